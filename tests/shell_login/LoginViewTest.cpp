@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -149,7 +150,14 @@ TEST_F(LoginViewTest, TheSmallAndTheLargeLayoutsRender)
         const bool hasBackground = QFile::exists(QString(":/login/") + c.background);
         EXPECT_EQ(hasBackground, std::string(c.background) != "1600X1200");
         EXPECT_EQ(!view.findChild<QLabel *>("bkgScreen")->pixmap().isNull(), hasBackground);
-        EXPECT_FALSE(view.findChild<QLabel *>("imgTitle")->pixmap().isNull());
+        const QImage title = view.findChild<QLabel *>("imgTitle")->pixmap().toImage();
+        ASSERT_FALSE(title.isNull());
+        // the bar carries the program's title: light glyphs over the dark picture
+        int light = 0;
+        for (int y = 0; y < title.height(); ++y)
+            for (int x = 0; x < title.width(); ++x)
+                light += qGray(title.pixel(x, y)) > 200 ? 1 : 0;
+        EXPECT_GT(light, 20) << "an empty title bar";
         // the keys and buttons of a class draw its pictures, the pressed one on a press
         const auto *key = view.findChild<QToolButton *>("img5");
         EXPECT_EQ(key->property("picture").toString().toStdString(), c.keyPicture);
