@@ -15,7 +15,10 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace sale {
 
@@ -129,6 +132,13 @@ void TileGridView::resizeEvent(QResizeEvent *event)
     } else {
         m_model.ItemGridWidth = width();
         m_model.ItemGridHeight = height();
+    }
+    // Tiles filled before the panel had its width (the screen is filled before it is shown)
+    // are laid out again for the columns the width holds, once the layout has settled.
+    const int columns = std::max(1, width() / std::max(1, CellWidth()));
+    if (columns != m_laidColumns) {
+        m_laidColumns = columns;
+        QTimer::singleShot(0, this, [this] { m_model.RelayTileGrids(); });
     }
 }
 
