@@ -168,6 +168,23 @@ TEST_F(TileViewTest, TilesFilledBeforeTheScreenHadItsWidthUseTheWholeWidth)
     EXPECT_EQ(Model().ItemGrid.Cells[0].Item->ItemNum, 1);
 }
 
+// A stored layout that names the tiles' heights but not their widths (as the demo's does) lays
+// its tiles out at the default width, as they are painted: side by side, not one column.
+TEST_F(TileViewTest, ALayoutWithoutTileWidthsLaysTheTilesOutAtTheDefaultWidth)
+{
+    auto style = std::make_unique<model::TTouchFormStyle>();
+    style->PosItemHeigh = 75;
+    style->CategoryHeigh = 75;
+    PutStyle(std::move(style));
+    SaleFrameView &view = ShowScreen();
+    Model().TapCategoryTile(0); // 新鲜水果
+    QApplication::processEvents();
+    ASSERT_EQ(Model().ItemGrid.Cells.size(), 2u);
+    EXPECT_EQ(Model().ItemGrid.Columns, 2);
+    EXPECT_EQ(Model().CategoryGrid.Columns, 2);
+    EXPECT_GE(view.Tiles()->ItemGrid()->width(), 2 * kDefaultTileWidth);
+}
+
 //! Counts the paintings of one widget.
 struct TPaints final : QObject
 {

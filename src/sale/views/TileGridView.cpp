@@ -111,7 +111,7 @@ int TileGridView::CellWidth() const
         return w;
     const model::TTouchFormStyle *style = m_model.Style();
     const int width = style ? (m_categories ? style->CategoryWidth : style->PosItemWidth) : 0;
-    return width > 0 ? width : 80;
+    return width > 0 ? width : kDefaultTileWidth;
 }
 
 int TileGridView::CellHeight() const
