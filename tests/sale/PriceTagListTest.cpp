@@ -276,6 +276,8 @@ TEST_F(PriceTagListTest, TheFormShowsWholeAtBothTillSizes)
         QApplication::processEvents();
         EXPECT_LE(form.width(), screen.width());
         EXPECT_LE(form.minimumSizeHint().width(), screen.width());
+        EXPECT_GE(form.InputBox()->width(), form.InputBox()->minimumWidth()) << "the keyword box has room for a barcode";
+        EXPECT_GT(form.InputBox()->minimumWidth(), 100);
         for (QLabel *label : form.findChildren<QLabel *>()) {
             const QRect shown(label->mapTo(&form, QPoint(0, 0)), label->size());
             EXPECT_LE(shown.right(), form.width()) << label->text().toStdString();

@@ -10,6 +10,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -125,7 +126,9 @@ TPriceTagListDialog::TPriceTagListDialog(TPriceTagListModel &model,
     top->addWidget(new QLabel(QStringLiteral("关键字："), this));
     m_input = new QLineEdit(this);
     m_input->setObjectName(QStringLiteral("edtInput"));
-    top->addWidget(m_input);
+    // Room for a whole barcode at 1024 pixels, beside the eight keys.
+    m_input->setMinimumWidth(QFontMetrics(m_input->font()).horizontalAdvance(QStringLiteral("6900000000000000")));
+    top->addWidget(m_input, 1);
     QPushButton *phone = Button(this, top, "...");
     QPushButton *add = Button(this, top, "添加商品");
     QPushButton *del = Button(this, top, "删除商品");
