@@ -138,7 +138,11 @@ void TileGridView::resizeEvent(QResizeEvent *event)
     const int columns = std::max(1, width() / std::max(1, CellWidth()));
     if (columns != m_laidColumns) {
         m_laidColumns = columns;
-        QTimer::singleShot(0, this, [this] { m_model.RelayTileGrids(); });
+        // Only for a grid still on the screen: a hidden one may outlive the model it showed.
+        QTimer::singleShot(0, this, [this] {
+            if (isVisible())
+                m_model.RelayTileGrids();
+        });
     }
 }
 
