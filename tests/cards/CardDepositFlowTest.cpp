@@ -11,6 +11,7 @@
 #include "UiTestApp.h"
 #include "CutTexts.h"
 #include "cards/common/OnlineFeePayment.h"
+#include "params/payment/PseudoOrders.h"
 #include "cards/deposit/CardDepositModel.h"
 #include "cards/deposit/PlatformCouponEntry.h"
 #include "cards/iccard/PendingDepositWrites.h"
@@ -1510,6 +1511,35 @@ TEST(OnlineFeePaymentCode, AOneCodePaymentKeepsTheBankReferenceBehindItsName)
     EXPECT_FALSE(fee.AskPayCode(0.0005));
     EXPECT_EQ(payments.codeAmounts.size(), 1u);
     EXPECT_TRUE(codePrompt.AllAnswered());
+}
+
+// A screen whose pay order names its own tender ("线上结算", the times-card sale) still has the
+// customer's code paid: the worker pays the order's payment of the code's tender with the code,
+// and an order without it would send an empty code.
+TEST(OnlineFeePaymentCode, TheOrderPaidCarriesTheCodeUnderTheCodesTender)
+{
+    testsupport::ScriptedPrompt codePrompt;
+    testsupport::ManualScheduler scheduler;
+    ScriptedOnlinePayments payments;
+    payments.payType = "微信";
+    payments.answer.Paid = true;
+    cards::TOnlineFeeParts parts;
+    parts.Payments = &payments;
+    parts.Prompt = &codePrompt;
+    parts.Scheduler = &scheduler;
+    parts.RunUntil = [&payments](const std::function<bool()> &) { payments.Answer(); };
+    cards::OnlineFeePayment fee(parts);
+    ASSERT_TRUE(fee.AskPayCode(30));
+    model::TVipCardUserLog log;
+    log.VipCardUserLogFid = "VL01";
+    log.VipCardUserPayment = "线上结算";
+    log.VipCardUserMoney = 30;
+    params::TPseudoOrderTill till;
+    till.BookCode = "4020";
+    till.BranchNum = 5;
+    EXPECT_TRUE(fee.Pay(params::BuildVipMemberPayOrder(till, log, fee.Code(), "", "", 2), "张三").IsDone());
+    EXPECT_EQ(payments.starts, std::vector<std::string>{"VL01Y|微信"});
+    EXPECT_EQ(payments.paidLines, std::vector<std::string>{"微信=281234567890"});
 }
 
 TEST(OnlineFeePaymentNames, TheChannelNamesTheRecordedPayType)

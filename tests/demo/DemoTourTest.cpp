@@ -11,6 +11,7 @@
 #include "fakecenter/tenant/CardLedger.h"
 #include "localdb/retail/LocalSystemImageService.h"
 #include "fakecenter/tenant/ExchangeCardLedger.h"
+#include "params/members/MemberPoints.h"
 #include "params/payment/PaymentTypes.h"
 #include "params/retail/ParamGetters.h"
 #include "params/session/Privileges.h"
@@ -269,6 +270,9 @@ TEST_F(DemoTourTest, TheDemoMemberHisCardAndTheOnlineOrdersAreThere)
         EXPECT_NEAR(order->PeekPosOrderDetailArray()->GetItems(0)->OrderDetailPrice, 45.00, 0.001);
         EXPECT_TRUE(Contains(demo.Sale.View().CardLabel, "银卡")) << demo.Sale.View().CardLabel;
         EXPECT_TRUE(Contains(demo.Sale.View().TipHtml, "储值会员卡")) << demo.Sale.View().TipHtml;
+        // the card service answers the points each card holds (the card replacement's
+        // success names them)
+        EXPECT_DOUBLE_EQ(params::ReadCardPoint(5002, 1), 120);
     });
     EXPECT_TRUE(Unknown().empty()) << Unknown().front();
     if (HasFailure())

@@ -960,6 +960,8 @@ def main():
     write("orderCounts", {"newOrderCount": 1, "refundOrderCount": 0, "exceptionOrderCount": 0,
                           "selfOrderCount": 1})
     write("members", members())
+    # the card service's point balance of each member card, the points its card holds
+    write("cardPointBalances", {str(num): points for _, _, _, _, points, num, _, _ in MEMBERS})
     exchange_types, exchange_cards = times_cards()
     write("exchangeCardTypes", exchange_types)
     write("exchangeCards", exchange_cards)
