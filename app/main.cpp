@@ -12,9 +12,8 @@
 #include "shell/views/SplashView.h"
 #include "ui/QtPictureRecoder.h"
 #include "ui/QtPrompt.h"
+#include "ui/TillApplication.h"
 #include "ui/WindowActivation.h"
-
-#include <QApplication>
 
 #include <exception>
 #include <iostream>
@@ -26,8 +25,9 @@ int main(int argc, char **argv)
     std::cout << core::kProductName << ' ' << core::kVersion << " (" << core::kProductTitle << ')'
               << std::endl;
     int exitCode = 0;
-    // The splash and the boxes of start-up are windows: the application comes first.
-    QApplication application(argc, argv);
+    // The splash and the boxes of start-up are windows: the application comes first. An
+    // exception that leaves an event handler is logged and told, and the till goes on.
+    ui::TillApplication application(argc, argv);
     // A till has no window manager: the program gives the keyboard back when a dialog closes.
     const ui::TWindowActivation windowActivation;
     try {
@@ -39,6 +39,12 @@ int main(int argc, char **argv)
         shell::TAppContext context(config::AppPaths::ForRunningProgram());
         shell::SetAppContext(&context);
         ui::QtPrompt prompt(ui::DialogContext{});
+        application.TellCashier = [&prompt](const std::string &text) { prompt.message(text); };
+        struct TToldNoMore
+        {
+            ui::TillApplication &App;
+            ~TToldNoMore() { App.TellCashier = nullptr; }
+        } toldNoMore{application};
         shell::TQtStartupBoxes boxes(prompt);
         const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
         exitCode = shell::RunProgram(context, args, shell::TProgramRun{prompt, boxes});

@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -111,6 +112,9 @@ public:
     //! The kit list of an item as the server has it (the program reads it over JSON-RPC);
     //! empty: kits without their own list stay without one.
     std::function<std::unique_ptr<model::TPosItemKitArray>(int itemNum)> ItemKitsPort;
+    //! The business server's stock figure of an item in a storehouse; none when it cannot tell
+    //! (the program reads it over JSON-RPC). Empty: the till's own figure.
+    std::function<std::optional<double>(int storehouseNum, int itemNum)> ServerItemStockPort;
     //! The cashier's choice of money-threshold reward items; none: no reward is taken.
     std::shared_ptr<IRewardChooser> RewardChooser;
     //! The cashier's choice of presents; none: no present is given.

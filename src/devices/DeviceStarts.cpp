@@ -4,7 +4,9 @@
 #include "core/Logging.h"
 #include "devices/vendor/VendorLibraryRegistry.h"
 
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace devices {
 
@@ -41,34 +43,47 @@ const TSaleStartRow kSaleStartRows[] = {
 };
 // clang-format on
 
-void StartBizerba(const config::TSCalc &scale, VendorLibraryRegistry &libs, core::IPrompt *prompt)
+void StartBizerba(const config::TSCalc &scale, VendorLibraryRegistry &libs, core::IPrompt *prompt,
+                  const std::string &hotline)
 {
-    std::vector<const char *> entries = {"InitScale"};
+    struct TInit
+    {
+        const char *Entry;
+        const char *Log;
+        const char *Device;
+    };
+    std::vector<TInit> entries = {{"InitScale", "Initialize bizerba scale:", "电子秤"}};
     if (scale.SystemType != "BIZERBA_XCA") {
-        entries.push_back("InitPrinter");
-        entries.push_back("InitCashDrawer");
+        entries.push_back({"InitPrinter", "Initialize Printer:", "打印机"});
+        entries.push_back({"InitCashDrawer", "Initialize CashDrawer:", "钱箱"});
     }
-    for (const char *entry : entries) {
-        const VendorResult result = libs.BizOpos().Call(entry);
-        if (result.value_or(0) == 0)
+    core::LogInfo("Initialize bizerba Start.");
+    for (const TInit &init : entries) {
+        const VendorResult result = libs.BizOpos().Call(init.Entry);
+        const int code = static_cast<int>(result.value_or(0));
+        core::LogInfo(init.Log + std::to_string(code));
+        if (code == 0)
             continue;
-        const std::string text =
-            core::Format("BIZERBA初始化失败[%s: %d]", std::string(entry), static_cast<int>(*result));
+        // the driver's state is only put right by a restart: the cashier is told so, and where to call
+        const std::string text = core::Format("初始化%s失败[%d]，请重新启动操作系统！\r\n如需帮助，请拨打客服热线%s。",
+                                              std::string(init.Device), code, hotline);
         core::LogWarn(text);
         if (prompt)
-            prompt->message(text);
+            prompt->systemBox("提示", text, core::SystemIcon::Information);
     }
+    core::LogInfo("Initialize bizerba End.");
 }
 
 } // namespace
 
-void StartDevicesAfterLogin(const config::TSCalc &scale, VendorLibraryRegistry &libs, core::IPrompt *prompt)
+void StartDevicesAfterLogin(const config::TSCalc &scale, VendorLibraryRegistry &libs, core::IPrompt *prompt,
+                            const std::string &hotline)
 {
     for (const TLoginStartRow &row : kLoginStartRows)
         if (row.CalcType == scale.CalcType)
             (libs.*row.Load)();
     if (scale.CalcType == "BIZERBA")
-        StartBizerba(scale, libs, prompt);
+        StartBizerba(scale, libs, prompt, hotline);
 }
 
 void StartDevicesAfterNewSettings(const config::TSCalc &scale, VendorLibraryRegistry &libs)

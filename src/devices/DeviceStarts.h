@@ -6,14 +6,18 @@
 #include "config/PosConfig.h"
 #include "core/prompt/IPrompt.h"
 
+#include <string>
+
 namespace devices {
 
 class VendorLibraryRegistry;
 
 //! After login: the loaders of the configured `CalcType`; for "BIZERBA" then InitScale, and
-//! InitPrinter and InitCashDrawer unless the till model is "BIZERBA_XCA". A non-zero result is
-//! shown as "BIZERBA初始化失败[<entry>: <result>]" (`prompt` may be null).
-void StartDevicesAfterLogin(const config::TSCalc &scale, VendorLibraryRegistry &libs, core::IPrompt *prompt);
+//! InitPrinter and InitCashDrawer unless the till model is "BIZERBA_XCA", each result logged. A
+//! non-zero result is shown in a box "提示" naming the device and the result, the restart advice
+//! and the service `hotline` (`prompt` may be null).
+void StartDevicesAfterLogin(const config::TSCalc &scale, VendorLibraryRegistry &libs, core::IPrompt *prompt,
+                            const std::string &hotline);
 
 //! Settings saved anew: the loaders that run again on them (the LONGFLY_NEW library, which a
 //! second load finds loaded).

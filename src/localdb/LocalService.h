@@ -4,8 +4,10 @@
 #pragma once
 
 #include "core/Exception.h"
+#include "core/TDateTime.h"
 #include "localdb/ShopDBPool.h"
 
+#include <ctime>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -15,6 +17,9 @@ class session;
 }
 
 namespace localdb {
+
+//! A time as SOCI binds it to a date-time column (to the second).
+std::tm ToSociTime(core::TDateTime value);
 
 //! An explicit transaction on a session: begun by the constructor, rolled back by the
 //! destructor unless committed. Opened inside another one on the same session, it joins it

@@ -93,6 +93,26 @@ std::size_t ThreadJobRunner::Shutdown(std::chrono::milliseconds bound)
     return left;
 }
 
+void ThreadJobRunner::ShutdownAndWait()
+{
+    std::vector<std::shared_ptr<Job>> jobs;
+    {
+        std::lock_guard guard(m_lock);
+        m_closed = true;
+        jobs.swap(m_jobs);
+    }
+    for (const auto &job : jobs) {
+        bool done = false;
+        {
+            std::lock_guard wait(job->lock);
+            done = job->done;
+        }
+        if (!done)
+            core::LogWarn("等待后台任务结束: " + job->name);
+        job->thread.join();
+    }
+}
+
 std::size_t ThreadJobRunner::Running() const
 {
     std::lock_guard guard(m_lock);

@@ -36,6 +36,10 @@ public:
     //! still running after it ("后台任务未结束: <name>"); those are left to end with the process.
     //! Answers the number of jobs left.
     std::size_t Shutdown(std::chrono::milliseconds bound = std::chrono::seconds(3));
+    //! Stops taking jobs and joins every job, however long it still runs (for jobs that use
+    //! what their owner is about to free; each call of theirs ends at its own timeout). A job
+    //! not yet ended is logged once ("等待后台任务结束: <name>") before it is waited for.
+    void ShutdownAndWait();
     std::size_t Running() const;
 
 private:

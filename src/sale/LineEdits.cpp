@@ -849,6 +849,26 @@ void TSaleScreenModel::ActAmountAdd()
     FocusInput();
 }
 
+void TSaleScreenModel::RelayTileGrids()
+{
+    if (CategoryGrid.Cells.empty() && ItemGrid.Cells.empty())
+        return;
+    // The same tiles for the new columns: the chosen category stays chosen and its items shown,
+    // from their first page.
+    const int chosen = CategoryGrid.Selected;
+    const bool itemsHidden = ItemGrid.Hidden;
+    try {
+        FillCategoryGrid();
+        if (chosen < static_cast<int>(CategoryGrid.Cells.size()))
+            CategoryGrid.Selected = chosen;
+        FillItemTiles(nullptr, false);
+        ItemGrid.Hidden = itemsHidden;
+    } catch (const std::exception &e) {
+        m_env.Session->Log().LogError(std::string("tiles: ") + e.what());
+    }
+    Notify();
+}
+
 void TSaleScreenModel::OrderGridClick(int row, int)
 {
     if (row == 0) {

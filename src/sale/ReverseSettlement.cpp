@@ -10,6 +10,7 @@
 //  - the record: the anti-settlement stores the reversal, then the entry goes (an entry whose
 //    order is stored reversed is finished by whoever finds it), the steps after it each run on
 //    their own, and the cashier may sell the order again.
+#include "calc/OrderTotals.h"
 #include "calc/OrderUtils.h"
 #include "calc/Predicates.h"
 #include "calc/coupons/RefundOrder.h"
@@ -905,6 +906,9 @@ void TSaleScreenModel::ActUnPayment()
         params::RemoveAllCouponLines(current);
     else
         params::RemoveItemlessLines(current);
+    // The reversal gave the lines back their prices (a card's payment discount, a promotion);
+    // the stored totals are still the settled sale's: the new sale's come from its lines.
+    calc::RecalcPosOrder(current, true, 0);
     RefreshOrderView(&current);
     log.LogInfo("反结账PosOrder 读取会员："
                 + core::MaskPaymentCode(current.OrderPrintedNum.empty()

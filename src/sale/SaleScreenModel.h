@@ -578,6 +578,10 @@ public:
     void ActAmountAdd();
     //! A click on the line grid (row 0 the header).
     void OrderGridClick(int row, int col);
+    //! The category and item tiles laid out again for their grids' sizes (a grid whose width
+    //! now holds another number of columns); nothing before any tile was filled. A failure is
+    //! logged and leaves the tiles as they were.
+    void RelayTileGrids();
 
     // --- line and order actions (LineActions.cpp) ---------------------------------------------
     //! "上一个" and "下一个": the current row one up or down, staying at the ends.

@@ -534,7 +534,7 @@ namespace {
 
 int ColumnsOf(int width, int columnWidth)
 {
-    const int columns = columnWidth > 0 ? width / columnWidth : 1;
+    const int columns = width / (columnWidth > 0 ? columnWidth : kDefaultTileWidth);
     return columns < 1 ? 1 : columns;
 }
 

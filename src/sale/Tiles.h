@@ -19,6 +19,10 @@ class ILogContext;
 
 namespace sale {
 
+//! The tile width of a layout that names none (a stored layout without its sizes): the default
+//! layout's width, for the grids' columns and the painted tiles alike.
+inline constexpr int kDefaultTileWidth = 80;
+
 //! One item of the frame's sellable list, with what the frame gives it: its sequence (from
 //! the item sort parameter) and the search text of a kit (its components' pinyin, names or
 //! codes). The item itself belongs to the cached list.

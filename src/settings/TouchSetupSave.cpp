@@ -243,7 +243,10 @@ void CopyDeviceSettings(const TSetupControls &c, int portNum, config::TRetailPos
     scale.CalcType = c.SavedValue("cbbCalcType");
     scale.DownPrice = c.Checked("chkDownPrice") && scaleOn && scale.CalcType == "VIVA";
     scale.Interval = Int(c, "edtInterval");
-    scale.ContinuationWay = c.Checked("chkContinuationWay");
+    // Locked off while the sale parameters weigh on no item: the stored choice stays for when
+    // they do.
+    if (c.Enabled("chkContinuationWay"))
+        scale.ContinuationWay = c.Checked("chkContinuationWay");
     scale.SystemType = c.SavedValue("cbbSystemType");
     scale.BaudRate = Int(c, "edtCalcRate");
 

@@ -6,6 +6,7 @@
 #include "core/LogProperties.h"
 #include "model/organisation.h"
 #include "model/sales.h"
+#include "params/items/RemoteStock.h"
 #include "params/members/MemberPoints.h"
 #include "platform/SettingsFile.h"
 #include "platform/fetch/UrlDownloads.h"
@@ -124,6 +125,12 @@ void TAppContext::CopyIdentityToSession()
                                     m_identity.BranchNumber(),
                                     [] { return services::CoRetailPosRpcService::Create(); },
                                     [] { return services::CoBizJsonRpcService::Create(); }));
+    m_calcSession.ServerItemStockPort = [](int storehouseNum, int itemNum) -> std::optional<double> {
+        const auto biz = services::CoBizJsonRpcService::Create();
+        if (const auto inventory = params::RemoteStock(*biz).ReadItemInventory(storehouseNum, itemNum))
+            return inventory->InventoryAmount;
+        return std::nullopt;
+    };
     m_calcSession.CouponConsumeIncrementPort = [book = m_identity.BookCode](const std::string &customerId,
                                                                           const std::string &typeId, int count) {
         auto provider = services::rpc::HostCallerProvider();

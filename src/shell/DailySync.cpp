@@ -159,10 +159,12 @@ bool TDailySync::SyncData(bool noDownload, bool forceDownload)
         m_progress->close();
         m_progress.reset();
     }
+    // A whole download is named as one: its last step's own text would tell the cashier of that
+    // step alone.
     if (!started)
         m_result = "数据同步进程无法启动";
     else if (!m_told)
-        m_result = m_lastText;
+        m_result = download && !m_lastText.empty() ? kDownloadDoneText : m_lastText;
     return true;
 }
 

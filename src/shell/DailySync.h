@@ -28,6 +28,8 @@ namespace shell {
 
 //! Tenants whose shifts are not uploaded between 08:00 and 08:59.
 inline constexpr const char *kNoMorningShiftUploadTenants = "NoMorningShiftUploadTenants";
+//! What a whole download leaves for the cashier once its progress window has closed.
+inline constexpr const char *kDownloadDoneText = "数据下载完成！";
 //! Tenants whose price-adjustment broadcasts are cleared after the download.
 inline constexpr const char *kPriceBroadcastCleanupTenants = "PriceBroadcastCleanupTenants";
 

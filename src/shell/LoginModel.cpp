@@ -496,14 +496,19 @@ void TLoginModel::LoginNewDay(std::unique_ptr<model::TAppUser> user, bool closeT
     const std::string bizday = core::FormatDateTime("yyyymmdd", day);
     if (closeTimeOn) {
         auto open = shifts->FindUnCloseShift(env.BookCode, env.BranchNum);
+        bool closed = false;
         for (int i = 0; open && i < open->Count(); ++i) {
             const model::TShiftTable &s = *(*open)[i];
             if (s.ShiftTableNeedCarry && s.ShiftTableBizday != bizday) {
                 if (!env.ShiftCloser)
                     throw core::Exception("TFrmCloseCash接口尚未实现！");
                 env.ShiftCloser->AutoCloseShift(s);
+                closed = true;
             }
         }
+        // the closed shifts reach the centre with this login, not with the next synchronisation
+        if (closed)
+            env.ShiftCloser->UploadClosedShifts();
     }
     if (!StockCarryAllows(bizday)) {
         prompt.message("上一个营业日未完成结转,请先在手机app或管理后台库存结转模块完成结转,然后开启新班!");

@@ -120,10 +120,11 @@ TMainTimers::~TMainTimers()
 {
     *m_alive = false;
     StopAll();
-    // A poll still waiting for its reply calls through the host's callers: it must end before
-    // the window's parts go (their late reports are dropped by the flag above).
+    // A poll still waiting for its reply calls through the host's callers: it ends before the
+    // window's parts and the host go, however slow its reply (its call ends at its own
+    // timeout); its late report is dropped by the flag above.
     if (m_ownJobs)
-        m_ownJobs->Shutdown();
+        m_ownJobs->ShutdownAndWait();
 }
 
 core::IScheduler::TimerId TMainTimers::Rearm(core::IScheduler::TimerId id,

@@ -17,6 +17,9 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace calc::testing {
 namespace {
@@ -160,6 +163,39 @@ TEST_F(SaleStockTest, ACouponTakesNoItemWithoutTheStockItNeeds)
     EXPECT_EQ(coupons::CheckCouponItemSale(Item(10), nullptr, false), "商品项目[商品0010]库存不足，不允许销售！");
     EXPECT_EQ(coupons::CheckCouponItemSale(Item(13), nullptr, false), std::nullopt);
     EXPECT_EQ(coupons::CheckCouponItemSale(Item(11), nullptr, false), std::nullopt) << "sold without stock";
+}
+
+TEST_F(SaleStockTest, ACouponsItemIsDecidedOnTheServersStockFigureWhereItHasOne)
+{
+    // the till holds none of item 10 and five of item 13
+    const char *const kOut = "商品项目[商品0010]库存不足，不允许销售！";
+    const char *const kOut13 = "商品项目[商品0013]库存不足，不允许销售！";
+    const struct
+    {
+        const char *what;
+        bool localData;
+        std::optional<double> server10, server13;
+        std::optional<std::string> answer10, answer13;
+    } cases[] = {
+        {"the server's figures decide", false, 4.0, 0.0, std::nullopt, kOut13},
+        {"a server that cannot tell leaves the till's", false, std::nullopt, std::nullopt, kOut, std::nullopt},
+        {"in local-data mode the till's alone", true, 4.0, 0.0, kOut, std::nullopt},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        state.LocalData = c.localData;
+        std::vector<int> asked;
+        calcSession.ServerItemStockPort = [&](int, int item) {
+            asked.push_back(item);
+            return item == 10 ? c.server10 : c.server13;
+        };
+        EXPECT_EQ(coupons::CheckCouponItemSale(Item(10), nullptr, false), c.answer10);
+        EXPECT_EQ(coupons::CheckCouponItemSale(Item(13), nullptr, false), c.answer13);
+        EXPECT_EQ(coupons::CheckCouponItemSale(Item(11), nullptr, false), std::nullopt) << "sold without stock";
+        EXPECT_EQ(asked.empty(), c.localData);
+    }
+    calcSession.ServerItemStockPort = nullptr;
+    state.LocalData = false;
 }
 
 } // namespace

@@ -15,6 +15,8 @@
 #include "fakecenter/tenant/TenantServer.h"
 #include "jsonrpc/LoopbackHelpers.h"
 #include "localdb/cards/LocalCardConsumeService.h"
+#include "localdb/cards/LocalCardDepositService.h"
+#include "params/members/CardOpResolvers.h"
 #include "localdb/cards/LocalCardUserService.h"
 #include "model/runtime/CloneOf.h"
 #include "services/json/card/CardUserJson.h"
@@ -224,6 +226,36 @@ protected:
 
     fakecenter::TenantState &Tenant() { return server.Tenant("1001"); }
     fakecenter::PeerLedger &Ledger() { return Tenant().Ledger(fakecenter::cards::kCardLedger); }
+    //! The login's one resolve over `loginJournal`; when `tells`, its one message names the operation's
+    //! `number` and `amount`.
+    void LoginTelling(const params::TMoneyJournal &loginJournal, bool tells, const std::string &number,
+                      const std::string &amount)
+    {
+        if (tells)
+            prompt.Expect(testsupport::PromptKind::LongMessage);
+        params::ResolveAllMoneyRoads(loginJournal, &prompt);
+        EXPECT_TRUE(prompt.AllAnswered());
+        if (!tells)
+            return;
+        const auto told = prompt.Texts(testsupport::PromptKind::LongMessage);
+        ASSERT_FALSE(told.empty());
+        EXPECT_NE(told.back().find(number), std::string::npos) << told.back();
+        EXPECT_NE(told.back().find(amount), std::string::npos) << told.back();
+    }
+    //! The card journal's resolvers' services over this centre and the till's deposits, with the
+    //! read-back of a payment through `peer` (any other peer: cannot tell).
+    params::TCardOpServices CardOpsReadingBack(const std::string &peer, params::TPaymentReadBack readBack)
+    {
+        params::TCardOpServices ops;
+        ops.Members = [this] { return services::rpc::CoMemberRpcService::Create(callers); };
+        ops.Deposits = [this]() -> std::shared_ptr<services::ICardDepositService> {
+            return std::make_shared<localdb::TLocalCardDepositService>(pool.get());
+        };
+        ops.ReadBackPayment = [peer, readBack = std::move(readBack)](params::TMoneyEntry &entry, std::string &why) {
+            return entry.Peer == peer ? readBack(entry, why) : services::EHeld::CannotTell;
+        };
+        return ops;
+    }
     std::size_t Calls(const std::string &method) { return server.JournalOf(method).size(); }
     //! A fault for the next call of the method.
     void Fail(const std::string &method, const std::string &text, bool booked, int times = 1)

@@ -1209,6 +1209,38 @@ TEST_F(DeliverCouponTest, TheCouponIsCheckedBeforeTheIssueAndWrittenOffWithTheFi
     EXPECT_TRUE(journal.Files().empty());
 }
 
+//! The first deposit by a coupon whose write-off's reply was lost and whose read-backs failed:
+//! the card stays issued, the coupon may be spent, so the deposit's entry stays open under its
+//! number, named to the cashier with its amount, for the login's read-back of the coupon.
+TEST_F(DeliverCouponTest, AFirstDepositWhoseCouponWriteOffCannotBeSettledStaysOpenForTheLogin)
+{
+    Tenant().SetDataSet("effectTickets", nlohmann::json::array({Coupon("SV100", "储值100", 100, 100)}));
+    Plan("BizJsonRPC.usedTicketSendDetail", fakecenter::TenantFault::Kind::DropBeforeReply, true);
+    fakecenter::TenantFault cut{fakecenter::TenantFault::Kind::Http502};
+    cut.AfterCalls = 1; // the coupon's read before the issue answers
+    server.PlanFault("BizJsonRPC.readTicketSendByCode", cut);
+    server.PlanFault("BizJsonRPC.readTicketSendByCode", {fakecenter::TenantFault::Kind::Http502});
+    prompt.ExpectConfirm(core::Format("本券充值金额为%f，确定要充值？", 100.0)).Answer(true);
+    prompt.Expect(PromptKind::SystemBox).WithCaption("提示");
+    prompt.ExpectMessage("[6200000321]发卡成功，卡内余额[0.00]！");
+    (void)IssueWithCoupon("SV100");
+    EXPECT_TRUE(prompt.AllAnswered());
+    EXPECT_EQ(Calls("CustomerRPC.deliver"), 1u);
+    EXPECT_DOUBLE_EQ(fakecenter::cards::Balance(Tenant(), 321), 0) << "nothing credited before the read-back";
+    EXPECT_EQ(HeldState("SV100"), 3);
+    std::vector<params::TMoneyEntry> open;
+    for (const auto &file : journal.Files())
+        if (params::TMoneyEntry entry = params::TMoneyJournal::Read(file); entry.Kind == params::cardop::kDeposit)
+            open.push_back(std::move(entry));
+    ASSERT_EQ(open.size(), 1u) << "the deposit's entry is kept";
+    EXPECT_EQ(open[0].Stage, params::TMoneyStage::Unknown);
+    EXPECT_EQ(open[0].Peer, params::cardpeer::kStoredValueCoupon);
+    bool named = false;
+    for (const std::string &box : prompt.Texts(PromptKind::SystemBox))
+        named = named || box.find("存款单[" + open[0].DocumentNum + "]金额[100.00]") != std::string::npos;
+    EXPECT_TRUE(named) << "the cashier is told the deposit's number and amount";
+}
+
 struct RefusedIssueCouponCase
 {
     const char *name;

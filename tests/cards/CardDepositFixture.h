@@ -156,6 +156,11 @@ protected:
     {
         CardDepositFlowTest::SetUp();
         PutList(params::cachekey::TicketParams, StoredValueCouponTypes());
+        // the login reads a deposit whose coupon write-off may have moved back by the coupon
+        params::RegisterCardOpResolvers(CardOpsReadingBack(
+            params::cardpeer::kStoredValueCoupon, [this](params::TMoneyEntry &entry, std::string &why) {
+                return cards::ReadBackDepositCoupon(entry, CouponParts(), why);
+            }));
     }
     static std::unique_ptr<model::TTicketSendDetail> Coupon(const std::string &print, double value, double price)
     {

@@ -11,6 +11,7 @@
 #include "UiTestApp.h"
 #include "CutTexts.h"
 #include "cards/common/OnlineFeePayment.h"
+#include "params/payment/PseudoOrders.h"
 #include "cards/deposit/CardDepositModel.h"
 #include "cards/deposit/PlatformCouponEntry.h"
 #include "cards/iccard/PendingDepositWrites.h"
@@ -1547,6 +1548,35 @@ TEST(OnlineFeePaymentCode, AOneCodePaymentKeepsTheBankReferenceBehindItsName)
     EXPECT_TRUE(codePrompt.AllAnswered());
 }
 
+// A screen whose pay order names its own tender ("线上结算", the times-card sale) still has the
+// customer's code paid: the worker pays the order's payment of the code's tender with the code,
+// and an order without it would send an empty code.
+TEST(OnlineFeePaymentCode, TheOrderPaidCarriesTheCodeUnderTheCodesTender)
+{
+    testsupport::ScriptedPrompt codePrompt;
+    testsupport::ManualScheduler scheduler;
+    ScriptedOnlinePayments payments;
+    payments.payType = "微信";
+    payments.answer.Paid = true;
+    cards::TOnlineFeeParts parts;
+    parts.Payments = &payments;
+    parts.Prompt = &codePrompt;
+    parts.Scheduler = &scheduler;
+    parts.RunUntil = [&payments](const std::function<bool()> &) { payments.Answer(); };
+    cards::OnlineFeePayment fee(parts);
+    ASSERT_TRUE(fee.AskPayCode(30));
+    model::TVipCardUserLog log;
+    log.VipCardUserLogFid = "VL01";
+    log.VipCardUserPayment = "线上结算";
+    log.VipCardUserMoney = 30;
+    params::TPseudoOrderTill till;
+    till.BookCode = "4020";
+    till.BranchNum = 5;
+    EXPECT_TRUE(fee.Pay(params::BuildVipMemberPayOrder(till, log, fee.Code(), "", "", 2), "张三").IsDone());
+    EXPECT_EQ(payments.starts, std::vector<std::string>{"VL01Y|微信"});
+    EXPECT_EQ(payments.paidLines, std::vector<std::string>{"微信=281234567890"});
+}
+
 TEST(OnlineFeePaymentNames, TheChannelNamesTheRecordedPayType)
 {
     EXPECT_EQ(cards::OnlinePaidTypeName("如意支付", "支付宝", "微信支付"), "微信支付");
@@ -1787,6 +1817,89 @@ INSTANTIATE_TEST_SUITE_P(
                     LostWriteOffCase{"UsedByAnotherDocument", fakecenter::TenantFault::Kind::Html, "", false, true, false, 1},
                     LostWriteOffCase{"Refused", fakecenter::TenantFault::Kind::ErrorWithCode, "券已冻结", false, false, false, 1}),
     [](const testing::TestParamInfo<LostWriteOffCase> &param) { return std::string(param.param.name); });
+
+struct UnsettledWriteOffCase
+{
+    const char *name;
+    //! The centre recorded the write-off before its reply was lost.
+    bool booked;
+    //! The till stopped inside the write-off's call, else its reply was lost and the read-backs
+    //! after it failed.
+    bool stopped;
+};
+
+class UnsettledWriteOffTest : public StoredValueCouponDepositTest,
+                              public testing::WithParamInterface<UnsettledWriteOffCase>
+{};
+
+//! A write-off the till could not settle (a stop inside its call, or a lost reply whose
+//! read-backs failed) may have spent the coupon: the deposit's entry is in flight under its
+//! number from before the write-off's first byte and stays open, named with its number and
+//! amount; the login reads the coupon back and credits the card once, or closes the entry
+//! when the coupon was never written off.
+TEST_P(UnsettledWriteOffTest, TheDepositStaysOpenUntilTheLoginReadsTheCouponBack)
+{
+    const UnsettledWriteOffCase &c = GetParam();
+    Serve({AsJson(*Coupon("SV1", 100, 90))});
+    cards::StoredValueCouponParts coupons = CouponParts();
+    coupons.ReportUsed = [this, &c, report = coupons.ReportUsed](const model::TTicketSendDetail &coupon) {
+        // what the journal held when the write-off's first byte went out
+        ASSERT_EQ(journal.Files().size(), 1u);
+        const params::TMoneyEntry sent = params::TMoneyJournal::Read(journal.Files().front());
+        EXPECT_EQ(sent.Stage, params::TMoneyStage::InFlight);
+        EXPECT_EQ(sent.Peer, params::cardpeer::kStoredValueCoupon);
+        EXPECT_EQ(sent.PaymentRef, "SV1");
+        if (c.stopped) {
+            if (c.booked)
+                report(coupon);
+            throw TillStopped{};
+        }
+        // the reply lost, and the two reads after it cut off
+        Plan("BizJsonRPC.usedTicketSendDetail", c.booked ? fakecenter::TenantFault::Kind::DropBeforeReply
+                                                         : fakecenter::TenantFault::Kind::Http502,
+             c.booked);
+        Plan("BizJsonRPC.readTicketSendByCode", fakecenter::TenantFault::Kind::Http502, false, 2);
+        report(coupon);
+    };
+    prompt.ExpectConfirm("本券充值金额为100.00，确定要充值？").Answer(true);
+    if (c.stopped) {
+        EXPECT_THROW((void)DepositWith("SV1", coupons), TillStopped);
+    } else {
+        prompt.Expect(PromptKind::SystemBox).WithCaption("提示");
+        EXPECT_EQ(DepositWith("SV1", coupons), 2);
+    }
+    EXPECT_TRUE(prompt.AllAnswered());
+    EXPECT_DOUBLE_EQ(Centre(), 100) << "nothing credited before the coupon is read back";
+    ASSERT_EQ(journal.Files().size(), 1u);
+    const params::TMoneyEntry open = params::TMoneyJournal::Read(journal.Files().front());
+    EXPECT_TRUE(params::MayHaveMoved(open.Stage));
+    const std::string number = open.DocumentNum;
+    if (!c.stopped) {
+        const auto boxes = prompt.Texts(PromptKind::SystemBox);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0], "会员卡储值券[SV1]核销结果未确认，存款单[" + number
+                                + "]金额[100.00]：系统将按此单号向会员中心核实，请勿重复使用此券存款！");
+    }
+
+    // the login: the coupon used by this deposit credits the card once; one never written off
+    // closes the entry and leaves the coupon usable
+    LoginTelling(journal, c.booked, number, "100.00");
+    EXPECT_DOUBLE_EQ(Centre(), c.booked ? 200 : 100);
+    EXPECT_EQ(LocalDeposits(), c.booked ? 1 : 0);
+    EXPECT_EQ(HeldState("SV1"), c.booked ? 3 : 1);
+    EXPECT_TRUE(journal.Files().empty());
+    params::ResolveAllMoneyRoads(journal, &prompt);
+    EXPECT_DOUBLE_EQ(Centre(), c.booked ? 200 : 100) << "credited once";
+}
+
+INSTANTIATE_TEST_SUITE_P(Stops, UnsettledWriteOffTest,
+                         testing::Values(UnsettledWriteOffCase{"BookedReplyLost", true, false},
+                                         UnsettledWriteOffCase{"NotBookedReplyLost", false, false},
+                                         UnsettledWriteOffCase{"StoppedInTheCallBooked", true, true},
+                                         UnsettledWriteOffCase{"StoppedInTheCallNotBooked", false, true}),
+                         [](const testing::TestParamInfo<UnsettledWriteOffCase> &param) {
+                             return std::string(param.param.name);
+                         });
 
 //! A mobile operator's coupon is written off at the partner first, under the deposit's
 //! number; a refusal there leaves card and coupon untouched.

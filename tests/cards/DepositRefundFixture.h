@@ -8,6 +8,9 @@
 #include "cards/detail/DepositRefundRun.h"
 #include "cards/ports/ICardPaymentChannels.h"
 #include "localdb/cards/LocalCardDepositService.h"
+#include "params/members/CardOpResolvers.h"
+#include "services/rpc/CouponIssuerRpc.h"
+#include "services/rpc/PlatformCouponRpc.h"
 #include "model/StateOps.h"
 #include "params/money/MoneyJournal.h"
 
@@ -189,6 +192,58 @@ protected:
     std::function<void()> duringRefund;
     std::vector<std::string> refunds, refundNumbers, issued, temporary, invalidated, receipts;
     int antiUses = 0, reloads = 0, rereads = 0;
+};
+
+//! A deposit of 50 paid by the Douyin coupon "DY7788", which the platform holds redeemed for the
+//! deposit, refunded by cancelling it there over the real platform client; the card journal's
+//! resolvers read a cancel that may have gone through back by the coupon's check.
+class PlatformCouponRefundTest : public DepositRefundRunTest
+{
+protected:
+    void SetUp() override
+    {
+        DepositRefundRunTest::SetUp();
+        services::rpc::ForgetMeituanAuthWay();
+        cards::DepositCouponClients clients;
+        clients.Platforms = services::rpc::CoPlatformCoupons::Create(callers);
+        clients.Issuers = services::rpc::CoCouponIssuers::Create(callers);
+        platforms = clients.Platforms;
+        coupons = cards::DepositCouponCancelOver(clients, prompt, *clock, sleeper, "1001", 7);
+        // the deposit's coupon as the platform holds it: redeemed for the deposit
+        Tenant().SetDataSet("platformCoupons", nlohmann::json::array({{{"code", "DY7788"},
+                                                                       {"platform", "抖音V2"},
+                                                                       {"relateOrderNo", "A0301000009"},
+                                                                       {"usedCount", 1}}}));
+        params::RegisterCardOpResolvers(
+            CardOpsReadingBack(params::cardpeer::kPlatformCoupon, [this](params::TMoneyEntry &entry, std::string &why) {
+                return cards::ReadBackDepositCouponCancel(entry, *platforms, "1001", 7, why);
+            }));
+    }
+    void TearDown() override
+    {
+        for (const char *kind : {params::cardop::kDeposit, params::cardop::kReverseDeposit, params::cardop::kConsume,
+                                 params::cardop::kRenewal, params::cardop::kReplace})
+            params::UnregisterMoneyResolver(kind);
+        services::rpc::ForgetMeituanAuthWay();
+        DepositRefundRunTest::TearDown();
+    }
+    std::unique_ptr<model::TCardDeposit> CouponDeposit()
+    {
+        auto deposit = Deposit("会员卡储值券");
+        deposit->DepositMemo = "储值券[抖音V2|DY7788]";
+        deposit->DepositBillref = "DY7788";
+        return deposit;
+    }
+    cards::DepositRefundParts CouponParts()
+    {
+        cards::DepositRefundParts parts = Parts();
+        parts.Coupons = coupons;
+        return parts;
+    }
+    bool Redeemed() { return !Tenant().DataSet("platformCoupons")[0].value("relateOrderNo", "").empty(); }
+
+    std::shared_ptr<services::rpc::IPlatformCoupons> platforms;
+    cards::DepositCouponCancelParts coupons;
 };
 
 } // namespace cardstest

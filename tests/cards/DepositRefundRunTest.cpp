@@ -5,6 +5,8 @@
 // whose outcome is not known, a bank-card reversal retried, a stored-value coupon the centre
 // will not take back, and an IC card whose write answered a failure after it landed.
 #include "DepositRefundFixture.h"
+#include "services/rpc/CouponIssuerRpc.h"
+#include "services/rpc/PlatformCouponRpc.h"
 #include "checkout/history/SettleAbnormalDeposit.h"
 #include "core/Format.h"
 #include "cards/ports/ICardPaymentChannels.h"
@@ -483,6 +485,95 @@ TEST_F(DepositRefundRunTest, AStoredValueCouponTheCentreKeepsRefusingIsHandedOve
     EXPECT_THAT(written, ::testing::Not(HasSubstr("CPN-000012345678")));
     EXPECT_THAT(written, ::testing::Not(HasSubstr("6200000101")));
 }
+
+//! The till stops where it is: nothing after the point of the kill runs.
+struct RefundStopped
+{
+};
+
+struct CouponCancelCase
+{
+    const char *name;
+    //! The platform cancelled the redemption before its reply was lost.
+    bool cancelled;
+    //! The till stopped inside the cancel's call, else its reply was lost.
+    bool stopped;
+};
+
+class CouponCancelTest : public PlatformCouponRefundTest, public testing::WithParamInterface<CouponCancelCase>
+{};
+
+//! The cancel of the platform coupon that paid a deposit gives its buyer's money back at the
+//! platform: a cancel whose reply was lost (or a stop inside it) keeps the refund's entry open,
+//! in flight from before its first byte, named with the refund's number and amount; the login
+//! reads the coupon back at the platform and books the card's reversal once when the cancel went
+//! through, or closes the entry when it did not (the refund may then be made anew).
+TEST_P(CouponCancelTest, ACancelWhoseReplyWasLostIsReadBackAtThePlatform)
+{
+    const CouponCancelCase &c = GetParam();
+    cards::DepositRefundParts parts = CouponParts();
+    parts.Coupons.CancelPlatformCoupon = [this, &c, cancel = parts.Coupons.CancelPlatformCoupon](
+                                             const std::string &code, const std::string &platform,
+                                             int groupon) -> services::TPeerOutcome {
+        EXPECT_EQ(journal.Files().size(), 1u);
+        const params::TMoneyEntry sent = params::TMoneyJournal::Read(journal.Files().at(0));
+        EXPECT_EQ(sent.Stage, params::TMoneyStage::InFlight) << "in flight before the cancel's first byte";
+        EXPECT_EQ(sent.Peer, params::cardpeer::kPlatformCoupon);
+        EXPECT_EQ(sent.PaymentRef, "DY7788");
+        if (c.stopped) {
+            if (c.cancelled)
+                (void)cancel(code, platform, groupon);
+            throw RefundStopped{};
+        }
+        fakecenter::TenantFault fault{c.cancelled ? fakecenter::TenantFault::Kind::DropBeforeReply
+                                                  : fakecenter::TenantFault::Kind::Http502};
+        fault.AfterEffect = c.cancelled;
+        server.PlanFault("BizJsonRPC.cancelConsumeTicket", fault);
+        return cancel(code, platform, groupon);
+    };
+    const auto deposit = CouponDeposit();
+    if (c.stopped) {
+        EXPECT_THROW((void)Refund(*deposit, parts), RefundStopped);
+    } else {
+        prompt.Expect(PromptKind::SystemBox).WithCaption("提示");
+        EXPECT_FALSE(Refund(*deposit, parts));
+    }
+    EXPECT_TRUE(prompt.AllAnswered());
+    EXPECT_DOUBLE_EQ(Centre(), 100) << "the card keeps the deposit until the cancel is proven";
+    EXPECT_EQ(Redeemed(), !c.cancelled);
+    ASSERT_EQ(journal.Files().size(), 1u) << "the refund's entry is kept, never taken as refused";
+    const params::TMoneyEntry open = params::TMoneyJournal::Read(journal.Files().front());
+    EXPECT_TRUE(params::MayHaveMoved(open.Stage));
+    if (!c.stopped) {
+        const auto boxes = prompt.Texts(PromptKind::SystemBox);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0], "第三方券退券结果未知，存款退款单[" + open.DocumentNum
+                                + "]金额[50.00]：系统将向平台核实，请勿重复退款！");
+    }
+
+    // the login: a coupon no longer redeemed books the reversal once; one still redeemed closes it
+    LoginTelling(journal, c.cancelled, open.DocumentNum, "50.00");
+    EXPECT_TRUE(journal.Files().empty());
+    EXPECT_DOUBLE_EQ(Centre(), c.cancelled ? 50 : 100);
+    EXPECT_EQ(LocalReversals(), c.cancelled ? 1 : 0);
+    if (c.cancelled)
+        return;
+    // nothing went back: the refund is made anew and the coupon cancelled once
+    prompt.ExpectMessage(Success(2));
+    EXPECT_TRUE(Refund(*deposit, CouponParts()));
+    EXPECT_FALSE(Redeemed());
+    EXPECT_DOUBLE_EQ(Centre(), 50);
+    EXPECT_EQ(LocalReversals(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Stops, CouponCancelTest,
+                         testing::Values(CouponCancelCase{"CancelledReplyLost", true, false},
+                                         CouponCancelCase{"NotCancelledReplyLost", false, false},
+                                         CouponCancelCase{"StoppedInTheCallCancelled", true, true},
+                                         CouponCancelCase{"StoppedInTheCallNotCancelled", false, true}),
+                         [](const testing::TestParamInfo<CouponCancelCase> &param) {
+                             return std::string(param.param.name);
+                         });
 
 class IcDepositRefundTest : public DepositRefundRunTest
 {

@@ -70,11 +70,20 @@ TEST_F(LifeCycleViewsTest, TheLostCardScreenQueriesReportsLossAndHandsTheReplace
     screen.PressReplace();
     EXPECT_EQ(replaced, 0);
 
+    // the fee the card parameters fix takes no key
+    EXPECT_FALSE(screen.findChild<QLineEdit *>("edtMoney")->isEnabled());
+
+    // the loss done, the screen stays on the card as it now stands (the next F7 is its own)
+    // and closes with OK
     prompt.ExpectConfirm("确定要挂失该消费卡吗? 挂失后此卡不能消费使用！").Answer(true);
     prompt.ExpectMessage("会员卡[P90]挂失成功！");
     QTest::keyClick(&screen, Qt::Key_F4);
-    EXPECT_EQ(screen.result(), QDialog::Accepted);
     EXPECT_EQ(fakecenter::cards::Card(Tenant(), 90)["state"]["stateName"], "初始化|启用|挂失");
+    EXPECT_TRUE(screen.isVisible());
+    EXPECT_NE(screen.findChild<QLabel *>("lblCard")->text().indexOf(QStringLiteral("挂失")), -1)
+        << screen.findChild<QLabel *>("lblCard")->text().toStdString();
+    QTest::keyClick(&screen, Qt::Key_F12);
+    EXPECT_EQ(screen.result(), QDialog::Accepted);
 
     // found again, the lost card may be replaced
     Tenant().SetDataSet("cardLossDays", 4);

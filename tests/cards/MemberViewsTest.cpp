@@ -119,6 +119,31 @@ TEST_F(MemberViewsTest, TypingReplacesTheSelectedLastPhone)
     EXPECT_EQ(model.Edit(), "139") << "only the selected number is replaced";
 }
 
+// The last member's phone and card belong to the order's member entry: the points exchange,
+// the paid membership and the rebinding open empty for their own customer, whom Enter alone
+// would otherwise look the last one up for.
+TEST_F(MemberViewsTest, AnOperationForAnotherCustomerOpensEmpty)
+{
+    for (const char *operation : {memberops::kPointExchange, memberops::kPaidMember, memberops::kRebind}) {
+        SCOPED_TRACE(operation);
+        for (const bool phone : {true, false}) {
+            state.Memos().Cards.SetLastMemberPhone(phone ? "13800000001" : "");
+            state.Memos().Cards.SetLastMemberCardNo(phone ? "" : "880001");
+            MemberInputModel model(operation, env);
+            model.Show();
+            TFrmVipCustomerInput view(model, context);
+            view.show();
+            clock.Advance(100);
+            view.TickNow();
+            EXPECT_EQ(view.Edit()->text(), QString()) << (phone ? "the last phone" : "the last card");
+            model.SelectMedium(MemberMedium::Phone);
+            EXPECT_EQ(model.Edit(), "");
+            model.SelectMedium(MemberMedium::All);
+            EXPECT_EQ(model.Edit(), "");
+        }
+    }
+}
+
 TEST_F(MemberViewsTest, TheKeypadDialogConfirmsWithF2AndCancelsWithF12)
 {
     platform::TRecordingKeyboardSignal keyboard;

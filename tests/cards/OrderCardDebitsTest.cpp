@@ -626,7 +626,8 @@ TEST_F(OrderCardDebitsTest, TheRealRefundOfAReturnOrderGivesTheMoneyBackToTheCar
     cards::TCardDebitModelDebitor real(Parts());
     cards::OrderDebitParts parts = OrderParts();
     parts.Debitor = &real;
-    prompt.ExpectConfirm("如果[消费金额]或[发票金额]小于0，系统将对消费卡做反消费操作！是否继续？").Answer(true);
+    prompt.ExpectConfirm("退款金额[30.00]\r\n如果[消费金额]或[发票金额]小于0，系统将对消费卡做反消费操作！是否继续？")
+        .Answer(true);
     int status = 1;
     EXPECT_TRUE(cards::ShowCardConsumeRefundForm(parts, *order, false, status));
     EXPECT_TRUE(prompt.AllAnswered());

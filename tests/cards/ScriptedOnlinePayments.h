@@ -36,6 +36,10 @@ public:
                               std::function<void(cards::TCardOnlinePayAnswer)> done, std::string &) override
     {
         starts.push_back(order.OrderNo + "|" + type);
+        for (int i = 0; i < order.PeekPaymentArray()->Count(); ++i) {
+            const model::TPayment &payment = *order.PeekPaymentArray()->GetItems(i);
+            paidLines.push_back(payment.PaymentPayBy + "=" + payment.PaymentBillNo);
+        }
         pending = std::move(done);
         return true;
     }
@@ -69,6 +73,8 @@ public:
     std::function<void(cards::TCardOnlinePayAnswer)> pending;
     std::vector<double> codeAmounts;
     std::vector<std::string> starts;
+    //! Each payment of the orders paid: its tender, "=", the code it carries.
+    std::vector<std::string> paidLines;
     std::vector<std::string> appeals;
 };
 

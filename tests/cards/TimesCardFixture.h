@@ -185,6 +185,7 @@ protected:
             ++payments;
             paidBills.push_back(bill.VipCardUserLogFid);
             cards::TimesCardPayResult result;
+            result.PayTypeName = codeTender;
             if (payUnknown)
                 result.Outcome = services::TPeerOutcome::Unknown("支付结果未知");
             else if (payOnline)
@@ -229,6 +230,8 @@ protected:
     bool payOnline = true;
     //! The payment's outcome is never learnt.
     bool payUnknown = false;
+    //! The tender the customer's code names (empty: none read).
+    std::string codeTender;
     //! Runs inside the payment, once the journal marked it.
     std::function<void()> onCalling;
     std::vector<std::string> paidBills;

@@ -438,6 +438,22 @@ TEST_F(TimesCardPurchaseTest, ACashSaleReservesBooksAndKeepsTheLog)
     EXPECT_EQ(payments, 0);
 }
 
+// Sold "线上结算" and paid by a WeChat code: the log and the booking name the code's tender.
+TEST_F(TimesCardPurchaseTest, AnOnlineSaleRecordsTheTenderTheCustomersCodeNamed)
+{
+    codeTender = "微信";
+    auto screen = Screen();
+    Choose(screen, "线上结算");
+    bool cancel = false;
+    prompt.ExpectMessage("次卡类型[洗车卡]购买成功！");
+    ASSERT_TRUE(screen.Deliver(cancel));
+    EXPECT_EQ(payments, 1);
+    const nlohmann::json sale = server->JournalOf("CustomerRPC.purchaseExchangeCard").back().Params[0];
+    EXPECT_EQ(sale["paymentType"], "微信");
+    ASSERT_EQ(logs.size(), 1u);
+    EXPECT_EQ(logs[0]->VipCardUserPayment, "微信");
+}
+
 TEST_F(TimesCardPurchaseTest, ChangedTermsAndTheSalePeriodAreCheckedAgainAtTheSale)
 {
     auto screen = Screen();

@@ -1,6 +1,7 @@
 // The item-coupon redemption dialog on the real embedded database, the real local order
 // service and settlement core, and the tenant server on loopback for the platform's calls.
 #include "CouponItemRedeemFixture.h"
+#include "support/DeviceFakes.h"
 
 #include <gmock/gmock.h>
 
@@ -344,6 +345,26 @@ TEST_F(CouponItemRedeemTest, SettlementRedeemsOnceAndStoresOneCompletedOrder)
         }
     }
     EXPECT_EQ(couponLines, 1);
+}
+
+TEST_F(CouponItemRedeemTest, AReceiptThatFailsAfterTheRedemptionIsLoggedAndShownInAWarningBox)
+{
+    ItemCoupon("美团券", 1, 0, {100});
+    Coupons(json::array({{{"code", "MT1"}, {"platform", "美团"}, {"ticketType", "美团券"}, {"ticketValue", 10}}}));
+    receipts.Failure = "打印机缺纸";
+    testsupport::LogCapture log;
+    checkout::TCouponItemRedeemModel dialog(Env());
+    TickMeituanCode(dialog, "MT1");
+    prompt.Expect(testsupport::PromptKind::SystemBox);
+    EXPECT_TRUE(dialog.Settle()) << "the redemption still counts";
+    EXPECT_EQ(Orders(), 1);
+    bool shown = false;
+    for (const auto &p : prompt.Shown())
+        if (p.kind == testsupport::PromptKind::SystemBox)
+            shown = p.caption == "警告" && p.text == "支付操作完成，打印单据时发生错误：打印机缺纸";
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(log.Count("支付操作完成，打印单据时发生错误打印机缺纸"), 1u);
+    EXPECT_TRUE(prompt.AllAnswered());
 }
 
 TEST_F(CouponItemRedeemTest, ATillStoppedAfterTheJournalSettlesTheRedeemedOrderAtTheNextStart)

@@ -1,6 +1,7 @@
 // A count-card order's refund against the member centre's ledger "exchange": the returned units
 // go back to the card once under the refund's relation number, with the split money answered;
-// an order without a card, and a second taking back, are refused with their texts.
+// an order without a card is refused with its text; a reply lost is unknown, and the centre's
+// answer to the same number sent again proves the first.
 #include "CheckoutFixture.h"
 #include "OnlinePayFixture.h"
 #include "ScriptedDialogs.h"
@@ -32,10 +33,10 @@ protected:
         return {"4021", 7, "20240301", 3, "MAC-1", "张三"};
     }
 
-    bool Return(const model::TPosOrder &order, const model::TPosOrder *refund, std::string &message, double &money)
+    services::TPeerOutcome Return(const model::TPosOrder &order, const model::TPosOrder *refund, double &money)
     {
         const auto members = services::rpc::CoMemberRpcService::Create(till.callers);
-        return shell::ReturnExchangeCardConsume(*members, Place(), order, refund, message, money);
+        return shell::ReturnExchangeCardConsume(*members, Place(), order, refund, money);
     }
 
     fakecenter::PeerLedger &Ledger() { return server.Tenant("4021").Ledger("exchange"); }
@@ -68,9 +69,10 @@ TEST_F(ExchangeCardReturnTest, TheRefundsUnitsGoBackToTheCardOnceWithTheSplitMon
     graded->ItemGradeNum = 4;
     graded->OrderDetailAmount = 1;
 
-    std::string message;
     double money = 0;
-    ASSERT_TRUE(Return(*original, refund.get(), message, money)) << message;
+    const services::TPeerOutcome returned = Return(*original, refund.get(), money);
+    ASSERT_TRUE(returned.IsDone()) << returned.Reason;
+    EXPECT_EQ(returned.Proof.Number, "S3001R");
     EXPECT_DOUBLE_EQ(money, 7.5);
     ASSERT_EQ(Ledger().Count("antiConsume"), 1u);
     const auto entry = Ledger().Find("antiConsume", "S3001R");
@@ -93,12 +95,40 @@ TEST_F(ExchangeCardReturnTest, TheRefundsUnitsGoBackToTheCardOnceWithTheSplitMon
     EXPECT_EQ(lines[1].at("itemGradeNum"), 4);
     EXPECT_EQ(lines[1].at("detailTimes"), 1);
 
-    // the same refund again is refused by the centre and nothing more is booked
+    // the same refund again: the centre's answer that it took the number back proves the first,
+    // and nothing more is booked
     money = 0;
-    EXPECT_FALSE(Return(*original, refund.get(), message, money));
-    EXPECT_EQ(message.rfind("次卡退货失败：", 0), 0u) << message;
-    EXPECT_NE(message.find("次卡消费已撤销"), std::string::npos) << message;
+    EXPECT_TRUE(Return(*original, refund.get(), money).IsDone());
     EXPECT_EQ(Ledger().Count("antiConsume"), 1u);
+}
+
+//! A return whose reply was lost is unknown, never a refusal, and is told in the till's words
+//! with its relation number; sent again under that number, the centre's duplicate answer (or its
+//! booking, when the first never reached it) completes it, the units given back once.
+TEST_F(ExchangeCardReturnTest, ALostReplyIsUnknownAndTheSameNumberAgainSettlesIt)
+{
+    using K = fakecenter::TenantFault::Kind;
+    for (const bool booked : {true, false}) {
+        SCOPED_TRACE(booked ? "booked before the reply was lost" : "lost on its way");
+        auto original = MakeOrder({{100, 10}});
+        original->OrderNo = booked ? "S3101" : "S3102";
+        Pay(*original, "次卡兑换", 10).PaymentBillNo = "EC-9";
+        for (const K kind : {K::DropBeforeReply, K::CutBody, K::Http502}) {
+            fakecenter::TenantFault fault{kind};
+            fault.AfterEffect = booked && kind != K::Http502;
+            server.PlanFault("ExchangeCardRPC.antiConsume", fault);
+            double money = 0;
+            const services::TPeerOutcome lost = Return(*original, nullptr, money);
+            EXPECT_TRUE(lost.IsUnknown()) << lost.Reason;
+            EXPECT_EQ(lost.Reason, "次卡退货[" + original->OrderNo
+                                       + "C]结果未知，请勿重复退款，再次办理时将按此单号向会员中心核实。");
+        }
+        double money = 0;
+        const services::TPeerOutcome again = Return(*original, nullptr, money);
+        ASSERT_TRUE(again.IsDone()) << again.Reason;
+        EXPECT_EQ(again.Proof.Number, original->OrderNo + "C");
+        EXPECT_EQ(Ledger().Count("antiConsume"), booked ? 1u : 2u) << "given back once per order";
+    }
 }
 
 TEST_F(ExchangeCardReturnTest, TheCashTendersCardComesFirstAndAnOrderWithoutOneIsRefused)
@@ -106,17 +136,17 @@ TEST_F(ExchangeCardReturnTest, TheCashTendersCardComesFirstAndAnOrderWithoutOneI
     auto original = MakeOrder({{100, 10}});
     original->OrderNo = "S3002";
     Pay(*original, "次卡兑换", 10).PaymentBillNo = "EC-2";
-    std::string message;
     double money = 0;
     auto bare = MakeOrder({{100, 10}});
     bare->OrderNo = "S3003";
     Pay(*bare, "次卡兑换", 10);
-    EXPECT_FALSE(Return(*bare, nullptr, message, money));
-    EXPECT_EQ(message, "单据无次卡信息，无法退款");
+    const services::TPeerOutcome refused = Return(*bare, nullptr, money);
+    EXPECT_TRUE(refused.IsRefused());
+    EXPECT_EQ(refused.Reason, "单据无次卡信息，无法退款");
     EXPECT_EQ(Ledger().Count("antiConsume"), 0u);
 
     Pay(*original, "现金", 0).PaymentBillNo = "EC-1";
-    ASSERT_TRUE(Return(*original, nullptr, message, money)) << message;
+    ASSERT_TRUE(Return(*original, nullptr, money).IsDone());
     EXPECT_DOUBLE_EQ(money, 0);
     const auto entry = Ledger().Find("antiConsume", "S3002C");
     ASSERT_TRUE(entry);

@@ -88,7 +88,7 @@ TEST_F(GoldBeanTest, TheClientPaysRefundsAndPreChecksWithThePlatformsAnswers)
     order.ShiftTableBizDay = "20240301";
 
     std::string bill;
-    params::PayByJinDou(*gift, order, "JD-BUYER-1", bill, 500);
+    params::PayByJinDou(*gift, order, " JD-BUYER-1 ", bill, 500);
     EXPECT_EQ(bill, "JD1");
     const auto paid = Ledger().Find("payment", "P2001");
     ASSERT_TRUE(paid);
@@ -96,7 +96,7 @@ TEST_F(GoldBeanTest, TheClientPaysRefundsAndPreChecksWithThePlatformsAnswers)
     const nlohmann::json sent = {{"pay_integral", 500.0},
                                  {"buyer_id", "JD-BUYER-1"},
                                  {"shop_name", params::Session().BranchName()},
-                                 {"shop_code", std::to_string(params::Session().BranchNum())},
+                                 {"shop_code", params::Session().BranchNum()},
                                  {"user_code", "c1"},
                                  {"shift_table_biz_day", "20240301"},
                                  {"order_id", "P2001"}};
@@ -106,11 +106,13 @@ TEST_F(GoldBeanTest, TheClientPaysRefundsAndPreChecksWithThePlatformsAnswers)
     model::TPosOrder refund;
     refund.OrderNo = "R2001";
     std::string returned;
-    params::RefundJinDou(*gift, refund, "JD-BUYER-1", "P2001", returned, 500);
+    params::RefundJinDou(*gift, refund, "JD-BUYER-1 ", "P2001", returned, 500);
     EXPECT_EQ(returned, "JR2");
     const auto booked = Ledger().Find("refund", "R2001");
     ASSERT_TRUE(booked);
     EXPECT_EQ(booked->Parent, "P2001");
+    EXPECT_EQ(booked->Request.at("shop_code"), params::Session().BranchNum()) << "an integer";
+    EXPECT_EQ(booked->Request.at("buyer_id"), "JD-BUYER-1") << "trimmed";
 
     auto may = params::QueryVqdQualifications(*gift, order, "C-1", 12.5);
     ASSERT_TRUE(may);

@@ -123,10 +123,10 @@ TEST_F(RefundFlowTest, ACountCardOrderWithoutItsCardIsRefusedBeforeItsReturnIsSe
     int returns = 0;
     checkout::RefundFlowParts parts = Parts();
     parts.ReturnExchangeCardConsume = [&returns](const model::TPosOrder &, const model::TPosOrder &,
-                                                 double &returned, std::string &) {
+                                                 double &returned) {
         ++returns;
         returned = 4.5;
-        return true;
+        return services::TPeerOutcome::Done({});
     };
     prompt.ExpectMessage("单据无次卡信息，无法退款");
     {

@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableWidget>
 
 namespace checkouttest {
@@ -96,6 +97,29 @@ TEST_F(RefundWindowTest, TheGridShowsTheTendersAndTheTurnToCashNeedsTheRight)
     EXPECT_TRUE(flow.Saved());
     EXPECT_EQ(Orders(), 1);
     EXPECT_EQ(receipts.Printed, std::vector<std::string>{"R3001"});
+}
+
+TEST_F(RefundWindowTest, EveryRefundsWayAndAmountShowsWholeOnASmallScreen)
+{
+    for (const int width : {1024, 1366}) {
+        SCOPED_TRACE(width);
+        context.screenWidth = width;
+        checkout::RefundFlow flow(Parts(), *original, *refund, nullptr, false, true);
+        flow.ShowTenders({});
+        checkout::TFrmRefund window(flow, [] { return false; }, context);
+        window.show();
+        QCoreApplication::processEvents();
+        QTableWidget &grid = *window.Grid();
+        EXPECT_LE(window.width(), width);
+        EXPECT_FALSE(grid.horizontalScrollBar()->isVisible()) << "nothing hides behind a scroll bar";
+        for (const int column : {1, 2}) {
+            EXPECT_LE(grid.columnViewportPosition(column) + grid.columnWidth(column), grid.viewport()->width())
+                << "column " << column << " inside the grid";
+            for (int row = 0; row < grid.rowCount(); ++row)
+                EXPECT_GE(grid.columnWidth(column), grid.fontMetrics().horizontalAdvance(grid.item(row, column)->text()))
+                    << "row " << row << " column " << column << " shown whole";
+        }
+    }
 }
 
 TEST_F(RefundWindowTest, TheChulianKeypadTypesIntoTheFocusedEditAndItsKeysCloseTheWindow)

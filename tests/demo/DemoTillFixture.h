@@ -50,6 +50,7 @@
 #include "reports/formats/ReportFormatViews.h"
 #include "reports/templates/ChooseReportDialog.h"
 #include "settings/views/TouchSetupDialog.h"
+#include "shell/DailySync.h"
 #include "shell/FeatureEntry.h"
 #include "reports/shift/PaymentTotal.h"
 #include "reports/shift/ShiftRecords.h"
@@ -339,9 +340,9 @@ protected:
                     cashier.stop();
                     EXPECT_EQ(login.Result, shell::LoginResult::None);
                 }
-                // The download key ends with its result in front of the cashier: the last step,
-                // the second screen's pictures.
-                prompt.ExpectMessage("下载辅屏图片数据完成");
+                // The download key ends with its result in front of the cashier: the whole
+                // download's word, not its last step's.
+                prompt.ExpectMessage(shell::kDownloadDoneText);
                 login.DownKey();
                 login.UserText = "1001";
                 login.PasswordText = "1234";

@@ -11,6 +11,7 @@
 #include "fakecenter/tenant/CardLedger.h"
 #include "localdb/retail/LocalSystemImageService.h"
 #include "fakecenter/tenant/ExchangeCardLedger.h"
+#include "params/members/MemberPoints.h"
 #include "params/payment/PaymentTypes.h"
 #include "params/retail/ParamGetters.h"
 #include "params/session/Privileges.h"
@@ -269,6 +270,9 @@ TEST_F(DemoTourTest, TheDemoMemberHisCardAndTheOnlineOrdersAreThere)
         EXPECT_NEAR(order->PeekPosOrderDetailArray()->GetItems(0)->OrderDetailPrice, 45.00, 0.001);
         EXPECT_TRUE(Contains(demo.Sale.View().CardLabel, "银卡")) << demo.Sale.View().CardLabel;
         EXPECT_TRUE(Contains(demo.Sale.View().TipHtml, "储值会员卡")) << demo.Sale.View().TipHtml;
+        // the card service answers the points each card holds (the card replacement's
+        // success names them)
+        EXPECT_DOUBLE_EQ(params::ReadCardPoint(5002, 1), 120);
     });
     EXPECT_TRUE(Unknown().empty()) << Unknown().front();
     if (HasFailure())
@@ -443,6 +447,14 @@ TEST_F(DemoTourTest, ThePickUpOrdersPrintCodeFindsItOnThePickUpTabAndItsReceiptT
                 return;
             }
             searched = true;
+            // on tab 全部 the whole order number finds the order
+            screen->Input()->setText(QStringLiteral("me100001"));
+            screen->Find();
+            std::string whole;
+            for (int r = 0; r < screen->OrderList()->rowCount(); ++r)
+                if (QTableWidgetItem *number = screen->OrderList()->item(r, 1))
+                    whole += number->text().toStdString() + ";";
+            EXPECT_TRUE(Contains(whole, "me100001")) << whole;
             demo.Prompt.Expect(testsupport::PromptKind::SystemBox, "请输入完整的取货订单号！");
             screen->Input()->setText(QStringLiteral("12345"));
             screen->Find();
@@ -461,7 +473,7 @@ TEST_F(DemoTourTest, ThePickUpOrdersPrintCodeFindsItOnThePickUpTabAndItsReceiptT
         EXPECT_TRUE(searched) << "在线订单 opened no screen";
         EXPECT_TRUE(others.empty()) << *others.begin();
         EXPECT_TRUE(demo.Prompt.AllAnswered());
-        EXPECT_TRUE(Contains(found, "me1001")) << found;
+        EXPECT_TRUE(Contains(found, "me100001")) << found;
         // two 原味薯片 at 5.20
         EXPECT_TRUE(WaitFor([&] {
             return Contains(core::GbkToUtf8(Read(home / "receipts.prn"), core::GbkMode::Lenient), "合计:10.40");

@@ -32,16 +32,24 @@ TEST(ScaleStartsTest, BizerbaIsInitialisedAfterLoginAndItsFailuresShown)
     };
     const std::vector<TCase> cases = {
         {"BIZERBA_XCA", 0, {"InitScale"}, {}},
-        {"", 3, {"InitScale", "InitPrinter", "InitCashDrawer"}, {"BIZERBA初始化失败[InitScale: 3]"}},
+        {"", 3, {"InitScale", "InitPrinter", "InitCashDrawer"},
+         {"初始化电子秤失败[3]，请重新启动操作系统！\r\n如需帮助，请拨打客服热线400-000-0000。"}},
     };
     for (const TCase &c : cases) {
         SCOPED_TRACE(c.SystemType);
         testsupport::ScriptedPrompt prompt;
         SimulatedScales scales(false, &prompt);
         scales.Sim("biz_opos_dll.dll").Answer("InitScale", c.InitScale);
-        for (const std::string &text : c.Shown)
-            prompt.ExpectMessage(text);
-        StartDevicesAfterLogin(StartsScale("BIZERBA", c.SystemType), *scales.libs, &prompt);
+        for (std::size_t i = 0; i < c.Shown.size(); ++i)
+            prompt.Expect(testsupport::PromptKind::SystemBox);
+        StartDevicesAfterLogin(StartsScale("BIZERBA", c.SystemType), *scales.libs, &prompt, "400-000-0000");
+        std::vector<std::string> shown;
+        for (const auto &p : prompt.Shown())
+            if (p.kind == testsupport::PromptKind::SystemBox) {
+                EXPECT_EQ(p.caption, "提示");
+                shown.push_back(p.text);
+            }
+        EXPECT_EQ(shown, c.Shown);
         EXPECT_EQ(scales.CallsOf("biz_opos_dll.dll"), c.Calls);
         EXPECT_EQ(scales.libs->SharedSlotHolder(), "biz_opos_dll.dll");
         EXPECT_TRUE(prompt.AllAnswered());

@@ -459,11 +459,11 @@ TEST_F(SchemaUpgrade, StepListsHoldTheirIdsOnceInListedOrder)
 {
     EXPECT_EQ(localdb::upgrade::Routine1().Steps.size(), 29u);
     EXPECT_EQ(localdb::upgrade::Routine2().Steps.size(), 87u);
-    EXPECT_EQ(localdb::upgrade::Routine3().Steps.size(), 74u);
-    EXPECT_EQ(AllStepIds().size(), 190u);
+    EXPECT_EQ(localdb::upgrade::Routine3().Steps.size(), 75u);
+    EXPECT_EQ(AllStepIds().size(), 191u);
     EXPECT_STREQ(localdb::upgrade::Routine1().Steps.front().Id, "201408190102");
     EXPECT_STREQ(localdb::upgrade::Routine2().Steps.front().Id, "201901100003");
-    EXPECT_STREQ(localdb::upgrade::Routine3().Steps.back().Id, "202612300001");
+    EXPECT_STREQ(localdb::upgrade::Routine3().Steps.back().Id, "202612300002");
     for (const char *id : {"202200825001", "2025031410001", "202200706001"})
         EXPECT_EQ(AllStepIds().count(id), 1u) << id;
 }
@@ -473,11 +473,11 @@ TEST_F(SchemaUpgrade, AFreshDatabaseReachesTheFullSchema)
     OpenUpgraded();
     EXPECT_EQ(Count("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$SYSTEM_FLAG = 0 "
                     "AND RDB$VIEW_SOURCE IS NULL"),
-              179);
+              180);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM RDB$FIELDS WHERE RDB$SYSTEM_FLAG = 0 "
                     "AND RDB$FIELD_NAME NOT STARTING WITH 'RDB$'"),
               51);
-    EXPECT_EQ(Count("SELECT COUNT(*) FROM batch_sql_log"), 190);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM batch_sql_log"), 191);
     std::set<std::string> recorded;
     soci::rowset<std::string> ids = (Session().prepare << "SELECT sql_log_id FROM batch_sql_log");
     for (const std::string &id : ids)
@@ -566,7 +566,7 @@ TEST_F(SchemaUpgrade, ASecondRunAppliesNothing)
     localdb::UpgradeSchema1(*pool, upgrade);
     EXPECT_EQ(LogCount("[ExecuteSQL]"), 0u);
     EXPECT_EQ(LogCount("数据库补丁"), 0u);
-    EXPECT_EQ(Count("SELECT COUNT(*) FROM batch_sql_log"), 190);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM batch_sql_log"), 191);
     EXPECT_EQ(Schema(), before);
 }
 
@@ -586,7 +586,7 @@ TEST_F(SchemaUpgrade, APartlyUpgradedDatabaseReachesTheSameEndState)
             *pool, second.Steps[i].Id, second.ActionsOf(second.Steps[i]), upgrade);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM batch_sql_log"), 29 + 43);
     localdb::UpgradeSchema1(*pool, upgrade);
-    EXPECT_EQ(Count("SELECT COUNT(*) FROM batch_sql_log"), 190);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM batch_sql_log"), 191);
     EXPECT_EQ(Schema(), full);
 }
 
@@ -602,7 +602,7 @@ TEST_F(SchemaUpgrade, SingleStepsOnAnUpgradedDatabase)
     Forget("202405220001");
     localdb::UpgradeSchema1(*pool, upgrade);
 
-    EXPECT_EQ(Count("SELECT COUNT(*) FROM batch_sql_log"), 190);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM batch_sql_log"), 191);
     EXPECT_EQ(
         LogCount("[ExecuteSQL][ALTER TABLE pos_item ADD item_transfer_gross dm_price]执行失败。"),
         1u);
@@ -785,7 +785,7 @@ TEST_F(SchemaUpgrade, TheBarcodeIndexesComeOnceAndServeTheBarcodeLookUp)
     for (const char *index : indexes)
         EXPECT_TRUE(localdb::TShopDBPool::IndexExists(Session(), index)) << index;
     EXPECT_EQ(LogCount("执行失败"), 0u);
-    EXPECT_EQ(Count("SELECT COUNT(*) FROM batch_sql_log"), 190);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM batch_sql_log"), 191);
 }
 
 TEST_F(SchemaUpgrade, TicketTablesAreEmptiedOnlyWhenMarketActionDetailIsCreated)

@@ -145,11 +145,11 @@ TEST_F(TemplateDatabase, TheBuiltTemplateHoldsTheFullSchemaWithOnlyTheTenantStep
     const fs::path built = TemplateCopy("built.FDB", {});
     EXPECT_EQ(IsqlCount(built, "(SELECT COUNT(*) FROM RDB$RELATIONS WHERE "
                                "RDB$SYSTEM_FLAG = 0 AND RDB$VIEW_SOURCE IS NULL)"),
-              179);
+              180);
     EXPECT_EQ(IsqlCount(built, "(SELECT COUNT(*) FROM RDB$FIELDS WHERE RDB$SYSTEM_FLAG = 0 "
                                "AND RDB$FIELD_NAME NOT STARTING WITH 'RDB$')"),
               51);
-    EXPECT_EQ(IsqlCount(built, "(SELECT COUNT(*) FROM batch_sql_log)"), 189);
+    EXPECT_EQ(IsqlCount(built, "(SELECT COUNT(*) FROM batch_sql_log)"), 190);
     EXPECT_EQ(IsqlCount(built, std::string("(SELECT COUNT(*) FROM batch_sql_log WHERE "
                                            "sql_log_id = '")
                                    + kTenantStep + "')"),
@@ -169,7 +169,7 @@ TEST_F(TemplateDatabase, TheBuiltTemplateHoldsTheFullSchemaWithOnlyTheTenantStep
          "step 202511040001 is not recorded"},
         {"INSERT INTO batch_sql_log VALUES ('209901010001', ' ', CURRENT_TIMESTAMP)",
          "recorded id 209901010001 is no upgrade step"},
-        {"DROP TABLE retail_report", "178 tables, expected 179"},
+        {"DROP TABLE retail_report", "179 tables, expected 180"},
         {"CREATE DOMAIN DM_EXTRA AS INTEGER", "52 domains, expected 51"},
     };
     int round = 0;
@@ -209,7 +209,7 @@ TEST_P(TemplateDatabaseOfTenant, AFreshTillFromTheTemplateEndsWithTheCatalogueOf
     EXPECT_GT(Occurrences(createdLog, "[ExecuteSQL]"), 100u);
     EXPECT_EQ(Occurrences(createdLog, "数据库模板"), 0u);
 
-    EXPECT_EQ(IsqlCount(copied, "(SELECT COUNT(*) FROM batch_sql_log)"), 190);
+    EXPECT_EQ(IsqlCount(copied, "(SELECT COUNT(*) FROM batch_sql_log)"), 191);
     const std::string catalogue = Catalogue(copied);
     EXPECT_NE(catalogue.find("TEMP_PAYMENT.PAYMENT_NO"), std::string::npos) << catalogue;
     EXPECT_NE(catalogue.find(kTenantStep), std::string::npos);
@@ -241,7 +241,7 @@ TEST_F(TemplateDatabase, TheTenantStepRunsAtTheTillWithTheTillsTenant)
                                       "WHERE C.RDB$CONSTRAINT_NAME = 'PK_TEMP_PAYMENT' AND "
                                       "S.RDB$FIELD_NAME = 'PAYMENT_NO')"),
                   1);
-        EXPECT_EQ(IsqlCount(database, "(SELECT COUNT(*) FROM batch_sql_log)"), 190);
+        EXPECT_EQ(IsqlCount(database, "(SELECT COUNT(*) FROM batch_sql_log)"), 191);
         EXPECT_EQ(Occurrences(log, "[ExecuteSQL]") > 0, std::string(tenant) == "60506") << log;
     }
 }
@@ -307,7 +307,7 @@ TEST_F(TemplateDatabase, AnExistingDatabaseIsKeptAndAStepTheTemplateLacksRunsAtT
                                               "sql_log_id = '")
                                       + kLastStep + "')"),
               1);
-    EXPECT_EQ(IsqlCount(database, "(SELECT COUNT(*) FROM batch_sql_log)"), 190);
+    EXPECT_EQ(IsqlCount(database, "(SELECT COUNT(*) FROM batch_sql_log)"), 191);
 }
 
 TEST_F(TemplateDatabase, TheCopyNeverReplacesAFileAndLeavesNothingHalfWritten)

@@ -190,6 +190,40 @@ TEST_F(CardRemoteCallTest, AReplacementOrALossDropsTheCachedCardUser)
     EXPECT_EQ(RemoteFindCardDeposits(17)->Count(), 0);
 }
 
+TEST_F(CardRemoteCallTest, AGiftCardsLockIsReadByItsCardId)
+{
+    // the payment names the card by its id; its printed number is no code the centre reads by
+    tenant().SetDataSet("giftCards", json::array({{{"cardId", "77"}, {"code", "331200000077"},
+                                                   {"cardPrintedNum", "GP77"}, {"cardLocked", true}},
+                                                  {{"cardId", "78"}, {"code", "331200000078"},
+                                                   {"cardPrintedNum", "GP78"}, {"cardLocked", false}}}));
+    const struct
+    {
+        const char *what;
+        std::int32_t id;
+        bool closed;
+        bool unlocked;
+    } cases[] = {
+        {"a locked card", 77, false, false},
+        {"an unlocked card", 78, false, true},
+        {"a card the centre does not know", 99, false, true},
+        {"a centre that cannot be reached", 77, true, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.closed)
+            CloseCentre();
+        model::TPayment payment;
+        payment.PaymentPayBy = "礼品卡";
+        payment.PaymentCustNum = c.id;
+        payment.PaymentBillNo = "GP" + std::to_string(c.id);
+        EXPECT_EQ(params::IsGiftCardUnlocked(payment), c.unlocked);
+    }
+    const auto sent = server.JournalOf("CustomerRPC.readSimpleGiftCardById");
+    ASSERT_FALSE(sent.empty());
+    EXPECT_EQ(sent.front().ParamsText, "[77]") << "the card id, as an integer";
+}
+
 TEST_F(CardRemoteCallTest, APrefetchedPointBalanceIsTakenOnceWithoutACall)
 {
     services::rpc::SharedPointBalancePrefetch().Publish(17, 88);

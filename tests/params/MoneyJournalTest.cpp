@@ -494,6 +494,89 @@ TEST_F(MoneyJournalTest, TheFilesOfTheOlderCardJournalAreAdoptedWithTheirStages)
     EXPECT_TRUE(fs::is_empty(older));
 }
 
+// An older till wrote "intent" when it numbered an operation and nothing after it until the money
+// was taken: a deposit, renewal or replacement of that stage whose record names a charge channel
+// may have stopped inside the charge, so it is adopted in flight under the number the charge went
+// out under and read back, never dropped as unpaid; one paid in cash stays numbered.
+TEST_F(MoneyJournalTest, AnOlderTillsIntentInsideAChargeIsAdoptedInFlight)
+{
+    const fs::path older = dir.Path() / "CardOpJournal";
+    fs::create_directories(older);
+    // the file as an older till wrote it: no peer, no reference, its own stage name
+    const auto writeOlder = [&](TMoneyEntry entry) {
+        std::string text = TMoneyJournal::Encode(entry);
+        const std::string mark = "\"stage\":\"numbered\"";
+        text.replace(text.find(mark), mark.size(), "\"stage\":\"intent\"");
+        std::ofstream(older / TMoneyJournal::FileNameOf(entry.Kind, entry.DocumentNum), std::ios::binary) << text;
+    };
+    const auto deposit = [&](const char *fid, const char *type, const char *payNo) {
+        TMoneyEntry entry = DepositEntry(fid, TMoneyStage::Numbered);
+        auto *record = entry.RecordAs<model::TCardDeposit>();
+        record->DepositPaymentTypeName = type;
+        record->DepositPayNo = payNo;
+        writeOlder(std::move(entry));
+    };
+    deposit("D1", "支付宝", "");
+    deposit("D2", "微信支付", "XD2");
+    deposit("D3", "银联卡", "");
+    deposit("D4", "触联预付卡支付", "");
+    deposit("D5", "现金", "");
+    const auto fee = [&](const char *kind, const char *number, std::unique_ptr<model::TROComplexType> record) {
+        TMoneyEntry entry;
+        entry.Kind = kind;
+        entry.DocumentNum = number;
+        entry.CardUserNum = 17;
+        entry.Time = "2026-03-02 10:30:00";
+        entry.Records.push_back(std::move(record));
+        writeOlder(std::move(entry));
+    };
+    auto renewal = std::make_unique<model::TRelatCard>();
+    renewal->RelatCardFid = "R1";
+    renewal->RelatCardMoney = 20;
+    renewal->RelatCardPaymentTypeName = "线上结算";
+    fee(cardop::kRenewal, "R1", std::move(renewal));
+    auto replacement = std::make_unique<model::TReplaceCard>();
+    replacement->ReplaceCardFid = "P1";
+    replacement->ReplaceCardMoney = 10;
+    replacement->ReplaceCardPaymentTypeName = "线上结算";
+    fee(cardop::kReplace, "P1", std::move(replacement));
+    const TMoneyJournal upgraded(dir.Path());
+    struct Adopted
+    {
+        const char *kind;
+        const char *number;
+        TMoneyStage stage;
+        const char *peer;
+        const char *ref;
+    };
+    for (const Adopted &a : {Adopted{cardop::kDeposit, "D1", TMoneyStage::InFlight, cardpeer::kOnlinePayment, "D1"},
+                             Adopted{cardop::kDeposit, "D2", TMoneyStage::InFlight, cardpeer::kOnlinePayment, "XD2"},
+                             Adopted{cardop::kDeposit, "D3", TMoneyStage::InFlight, cardpeer::kTerminal, "D3"},
+                             Adopted{cardop::kDeposit, "D4", TMoneyStage::InFlight, cardpeer::kTerminal, "D4"},
+                             Adopted{cardop::kDeposit, "D5", TMoneyStage::Numbered, "", ""},
+                             Adopted{cardop::kRenewal, "R1", TMoneyStage::InFlight, cardpeer::kOnlinePayment, "CR1"},
+                             Adopted{cardop::kReplace, "P1", TMoneyStage::InFlight, cardpeer::kOnlinePayment, "BP1"}}) {
+        SCOPED_TRACE(a.number);
+        const TMoneyEntry read = TMoneyJournal::Read(upgraded.FileOf(a.kind, a.number));
+        EXPECT_EQ(read.Stage, a.stage);
+        EXPECT_EQ(read.Peer, a.peer);
+        EXPECT_EQ(read.PaymentRef, a.ref);
+    }
+
+    // the login: a charge the read-back cannot tell stays open and named with its amount; the
+    // cash deposit that never reached its drawer is closed
+    RegisterCardOpResolvers({});
+    const TMoneySummary summary = ResolveAllMoneyRoads(upgraded, nullptr);
+    for (const char *kind : {cardop::kDeposit, cardop::kReverseDeposit, cardop::kConsume, cardop::kRenewal,
+                             cardop::kReplace})
+        UnregisterMoneyResolver(kind);
+    EXPECT_EQ(summary.Pending, 6);
+    EXPECT_FALSE(fs::exists(upgraded.FileOf(cardop::kDeposit, "D5")));
+    EXPECT_THAT(summary.OpenText, HasSubstr("[D1]"));
+    EXPECT_THAT(summary.OpenText, HasSubstr("[R1]"));
+    EXPECT_THAT(summary.OpenText, HasSubstr("[20.00]"));
+}
+
 // The one resolve runs every road with a store of its own and names, in one message, what any
 // of them still holds open and every journal file it could not read.
 TEST_F(MoneyJournalTest, TheOneResolveNamesEveryRoadsOpenOperationsAndTheUnreadableFiles)

@@ -159,6 +159,8 @@ public:
     {
         ++Runs;
         Names = model.Names();
+        if (Before)
+            Before(model);
         if (Pick < 0)
             return false;
         model.Select(Pick);
@@ -168,6 +170,8 @@ public:
     int Pick = 0;
     int Runs = 0;
     std::vector<std::string> Names;
+    //! What the user does in the dialog before picking.
+    std::function<void(reports::ChoosePriceTagModel &)> Before;
 };
 
 class PriceTagPrintTest : public TillTest
@@ -753,6 +757,31 @@ TEST_F(PriceTagPrintTest, DesigningRewritesTheOverrideFileOrStoresAndSendsTheBra
     EXPECT_EQ(formats.Stored(5)->Count(), 2);
     EXPECT_EQ(server.JournalOf("BranchResourceRPC.saveBranchResource").size(), 2u);
     EXPECT_EQ(log.Count("WARN", "UploadDesignedPriceTags=0"), 1);
+
+    // the designer fails after the dialog changed the list (a format deleted): the list is saved
+    // all the same and the designer's error reaches the screen
+    formats.Clear(5);
+    formats.Add(5, "本店一");
+    formats.Add(5, "本店二");
+    chooser.Before = [this](reports::ChoosePriceTagModel &model) {
+        model.Select(0);
+        model.Delete(prompt);
+    };
+    chooser.Pick = 0;
+    parts.editor = [](const std::string &) -> std::optional<std::string> {
+        throw std::runtime_error("设计器打开失败");
+    };
+    try {
+        reports::DesignPriceTagFormats(env, parts);
+        ADD_FAILURE() << "no error raised";
+    } catch (const std::exception &e) {
+        EXPECT_NE(std::string(e.what()).find("设计器打开失败"), std::string::npos) << e.what();
+    }
+    chooser.Before = nullptr;
+    const auto kept = formats.Stored(5);
+    ASSERT_TRUE(kept);
+    ASSERT_EQ(kept->Count(), 1) << "the dialog's list is kept";
+    EXPECT_EQ((*kept)[0]->Name, "本店二");
 }
 
 TEST_F(PriceTagPrintTest, TheProgramsWiringPrintsWithTheStoredFormatsOnTheNamedPrinter)

@@ -279,6 +279,24 @@ TEST_F(DialogModelsTest, TheRegistrationDialogSendsTheBoxesAndFocusesWhatIsMissi
     EXPECT_TRUE(prompt.AllAnswered());
 }
 
+// The issued sequence cannot be stored (the database refuses the write): F2 leaves the dialog
+// open with the registration's message, and nothing of the failure leaves the key's handler.
+TEST_F(DialogModelsTest, ASequenceTheDatabaseCannotStoreKeepsTheDialogOpen)
+{
+    uitest::EnsureApp();
+    Tenant().SetDataSet("issuedSequence", 6);
+    Exec("DROP TABLE key_generator_book");
+    sale::TPosMachineRegistrationModel model(Env(), nullptr);
+    model.Show();
+    sale::TPosMachineRegistrationDialog dialog(model);
+    dialog.show();
+    prompt.Expect(PromptKind::Tip, "POS机注册失败，请重试！");
+    QTest::keyClick(&dialog, Qt::Key_F2);
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_NE(dialog.result(), QDialog::Accepted);
+    EXPECT_TRUE(prompt.AllAnswered());
+}
+
 std::unique_ptr<model::TStoreItemSerial>
 Serial(int num, int storehouse, const std::string &number, bool sold, const std::string &orderNo)
 {

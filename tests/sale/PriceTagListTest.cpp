@@ -9,6 +9,8 @@
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <QApplication>
+#include <QLabel>
 #include <QTableWidget>
 #include <QTest>
 
@@ -255,6 +257,40 @@ TEST_F(PriceTagListTest, TheFormScansIntoTheGridAndShowsTheFooter)
     EXPECT_TRUE(form.InputBox()->text().isEmpty());
     form.PolicyPanel()->click();
     EXPECT_EQ(form.PolicyPanel()->text().toStdString(), "无促销特价商品");
+}
+
+// The form at both till sizes: nothing stands beyond its right edge, neither the filters' note
+// nor a price column.
+TEST_F(PriceTagListTest, TheFormShowsWholeAtBothTillSizes)
+{
+    uitest::EnsureApp();
+    for (const QSize screen : {QSize(1024, 768), QSize(1366, 768)}) {
+        SCOPED_TRACE(screen.width());
+        sale::TPriceTagListDialog form(List());
+        if (form.Grid()->rowCount() < 2) {
+            QTest::keyClicks(form.InputBox(), "6900001");
+            QTest::keyClick(form.InputBox(), Qt::Key_Return);
+        }
+        form.resize(screen);
+        form.show();
+        QApplication::processEvents();
+        EXPECT_LE(form.width(), screen.width());
+        EXPECT_LE(form.minimumSizeHint().width(), screen.width());
+        EXPECT_GE(form.InputBox()->width(), form.InputBox()->minimumWidth()) << "the keyword box has room for a barcode";
+        EXPECT_GT(form.InputBox()->minimumWidth(), 100);
+        for (QLabel *label : form.findChildren<QLabel *>()) {
+            const QRect shown(label->mapTo(&form, QPoint(0, 0)), label->size());
+            EXPECT_LE(shown.right(), form.width()) << label->text().toStdString();
+            EXPECT_GE(label->width(), label->minimumSizeHint().width()) << label->text().toStdString();
+        }
+        QTableWidget &grid = *form.Grid();
+        int columns = 0;
+        for (int c = 0; c < grid.columnCount(); ++c)
+            columns += grid.isColumnHidden(c) ? 0 : grid.columnWidth(c);
+        EXPECT_LE(columns, grid.viewport()->width()) << "a column hides behind the scroll bar";
+        const QRect gridShown(grid.mapTo(&form, QPoint(0, 0)), grid.size());
+        EXPECT_LE(gridShown.right(), form.width());
+    }
 }
 
 } // namespace

@@ -3,6 +3,8 @@
 // under the reversal journal (also across a failed anti-settlement, a restart of the pool and a
 // lost reply), the record, the steps after it and the sale started again.
 #include "SettledOrderFixture.h"
+#include "calc/LineMoney.h"
+#include "calc/OrderTotals.h"
 #include "calc/RecalcAdapters.h"
 #include "config/PosConfig.h"
 #include "core/Logging.h"
@@ -145,6 +147,32 @@ TEST_F(ReverseSettlementTest, AnOnlineAndCashSaleIsRefundedOnceRecordedAndSoldAg
               1);
     EXPECT_TRUE(prompt.AllAnswered());
     EXPECT_FALSE(Model().CheckoutRunning());
+}
+
+TEST_F(ReverseSettlementTest, TheSaleStartedAgainTotalsItsLinesWithoutTheReversedCardDiscount)
+{
+    // the card's payment discount took 0.26 off the first line; the reversal gives it back
+    const std::string no = Settled({{"现金", 49.74}}, [](model::TPosOrder &order) {
+        model::TPosOrderDetail &line = *order.GetPosOrderDetailArray()->GetItems(0);
+        line.OrderDetailPrice = line.OrderDetailStdPrice - 0.26 / line.OrderDetailAmount;
+        line.OrderDetailMemo = "[支付折扣0.260000]";
+        calc::RecalcPosOrderDetail(line, true);
+        calc::RecalcPosOrder(order, true, 0);
+    });
+    ASSERT_NEAR(Service()->Read(no)->OrderPaymentMoney, 49.74, 1e-9);
+    prompt.ExpectConfirm("是否反结账当前订单？").Answer(true);
+    prompt.ExpectConfirm("反结账成功，是否重新结账？").Answer(true);
+    Model().ActUnPayment();
+
+    model::TPosOrder *again = Model().PeekCurrentOrder();
+    ASSERT_NE(again, nullptr);
+    double lines = 0;
+    for (int i = 0; i < again->GetPosOrderDetailArray()->Count(); ++i)
+        lines += again->GetPosOrderDetailArray()->GetItems(i)->OrderDetailPaymentMoney;
+    EXPECT_NEAR(lines, 50, 1e-9) << "the lines are back at their prices";
+    EXPECT_NEAR(again->OrderTotalMoney, 50, 1e-9);
+    EXPECT_NEAR(again->OrderPaymentMoney, 50, 1e-9);
+    EXPECT_TRUE(prompt.AllAnswered());
 }
 
 TEST_F(ReverseSettlementTest, APaymentRefundedAtTheServiceAlreadyIsNotSentAgain)

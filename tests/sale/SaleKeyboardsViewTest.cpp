@@ -271,6 +271,34 @@ TEST_F(SaleShortcutClashTest, TheFirstOwnerOfAKeyKeepsIt)
     EXPECT_EQ(press(Qt::ControlModifier | Qt::AltModifier | Qt::Key_C), Ran{"actInitCalcGrid"}) << "after leaving";
 }
 
+// A refused scan stays selected for the next scan to replace: a key the layout gives an action
+// (the member key "c") finds the box as the key would leave it, empty, and runs its action
+// instead of typing its letter over the code.
+TEST_F(SaleShortcutClashTest, AKeyOverARefusedScanRunsItsAction)
+{
+    state.PosSettings = ShortcutsOn();
+    PutStyle(ShortcutStyle({{"会员录入", "c"}}));
+    PutCatalogue();
+    RecordingFrame frame(Model(), prompt, {"actVipCardUserInput"});
+    ASSERT_TRUE(frame.active);
+    Model().RunAction = [&frame](const std::string &name) { return frame.actions.Run(name); };
+    Model().EnterFrame();
+    Model().CanSell = true;
+    QLineEdit &box = *frame.view.InputBox();
+    prompt.Expect(testsupport::PromptKind::CloseOnly, "商品[6900001]不存在， 请确认输入的代码/条码是否正确！");
+    QTest::keyClicks(&box, QStringLiteral("6900001"));
+    QTest::keyClick(&box, Qt::Key_Return);
+    ASSERT_TRUE(prompt.AllAnswered());
+    ASSERT_EQ(box.selectedText(), QStringLiteral("6900001"));
+    EXPECT_EQ(frame.Press(Qt::Key_C, &box), std::vector<std::string>{"actVipCardUserInput"});
+    EXPECT_FALSE(box.text().contains(QLatin1Char('c')));
+    // with a half-typed code the key types
+    box.setText(QStringLiteral("69"));
+    box.setCursorPosition(2);
+    EXPECT_TRUE(frame.Press(Qt::Key_C, &box).empty());
+    EXPECT_EQ(box.text(), QStringLiteral("69c"));
+}
+
 // A layout key with Alt and a digit runs its action wherever the focus is, and the digit never
 // reaches the input box.
 TEST_F(SaleShortcutClashTest, AltAndADigitRunTheLayoutsActionAndTypeNothing)

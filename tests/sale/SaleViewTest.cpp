@@ -40,7 +40,18 @@
 namespace sale::testing {
 namespace {
 
-using SaleViewTest = SaleTest;
+class SaleViewTest : public SaleTest
+{
+protected:
+    //! One item sold by the barcode 6900000000175, each scan a line of its own.
+    void SellOneItemByBarcode()
+    {
+        PutStyle(std::make_unique<model::TTouchFormStyle>());
+        FreeItem(1, 2.5).ItemBarcode = "6900000000175";
+        PutCatalogue();
+        Sale().PosSameItemMerge = false;
+    }
+};
 
 //! Counts the model's notifications of the view; each still paints the screen.
 void CountPaints(TSaleScreenModel &model, int &paints)
@@ -116,6 +127,48 @@ TEST_F(SaleViewTest, TheShownScreenGivesTheKeysToItsInputBox)
     view.show();
     QApplication::processEvents();
     EXPECT_EQ(view.focusWidget(), view.InputBox());
+}
+
+// A tap anywhere on the screen, on a line of the grid as a cashier does before 删除 or 更改数量,
+// below the lines where a closed dialog's 确定 stood, or on the EAN-13 box, leaves the
+// keys with the input box: the scan after it is sold.
+TEST_F(SaleViewTest, AfterATapOnTheScreenTheNextScanIsSold)
+{
+    uitest::EnsureApp();
+    SellOneItemByBarcode();
+    TSaleActionRunner actions(prompt);
+    SaleFrameView view(Model(), actions);
+    ShowSelling(Model(), view);
+    QApplication::processEvents();
+    const auto scan = [&view] {
+        QWidget *keys = view.focusWidget();
+        ASSERT_NE(keys, nullptr);
+        QTest::keyClicks(keys, QStringLiteral("6900000000175"));
+        QTest::keyClick(keys, Qt::Key_Return);
+    };
+    scan();
+    ASSERT_EQ(Lines().Count(), 1);
+    QTableWidget &grid = *view.OrderGrid();
+    struct Tap
+    {
+        const char *where;
+        std::function<void()> tap;
+    };
+    const Tap taps[] = {
+        {"the first line of the grid",
+         [&] { QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, grid.visualItemRect(grid.item(0, 1)).center()); }},
+        {"the grid below its lines",
+         [&] { QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, QPoint(grid.viewport()->width() / 2, grid.viewport()->height() - 5)); }},
+        {"the EAN-13 box", [&] { QTest::mouseClick(view.Ean13Filter(), Qt::LeftButton); }},
+    };
+    for (const Tap &tap : taps) {
+        const int before = Lines().Count();
+        tap.tap();
+        QApplication::processEvents();
+        EXPECT_EQ(view.focusWidget(), view.InputBox()) << tap.where;
+        scan();
+        EXPECT_EQ(Lines().Count(), before + 1) << "the scan after a tap on " << tap.where << " was lost";
+    }
 }
 
 TEST_F(SaleViewTest, AScanPaintsTheScreenOnceAndRewritesOnlyTheRowItAdded)
@@ -514,10 +567,7 @@ TEST_F(SaleViewTest, TheKeypadsTypeIntoTheInputBoxAtTheScreensSize)
 TEST_F(SaleViewTest, ABackgroundRefreshLeavesAHalfTypedCodeAlone)
 {
     uitest::EnsureApp();
-    PutStyle(std::make_unique<model::TTouchFormStyle>());
-    FreeItem(1, 2.5).ItemBarcode = "6900000000175";
-    PutCatalogue();
-    Sale().PosSameItemMerge = false;
+    SellOneItemByBarcode();
     TSaleActionRunner actions(prompt);
     LogIn({"前台在线订单"});
     SaleFrameView view(Model(), actions);

@@ -137,6 +137,54 @@ TEST_F(TileViewTest, TheBoxAndTheTilesDriveTheModel)
     EXPECT_TRUE(tiles.ItemGrid()->isVisible());
 }
 
+// Tiles filled before the screen was laid out (it is filled before it is shown at the till's
+// size) are laid out again once the panel has its width: the two fruits stand side by
+// side, not one under the other in a single column.
+TEST_F(TileViewTest, TilesFilledBeforeTheScreenHadItsWidthUseTheWholeWidth)
+{
+    auto style = std::make_unique<model::TTouchFormStyle>();
+    style->PosItemWidth = 100;
+    style->PosItemHeigh = 80;
+    style->CategoryWidth = 100;
+    style->CategoryHeigh = 60;
+    PutStyle(std::move(style));
+    PutFruitAndSnacks();
+    actions = std::make_unique<TSaleActionRunner>(prompt);
+    Model().LoadItemsAndCategories();
+    screen = std::make_unique<SaleFrameView>(Model(), *actions);
+    // the panels' widths before the first layout
+    Model().CategoryGridWidth = Model().ItemGridWidth = 150;
+    Model().FillCategoryGrid();
+    Model().TapCategoryTile(0); // 新鲜水果
+    ASSERT_EQ(Model().ItemGrid.Cells.size(), 2u);
+    ASSERT_EQ(Model().ItemGrid.Columns, 1) << "narrow at first";
+    screen->resize(1366, 768);
+    screen->show();
+    QApplication::processEvents();
+    QApplication::processEvents();
+    EXPECT_EQ(Model().ItemGrid.Columns, 2);
+    EXPECT_EQ(Model().CategoryGrid.Columns, 2);
+    ASSERT_EQ(Model().ItemGrid.Cells.size(), 2u) << "the same category's items";
+    EXPECT_EQ(Model().ItemGrid.Cells[0].Item->ItemNum, 1);
+}
+
+// A stored layout that names the tiles' heights but not their widths (as the demo's does) lays
+// its tiles out at the default width, as they are painted: side by side, not one column.
+TEST_F(TileViewTest, ALayoutWithoutTileWidthsLaysTheTilesOutAtTheDefaultWidth)
+{
+    auto style = std::make_unique<model::TTouchFormStyle>();
+    style->PosItemHeigh = 75;
+    style->CategoryHeigh = 75;
+    PutStyle(std::move(style));
+    SaleFrameView &view = ShowScreen();
+    Model().TapCategoryTile(0); // 新鲜水果
+    QApplication::processEvents();
+    ASSERT_EQ(Model().ItemGrid.Cells.size(), 2u);
+    EXPECT_EQ(Model().ItemGrid.Columns, 2);
+    EXPECT_EQ(Model().CategoryGrid.Columns, 2);
+    EXPECT_GE(view.Tiles()->ItemGrid()->width(), 2 * kDefaultTileWidth);
+}
+
 //! Counts the paintings of one widget.
 struct TPaints final : QObject
 {

@@ -140,6 +140,7 @@ TEST_F(TilesTest, AGradedItemWithAStoppedGradeShowsOnceAndPagesPastTheLastHideTh
     FreeItem(2, 10);
     PutCatalogue();
     Model().LoadItemsAndCategories();
+    Model().ItemGridWidth = kDefaultTileWidth; // one tile a row
     Model().FillItemTiles(nullptr, false);
     ASSERT_EQ(Model().ItemGrid.Cells.size(), 2u);
     EXPECT_EQ(Model().ItemGrid.Cells[0].Kind, ETileKind::Item);

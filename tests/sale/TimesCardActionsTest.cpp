@@ -4,6 +4,7 @@
 #include "SaleFixture.h"
 
 #include "params/members/CardScreens.h"
+#include "support/CashierTyping.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +20,7 @@ public:
     bool ShowExchangeConsumeForm(const params::TCardScreenArgs &args) override
     {
         Codes.push_back(args.PrintedNum);
-        return true;
+        return !Cancel;
     }
     bool ShowVipExchangeCardForm(const params::TCardScreenArgs &args) override
     {
@@ -32,6 +33,7 @@ public:
     std::vector<std::string> Codes;
     std::vector<std::string> Customers;
     bool Fail = false;
+    bool Cancel = false;
 };
 
 class TimesCardActionsTest : public SaleTest
@@ -96,6 +98,29 @@ TEST_F(TimesCardActionsTest, TheExchangeNeedsItsRightAndTakesOnlyATimesCardCode)
         Model().ActExchangeCardConsume();
     }
     EXPECT_EQ(screens.Codes, (std::vector<std::string>{"550000000000001", "", "", ""}));
+}
+
+// A scanned times card opens the exchange and leaves the input box empty, whether the exchange
+// is done or cancelled: the next scan is an item, not the card's number with the item's code
+// behind it.
+TEST_F(TimesCardActionsTest, AScannedCardLeavesTheBoxEmptyForTheNextScan)
+{
+    LogIn({"次卡兑换"});
+    Model().RunAction = [this](const std::string &name) {
+        if (name != "actExchangeCardConsume")
+            return false;
+        Model().ActExchangeCardConsume();
+        return true;
+    };
+    for (const bool cancel : {false, true}) {
+        SCOPED_TRACE(cancel ? "cancelled" : "done");
+        screens.Cancel = cancel;
+        testsupport::Type(Model(), "550000000000001");
+        ASSERT_FALSE(screens.Codes.empty());
+        EXPECT_EQ(screens.Codes.back(), "550000000000001");
+        EXPECT_EQ(Model().View().InputText, "");
+    }
+    EXPECT_TRUE(prompt.AllAnswered());
 }
 
 TEST_F(TimesCardActionsTest, TheSaleGetsTheCurrentOrderAndItsErrorsAreSwallowed)

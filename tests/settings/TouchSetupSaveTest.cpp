@@ -337,9 +337,11 @@ TEST_F(SaveTest, AListTheUserLeftAloneKeepsItsStoredValue)
         p.Printer.WinName = "OldQueue";
         p.PosOption.DefaultDepositPay = "已停用的支付";
         p.SCalc.CalcType = "DS1X";
+        p.SCalc.ContinuationWay = true;
     });
     StoreConfig([](config::TConfig &f) { f.DBServer.AICamera = 6; });
     auto model = Open();
+    ASSERT_FALSE(model->Controls().Enabled("chkContinuationWay")) << "locked by the sale parameters";
     EXPECT_EQ(model->Controls().Index("cbbWindowsPrinter"), -1);
     Pick(*model, "cbbCashPort", "COM2");
     ASSERT_EQ(SaveOk(*model), TSaveOutcome::Saved);
@@ -347,6 +349,7 @@ TEST_F(SaveTest, AListTheUserLeftAloneKeepsItsStoredValue)
     EXPECT_EQ(pos.Printer.WinName, "OldQueue");
     EXPECT_EQ(pos.PosOption.DefaultDepositPay, "已停用的支付");
     EXPECT_EQ(pos.CashDrawer.Port, "COM2");
+    EXPECT_TRUE(pos.SCalc.ContinuationWay) << "a locked box keeps the stored continuous weighing";
     EXPECT_EQ(running->DBServer.AICamera, 6);
 
     auto chosen = Open();

@@ -247,7 +247,8 @@ TEST_F(DailySyncTest, FailuresEndTheRunWithTheirText)
 }
 
 // What a run leaves for the cashier once its progress window has closed (the login's download
-// key shows it): the last step of a whole download, nothing after a failure the run told itself.
+// key shows it): a whole download named as one (not its last step, the second-screen pictures),
+// nothing after a failure the run told itself.
 TEST_F(DailySyncTest, ARunLeavesItsResultForTheCashier)
 {
     struct Row
@@ -258,7 +259,7 @@ TEST_F(DailySyncTest, ARunLeavesItsResultForTheCashier)
         const char *result;
     };
     const Row table[] = {
-        {"a whole download", "", nullptr, "基础资料备份完毕"},
+        {"a whole download", "", nullptr, "数据下载完成！"},
         {"a download that failed", "DownloadBaseData", "下载基础资料错误[网络中断]！", ""},
         {"a run with nothing to do", "none", nullptr, ""},
     };

@@ -328,7 +328,7 @@ TEST_F(ProgramStartTest, AFreshTillCopiesTheTemplateBesideTheProgramAndReachesTh
                                                                          "SYSDBA", "masterkey"));
     int steps = 0;
     session << "SELECT COUNT(*) FROM batch_sql_log", soci::into(steps);
-    EXPECT_EQ(steps, 190);
+    EXPECT_EQ(steps, 191);
 }
 
 } // namespace

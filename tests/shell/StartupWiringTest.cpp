@@ -250,7 +250,7 @@ TEST_F(StartupWiringTest, TheDatabaseStepCopiesTheTemplateBesideTheProgramOrMake
             localdb::ShopDBPool()->GetConnection() << "SELECT COUNT(*) FROM batch_sql_log",
                 soci::into(recordedSteps);
             localdb::ShopDBPool()->GetConnection().commit();
-            EXPECT_EQ(recordedSteps, 190);
+            EXPECT_EQ(recordedSteps, 191);
         }
         const std::string templatePath = (folder / "FrontTill.template.fdb").string();
         EXPECT_EQ(log.Count("已由数据库模板创建数据库: " + templatePath), beside ? 1u : 0u);
@@ -285,7 +285,7 @@ TEST_F(StartupWiringTest, TheFullValidationOnRequestChecksTheOpenDatabaseWithThe
     int recordedSteps = 0;
     pool->GetConnection() << "SELECT COUNT(*) FROM batch_sql_log", soci::into(recordedSteps);
     pool->GetConnection().commit();
-    EXPECT_EQ(recordedSteps, 190) << "the till reads on after the check";
+    EXPECT_EQ(recordedSteps, 191) << "the till reads on after the check";
     EXPECT_FALSE(std::filesystem::exists(dir / dbrepair::kRunningMarker));
 }
 

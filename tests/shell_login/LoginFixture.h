@@ -43,7 +43,10 @@ struct RecordingCloser final : IShiftCloser
     {
         closed.push_back(shift.ShiftTableBizday + "/" + shift.ShiftTableUserCode);
     }
+    void UploadClosedShifts() override { uploaded.push_back(closed.size()); }
     std::vector<std::string> closed;
+    //! How many shifts were closed at each upload.
+    std::vector<std::size_t> uploaded;
 };
 
 class LoginModelTest : public retailtest::RetailTest

@@ -360,6 +360,7 @@ TEST_F(LoginModelTest, ANewBusinessDayChecksOtherCashiersConfirmsAndOpensTheShif
         Attempt(*model, "c1", "Abc");
         EXPECT_EQ(ShiftCount(1, "20240305"), 0);
         EXPECT_TRUE(closer.closed.empty());
+        EXPECT_TRUE(closer.uploaded.empty());
 
         prompt.ExpectConfirm(kNewDayQuestion).Answer(true);
         model->NewDayDate = core::StrToDateTime("2024-03-06");
@@ -372,6 +373,7 @@ TEST_F(LoginModelTest, ANewBusinessDayChecksOtherCashiersConfirmsAndOpensTheShif
         Attempt(*model, "c1", "Abc");
         EXPECT_TRUE(prompt.AllAnswered());
         EXPECT_EQ(closer.closed, std::vector<std::string>{"20240304/other"});
+        EXPECT_EQ(closer.uploaded, std::vector<std::size_t>{1}) << "uploaded with this login, once, after the close";
         ASSERT_EQ(model->Result, LoginResult::Ok);
         EXPECT_EQ(ShiftCount(1, "20240305", " AND shift_table_need_carry <> 0"), 1);
         ASSERT_TRUE(context->ActiveShiftTable());

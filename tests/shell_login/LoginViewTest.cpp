@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -88,6 +89,34 @@ TEST_F(LoginViewTest, KeysReachTheModelAndTheDialogEndsWithOkOrCancel)
     EXPECT_EQ(other.Result, LoginResult::Cancel);
 }
 
+// Enter in the user code moves to the password; Enter in the password logs in once: a refused
+// login shows its message once, and the Enter does not go on to the window's login key to try
+// again behind the closed message.
+TEST_F(LoginViewTest, OneEnterIsOneLogin)
+{
+    App();
+    AddShift("20240305", 9, false);
+    TLoginModel model(Environment());
+    TLoginView view(model, 1024, 768);
+    view.show();
+    QApplication::processEvents();
+    auto *user = view.findChild<QLineEdit *>("edtUser");
+    auto *password = view.findChild<QLineEdit *>("edtPwd");
+    ASSERT_TRUE(user && password);
+    view.activateWindow();
+    user->setFocus();
+    QTest::keyClicks(user, QStringLiteral("c1"));
+    QTest::keyClick(user, Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), password) << "Enter in the user code goes to the password";
+    EXPECT_TRUE(prompt.AllAnswered()) << "and logs nobody in";
+    password->setText("wrong");
+    prompt.Expect(testsupport::PromptKind::Message);
+    QTest::keyClick(password, Qt::Key_Return);
+    EXPECT_TRUE(prompt.AllAnswered());
+    EXPECT_NE(view.result(), QDialog::Accepted);
+    EXPECT_FALSE(context->ActiveAppUser());
+}
+
 TEST_F(LoginViewTest, TheSmallAndTheLargeLayoutsRender)
 {
     App();
@@ -121,7 +150,14 @@ TEST_F(LoginViewTest, TheSmallAndTheLargeLayoutsRender)
         const bool hasBackground = QFile::exists(QString(":/login/") + c.background);
         EXPECT_EQ(hasBackground, std::string(c.background) != "1600X1200");
         EXPECT_EQ(!view.findChild<QLabel *>("bkgScreen")->pixmap().isNull(), hasBackground);
-        EXPECT_FALSE(view.findChild<QLabel *>("imgTitle")->pixmap().isNull());
+        const QImage title = view.findChild<QLabel *>("imgTitle")->pixmap().toImage();
+        ASSERT_FALSE(title.isNull());
+        // the bar carries the program's title: light glyphs over the dark picture
+        int light = 0;
+        for (int y = 0; y < title.height(); ++y)
+            for (int x = 0; x < title.width(); ++x)
+                light += qGray(title.pixel(x, y)) > 200 ? 1 : 0;
+        EXPECT_GT(light, 20) << "an empty title bar";
         // the keys and buttons of a class draw its pictures, the pressed one on a press
         const auto *key = view.findChild<QToolButton *>("img5");
         EXPECT_EQ(key->property("picture").toString().toStdString(), c.keyPicture);

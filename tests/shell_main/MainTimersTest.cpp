@@ -265,20 +265,25 @@ TEST_F(MainTimersTest, TheTimersEndOnlyAfterThePollTheyStartedHasEnded)
 {
     // The factory's copy in the job is what calls the host: while it lives, the job may still be
     // calling through callers the window is about to destroy.
-    const auto token = std::make_shared<int>(0);
-    TMainTimersEnv env = TimersEnv();
-    env.CommonService = [this, token] {
-        (void)token;
-        return CoCommonRpcService::Create(*host);
-    };
-    fakecenter::TenantFault slow;
-    slow.What = fakecenter::TenantFault::Kind::Delay;
-    slow.DelayMs = 300;
-    server.PlanFault("PosEchoRPC.echoServer", slow);
-    Timers(std::move(env)).StartHeartbeat();
-    timers.reset();
-    EXPECT_EQ(token.use_count(), 1) << "a heartbeat job outlived the timers";
-    EXPECT_EQ(server.JournalOf("PosEchoRPC.echoServer").size(), 1u);
+    // A reply slower than the bound a job runner gives its jobs at shutdown is waited for too.
+    std::size_t polls = 0;
+    for (const int delayMs : {300, 3300}) {
+        SCOPED_TRACE(delayMs);
+        const auto token = std::make_shared<int>(0);
+        TMainTimersEnv env = TimersEnv();
+        env.CommonService = [this, token] {
+            (void)token;
+            return CoCommonRpcService::Create(*host);
+        };
+        fakecenter::TenantFault slow;
+        slow.What = fakecenter::TenantFault::Kind::Delay;
+        slow.DelayMs = delayMs;
+        server.PlanFault("PosEchoRPC.echoServer", slow);
+        Timers(std::move(env)).StartHeartbeat();
+        timers.reset();
+        EXPECT_EQ(token.use_count(), 1) << "a heartbeat job outlived the timers";
+        EXPECT_EQ(server.JournalOf("PosEchoRPC.echoServer").size(), ++polls);
+    }
 }
 
 TEST_F(MainTimersTest, FourFailuresInARowGoOfflineAndTheNextSuccessOnline)

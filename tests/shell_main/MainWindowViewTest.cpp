@@ -19,6 +19,8 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <cstdlib>
+
 namespace shell::maintest {
 namespace {
 
@@ -56,10 +58,17 @@ TEST_F(MainWindowViewTest, TheTilePageShowsItsTilesRoutesKeysAndSwitchesPages)
     const char *captions[] = {"收银", "盘点", "对账/换班", "远程协助", "设置",
                               "留言", "改口令 ", "数据同步", "练习模式", "退出"};
     const char *keys[] = {"1", "2", "3", "4", "5", "6", "7", "8", "9", "0"};
+    QApplication::processEvents();
     for (int i = 0; i < 10; ++i) {
         ASSERT_NE(view.TileButton(keys[i]), nullptr);
         EXPECT_EQ(view.TileButton(keys[i])->text().toStdString(), captions[i]);
         EXPECT_TRUE(view.KeyLabel(keys[i])->isVisible());
+        // the key's number stands right under its tile, in its middle
+        const QRect tile(view.TileButton(keys[i])->mapTo(&view, QPoint(0, 0)), view.TileButton(keys[i])->size());
+        const QRect number(view.KeyLabel(keys[i])->mapTo(&view, QPoint(0, 0)), view.KeyLabel(keys[i])->size());
+        EXPECT_LE(number.top() - tile.bottom(), 12) << keys[i];
+        EXPECT_GE(number.top(), tile.bottom()) << keys[i];
+        EXPECT_LE(std::abs(number.center().x() - tile.center().x()), 4) << keys[i];
     }
     EXPECT_EQ(view.Pages()->currentWidget()->objectName().toStdString(), "tabMain");
 

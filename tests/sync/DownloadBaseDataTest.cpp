@@ -448,6 +448,9 @@ TEST_F(DownloadBaseDataTest, TheTillsBranchRecordIsReadAgainAfterADownloadWithou
         "branchMatrix",
         {{"systemBookCode", kBook}, {"branchNum", 3}, {"enableElectronicTicket", true}});
     const std::unique_ptr<synch::ISyncHost> shellHost = shell::MakeShellSyncHost(steps, context);
+    // the sync login and the server check name the companion programs this till has not
+    EXPECT_EQ(shellHost->Till().SynchVersion, "9.9.9.9");
+    EXPECT_EQ(shellHost->Till().FirebirdVersion, "9.9.9.9");
     synch::TLocalRetailDataProcess engine(*shellHost,
                                           {retail.get(),
                                            synchClient.get(),

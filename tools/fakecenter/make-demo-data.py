@@ -500,7 +500,7 @@ def touch_layout():
 
 def oms_orders():
     """The online-order platform's demo orders: a pick-up order waiting in the shop (its pick-up
-    code "me1001", print code "12345") and a delivery order to send. No creation time: the
+    code "me100001", print code "12345") and a delivery order to send. No creation time: the
     platform's hour windows keep them whatever the day."""
     def item(item_id, num, title, count, price):
         return {"id": item_id, "kiv_item_id": str(num), "num": count, "title": title,
@@ -512,10 +512,10 @@ def oms_orders():
               "allowed_branch_nums": "", "share_code": "null", "title": "null",
               "verify_user_info": "null", "all_notifies": [], "discount_infos": []}
     return [
-        dict(common, id="OMS-1001", display_order_id="me1001", deliverable=True, print_id="12345", seq="1",
+        dict(common, id="OMS-1001", display_order_id="me100001", deliverable=True, print_id="12345", seq="1",
              shipping_type=2, status=18, receiver_name="王先生", receiver_phone="13800000001",
              payment=10.4, total_fee=10.4, raw_money=10.4, order_items=[item(1, 1, "原味薯片", 2, 5.2)]),
-        dict(common, id="OMS-2002", display_order_id="we2002", deliverable=True, seq="2", shipping_type=3, status=13,
+        dict(common, id="OMS-2002", display_order_id="we200002", deliverable=True, seq="2", shipping_type=3, status=13,
              receiver_name="李女士", receiver_phone="13800000002", receiver_address="演示路1号",
              payment=8.9, total_fee=8.9, raw_money=8.9, expected_delivery_time="null",
              order_items=[item(2, 2, "番茄味薯片", 1, 8.9)]),
@@ -568,7 +568,7 @@ def members():
         card = {"cardUserNum": num, "systemBookCode": BOOK, "cardUserPrintedNum": printed,
                 "cardUserPhysicalNum": printed, "cardUserPhone": phone, "cardUserCustName": name,
                 "cardUserCardType": 1, "cardUserCardTypeName": "储值会员卡",
-                "cardUserEnrollShop": 0, "cardUserDate": date(), "cardUserDeadline": date(TO_MS),
+                "cardUserEnrollShop": BRANCH, "cardUserDate": date(), "cardUserDeadline": date(TO_MS),
                 "customerId": str(customer), "cardUserPassword": "",
                 "state": {"stateCode": 3, "stateName": "初始化|启用"},
                 "cardBalance": {"cardBalanceMoney": balance, "cardBalancePoint": points}}
@@ -960,6 +960,8 @@ def main():
     write("orderCounts", {"newOrderCount": 1, "refundOrderCount": 0, "exceptionOrderCount": 0,
                           "selfOrderCount": 1})
     write("members", members())
+    # the card service's point balance of each member card, the points its card holds
+    write("cardPointBalances", {str(num): points for _, _, _, _, points, num, _, _ in MEMBERS})
     exchange_types, exchange_cards = times_cards()
     write("exchangeCardTypes", exchange_types)
     write("exchangeCards", exchange_cards)
@@ -980,7 +982,7 @@ def main():
             out.write(f"  {phone}  {name}  {printed}  {balance:.2f}\n")
         out.write(f"次卡：{TIMES_CARD_CODE}（张晓明，饮用水十次卡，余 8 次）\n")
         out.write("付款码：微信支付 134567890123456789，支付宝 287654321098765432\n")
-        out.write("在线订单：自提 me1001，配送 we2002\n")
+        out.write("在线订单：自提 me100001，配送 we200002\n")
         out.write("消费券（演示两元券）：" + "，".join(COUPONS) + "\n")
         out.write(f"美团券（{PLATFORM_COUPON_TYPE[0]}，{PLATFORM_COUPON_TYPE[2]} 元）：" + "，".join(PLATFORM_COUPONS) + "\n")
         out.write(f"续卡费 {CARD_TYPES[0][5]:.2f}，换卡费 {CARD_TYPES[0][6]:.2f}（{CARD_TYPES[0][1]}）\n")

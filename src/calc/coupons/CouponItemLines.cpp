@@ -193,7 +193,7 @@ std::optional<std::string> CheckCouponItemSale(const model::TPosItem &item,
                                                const model::TPosItemGrade *grade,
                                                bool zeroPrice)
 {
-    if (params::ItemNeedsStockToSell(item) && GetItemSaleStock(item) <= 0)
+    if (params::ItemNeedsStockToSell(item) && GetItemSaleStockAtServer(item) <= 0)
         return core::Format("商品项目[%s]库存不足，不允许销售！", item.ItemName);
     if (grade) {
         const auto branchGrade = params::FindBranchItemGrade(item.ItemNum, grade->ItemGradeNum);

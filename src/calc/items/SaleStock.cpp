@@ -11,6 +11,7 @@
 #include "services/context/HostContext.h"
 
 #include <exception>
+#include <optional>
 #include <string>
 
 namespace calc {
@@ -56,21 +57,24 @@ std::shared_ptr<const model::TPosItemKitArray> GetItemKitList(const model::TPosI
 
 namespace {
 
-bool HasStock(int itemNum, int storehouseNum)
+//! Whether the storehouse holds the item: the business server's figure when asked for and it
+//! answers (never in local-data mode), else the till's own.
+bool HasStock(int itemNum, int storehouseNum, bool askServer)
 {
     params::ISessionState &session = params::Session();
+    if (askServer && !session.IsLocalDataMode() && HasCalcSession() && CalcSession().ServerItemStockPort)
+        if (const std::optional<double> amount = CalcSession().ServerItemStockPort(storehouseNum, itemNum))
+            return *amount > 0;
     return localdb::TLocalInventoryService().ExistInventory(
         session.BookCode(), session.BranchNum(), storehouseNum, itemNum);
 }
 
-bool LacksStock(const model::TPosItem &item, int storehouseNum)
+bool LacksStock(const model::TPosItem &item, int storehouseNum, bool askServer)
 {
-    return params::ItemNeedsStockToSell(item) && !HasStock(item.ItemNum, storehouseNum);
+    return params::ItemNeedsStockToSell(item) && !HasStock(item.ItemNum, storehouseNum, askServer);
 }
 
-} // namespace
-
-double GetItemSaleStock(const model::TPosItem &item, int storehouseNum)
+double SaleStock(const model::TPosItem &item, int storehouseNum, bool askServer)
 {
     switch (item.ItemType) {
     case 5:
@@ -84,7 +88,7 @@ double GetItemSaleStock(const model::TPosItem &item, int storehouseNum)
     if (!params::BranchChecksInventory())
         return kUnlimitedStock;
     if (item.ItemType != 4)
-        return LacksStock(item, storehouseNum) ? kNoStock : kUnlimitedStock;
+        return LacksStock(item, storehouseNum, askServer) ? kNoStock : kUnlimitedStock;
     const auto kits = GetItemKitList(item);
     for (int i = 0; kits && i < kits->Count(); ++i) {
         const model::TPosItemKit *kit = kits->GetItems(i);
@@ -95,10 +99,22 @@ double GetItemSaleStock(const model::TPosItem &item, int storehouseNum)
             CalcLogInfo("未找到商品:" + std::to_string(kit->KitItemNum));
             continue;
         }
-        if (LacksStock(*component, storehouseNum))
+        if (LacksStock(*component, storehouseNum, askServer))
             return kNoStock;
     }
     return kUnlimitedStock;
+}
+
+} // namespace
+
+double GetItemSaleStock(const model::TPosItem &item, int storehouseNum)
+{
+    return SaleStock(item, storehouseNum, false);
+}
+
+double GetItemSaleStockAtServer(const model::TPosItem &item)
+{
+    return SaleStock(item, services::Host().RoContext().GetStorehouseNum(), true);
 }
 
 double GetItemSaleStock(const model::TPosItem &item)

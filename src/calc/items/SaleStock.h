@@ -48,5 +48,9 @@ std::shared_ptr<const model::TPosItemKitArray> GetItemKitList(const model::TPosI
 double GetItemSaleStock(const model::TPosItem &item, int storehouseNum);
 //! The same in the till's own storehouse.
 double GetItemSaleStock(const model::TPosItem &item);
+//! The same with the storehouse's figure asked of the business server first (the session's
+//! ServerItemStockPort), the till's own figure where the server cannot tell, and the till's
+//! alone in local-data mode.
+double GetItemSaleStockAtServer(const model::TPosItem &item);
 
 } // namespace calc

@@ -132,6 +132,14 @@ services::TPeerOutcome OnlineFeePayment::Pay(std::unique_ptr<model::TPosOrder> o
     m_confirmed = false;
     if (m_running)
         return services::TPeerOutcome::Refused("当前支付正在进行中");
+    // The worker pays the order's payment of the code's tender with the code: an order whose
+    // one payment names its screen's tender ("线上结算") would send an empty code.
+    if (model::TPaymentArray *payments = order->GetPaymentArray();
+        payments->Count() == 1 && !m_payType.empty() && payments->GetItems(0)->PaymentPayBy != m_payType) {
+        core::LogWarn(core::Format("支付单[%s]收款方式[%s]改为付款码的[%s]", order->OrderNo,
+                                   payments->GetItems(0)->PaymentPayBy, m_payType));
+        payments->GetItems(0)->PaymentPayBy = m_payType;
+    }
     core::IPrompt &prompt = *m_parts.Prompt;
     ICardOnlinePayments &payments = *m_parts.Payments;
     const std::string mode = payments.PaymentMode();

@@ -27,6 +27,10 @@ constexpr const char *kWriteOffFailed = "会员卡储值券核销失败，请稍
 //! A partner's write-off whose outcome is not known: the coupon, the deposit's number, its value.
 constexpr const char *kWriteOffUnknown =
     "移动消费券[%s]核销结果未确认，单号[%s]金额[%.2f]，请到移动券平台确认结果后再操作！";
+//! A write-off of the member programme's coupon whose outcome is not known: the coupon, the
+//! deposit's number, its credited amount.
+constexpr const char *kOwnWriteOffUnknown =
+    "会员卡储值券[%s]核销结果未确认，存款单[%s]金额[%.2f]：系统将按此单号向会员中心核实，请勿重复使用此券存款！";
 constexpr int kWriteOffAttempts = 3;
 
 //! A failure after which the write-off may have been carried out: anything but a refusal.
@@ -112,40 +116,68 @@ bool WriteOffMobileCoupon(const model::TTicketSendDetail &coupon,
     return false;
 }
 
+//! What one read of the coupon at the centre shows of the write-off for the deposit `orderNo`.
+enum class ECouponSeen {
+    UsedByThis, //!< used by this deposit: the write-off landed
+    Usable,     //!< still enabled: no write-off landed
+    Other,      //!< used by another document, or in a state no write-off of this deposit leaves
+    CannotTell, //!< the read failed or found nothing
+};
+
+//! `mobile`, when given, is set when the coupon is a mobile operator's.
+ECouponSeen SeeCoupon(const std::string &code, const std::string &orderNo, const StoredValueCouponParts &parts,
+                      std::string &why, bool *mobile = nullptr)
+{
+    std::unique_ptr<model::TTicketSendDetail> held;
+    try {
+        held = parts.ReadCentral(code);
+    } catch (const std::exception &e) {
+        why = e.what();
+        return ECouponSeen::CannotTell;
+    }
+    if (!held) {
+        why = "未查询到有效消费券记录";
+        return ECouponSeen::CannotTell;
+    }
+    if (mobile)
+        *mobile = held->TicketSendDetailSource == kMobileCouponSource;
+    const int state = StateCode(*held);
+    core::LogInfo(core::Format("当前消费券[%s]状态为[%s][%s]！", code, held->TicketSendDetailOrderNo, StateName(*held)));
+    if (state == 3)
+        return held->TicketSendDetailOrderNo == orderNo ? ECouponSeen::UsedByThis : ECouponSeen::Other;
+    return state == 1 ? ECouponSeen::Usable : ECouponSeen::Other;
+}
+
 //! After a lost reply of the write-off: the coupon read back until it shows whether this deposit
-//! used it.
-bool SettleLostWriteOff(const model::TTicketSendDetail &used,
-                        const std::string &code,
-                        const StoredValueCouponParts &parts)
+//! used it; a coupon still enabled is reported again under the same deposit.
+services::EHeld SettleLostWriteOff(const model::TTicketSendDetail &used,
+                                   const std::string &code,
+                                   const StoredValueCouponParts &parts)
 {
     for (int attempt = 2; attempt <= kWriteOffAttempts; ++attempt) {
         parts.Sleeper->Sleep(std::chrono::milliseconds(1000));
-        try {
-            const std::unique_ptr<model::TTicketSendDetail> held = parts.ReadCentral(code);
-            if (!held) {
-                core::LogError("未查询到有效消费券记录");
-                continue;
-            }
-            const int state = StateCode(*held);
-            if (state == 3) {
-                core::LogInfo(core::Format("当前消费券[%s]状态为[%s][%s]！", code, held->TicketSendDetailOrderNo,
-                                           StateName(*held)));
-                if (held->TicketSendDetailOrderNo != used.TicketSendDetailOrderNo)
-                    return false; // used by another document
-                core::LogInfo(core::Format("当前消费券[%s]状态为[%s]，核销成功！", code, StateName(*held)));
-                return true;
-            }
-            if (state == 1) {
-                core::LogInfo(core::Format("当前消费券[%s]状态为[%s]重新发起核销！", code, StateName(*held)));
+        std::string why;
+        switch (SeeCoupon(code, used.TicketSendDetailOrderNo, parts, why)) {
+        case ECouponSeen::UsedByThis:
+            core::LogInfo(core::Format("当前消费券[%s]核销成功！", code));
+            return services::EHeld::Held;
+        case ECouponSeen::Other:
+            return services::EHeld::NotHeld;
+        case ECouponSeen::Usable:
+            core::LogInfo(core::Format("当前消费券[%s]未核销，重新发起核销！", code));
+            try {
                 parts.ReportUsed(used);
-                return true;
+                return services::EHeld::Held;
+            } catch (const std::exception &e) {
+                core::LogError(core::Format("第[%d]次会员卡储值券核销失败：", attempt) + e.what());
             }
-            return false;
-        } catch (const std::exception &e) {
-            core::LogError(core::Format("第[%d]次会员卡储值券核销失败：", attempt) + e.what());
+            break;
+        case ECouponSeen::CannotTell:
+            core::LogError(core::Format("第[%d]次会员卡储值券核销回查失败：", attempt) + why);
+            break;
         }
     }
-    return false;
+    return services::EHeld::CannotTell;
 }
 
 //! The mobile coupon's operation in the journal, opened before the partner's write-off; none
@@ -210,6 +242,31 @@ params::TMoneyResolution ResolveMobileCouponReport(params::TMoneyEntry &entry, c
     return params::TMoneyResolution::Completed;
 }
 
+services::EHeld ReadBackDepositCoupon(const params::TMoneyEntry &entry, const StoredValueCouponParts &parts,
+                                      std::string &why)
+{
+    if (entry.PaymentRef.empty() || !parts.ReadCentral) {
+        why = "储值券无法回查";
+        return services::EHeld::CannotTell;
+    }
+    bool mobile = false;
+    switch (SeeCoupon(entry.PaymentRef, entry.DocumentNum, parts, why, &mobile)) {
+    case ECouponSeen::UsedByThis:
+        return services::EHeld::Held;
+    case ECouponSeen::Usable:
+        // a mobile coupon's deposit goes in flight only once the partner wrote the coupon off
+        return mobile ? services::EHeld::Held : services::EHeld::NotHeld;
+    case ECouponSeen::Other:
+        if (!mobile)
+            return services::EHeld::NotHeld;
+        why = "中心消费券状态无法确认";
+        break;
+    case ECouponSeen::CannotTell:
+        break;
+    }
+    return services::EHeld::CannotTell;
+}
+
 StoredValueCouponParts StoredValueCouponsOver(const StoredValueCouponClients &clients)
 {
     StoredValueCouponParts parts;
@@ -270,11 +327,12 @@ std::unique_ptr<model::TTicketSendDetail> ReadDepositCoupon(const std::string &c
     return coupon;
 }
 
-bool WriteOffDepositCoupon(model::TTicketSendDetail &coupon,
-                           const std::string &code,
-                           model::TCardDeposit &deposit,
-                           const StoredValueCouponParts &parts)
+services::EPeerOutcome WriteOffDepositCoupon(model::TTicketSendDetail &coupon,
+                                             const std::string &code,
+                                             model::TCardDeposit &deposit,
+                                             const StoredValueCouponParts &parts)
 {
+    using services::EPeerOutcome;
     const bool mobile = coupon.TicketSendDetailSource == kMobileCouponSource;
     std::optional<params::TMoneyEntry> entry;
     if (mobile) {
@@ -282,7 +340,7 @@ bool WriteOffDepositCoupon(model::TTicketSendDetail &coupon,
             entry = OpenMobileCouponEntry(coupon, code, deposit, parts);
         } catch (const std::exception &e) {
             parts.Prompt->systemBox("提示", core::Format(kWriteOffFailed, e.what()), core::SystemIcon::Information);
-            return false;
+            return EPeerOutcome::Refused;
         }
         bool lost = false;
         if (!WriteOffMobileCoupon(coupon, deposit, parts, lost)) {
@@ -292,7 +350,7 @@ bool WriteOffDepositCoupon(model::TTicketSendDetail &coupon,
                 JournalQuietly([&] { parts.Journal->Note(*entry, "移动消费券核销结果未确认"); });
             else if (entry)
                 JournalQuietly([&] { parts.Journal->Remove(*entry); });
-            return false;
+            return EPeerOutcome::Refused;
         }
     }
     coupon.TicketSendDetailTime = parts.Clock->Now();
@@ -316,23 +374,56 @@ bool WriteOffDepositCoupon(model::TTicketSendDetail &coupon,
         entry->Records[0] = model::CloneOf(coupon);
         JournalQuietly([&] { parts.Journal->Mark(*entry, params::TMoneyStage::Done); });
     }
+    if (parts.WriteOffStarting) {
+        try {
+            parts.WriteOffStarting(coupon);
+        } catch (const std::exception &e) {
+            core::LogError(std::string("卡存款日志写入失败：") + e.what());
+            if (!entry) {
+                // without the deposit in flight nothing is written off
+                parts.Prompt->systemBox("提示", core::Format(kWriteOffFailed, e.what()), core::SystemIcon::Information);
+                return EPeerOutcome::Refused;
+            }
+            // the partner wrote the mobile coupon off already: its own entry keeps it
+        }
+    }
+    services::EHeld held = services::EHeld::Held;
+    std::string failure;
     try {
         parts.ReportUsed(coupon);
     } catch (const std::exception &e) {
-        core::LogError(std::string("卡存款会员卡储值券核销失败") + e.what());
-        if (!(ReplyLost(e) && SettleLostWriteOff(coupon, code, parts))) {
-            if (entry) {
-                core::LogError(core::Format("移动消费券[%s]已在移动平台核销，中心核销待补报", code));
-                JournalQuietly([&] { parts.Journal->Note(*entry, e.what()); });
-                return true;
-            }
-            parts.Prompt->systemBox("提示", core::Format(kWriteOffFailed, e.what()), core::SystemIcon::Information);
-            return false;
+        failure = e.what();
+        core::LogError(std::string("卡存款会员卡储值券核销失败") + failure);
+        if (ReplyLost(e)) {
+            held = SettleLostWriteOff(coupon, code, parts);
+        } else {
+            // the centre's refusal stands only where the coupon shows this deposit did not use it
+            std::string why;
+            const ECouponSeen seen = SeeCoupon(code, deposit.DepositFid, parts, why);
+            held = seen == ECouponSeen::UsedByThis ? services::EHeld::Held
+                   : seen == ECouponSeen::CannotTell ? services::EHeld::CannotTell
+                                                     : services::EHeld::NotHeld;
         }
+    }
+    if (held != services::EHeld::Held && entry) {
+        core::LogError(core::Format("移动消费券[%s]已在移动平台核销，中心核销待补报", code));
+        JournalQuietly([&] { parts.Journal->Note(*entry, failure); });
+        return EPeerOutcome::Done;
+    }
+    if (held == services::EHeld::NotHeld) {
+        parts.Prompt->systemBox("提示", core::Format(kWriteOffFailed, failure), core::SystemIcon::Information);
+        return EPeerOutcome::Refused;
+    }
+    if (held == services::EHeld::CannotTell) {
+        core::LogError(core::Format("会员卡储值券[%s]核销结果未确认，存款单[%s]", code, deposit.DepositFid));
+        parts.Prompt->systemBox(
+            "提示", core::Format(kOwnWriteOffUnknown, coupon.TicketSendDetailPrintNum, deposit.DepositFid, deposit.DepositMoney),
+            core::SystemIcon::Warning);
+        return EPeerOutcome::Unknown;
     }
     if (entry)
         JournalQuietly([&] { parts.Journal->Remove(*entry); });
-    return true;
+    return EPeerOutcome::Done;
 }
 
 } // namespace cards

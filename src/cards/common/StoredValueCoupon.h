@@ -2,13 +2,17 @@
 // coupon read at the centre (a coupon only the till holds is uploaded first), checked for use
 // here and now, its password confirmed, then written off for the numbered deposit.
 //
-// The write-off is the money of the deposit: a write-off whose outcome is unknown (any failure
-// but the centre's refusal) is settled by reading the coupon back before the deposit goes on,
-// and a mobile operator's coupon the partner did not write off stops the deposit.
+// The write-off is the money of the deposit: the deposit's journal entry is put in flight under
+// its number before the write-off's first byte; a write-off whose outcome is unknown (any failure
+// but the centre's refusal, and a refusal the coupon's read-back cannot confirm) is settled by
+// reading the coupon back before the deposit goes on, and one that read-back cannot settle keeps
+// the deposit's entry open for the login's read-back of the coupon. A mobile operator's coupon the
+// partner did not write off stops the deposit.
 #pragma once
 
 #include "model/cards.h"
 #include "model/promotions.h"
+#include "services/jsonrpc/PeerOutcome.h"
 
 #include <functional>
 #include <memory>
@@ -70,6 +74,9 @@ struct StoredValueCouponParts
     //! Where a mobile coupon's write-off waits for its report to the centre; null: nowhere (a
     //! report that fails then stops the deposit).
     const params::TMoneyJournal *Journal = nullptr;
+    //! Called once the deposit names the coupon, before the centre's write-off's first byte: the
+    //! deposit's entry goes in flight under its number. A raise sends nothing. Null: none.
+    std::function<void(const model::TTicketSendDetail &coupon)> WriteOffStarting;
 
     //! All the reads and the write-off are there.
     bool Filled() const { return ReadCentral && ReadLocal && UploadLocal && ReportUsed && UseCmccCoupon; }
@@ -101,12 +108,23 @@ std::unique_ptr<model::TTicketSendDetail> ReadDepositCoupon(const std::string &c
                                                             const StoredValueCouponParts &parts);
 
 //! Writes the coupon read by `code` off for the numbered deposit: the coupon is marked used by
-//! it, the deposit's memo and reference name the coupon. False after the failure was shown; the
-//! card must not be credited then.
-bool WriteOffDepositCoupon(model::TTicketSendDetail &coupon,
-                           const std::string &code,
-                           model::TCardDeposit &deposit,
-                           const StoredValueCouponParts &parts);
+//! it, the deposit's memo and reference name the coupon. Done: the card is credited; Refused:
+//! nothing was spent (the failure was shown); Unknown: the coupon may be spent for the deposit,
+//! whose entry stays open for the read-back (the cashier was told its number and amount). The
+//! card must not be credited unless Done.
+services::EPeerOutcome WriteOffDepositCoupon(model::TTicketSendDetail &coupon,
+                                             const std::string &code,
+                                             model::TCardDeposit &deposit,
+                                             const StoredValueCouponParts &parts);
+
+//! The read-back of a deposit whose coupon write-off may have moved (its entry in flight or
+//! unknown under the peer "stored-value coupon", the coupon's code its PaymentRef): held when
+//! the coupon centre holds the coupon used by this deposit (and, for a mobile operator's coupon,
+//! when it still holds it usable: the partner wrote it off before the entry went in flight, its
+//! report follows by the mobile coupon's own entry); not held when it holds the member
+//! programme's coupon usable or used by another document; cannot tell when the read fails.
+services::EHeld ReadBackDepositCoupon(const params::TMoneyEntry &entry, const StoredValueCouponParts &parts,
+                                      std::string &why);
 
 //! The journal's resolver of a mobile coupon written off at the partner: the coupon read back at
 //! the centre, reported used when the centre still holds it usable; Done once the centre holds

@@ -966,7 +966,9 @@ bool CardDebitModel::CheckCardConsume()
     }
     if (m_reversal || TenantIn(debittenants::ReversalConfirmExempt))
         return true;
-    if (!prompt.confirm("如果[消费金额]或[发票金额]小于0，系统将对消费卡做反消费操作！是否继续？")) {
+    // the cashier confirms the card's refund knowing how much goes back onto it
+    if (!prompt.confirm(core::Format("退款金额[%.2f]\r\n如果[消费金额]或[发票金额]小于0，系统将对消费卡做反消费操作！是否继续？",
+                                     -m_consumeMoney))) {
         core::LogInfo("用户取消卡反消费操作！");
         m_focus = "money";
         return false;

@@ -695,7 +695,23 @@ bool DepositRun::CouponWriteOff(model::TTicketSendDetail &coupon, const std::str
     core::LogInfo(core::Format("会员储值券[%s] 付款金额[%.2f]存款金额[%.2f]", coupon.TicketSendDetailBarCode,
                                deposit->DepositCash, deposit->DepositMoney));
     CouponGift(paid);
-    return WriteOffDepositCoupon(coupon, code, *deposit, coupons);
+    // the write-off is the deposit's money: in flight under the deposit's number before its first
+    // byte, the coupon's code the reference it is read back by
+    StoredValueCouponParts writing = coupons;
+    writing.WriteOffStarting = [this, &code](const model::TTicketSendDetail &) {
+        Calling(params::cardpeer::kStoredValueCoupon, code);
+    };
+    switch (WriteOffDepositCoupon(coupon, code, *deposit, writing)) {
+    case services::EPeerOutcome::Done:
+        return true;
+    case services::EPeerOutcome::Unknown:
+        // the coupon may be spent: the entry stays open under the deposit's number
+        paymentUnknown = true;
+        return false;
+    case services::EPeerOutcome::Refused:
+        break;
+    }
+    return false;
 }
 
 bool DepositRun::Channel()
@@ -1374,7 +1390,13 @@ IssueDepositOutcome DepositRun::RunIssue(const IssueDepositTerms &terms)
     OpenJournal(true);
     if (!Channel()) {
         out.Outcome = ChannelFailure(type);
-        CloseJournal();
+        if (paymentUnknown && entry) {
+            // the money may be taken: the entry stays open under its number for the read-back
+            Mark(params::TMoneyStage::Unknown);
+            entry.reset();
+        } else {
+            CloseJournal();
+        }
         if (out.Outcome == 4)
             prompt.message("发卡成功，但卡存款操作未完成！", true);
         out.CloseScreen = out.Outcome == 18;

@@ -43,6 +43,10 @@ bool AppealDepositCoupon(const model::TCardDeposit *deposit, const DepositCoupon
         if (!retailMeituan)
             prompt.message("退券成功！");
         return true;
+    case DepositCouponCancel::Unknown:
+        // whether the platform took the coupon back is not known: nothing is claimed
+        prompt.message("第三方券退券结果未知，请到平台后台确认券状态后再处理！");
+        break;
     case DepositCouponCancel::HandedOver:
     case DepositCouponCancel::NotPlatform:
     case DepositCouponCancel::Refused:

@@ -5,6 +5,7 @@
 #include "core/SecretMask.h"
 #include "core/TDateTime.h"
 #include "core/prompt/IPrompt.h"
+#include "params/money/MoneyJournal.h"
 #include "platform/Sleeper.h"
 #include "services/rpc/CouponIssuerRpc.h"
 #include "services/rpc/PlatformCouponRpc.h"
@@ -96,7 +97,10 @@ DepositCouponCancelParts DepositCouponCancelOver(const DepositCouponClients &cli
     parts.IsMeituanRetailAuthWay = [platforms] { return services::rpc::IsMeituanRetailAuthWay(*platforms); };
     parts.CancelPlatformCoupon = [platforms, bookCode, branchNum](const std::string &code,
                                                                   const std::string &platform, int grouponType) {
-        platforms->CancelConsumeTicket(bookCode, branchNum, code, platform, grouponType, "");
+        return services::rpc::CancelRedemption(*platforms, bookCode, branchNum, code, platform, grouponType, "");
+    };
+    parts.ReadBackCancel = [platforms, bookCode, branchNum](const params::TMoneyEntry &entry, std::string &why) {
+        return ReadBackDepositCouponCancel(entry, *platforms, bookCode, branchNum, why);
     };
     parts.QueryPlatformCouponCancellable = [platforms, bookCode, branchNum](const std::string &code,
                                                                             const std::string &platform) {
@@ -112,6 +116,73 @@ DepositCouponCancelParts DepositCouponCancelOver(const DepositCouponClients &cli
 bool NamesPlatformCoupon(const std::string &memo)
 {
     return *PlatformOf(memo) != '\0' || Contains(memo, "储值券");
+}
+
+std::string DepositCouponPlatform(const std::string &memo)
+{
+    return PlatformOf(memo);
+}
+
+namespace {
+
+constexpr const char *kCancelPlatform = "couponPlatform";
+constexpr const char *kCancelGrouponType = "couponGrouponType";
+constexpr const char *kCancelRedeemedUnder = "couponRedeemedUnder";
+
+//! The groupon type the cancel sends for the platform.
+int GrouponTypeOf(const std::string &platform)
+{
+    return platform == "美团" ? 1 : 0;
+}
+
+} // namespace
+
+void NoteDepositCouponCancel(params::TMoneyEntry &entry, const model::TCardDeposit &deposit)
+{
+    nlohmann::json details = entry.Details.empty() ? nlohmann::json::object() : nlohmann::json::parse(entry.Details);
+    const std::string platform = PlatformOf(deposit.DepositMemo);
+    details[kCancelPlatform] = platform;
+    details[kCancelGrouponType] = GrouponTypeOf(platform);
+    details[kCancelRedeemedUnder] = deposit.DepositFid;
+    entry.Details = details.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+services::EHeld ReadBackDepositCouponCancel(const params::TMoneyEntry &entry, services::rpc::IPlatformCoupons &platforms,
+                                            const std::string &bookCode, int branchNum, std::string &why)
+{
+    std::string platform;
+    std::string redeemedUnder;
+    int grouponType = 0;
+    try {
+        const nlohmann::json details = nlohmann::json::parse(entry.Details.empty() ? "{}" : entry.Details);
+        platform = details.value(kCancelPlatform, std::string());
+        redeemedUnder = details.value(kCancelRedeemedUnder, std::string());
+        grouponType = details.value(kCancelGrouponType, 0);
+    } catch (const std::exception &) {
+        // an entry whose details cannot be read proves nothing
+    }
+    if (platform.empty() || redeemedUnder.empty() || entry.PaymentRef.empty()) {
+        why = "第三方券退券无法回查";
+        return services::EHeld::CannotTell;
+    }
+    std::unique_ptr<services::json::TTicketResult> checked;
+    try {
+        checked = platforms.CheckTicket(bookCode, branchNum, grouponType, platform, entry.PaymentRef);
+    } catch (const std::exception &e) {
+        why = e.what();
+        return services::EHeld::CannotTell;
+    }
+    switch (services::rpc::RedeemedUnder(checked.get(), redeemedUnder)) {
+    case services::EHeld::Held:
+        // still redeemed for the deposit: the cancel never went through
+        return services::EHeld::NotHeld;
+    case services::EHeld::NotHeld:
+        return services::EHeld::Held;
+    case services::EHeld::CannotTell:
+        break;
+    }
+    why = "第三方券状态无法确认";
+    return services::EHeld::CannotTell;
 }
 
 DepositCouponCancel CancelDepositCoupon(const model::TCardDeposit &deposit,
@@ -136,15 +207,21 @@ DepositCouponCancel CancelDepositCoupon(const model::TCardDeposit &deposit,
                 Warn(parts, core::Format("第三方券退券失败：%s!", std::string("美团券不支持退款")));
                 return DepositCouponCancel::Refused;
             }
-            parts.CancelPlatformCoupon(code, platform, 1);
-        } else {
-            parts.CancelPlatformCoupon(code, platform, 0);
         }
     } catch (const std::exception &e) {
+        // the check before the cancel: nothing was cancelled
         Warn(parts, core::Format("第三方券退券失败：%s", std::string(e.what())));
         return DepositCouponCancel::Refused;
     }
-    return DepositCouponCancel::Cancelled;
+    const services::TPeerOutcome cancelled = parts.CancelPlatformCoupon(code, platform, GrouponTypeOf(platform));
+    if (cancelled.IsDone())
+        return DepositCouponCancel::Cancelled;
+    if (cancelled.IsRefused()) {
+        Warn(parts, core::Format("第三方券退券失败：%s", cancelled.Reason));
+        return DepositCouponCancel::Refused;
+    }
+    core::LogError(core::Format("第三方券[%s]退券结果未知：%s", core::MaskPaymentCode(code), cancelled.Reason));
+    return DepositCouponCancel::Unknown;
 }
 
 } // namespace cards

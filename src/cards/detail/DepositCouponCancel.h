@@ -8,6 +8,8 @@
 
 #include "model/cards.h"
 #include "model/sales.h"
+#include "params/money/MoneyJournal.h"
+#include "services/jsonrpc/PeerOutcome.h"
 
 #include <functional>
 #include <memory>
@@ -24,6 +26,9 @@ namespace services::rpc {
 class ICouponIssuers;
 class IPlatformCoupons;
 } // namespace services::rpc
+namespace params {
+struct TMoneyEntry;
+}
 
 namespace cards {
 
@@ -37,8 +42,15 @@ struct DepositCouponCancelParts
     int BranchNum = 0;
     //! The tenant's Meituan authorisation is the retail one (asked once per run).
     std::function<bool()> IsMeituanRetailAuthWay;
-    //! Cancels the redemption at the platform (may raise).
-    std::function<void(const std::string &code, const std::string &platform, int grouponType)> CancelPlatformCoupon;
+    //! Cancels the redemption at the platform: done (the platform's answer that it was cancelled
+    //! already included), refused (its own refusal, the reason) or unknown (the reply proved
+    //! nothing: the buyer may have been refunded). Never raises.
+    std::function<services::TPeerOutcome(const std::string &code, const std::string &platform, int grouponType)>
+        CancelPlatformCoupon;
+    //! Reads a cancel back at the platform by the coupon's check (`ReadBackDepositCouponCancel`
+    //! over the entry the refund keeps): a refusal is believed only once the coupon is seen still
+    //! redeemed. Empty: cannot tell.
+    std::function<services::EHeld(const params::TMoneyEntry &entry, std::string &why)> ReadBackCancel;
     //! Whether the platform still lets the redemption be cancelled (may raise).
     std::function<bool(const std::string &code, const std::string &platform)> QueryPlatformCouponCancellable;
     //! Reverses the coupon centre's write-off for the order number (may raise).
@@ -65,6 +77,9 @@ enum class DepositCouponCancel {
     HandedOver,  //!< the centre refused three times: the cashier was told to finish it by hand
     NotPlatform, //!< the memo names no platform: nothing was asked
     Refused,     //!< refused or failed; the cashier was told why
+    //! The platform's answer to the cancel never came: the buyer may have been refunded. Nothing
+    //! was told; the caller keeps the operation open for the coupon's read-back.
+    Unknown,
 };
 
 //! Cancels the coupon of the deposit; `reverseNo` is the order number the centre's reversal
@@ -75,5 +90,22 @@ DepositCouponCancel CancelDepositCoupon(const model::TCardDeposit &deposit,
 
 //! The memo of the deposit names a coupon the cancel knows.
 bool NamesPlatformCoupon(const std::string &memo);
+
+//! The outside platform whose coupon the memo names (as the cancel asks it); empty for the
+//! member programme's own coupon and for none.
+std::string DepositCouponPlatform(const std::string &memo);
+
+//! What a refund's entry keeps of the platform coupon it cancels, before the cancel's first byte:
+//! the platform, its groupon type and the deposit's number the coupon was redeemed under (the
+//! coupon's code is the entry's PaymentRef).
+void NoteDepositCouponCancel(params::TMoneyEntry &entry, const model::TCardDeposit &deposit);
+
+//! The read-back of a refund whose platform coupon cancel may have gone through (its entry in
+//! flight or unknown under the peer "platform coupon"), by the coupon's check at the platform:
+//! held (the cancel went through: the buyer's money went back) when the coupon is no longer
+//! redeemed under the deposit's number; not held when it still is; cannot tell when the check
+//! fails or proves neither.
+services::EHeld ReadBackDepositCouponCancel(const params::TMoneyEntry &entry, services::rpc::IPlatformCoupons &platforms,
+                                            const std::string &bookCode, int branchNum, std::string &why);
 
 } // namespace cards

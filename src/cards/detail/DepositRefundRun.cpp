@@ -52,6 +52,7 @@ private:
     bool BankCard();
     bool ReversalBySlip(const std::string &error);
     bool Online();
+    bool CancelCoupon();
     bool Store();
     bool StoreAtTill();
     //! False when the cashier gave the write up (it waits for the card's next read).
@@ -59,6 +60,7 @@ private:
     void Forget();
     void Advance(params::TMoneyStage stage);
     void Note(const std::string &error);
+    bool InFlight();
     bool IsIc() const { return card.CardUserStorage == kMediumIc; }
 
     const DepositRefundParts &p;
@@ -99,6 +101,26 @@ void RefundSteps::Advance(params::TMoneyStage stage)
     } catch (const std::exception &e) {
         core::LogError(std::string("存款退款记录失败：") + e.what());
     }
+}
+
+//! The entry, naming the peer the money goes back through, written in flight before that peer's
+//! first byte; false (the cashier told) when it cannot be: nothing may go out then.
+bool RefundSteps::InFlight()
+{
+    entry.KindText = "存款退款";
+    entry.Stage = params::TMoneyStage::InFlight;
+    entry.Records.clear();
+    entry.Records.push_back(params::WithoutSecrets(*reversal));
+    if (!journalled)
+        return true;
+    try {
+        p.Journal->Write(entry);
+    } catch (const std::exception &e) {
+        core::LogError(std::string("存款退款记录失败：") + e.what());
+        prompt.systemBox("提示", core::Format("存款退款失败[%s]", std::string(e.what())), core::SystemIcon::Error);
+        return false;
+    }
+    return true;
 }
 
 void RefundSteps::Note(const std::string &error)
@@ -267,20 +289,8 @@ bool RefundSteps::Online()
     entry.Peer = params::cardpeer::kOnlinePayment;
     // the money the channel gives back
     entry.Amount = std::fabs(reversal->DepositCash);
-    entry.KindText = "存款退款";
-    entry.Stage = params::TMoneyStage::InFlight;
-    entry.Records.clear();
-    entry.Records.push_back(params::WithoutSecrets(*reversal));
-    if (journalled) {
-        try {
-            p.Journal->Write(entry);
-        } catch (const std::exception &e) {
-            // without the refund in its entry nothing may go out
-            core::LogError(std::string("存款退款记录失败：") + e.what());
-            prompt.systemBox("提示", core::Format("存款退款失败[%s]", std::string(e.what())), core::SystemIcon::Error);
-            return false;
-        }
-    }
+    if (!InFlight())
+        return false;
 
     params::TTerminalAnswer answer;
     try {
@@ -330,6 +340,60 @@ bool RefundSteps::Online()
     return false;
 }
 
+//! What the cashier is told of a platform coupon's cancel whose answer never came: the refund's
+//! number and amount; the login reads the coupon back at the platform.
+constexpr const char *kCouponCancelUnknown =
+    "第三方券退券结果未知，存款退款单[%s]金额[%.2f]：系统将向平台核实，请勿重复退款！";
+
+//! The coupon that paid the deposit taken back at its platform (or the member programme's own
+//! coupon's write-off reversed); false when nothing went back. A platform's cancel gives its
+//! buyer's money back there: it is in flight under the refund's number before its first byte,
+//! and a cancel whose answer never came keeps the entry open for the login's read-back.
+bool RefundSteps::CancelCoupon()
+{
+    const bool platform = !DepositCouponPlatform(deposit.DepositMemo).empty();
+    if (platform) {
+        entry.Peer = params::cardpeer::kPlatformCoupon;
+        entry.PaymentRef = deposit.DepositBillref;
+        entry.Amount = std::fabs(reversal->DepositMoney);
+        NoteDepositCouponCancel(entry, deposit);
+        if (!InFlight())
+            return false;
+    }
+    DepositCouponCancel cancelled = CancelDepositCoupon(deposit, reversal->DepositFid, p.Coupons);
+    if (cancelled == DepositCouponCancel::Refused && platform) {
+        // A platform that cancelled and answered an error in place of its result has given the
+        // buyer's money back: its refusal stands only once the coupon is seen still redeemed.
+        std::string why = "第三方券退券无法回查";
+        const services::EHeld seen =
+            p.Coupons.ReadBackCancel ? p.Coupons.ReadBackCancel(entry, why) : services::EHeld::CannotTell;
+        if (seen == services::EHeld::Held) {
+            core::LogWarn(core::Format("存款退款[%s]第三方券退券返回失败，但核实已退券", reversal->DepositFid));
+            cancelled = DepositCouponCancel::Cancelled;
+        } else if (seen == services::EHeld::CannotTell) {
+            core::LogError(core::Format("存款退款[%s]第三方券退券返回失败，回查无法确认：%s", reversal->DepositFid, why));
+            cancelled = DepositCouponCancel::Unknown;
+        }
+    }
+    switch (cancelled) {
+    case DepositCouponCancel::Cancelled:
+    case DepositCouponCancel::HandedOver:
+    case DepositCouponCancel::NotPlatform:
+        return true;
+    case DepositCouponCancel::Unknown:
+        core::LogError(core::Format("存款退款[%s]第三方券退券结果未确认", reversal->DepositFid));
+        entry.Stage = params::TMoneyStage::Unknown;
+        Note("第三方券退券结果未确认");
+        keptOpen = true;
+        prompt.systemBox("提示", core::Format(kCouponCancelUnknown, reversal->DepositFid, std::fabs(reversal->DepositMoney)),
+                         core::SystemIcon::Warning);
+        return false;
+    case DepositCouponCancel::Refused:
+        break;
+    }
+    return false;
+}
+
 //! The payment back through the channel that took it; false when nothing went back.
 bool RefundSteps::PayBack()
 {
@@ -340,7 +404,7 @@ bool RefundSteps::PayBack()
     else if (p.IsOnlinePaymentType && p.IsOnlinePaymentType(type))
         back = Online();
     else if (type == "会员卡储值券" && NamesPlatformCoupon(deposit.DepositMemo))
-        back = CancelDepositCoupon(deposit, reversal->DepositFid, p.Coupons) != DepositCouponCancel::Refused;
+        back = CancelCoupon();
     if (!back) {
         // an entry whose money may have gone back stays for the read-back
         if (!keptOpen)

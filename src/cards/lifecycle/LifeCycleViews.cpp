@@ -360,6 +360,9 @@ TFrmTouchReplaceCard::TFrmTouchReplaceCard(LostCardModel &model,
     m_money = new QLineEdit(this);
     m_money->setObjectName("edtMoney");
     m_money->setReadOnly(!model.FeeEditable());
+    // A fee the card parameters fix is shown as fixed: it takes no focus and no key, and the
+    // keypad's digits go to the phone.
+    m_money->setEnabled(model.FeeEditable());
     form->addRow(QLife("换 卡 费："), m_money);
     m_paymentType = new QComboBox(this);
     m_paymentType->setObjectName("cbbPaymentType");
@@ -472,13 +475,28 @@ void TFrmTouchReplaceCard::PressReplace()
 void TFrmTouchReplaceCard::PressLoss()
 {
     if (m_model.ReportLoss())
-        accept();
+        Reported();
 }
 
 void TFrmTouchReplaceCard::PressUnloss()
 {
     if (m_model.CancelLoss())
+        Reported();
+}
+
+void TFrmTouchReplaceCard::Reported()
+{
+    m_reported = true;
+    m_model.ShowAgain();
+    Refresh();
+}
+
+void TFrmTouchReplaceCard::reject()
+{
+    if (m_reported)
         accept();
+    else
+        TouchDialog::reject();
 }
 
 void TFrmTouchReplaceCard::keyPressEvent(QKeyEvent *event)

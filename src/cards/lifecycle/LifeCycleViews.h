@@ -89,13 +89,20 @@ public:
     void PressLoss();
     void PressUnloss();
     void Refresh();
+    //! Closing: OK once a loss or its cancel was done here, else Cancel.
+    void reject() override;
 
 protected:
     bool OnDialogKey(core::PromptKey key, const QKeyEvent &event) override;
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    //! A loss or its cancel done: the screen stays open on the card as it now stands, for the
+    //! replacement that usually follows, and closes with OK.
+    void Reported();
+
     LostCardModel &m_model;
+    bool m_reported = false;
     std::function<TReplaceOutcome(const TReplaceRequest &)> m_replace;
     std::function<void(const model::TCardUser &)> m_details;
     QLineEdit *m_phone;

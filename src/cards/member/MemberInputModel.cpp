@@ -102,10 +102,21 @@ bool MemberInputModel::UsePhoneSuffix() const
                                                : parameter->CardSettleUsePhoneSuffix;
 }
 
+std::string MemberInputModel::PrefillPhone() const
+{
+    return m_operation == memberops::kDiscount ? params::Session().Memos().Cards.LastMemberPhone() : std::string();
+}
+
 std::string MemberInputModel::PrefillCardNumber() const
 {
     const auto parameter = MemberParameter();
     const std::string last = params::Session().Memos().Cards.LastMemberCardNo();
+    // Only the IC points exchange without the card, which the tenant switches on for that
+    // purpose, offers the last card to another operation than the order's member entry.
+    if (m_operation == memberops::kPointExchange)
+        return parameter->ICConsumePointNoCard && m_env.IcMode ? last : std::string();
+    if (m_operation != memberops::kDiscount)
+        return "";
     if (!parameter->EnableNewCardInputAndSettle)
         return last;
     if (m_operation == memberops::kDiscount)
@@ -222,7 +233,7 @@ void MemberInputModel::Show()
     m_acceptCard = m_acceptPhone = m_acceptCode = false;
     m_source = 0;
     ApplyPromptTable();
-    const std::string phone = memos.LastMemberPhone();
+    const std::string phone = PrefillPhone();
     if (!phone.empty())
         m_edit = phone;
     else if (!memos.LastMemberCardNo().empty())
@@ -247,7 +258,7 @@ void MemberInputModel::SelectMedium(MemberMedium medium)
     switch (medium) {
     case MemberMedium::All:
         m_prompt = membertexts::kPromptAll;
-        m_edit = memos.LastMemberPhone();
+        m_edit = PrefillPhone();
         if (m_edit.empty() && lastCard)
             m_edit = PrefillCardNumber();
         break;
@@ -257,7 +268,7 @@ void MemberInputModel::SelectMedium(MemberMedium medium)
         break;
     case MemberMedium::Phone:
         m_prompt = membertexts::kPromptPhone;
-        m_edit = memos.LastMemberPhone();
+        m_edit = PrefillPhone();
         break;
     case MemberMedium::PayCode:
         m_prompt = membertexts::kPromptPayCode;

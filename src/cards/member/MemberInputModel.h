@@ -162,6 +162,10 @@ public:
     bool IsPhoneEntryRefused() const;
     bool UsePhoneSuffix() const;
     std::string PrefillCardNumber() const;
+    //! The phone offered in the field: the last member's only for the order's member entry,
+    //! whose memo the sale screen keeps as its order's member; any other operation opens for a
+    //! customer of its own, whom Enter alone must not look the last one up for.
+    std::string PrefillPhone() const;
 
     // --- after OK ------------------------------------------------------------------------
     MemberMedium ResultMedium() const { return m_selected; }

@@ -154,6 +154,7 @@ void LostCardModel::Query(const std::string &phone)
     if (text.empty())
         return;
     core::IPrompt &prompt = *m_parts.Prompt;
+    m_queried = text;
     auto progress = prompt.progress("正在查询", 100);
     m_cards = Usable(m_parts.FindByPhone(text));
     if (m_cards->Count() == 0 && m_parts.PrintedNumLookup())
@@ -170,6 +171,27 @@ void LostCardModel::Query(const std::string &phone)
     ShowCardUser(m_cards->GetItems(0));
     if (m_cards->Count() > 1)
         prompt.message(core::Format("当前联系电话存在[%d]张会员卡，点击[下一张]可查看下一条记录！", m_cards->Count()));
+}
+
+void LostCardModel::ShowAgain()
+{
+    if (!m_shown || m_queried.empty())
+        return;
+    const int num = m_shown->CardUserNum;
+    try {
+        auto cards = Usable(m_parts.FindByPhone(m_queried));
+        if (cards->Count() == 0 && m_parts.PrintedNumLookup())
+            cards = Usable(m_parts.FindByPrintedNum(m_queried));
+        for (int i = 0; i < cards->Count(); ++i)
+            if (cards->GetItems(i)->CardUserNum == num) {
+                m_cards = std::move(cards);
+                m_index = i;
+                ShowCardUser(m_cards->GetItems(i));
+                return;
+            }
+    } catch (const std::exception &e) {
+        core::LogError(std::string("重新读取会员卡失败：") + e.what());
+    }
 }
 
 void LostCardModel::Previous()

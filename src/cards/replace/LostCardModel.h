@@ -76,6 +76,9 @@ public:
 
     //! "查询(F7)"; an empty phone does nothing.
     void Query(const std::string &phone);
+    //! The card shown read again as the last query finds it (after its loss or its cancel),
+    //! quietly; a failed read leaves it as shown.
+    void ShowAgain();
     //! "上一张", "下一张".
     void Previous();
     void Next();
@@ -120,6 +123,7 @@ private:
     bool m_feeEditable = false;
     std::unique_ptr<model::TCardUserArray> m_cards;
     int m_index = -1;
+    std::string m_queried;
     const model::TCardUser *m_shown = nullptr;
     std::string m_printedNum;
     std::string m_typeName;

@@ -426,6 +426,10 @@ bool TimesCardPurchaseModel::Deliver(bool &closeCancel)
             paid.Outcome = entry.Stage == params::TMoneyStage::InFlight ? services::TPeerOutcome::OfFailure(e)
                                                                        : services::TPeerOutcome::Refused(e.what());
         }
+        if (!paid.PayTypeName.empty()) {
+            SaleLog(entry).VipCardUserPayment = paid.PayTypeName;
+            SaleFacts(entry).PaymentType = paid.PayTypeName;
+        }
         if (paid.Outcome.IsUnknown()) {
             // the money may be taken: the sale stays journalled with its reservation under both
             // numbers and is read back before it is booked or paid again

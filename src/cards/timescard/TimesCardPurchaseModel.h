@@ -54,6 +54,9 @@ struct TimesCardPayResult
 {
     services::TPeerOutcome Outcome = services::TPeerOutcome::Refused("");
     bool Told = false;
+    //! The tender the customer's code named ("微信", "支付宝", ...): written to the log and the
+    //! booking in place of "线上结算"; empty when no code was read.
+    std::string PayTypeName;
 };
 
 struct TimesCardPurchaseParts

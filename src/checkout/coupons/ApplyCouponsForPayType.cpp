@@ -147,8 +147,9 @@ bool ApplyCouponsForPayType(model::TPosOrder &order, const std::string &payment,
             continue;
         }
         AddCouponLine(order, coupon, *type);
-        calc::RecalcPosOrder(order, true, 0);
     }
+    // Once, after all the picked coupons: each was checked against the order as the cashier
+    // picked them, not against one already priced with the coupons before it.
     calc::RecalcPosOrder(order, true, 0);
     order.UsedTicketNoDiscount = calc::IsMemberPriceExcluded(order);
     if (params::OrderHasCouponCategory(&order, "购物抵用券"))

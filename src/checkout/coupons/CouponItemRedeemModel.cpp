@@ -703,6 +703,7 @@ bool TCouponItemRedeemModel::Commit()
     request.Received = received;
     request.AskBeforePrinting = m_env.AskBeforePrinting;
     request.Print = true;
+    request.PrintFailureInWarningBox = true;
     // The commit completes the order in place: a failed one must leave the order as it was
     // before, or the next attempt would take it for settled.
     auto attempt = model::CloneOf(*m_order);

@@ -820,12 +820,32 @@ bool RefundFlow::RefundWithoutReadBack(bool mall, const std::string &name, Refun
 bool RefundFlow::OtherRefunds()
 {
     if (m_original.OrderSaleType == 10) {
-        RefundChannelStep &step = Journaled("次卡兑换", "次卡兑换", m_refund.OrderPaymentMoney, {});
+        RefundChannelStep &step =
+            Journaled(kExchangeCardRefundChannel, kExchangeCardRefundChannel, m_refund.OrderPaymentMoney, {});
         if (step.Stage != params::TMoneyStage::Done) {
             double returned = 0;
-            std::string error;
-            if (!m_parts.ReturnExchangeCardConsume(m_original, m_refund, returned, error)) {
-                m_parts.Prompt.message(error);
+            services::TPeerOutcome outcome = services::TPeerOutcome::Unknown({});
+            try {
+                outcome = m_parts.ReturnExchangeCardConsume(m_original, m_refund, returned);
+            } catch (const std::exception &e) {
+                outcome = services::TPeerOutcome::OfFailure(e);
+            }
+            if (outcome.IsRefused()) {
+                // the centre's own refusal: nothing went back
+                std::erase_if(m_journal.Channels, [](const RefundChannelStep &c) {
+                    return c.Channel == kExchangeCardRefundChannel && c.Tender == kExchangeCardRefundChannel;
+                });
+                WriteJournal();
+                m_parts.Prompt.message(outcome.Reason);
+                return false;
+            }
+            if (outcome.IsUnknown()) {
+                // the units may be back on the card: kept open; the next refund sends the same
+                // relation number, whose answer settles it
+                core::LogError(core::Format("原单[%s]次卡退货结果未知：%s", m_original.OrderNo, outcome.Reason));
+                step.Stage = params::TMoneyStage::Unknown;
+                WriteJournal();
+                m_parts.Prompt.message(UnknownRefundText(step, m_original.OrderNo));
                 return false;
             }
             if (model::TPosOrderDetailArray *lines = m_refund.PeekPosOrderDetailArray())

@@ -127,9 +127,13 @@ struct RefundFlowParts
     std::function<services::EHeld(const std::string &refundOrderNo)> ChulianRefundHeld = {};
 
     // --- the channels besides the online ones: true when refunded, else false with `error`.
-    //! The count-card exchange's return; `returnedMoney` the split money given back.
-    std::function<bool(const model::TPosOrder &original, const model::TPosOrder &refund, double &returnedMoney,
-                       std::string &error)>
+    //! The count-card exchange's return under the original's relation number (the same on every
+    //! attempt): done (the centre's duplicate-number answer included), refused (nothing went
+    //! back, its reason) or unknown (the units may be back: the step stays open, and the next
+    //! refund of the original sends it again under that number, whose answer settles it);
+    //! `returnedMoney` the split money given back.
+    std::function<services::TPeerOutcome(const model::TPosOrder &original, const model::TPosOrder &refund,
+                                         double &returnedMoney)>
         ReturnExchangeCardConsume = {};
     //! "Ostrand商城积分": the mall's refund of the order (tenant, original number): done, refused
     //! (the mall's own refusal, its reason) or unknown (the reply lost or proving nothing).

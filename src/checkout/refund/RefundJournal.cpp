@@ -435,12 +435,16 @@ bool RefundStepReadBackByItself(const RefundChannelStep &step)
 {
     if (PartnerProgrammeOf(step))
         return !step.RefundNo.empty();
-    return step.Channel != kMallPointsTender && step.Channel != kGoldBeanTender;
+    return step.Channel != kMallPointsTender && step.Channel != kGoldBeanTender
+           && step.Channel != kExchangeCardRefundChannel;
 }
 
 std::string UnknownRefundText(const RefundChannelStep &step, const std::string &originalOrderNo)
 {
     // the refund number begins with the original's: the message box holds three lines
+    if (step.Channel == kExchangeCardRefundChannel)
+        return core::Format("%s退款[%s]金额[%.2f]元结果未知，请勿重复退款，请再次打开原单退款，系统将按原单号向会员中心核实。",
+                            step.Tender, originalOrderNo, std::fabs(step.Amount));
     return core::Format(RefundStepReadBackByItself(step)
                             ? "%s退款[%s]金额[%.2f]元结果未知，请勿重复退款，系统将再次核实。"
                             : "%s退款[%s]金额[%.2f]元结果未知，请勿重复退款（系统无法自动核实，请核实后处理）。",
@@ -521,6 +525,8 @@ std::vector<params::TOpenMoneyOp> OpenRefundOps(const RefundJournalEntry &refund
         // nothing completes it by itself: the cashier stores it by opening the original again
         if (given)
             op.Note = "请再次打开原单退款完成退款单";
+        else if (step.Channel == kExchangeCardRefundChannel)
+            op.Note = "请再次打开原单退款，系统将按原单号向会员中心核实";
         op.ReadBackByItself = given || RefundStepReadBackByItself(step);
         open.push_back(std::move(op));
     }

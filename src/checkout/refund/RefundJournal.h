@@ -80,6 +80,10 @@ inline constexpr const char *kChulianRefundChannel = "触联";
 //! keep nothing the till can ask.
 inline constexpr const char *kMallPointsTender = "Ostrand商城积分";
 inline constexpr const char *kGoldBeanTender = "金豆";
+//! A count-card order's units given back to its card under the original's relation number: the
+//! member centre keeps nothing the login asks, but answers a second return under that number as
+//! taken back already, so the reopened refund settles it by sending it again.
+inline constexpr const char *kExchangeCardRefundChannel = "次卡兑换";
 //! The partner programmes' tenders (a gift company's: its order source, then this suffix). Their
 //! steps' refund number is the order reference the programme refunds under and keeps its pay log
 //! by, so the login reads them back as the reopened refund does.

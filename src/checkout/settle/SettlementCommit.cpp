@@ -534,10 +534,17 @@ CommitResult SettlementCommit::FinishStored(SettleJournalEntry &entry,
                 m_parts.Receipts.PrintPosOrderReceipt(order);
                 result.Printed = true;
             } catch (const std::exception &e) {
-                const std::string text =
-                    core::Format("支付操作完成，打印单据时发生错误：%s", std::string("结账支付操作完成，打印单据时发生错误") + e.what());
-                result.Warnings.push_back(text);
-                m_parts.Prompt.message(text, true);
+                if (request.PrintFailureInWarningBox) {
+                    core::LogError(std::string("支付操作完成，打印单据时发生错误") + e.what());
+                    const std::string text = core::Format("支付操作完成，打印单据时发生错误：%s", std::string(e.what()));
+                    result.Warnings.push_back(text);
+                    m_parts.Prompt.systemBox("警告", text, core::SystemIcon::Warning);
+                } else {
+                    const std::string text = core::Format("支付操作完成，打印单据时发生错误：%s",
+                                                          std::string("结账支付操作完成，打印单据时发生错误") + e.what());
+                    result.Warnings.push_back(text);
+                    m_parts.Prompt.message(text, true);
+                }
             }
         }
         entry.Printed = true;

@@ -113,6 +113,10 @@ struct SettleRequest
     //! The receipt is printed (when the coupon write-off allows it), as a reprint when set.
     bool Print = true;
     bool Reprint = false;
+    //! A receipt that fails to print is logged and shown in a warning box "警告" that stays
+    //! until the cashier closes it (the coupon redemption's rule), not in the payment screen's
+    //! self-closing message.
+    bool PrintFailureInWarningBox = false;
     //! The customer paid before the commit (an online payment): a commit that fails keeps
     //! the journal "intent" for the retry and shows nothing (the caller tells the cashier).
     bool MoneyTaken = false;

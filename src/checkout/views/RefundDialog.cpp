@@ -1,6 +1,7 @@
 #include "checkout/views/RefundDialog.h"
 
 #include "core/Format.h"
+#include "ui/LayoutHelpers.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -92,6 +93,8 @@ void TFrmRefund::ShowRows()
         m_grid->setItem(r, 3, new QTableWidgetItem(ui::Q(row.BillNo)));
         m_grid->setItem(r, 4, new QTableWidgetItem(ui::Q(row.Memo)));
     }
+    // The way and the amount of each refund always show whole; the memo takes what is left.
+    ui::FitGridToContents(*m_grid, 4);
 }
 
 void TFrmRefund::ShowKeys()

@@ -19,5 +19,6 @@ list(APPEND LOCALDB_PART_SOURCES
   orders/PosOrderShiftReads.cpp
   orders/OrderNumberReservation.cpp orders/OrderNumberReservation.h
   orders/DbFailureReason.cpp orders/DbFailureReason.h
+  orders/ReceiptFigures.cpp orders/ReceiptFigures.h
   orders/ReverseJournal.cpp orders/ReverseJournal.h
 )

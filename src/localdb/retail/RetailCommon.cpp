@@ -26,15 +26,7 @@ const TDaoTable &BranchResourceTable()
 
 std::tm ToTm(core::TDateTime value)
 {
-    const core::DateTimeParts parts = core::DecodeDateTime(value);
-    std::tm tm{};
-    tm.tm_year = parts.year - 1900;
-    tm.tm_mon = parts.month - 1;
-    tm.tm_mday = parts.day;
-    tm.tm_hour = parts.hour;
-    tm.tm_min = parts.minute;
-    tm.tm_sec = parts.second;
-    return tm;
+    return ToSociTime(value);
 }
 
 //! The bound values of one statement; deques keep their addresses while SOCI holds them.

@@ -3,6 +3,7 @@
 #include "core/Format.h"
 #include "core/Logging.h"
 #include "localdb/LocalService.h"
+#include "localdb/orders/ReceiptFigures.h"
 #include "localdb/retail/RetailCommon.h"
 
 #include <exception>
@@ -68,6 +69,7 @@ void TLocalPosDeleteDataService::DeletePosOrder(const std::string &SystemBookCod
                                        BranchNum,
                                        day));
             summaries->DeleteSynchronizedBefore(SystemBookCode, BranchNum, cut);
+            DeleteReceiptFiguresBefore(connection, cut);
             core::LogInfo(core::Format("删除截至日期[%s]POS单据完成", day));
         }
         transaction.Commit();

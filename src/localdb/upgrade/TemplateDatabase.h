@@ -16,7 +16,7 @@ class session;
 namespace localdb {
 
 //! User tables and domains of a fully upgraded database.
-inline constexpr int kUpgradedTables = 179;
+inline constexpr int kUpgradedTables = 180;
 inline constexpr int kUpgradedDomains = 51;
 
 //! What is wrong with a template database: the table and domain counts, a step that is

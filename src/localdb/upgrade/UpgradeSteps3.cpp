@@ -589,6 +589,10 @@ constexpr TUpgradeAction kRoutine3Actions[] = {
     {1, C::None, K::Sql, "pos_item_grade", "", "CREATE INDEX IX_POS_ITEM_GRADE_BARCODE ON pos_item_grade (item_grade_barcode)", false},
     {0, C::IndexMissing, K::None, "pos_item_grade", "", "IX_POS_ITEM_GRADE_ITEM", false},
     {1, C::None, K::Sql, "pos_item_grade", "", "CREATE INDEX IX_POS_ITEM_GRADE_ITEM ON pos_item_grade (item_num)", false},
+    // 202612300002: the member's figures a receipt printed (its points and card balance, which
+    // the order's own columns do not hold), so that a reprint shows what the receipt showed
+    {0, C::TableMissing, K::None, "pos_receipt_figures", "", "", false},
+    {1, C::None, K::Sql, "pos_receipt_figures", "", "CREATE TABLE pos_receipt_figures (order_no varchar(40) NOT NULL, card_point dm_money, card_balance dm_money, written_time dm_datetime NOT NULL, CONSTRAINT PK_POS_RECEIPT_FIGURES PRIMARY KEY (order_no))", false},
 };
 
 constexpr TUpgradeStep kRoutine3Steps[] = {
@@ -666,6 +670,7 @@ constexpr TUpgradeStep kRoutine3Steps[] = {
     {"202612190011", 487, 2},
     {"202612190012", 489, 4},
     {"202612300001", 493, 6},
+    {"202612300002", 499, 2},
 };
 // clang-format on
 

@@ -37,6 +37,14 @@ inline constexpr const char *kTerminal = "terminal";
 //! The operation's own post to the member centre is where the money moves (no payment before
 //! it: a former card's balance carried over): an entry in flight is read back by that post.
 inline constexpr const char *kMemberCentre = "member centre";
+//! A deposit paid by a stored-value coupon: the coupon's write-off at the member programme's
+//! coupon centre (the entry's PaymentRef the coupon's code) is where the money moves; an entry in
+//! flight is read back by the coupon's state there.
+inline constexpr const char *kStoredValueCoupon = "stored-value coupon";
+//! A deposit's refund whose coupon, bought on an outside platform, is cancelled there (the
+//! entry's PaymentRef the coupon's code): the cancel gives the buyer's money back at the
+//! platform; an entry in flight is read back by the coupon's check there.
+inline constexpr const char *kPlatformCoupon = "platform coupon";
 } // namespace cardpeer
 
 //! The steps after a deposit is stored (`TMoneyFollowUp` keys): the screen sends them with the

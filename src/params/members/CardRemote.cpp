@@ -418,6 +418,17 @@ void RemoteSetCustomerEnableCoinWallet(const std::string &customerId, bool enabl
     CardMemberService()->SetCustomerEnableCoinWallet(Session().BookCode(), customerId, enable);
 }
 
+bool IsGiftCardUnlocked(const model::TPayment &payment)
+{
+    try {
+        const auto card = CardMemberService()->ReadSimpleGiftCardById(Session().BookCode(), payment.PaymentCustNum);
+        return !card || !card->CardLocked;
+    } catch (const std::exception &e) {
+        Session().Log().LogError(std::string("礼品卡查询失败：") + e.what());
+        return true;
+    }
+}
+
 void RemoteGeneratePrintedNum(std::string &printedNum)
 {
     printedNum.clear();

@@ -7,6 +7,7 @@
 
 #include "model/cards.h"
 #include "model/memberdto.h"
+#include "model/sales.h"
 #include "services/json/member/ExchangeCardJson.h"
 
 #include <functional>
@@ -53,6 +54,11 @@ std::unique_ptr<model::TCustomerAnalyseInfo> RemoteReadCustomerAnalyseInfo(const
 //! Switches the member's change wallet on or off at the member centre; the error passes
 //! through. Ends with the message pump.
 void RemoteSetCustomerEnableCoinWallet(const std::string &customerId, bool enable);
+
+//! The gift card that paid `payment` is not locked: read by its member-centre card id
+//! (`PaymentCustNum`); a card the centre does not know counts as unlocked, and so does a read
+//! that fails (logged "礼品卡查询失败：").
+bool IsGiftCardUnlocked(const model::TPayment &payment);
 
 //! Binds a card without member to the phone at the member centre, the logged-in user as
 //! operator; the bound member (null when the centre answers none). The error passes through.

@@ -20,7 +20,7 @@ void FillShopKeys(services::rpc::TJdShopKeys &keys, const model::TPosOrder &orde
 {
     keys.BuyerId = buyerId;
     keys.ShopName = Session().BranchName();
-    keys.ShopCode = std::to_string(Session().BranchNum());
+    keys.ShopCode = Session().BranchNum();
     keys.UserCode = GoldBeanUserCode();
     keys.ShiftTableBizDay = order.ShiftTableBizDay;
 }

@@ -5,11 +5,15 @@
 #include "core/Exception.h"
 #include "core/Format.h"
 #include "core/prompt/IPrompt.h"
+#include "core/ErrorTexts.h"
 #include "model/ModelRegistration.h"
+#include "model/cards.h"
 #include "model/runtime/TROArray.h"
 #include "model/runtime/TROBinaryMemoryStream.h"
 #include "model/runtime/TRORegistry.h"
 #include "model/runtime/TROStreamSerializer.h"
+#include "params/members/CardOpResolvers.h"
+#include "params/payment/PaymentRules.h"
 #include "params/session/SessionState.h"
 #include "platform/ProgramDir.h"
 #include "services/jsonrpc/JsonUtils.h"
@@ -108,14 +112,67 @@ std::unique_ptr<model::TROComplexType> RecordFromBytes(const std::string &classN
     return record;
 }
 
+//! The stage name an older till's card-operation journal wrote once it numbered an operation,
+//! before anything went out; it knew no stage for the charge after it.
+constexpr const char *kOlderIntent = "intent";
+
+//! The card screens' pay types charged at the bank terminal (the 触联 codes among the partner
+//! types): the terminal's log, or its slip, shows whether the money was taken.
+bool ChargedAtTheTerminal(const std::string &type)
+{
+    static const char *const kTerminalTypes[] = {"银联卡",       "农信支付宝",     "农信微信支付",   "农信云闪付",
+                                                 "丰收互联",     "农信线上结算",   "触联预付卡支付", "触联一卡通支付"};
+    return std::find(std::begin(kTerminalTypes), std::end(kTerminalTypes), type) != std::end(kTerminalTypes)
+           || IsPartnerPaymentTypeName(type);
+}
+
+//! An older till's operation left at "intent": a deposit, renewal or replacement whose record
+//! names a charge channel (an online payment, the bank terminal) may have stopped inside that
+//! charge, which that till never marked, so it is in flight under the number the charge went out
+//! under (an online payment's pay number, as the till builds it when the record holds none; a
+//! terminal's, the operation's own) and read back; any other stays numbered: nothing went out.
+void AdoptOlderIntent(TMoneyEntry &entry)
+{
+    entry.Stage = TMoneyStage::Numbered;
+    const model::TROComplexType *record = entry.Records.empty() ? nullptr : entry.Records.front().get();
+    std::string type;
+    std::string payNo;
+    if (const auto *deposit = dynamic_cast<const model::TCardDeposit *>(record)) {
+        type = deposit->DepositPaymentTypeName;
+        payNo = deposit->DepositPayNo.empty() ? deposit->DepositFid : deposit->DepositPayNo;
+    } else if (const auto *renewal = dynamic_cast<const model::TRelatCard *>(record)) {
+        type = renewal->RelatCardPaymentTypeName;
+        payNo = renewal->RelatCardPayNo.empty() ? "C" + renewal->RelatCardFid : renewal->RelatCardPayNo;
+    } else if (const auto *replacement = dynamic_cast<const model::TReplaceCard *>(record)) {
+        type = replacement->ReplaceCardPaymentTypeName;
+        payNo = replacement->ReplaceCardPayNo.empty() ? "B" + replacement->ReplaceCardFid : replacement->ReplaceCardPayNo;
+    } else {
+        return;
+    }
+    if (!entry.Peer.empty())
+        return;
+    if (core::IsOnlinePaymentType(type)) {
+        entry.Peer = cardpeer::kOnlinePayment;
+        if (entry.PaymentRef.empty())
+            entry.PaymentRef = payNo;
+    } else if (ChargedAtTheTerminal(type)) {
+        entry.Peer = cardpeer::kTerminal;
+        if (entry.PaymentRef.empty())
+            entry.PaymentRef = entry.DocumentNum;
+    } else {
+        return;
+    }
+    entry.Stage = TMoneyStage::InFlight;
+}
+
 TMoneyStage StageByName(const std::string &name)
 {
     for (TMoneyStage stage : {TMoneyStage::Numbered, TMoneyStage::InFlight, TMoneyStage::Done, TMoneyStage::Refused,
                               TMoneyStage::Unknown, TMoneyStage::Central, TMoneyStage::Local, TMoneyStage::Card})
         if (MoneyStageName(stage) == name)
             return stage;
-    // the card operations' journal of an older till
-    if (name == "intent")
+    // the card operations' journal of an older till (its "intent" settled by its records)
+    if (name == kOlderIntent)
         return TMoneyStage::Numbered;
     if (name == "paid")
         return TMoneyStage::Done;
@@ -693,6 +750,7 @@ TMoneyEntry TMoneyJournal::Decode(const std::string &text)
     for (std::string line; std::getline(in, line);)
         lines.push_back(line);
     TMoneyEntry entry;
+    bool olderIntent = false;
     try {
         const services::TJsonValue header = services::TJsonValue::parse(lines.front());
         if (!header.is_object() || services::ReadIntMember(header, "version") != TMoneyEntry::kVersion)
@@ -704,7 +762,9 @@ TMoneyEntry TMoneyJournal::Decode(const std::string &text)
             throw EMoneyJournalUnreadable("卡操作日志不可读：cardUserNum");
         entry.CardUserNum = *cardUser;
         entry.CardSerial = header.at("cardSerial").get<std::string>();
-        entry.Stage = StageByName(header.at("stage").get<std::string>());
+        const std::string stage = header.at("stage").get<std::string>();
+        entry.Stage = StageByName(stage);
+        olderIntent = stage == kOlderIntent;
         entry.PaymentRef = header.at("paymentRef").get<std::string>();
         entry.RefundPayNo = header.value("refundPayNo", std::string());
         entry.RefundNo = header.value("refundNo", std::string());
@@ -749,6 +809,8 @@ TMoneyEntry TMoneyJournal::Decode(const std::string &text)
     }
     if (entry.Kind.empty() || entry.DocumentNum.empty())
         throw EMoneyJournalUnreadable("卡操作日志没有单据号");
+    if (olderIntent)
+        AdoptOlderIntent(entry);
     return entry;
 }
 

@@ -9,6 +9,7 @@
 #include "services/retail/RetailPosRpcService.h"
 #include "services/retailparam.h"
 
+#include <exception>
 #include <filesystem>
 
 namespace reports {
@@ -51,16 +52,28 @@ void DesignPriceTagFormats(const PriceTagEnvironment &env, const PriceTagDesignP
     bool changed = false;
     model::TPriceTag *chosen =
         ChoosePriceTagForEdit(*formats, session.BranchNum(), env.chooser, changed);
-    if (chosen != nullptr && DesignPriceTag(*chosen, parts.editor))
-        changed = true;
-    if (!changed)
+    // A designer that fails costs its design, not what the dialog already changed in the list:
+    // the list is stored first and the designer's error then goes on to the screen.
+    std::exception_ptr designFailure;
+    try {
+        if (chosen != nullptr && DesignPriceTag(*chosen, parts.editor))
+            changed = true;
+    } catch (...) {
+        designFailure = std::current_exception();
+    }
+    if (!changed) {
+        if (designFailure)
+            std::rethrow_exception(designFailure);
         return;
+    }
 
     const std::shared_ptr<services::IRetailParamService> service =
         env.retailParams ? env.retailParams() : session.Sources().RetailParamService();
     service->SavePriceTagParam(session.BookCode(), session.BranchNum(), formats.get());
     if (!parts.uploadDesigned) {
         session.Log().LogWarn("价签格式未上传到服务器[UploadDesignedPriceTags=0]");
+        if (designFailure)
+            std::rethrow_exception(designFailure);
         return;
     }
     model::TBranchResource resource;
@@ -71,6 +84,8 @@ void DesignPriceTagFormats(const PriceTagEnvironment &env, const PriceTagDesignP
     const std::unique_ptr<services::IRetailPosRpcService> server =
         parts.retailPos ? parts.retailPos() : services::CoRetailPosRpcService::Create();
     server->SaveBranchResource(resource);
+    if (designFailure)
+        std::rethrow_exception(designFailure);
 }
 
 } // namespace reports

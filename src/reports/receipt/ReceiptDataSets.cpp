@@ -180,6 +180,13 @@ double OriginalLineMoney(const model::TPosOrderDetail &line, bool roundDown)
     return core::RoundMoney(mode, "分", money);
 }
 
+double ReceiptCardBalance(const model::TPosOrder &order)
+{
+    if (HasPaymentOf(order, kStoredValuePayBy) || !IsZero(order.CardBanlance, 0.001))
+        return order.CardBanlance;
+    return order.CardBalance;
+}
+
 // --- frxsrdtstOrder -------------------------------------------------------------------------
 
 OrderDataSet::OrderDataSet(const ReceiptContext &c)
@@ -300,7 +307,7 @@ OrderDataSet::OrderDataSet(const ReceiptContext &c)
         return Money(sum);
     });
     Field("卡内积分", [&o](int) { return Money(o.CardPoint); });
-    Field("卡内余额", [&o](int) { return Money(o.CardBanlance); });
+    Field("卡内余额", [&o](int) { return Money(ReceiptCardBalance(o)); });
     Field("单据积分", [&o](int) { return Money(o.OrderPoint); });
     Field("实际应收大写", [&o](int) -> ReportValue {
         if (o.OrderPaymentMoney < 0)

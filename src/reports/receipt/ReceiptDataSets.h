@@ -63,6 +63,10 @@ private:
 std::string LineStatePrefix(const model::TPosOrderDetail &line);
 //! The money of amount x standard price to the fen, by the till's rounding.
 double OriginalLineMoney(const model::TPosOrderDetail &line, bool roundDown);
+//! The card balance a receipt shows ("卡内余额"): the balance after the card's payment when the
+//! card paid (or a partner card told it), else the member card's balance read when the member
+//! was entered, which a sale paid another way leaves as it was.
+double ReceiptCardBalance(const model::TPosOrder &order);
 
 //! frxsrdtstOrder: one row, the order.
 class OrderDataSet final : public FieldDataSet

@@ -4,6 +4,8 @@
 #include "core/Exception.h"
 #include "core/Format.h"
 #include "core/Logging.h"
+#include "localdb/orders/ReceiptFigures.h"
+#include "model/runtime/CloneOf.h"
 #include "params/session/SessionState.h"
 #include "platform/SettingsFile.h"
 #include "platform/printing/IBrandPrintDispatch.h"
@@ -15,6 +17,8 @@
 #include "reports/twocolour/TwoColourPrint.h"
 
 #include <exception>
+#include <memory>
+#include <optional>
 
 namespace reports {
 
@@ -187,6 +191,40 @@ void PrintFullReceipt(ReceiptEnvironment &env, const model::TPosOrder &order, co
                                order.OrderNo, order.OrderPaymentMoney));
 }
 
+bool HasMember(const model::TPosOrder &order)
+{
+    return !order.CustomerId.empty() || order.OrderCardUserNum != 0;
+}
+
+//! A member's first print keeps the figures it shows; a reprint answers a copy of the order with
+//! them (none when nothing was kept: an order printed before they were kept shows the balance its
+//! stored-value payment left, which the payment row holds). A store that fails costs the figures,
+//! never the receipt.
+std::unique_ptr<model::TPosOrder> WithKeptMemberFigures(ReceiptEnvironment &env, const model::TPosOrder &order)
+{
+    if (!env.memberFigures || order.OrderNo.empty() || !HasMember(order))
+        return nullptr;
+    try {
+        if (!order.OrderRePrintFlag) {
+            env.memberFigures->Keep(order.OrderNo, {order.CardPoint, ReceiptCardBalance(order)}, Session().Now());
+            return nullptr;
+        }
+        std::unique_ptr<model::TPosOrder> copy = model::CloneOf(order);
+        if (const std::optional<localdb::TReceiptFigures> kept = env.memberFigures->Find(order.OrderNo)) {
+            copy->CardPoint = kept->CardPoint;
+            copy->CardBanlance = kept->CardBalance;
+        } else if (const model::TPaymentArray *payments = order.PeekPaymentArray()) {
+            for (int i = 0; i < payments->Count(); ++i)
+                if (const model::TPayment *p = payments->GetItems(i); p && p->PaymentPayBy == "储值卡")
+                    copy->CardBanlance = p->PaymentCardBalance;
+        }
+        return copy;
+    } catch (const std::exception &e) {
+        core::LogError(core::Format("单据[%s]小票会员积分余额读写失败：%s", order.OrderNo, std::string(e.what())));
+        return nullptr;
+    }
+}
+
 void PrintReceiptSteps(ReceiptEnvironment &env,
                        const model::TPosOrder &order,
                        bool suppressInvoiceLink,
@@ -320,8 +358,9 @@ void PrintPosOrderReceipt(const model::TPosOrder *order,
     // A receipt never stops the checkout it follows: whatever fails is logged and shown, so
     // that the cashier can print it again.
     try {
-        PrintReceiptSteps(GetReceiptEnvironment(), *order, suppressInvoiceLink,
-                          skipElectronicReceipt);
+        ReceiptEnvironment &env = GetReceiptEnvironment();
+        const std::unique_ptr<model::TPosOrder> reprint = WithKeptMemberFigures(env, *order);
+        PrintReceiptSteps(env, reprint ? *reprint : *order, suppressInvoiceLink, skipElectronicReceipt);
     } catch (const std::exception &e) {
         const std::string text = core::Format("小票打印失败[%s]", std::string(e.what()));
         core::LogError(text);

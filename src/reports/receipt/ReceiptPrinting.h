@@ -15,6 +15,10 @@
 #include <string>
 #include <vector>
 
+namespace localdb {
+class TReceiptFiguresStore;
+}
+
 namespace platform {
 class SettingsFile;
 }
@@ -57,6 +61,9 @@ struct ReceiptEnvironment
     std::function<void(const std::string &message)> showFailure;
     //! Posts the WeChat shopping receipt of an order paid with WeChat Pay; null posts none.
     platform::printing::IReceiptPrintedHook *receiptPrinted = nullptr;
+    //! Where a member's receipt keeps the points and card balance it printed, for its reprints;
+    //! null keeps none.
+    localdb::TReceiptFiguresStore *memberFigures = nullptr;
 };
 
 //! The environment of this process (null clears it); it must outlive every print.
@@ -66,7 +73,8 @@ ReceiptEnvironment *CurrentReceiptEnvironment();
 //! core::Exception "小票打印环境尚未设置" before one is set.
 ReceiptEnvironment &GetReceiptEnvironment();
 
-//! The checkout receipt. `suppressInvoiceLink` deletes an old invoice picture when the branch
+//! The checkout receipt. A member's first print keeps its points and card balance; a reprint
+//! (`OrderRePrintFlag`) shows those kept, the order read back holding neither. `suppressInvoiceLink` deletes an old invoice picture when the branch
 //! prints none; `skipElectronicReceipt` prints the full receipt where the short electronic one
 //! would print (refunds).
 void PrintPosOrderReceipt(const model::TPosOrder *order,

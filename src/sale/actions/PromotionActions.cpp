@@ -177,8 +177,13 @@ void TSaleScreenModel::ActExchangeCardConsume()
         return;
     params::TCardScreenArgs args;
     const std::string code = TrimText(m_view.InputText);
-    if (CharCount(code) == 15 && code.rfind("55", 0) == 0)
+    if (CharCount(code) == 15 && code.rfind("55", 0) == 0) {
         args.PrintedNum = code;
+        // The card's number is handed on: whether the exchange is done or cancelled, the next
+        // scan finds the box empty, not behind the card's number.
+        m_view.InputText.clear();
+        Notify();
+    }
     params::CardScreens().ShowExchangeConsumeForm(args);
 }
 

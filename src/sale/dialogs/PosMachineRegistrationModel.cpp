@@ -80,14 +80,22 @@ bool TPosMachineRegistrationModel::Ok()
     machine.PosMachineType = "收银终端";
     machine.PosMachineRpcFlag = true;
 
-    const int sequence = m_env.Biz->IssuePosMachineSequence(m_env.BookCode, m_env.BranchNum, machine);
-    if (sequence > 0) {
-        TakeSequence(sequence);
-        return true;
+    // A registration the server or the database refused keeps the dialog open with its
+    // message; the record keeps what was written to it.
+    try {
+        const int sequence = m_env.Biz->IssuePosMachineSequence(m_env.BookCode, m_env.BranchNum, machine);
+        if (sequence > 0) {
+            TakeSequence(sequence);
+            return true;
+        }
+        // An answer of 0 may be a reply lost after the server registered the machine: ask for
+        // it instead of registering it a second time.
+        return ConfirmRegistered();
+    } catch (const std::exception &e) {
+        core::LogError(std::string("POS机注册失败：") + e.what());
+        params::ShowMessageTip(*m_env.Prompt, "POS机注册失败，请重试！");
+        return false;
     }
-    // An answer of 0 may be a reply lost after the server registered the machine: ask for it
-    // instead of registering it a second time.
-    return ConfirmRegistered();
 }
 
 bool TPosMachineRegistrationModel::ConfirmRegistered()

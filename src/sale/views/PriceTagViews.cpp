@@ -3,12 +3,15 @@
 #include "core/FormatFloat.h"
 #include "sale/pickers/ItemPickerModel.h"
 #include "sale/pricetags/PriceTagTexts.h"
+#include "ui/LayoutHelpers.h"
 #include "ui/QtScheduler.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -123,7 +126,9 @@ TPriceTagListDialog::TPriceTagListDialog(TPriceTagListModel &model,
     top->addWidget(new QLabel(QStringLiteral("关键字："), this));
     m_input = new QLineEdit(this);
     m_input->setObjectName(QStringLiteral("edtInput"));
-    top->addWidget(m_input);
+    // Room for a whole barcode at 1024 pixels, beside the eight keys.
+    m_input->setMinimumWidth(QFontMetrics(m_input->font()).horizontalAdvance(QStringLiteral("6900000000000000")));
+    top->addWidget(m_input, 1);
     QPushButton *phone = Button(this, top, "...");
     QPushButton *add = Button(this, top, "添加商品");
     QPushButton *del = Button(this, top, "删除商品");
@@ -134,8 +139,13 @@ TPriceTagListDialog::TPriceTagListDialog(TPriceTagListModel &model,
     QPushButton *close = Button(this, top, "关闭");
     layout->addLayout(top);
 
-    auto *filters = new QHBoxLayout;
-    filters->addWidget(new QLabel(QStringLiteral("过滤："), this));
+    // The filters in two rows of four and their note on a line of its own: in one row they are
+    // wider than a 1366 screen.
+    auto *filterRow = new QHBoxLayout;
+    filterRow->addWidget(new QLabel(QStringLiteral("过滤："), this), 0, Qt::AlignTop);
+    auto *filters = new QGridLayout;
+    filterRow->addLayout(filters, 1);
+    int filterIndex = 0;
     const std::pair<const char *, TPriceTagFilter> panels[] = {
         {"全部商品", TPriceTagFilter::All},
         {"仅有标准售价商品", TPriceTagFilter::StandardOnly},
@@ -147,7 +157,10 @@ TPriceTagListDialog::TPriceTagListDialog(TPriceTagListModel &model,
         {kWithPolicy, TPriceTagFilter::Policy},
     };
     for (const auto &[caption, filter] : panels) {
-        QPushButton *panel = Button(this, filters, caption);
+        auto *panel = new QPushButton(QString::fromUtf8(caption), this);
+        panel->setAutoDefault(false);
+        filters->addWidget(panel, filterIndex / 4, filterIndex % 4);
+        ++filterIndex;
         if (filter == TPriceTagFilter::Policy)
             m_policy = panel;
         connect(panel, &QPushButton::clicked, this, [this, filter = filter] {
@@ -155,8 +168,10 @@ TPriceTagListDialog::TPriceTagListDialog(TPriceTagListModel &model,
             Refresh();
         });
     }
-    filters->addWidget(new QLabel(QStringLiteral("未设置过的售价2/3/4按标准售价显示"), this));
-    layout->addLayout(filters);
+    layout->addLayout(filterRow);
+    auto *note = new QLabel(QStringLiteral("未设置过的售价2/3/4按标准售价显示"), this);
+    note->setWordWrap(true);
+    layout->addWidget(note);
 
     m_grid = MakeGrid(this,
                       {"",
@@ -176,6 +191,8 @@ TPriceTagListDialog::TPriceTagListDialog(TPriceTagListModel &model,
     m_grid->setColumnHidden(12, true);
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     layout->addWidget(m_grid);
+    // Every price column in sight: the name takes the room the others leave.
+    ui::KeepGridFittedToRoom(*m_grid, 3, false);
 
     const auto run = [this](auto action) {
         return [this, action] {
@@ -247,6 +264,7 @@ void TPriceTagListDialog::Refresh()
     m_grid->setItem(footer, 1, Cell(QString::fromUtf8(kFooter)));
     m_grid->setItem(footer, 11, Cell(QString::number(m_model.FooterCopies())));
     m_policy->setText(QString::fromUtf8(m_model.PolicyCaption()));
+    ui::FitGridToRoom(*m_grid, 3, false);
 }
 
 void ShowPriceTagPrint(TPriceTagListEnv env, QWidget *parent)

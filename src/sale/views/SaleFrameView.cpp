@@ -373,8 +373,18 @@ SaleFrameView::SaleFrameView(TSaleScreenModel &model, TSaleActionRunner &actions
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     ApplyDesignColumns(*m_grid);
     left->addWidget(m_grid, 1);
-    connect(m_grid, &QTableWidget::cellClicked, this, [this](int row, int col) { m_model.OrderGridClick(row + 1, col); });
-    connect(m_grid->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int col) { m_model.OrderGridClick(0, col); });
+    // A tap chooses a line for the keys under the grid; the keys stay with the input box, so the
+    // scan after the tap is sold, wherever on the grid the tap landed.
+    m_grid->setFocusPolicy(Qt::NoFocus);
+    m_grid->horizontalHeader()->setFocusPolicy(Qt::NoFocus);
+    connect(m_grid, &QTableWidget::cellClicked, this, [this](int row, int col) {
+        m_model.OrderGridClick(row + 1, col);
+        m_model.FocusInput();
+    });
+    connect(m_grid->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int col) {
+        m_model.OrderGridClick(0, col);
+        m_model.FocusInput();
+    });
 
     m_weigh = new WeighPanelView(this);
     m_weigh->setFixedHeight(90);
@@ -414,6 +424,7 @@ SaleFrameView::SaleFrameView(TSaleScreenModel &model, TSaleActionRunner &actions
     m_ean13 = new QCheckBox(QStringLiteral("过滤标准EAN13位条码"), this);
     m_ean13->setObjectName(QStringLiteral("chkBacrcode"));
     m_ean13->setChecked(m_model.Ean13Filter);
+    m_ean13->setFocusPolicy(Qt::NoFocus);
     connect(m_ean13, &QCheckBox::toggled, this, [this](bool on) {
         m_model.Ean13Filter = on;
         m_model.FocusInput();

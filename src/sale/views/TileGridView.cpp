@@ -15,7 +15,10 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace sale {
 
@@ -56,8 +59,13 @@ protected:
             }
             if (code == 0)
                 return false;
-            // The model reads the box as it stands before the key.
-            m_model.MutableView().InputText = m_box.text().toStdString();
+            // The model reads the box as the key meets it: a selected text (a refused scan
+            // waiting to be replaced) is what the key replaces, so a key over it meets the
+            // box without it, and a key with an action runs it.
+            QString text = m_box.text();
+            if (code != 13 && m_box.hasSelectedText())
+                text.remove(m_box.selectionStart(), m_box.selectionLength());
+            m_model.MutableView().InputText = text.toStdString();
             return m_model.InputKeyPress(code);
         }
         if (event->type() == QEvent::MouseButtonPress)
@@ -103,7 +111,7 @@ int TileGridView::CellWidth() const
         return w;
     const model::TTouchFormStyle *style = m_model.Style();
     const int width = style ? (m_categories ? style->CategoryWidth : style->PosItemWidth) : 0;
-    return width > 0 ? width : 80;
+    return width > 0 ? width : kDefaultTileWidth;
 }
 
 int TileGridView::CellHeight() const
@@ -124,6 +132,17 @@ void TileGridView::resizeEvent(QResizeEvent *event)
     } else {
         m_model.ItemGridWidth = width();
         m_model.ItemGridHeight = height();
+    }
+    // Tiles filled before the panel had its width (the screen is filled before it is shown)
+    // are laid out again for the columns the width holds, once the layout has settled.
+    const int columns = std::max(1, width() / std::max(1, CellWidth()));
+    if (columns != m_laidColumns) {
+        m_laidColumns = columns;
+        // Only for a grid still on the screen: a hidden one may outlive the model it showed.
+        QTimer::singleShot(0, this, [this] {
+            if (isVisible())
+                m_model.RelayTileGrids();
+        });
     }
 }
 

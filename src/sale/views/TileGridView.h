@@ -57,6 +57,8 @@ private:
     TSaleScreenModel &m_model;
     bool m_categories;
     std::string m_painted;
+    //! The columns the grid's width held when its tiles were last laid out for it.
+    int m_laidColumns = 0;
 };
 
 //! Lets a button of a row take an equal share of the row's width (add it with stretch 1): its

@@ -641,12 +641,12 @@ private:
 
 void TJdShopKeys::WriteTo(TJsonValue &object) const
 {
-    object["buyer_id"] = BuyerId;
-    object["shop_name"] = ShopName;
+    object["buyer_id"] = json::TrimText(BuyerId);
+    object["shop_name"] = json::TrimText(ShopName);
     object["shop_code"] = ShopCode;
-    object["user_code"] = UserCode;
-    object["shift_table_biz_day"] = ShiftTableBizDay;
-    object["order_id"] = OrderId;
+    object["user_code"] = json::TrimText(UserCode);
+    object["shift_table_biz_day"] = json::TrimText(ShiftTableBizDay);
+    object["order_id"] = json::TrimText(OrderId);
 }
 
 TJsonValue TJdCardPayResponse::ToJson() const
@@ -660,7 +660,7 @@ TJsonValue TJdCardRefundResponse::ToJson() const
 {
     TJsonValue object{{"change_integral", ChangeIntegral}};
     WriteTo(object);
-    object["return_no"] = ReturnNo;
+    object["return_no"] = json::TrimText(ReturnNo);
     return object;
 }
 

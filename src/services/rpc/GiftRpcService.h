@@ -34,12 +34,13 @@ struct TBpCardJson
 };
 
 //! Who takes or gives back gold beans (金豆), as both requests carry it: "buyer_id",
-//! "shop_name", "shop_code", "user_code", "shift_table_biz_day", "order_id".
+//! "shop_name", "shop_code" (the branch number, an integer), "user_code",
+//! "shift_table_biz_day", "order_id"; the texts go trimmed.
 struct TJdShopKeys
 {
     std::string BuyerId;
     std::string ShopName;
-    std::string ShopCode;
+    std::int64_t ShopCode = 0;
     std::string UserCode;
     std::string ShiftTableBizDay;
     std::string OrderId;

@@ -31,6 +31,8 @@ namespace {
 
 //! The centre's answer to a sale under a bill number it booked already.
 constexpr const char *kTimesCardBillTaken = "次卡购买单据号重复";
+//! The centre's answer to a count card's return under a relation number it took back already.
+constexpr const char *kExchangeReturnTaken = "次卡消费已撤销";
 
 
 TRpcOperation Crm(const char *method, int timeout, int putBack, const char *label)
@@ -449,11 +451,18 @@ public:
     {
         static const TRpcOperation op = Crm("ExchangeCardRPC.antiConsume", 30000, 10000, "antiConsume RPC ERROR：");
         double split = 0;
-        RunRpcOperation(m_provider, op, ObjectParam(taking.ToJson()), [&](const IJsonRpcResult &r) {
-            const TJsonValue *record = r.GetResult();
-            if (!json::IsNil(record) && record->is_object())
-                split = json::ReadDouble(json::Member(record, "sellPriceSplitMoney"));
-        });
+        try {
+            RunRpcOperation(m_provider, op, ObjectParam(taking.ToJson()), [&](const IJsonRpcResult &r) {
+                const TJsonValue *record = r.GetResult();
+                if (!json::IsNil(record) && record->is_object())
+                    split = json::ReadDouble(json::Member(record, "sellPriceSplitMoney"));
+            });
+        } catch (const ERpcRefused &refused) {
+            // the one place the centre's words are read: its duplicate-number answer
+            if (std::string_view(refused.what()).find(kExchangeReturnTaken) != std::string_view::npos)
+                throw EExchangeReturnBooked(refused.what());
+            throw;
+        }
         return split;
     }
 
@@ -482,6 +491,16 @@ public:
             Crm("CustomerRPC.readGiftCard", 10000, 10000, "CustomerRPC.readGiftCard RPC ERROR：");
         std::unique_ptr<TGiftCardDTO> card;
         RunRpcOperation(m_provider, op, TRpcParams().Text(code),
+                        [&](const IJsonRpcResult &r) { card = TGiftCardDTO::FromResult(r.GetResult()); });
+        return card;
+    }
+
+    std::unique_ptr<TGiftCardDTO> ReadSimpleGiftCardById(const std::string &, std::int64_t cardId) override
+    {
+        static const TRpcOperation op = Crm("CustomerRPC.readSimpleGiftCardById", 10000, 10000,
+                                            "CustomerRPC.readSimpleGiftCardById RPC ERROR：");
+        std::unique_ptr<TGiftCardDTO> card;
+        RunRpcOperation(m_provider, op, TRpcParams().Int(cardId),
                         [&](const IJsonRpcResult &r) { card = TGiftCardDTO::FromResult(r.GetResult()); });
         return card;
     }

@@ -96,6 +96,15 @@ public:
     using core::Exception::Exception;
 };
 
+//! The centre's answer to a count card's return sent again under the relation number of one it
+//! took back already ("次卡消费已撤销"): proof that the earlier send was booked, never a refusal
+//! of it.
+class EExchangeReturnBooked : public core::Exception
+{
+public:
+    using core::Exception::Exception;
+};
+
 class IMemberRpcService
 {
 public:
@@ -214,6 +223,9 @@ public:
     //! third are sent); null without a call for any other code. Raises on failure.
     virtual std::unique_ptr<TGiftCardDTO> ReadGiftCardByPrintedNum(const std::string &bookCode,
                                                                    const std::string &scanned) = 0;
+    //! "CustomerRPC.readSimpleGiftCardById": the gift card of the member centre's card id (the
+    //! payment's `PaymentCustNum`); null when the centre knows none. Raises on failure.
+    virtual std::unique_ptr<TGiftCardDTO> ReadSimpleGiftCardById(const std::string &bookCode, std::int64_t cardId) = 0;
     //! The gift card types ("GiftCardTypeRPC.find"); never null. Raises on failure.
     virtual std::unique_ptr<model::TGiftCardTypeArray> FindGiftCardTypes(const std::string &bookCode) = 0;
     //! The offers for a member and an amount: a new list holding none or one. A failure is
@@ -229,7 +241,8 @@ public:
     // ---- count cards ----
 
     //! Takes a count card's use back ("ExchangeCardRPC.antiConsume", 30 s); the record's
-    //! "sellPriceSplitMoney" when one came back, else 0. Raises its failure.
+    //! "sellPriceSplitMoney" when one came back, else 0. Raises its failure; the centre's answer
+    //! that it took that relation number back already raises EExchangeReturnBooked.
     virtual double AntiConsume(const std::string &bookCode, const TExchangeReturn &taking) = 0;
 
     // ---- point exchanges ----

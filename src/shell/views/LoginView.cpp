@@ -2,6 +2,7 @@
 
 #include "core/Exception.h"
 #include "core/Logging.h"
+#include "core/Version.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -10,14 +11,19 @@
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QGroupBox>
+#include <QFontMetrics>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace shell {
 namespace {
@@ -55,6 +61,29 @@ void SetPicture(QLabel *label, const std::string &name)
     QPixmap picture(PicturePath(name));
     if (!picture.isNull())
         label->setPixmap(picture);
+}
+
+//! The title bar: its picture with the program's title written across it in white (the
+//! picture itself is the bar alone); without the picture, the title as text.
+void SetTitlePicture(QLabel *label, const std::string &name)
+{
+    const QString title = Q(core::kProductTitle);
+    QPixmap picture(PicturePath(name));
+    if (picture.isNull()) {
+        label->setText(title);
+        return;
+    }
+    QPainter painter(&picture);
+    QFont font = label->font();
+    font.setBold(true);
+    font.setPixelSize(std::max(10, picture.height() * 11 / 20));
+    while (font.pixelSize() > 10 && QFontMetrics(font).horizontalAdvance(title) > picture.width() * 9 / 10)
+        font.setPixelSize(font.pixelSize() - 1);
+    painter.setFont(font);
+    painter.setPen(Qt::white);
+    painter.drawText(picture.rect(), Qt::AlignCenter, title);
+    painter.end();
+    label->setPixmap(picture);
 }
 
 //! A button drawn with its resting and its pressed picture, the caption on top. The names are
@@ -115,7 +144,7 @@ TLoginView::TLoginView(TLoginModel &model, int screenWidth, int screenHeight, QW
     m_title = new QLabel(this);
     m_title->setObjectName("imgTitle");
     m_title->setAlignment(Qt::AlignCenter);
-    SetPicture(m_title, TitlePicture(screenWidth, screenHeight));
+    SetTitlePicture(m_title, TitlePicture(screenWidth, screenHeight));
     root->addWidget(m_title);
 
     auto *middle = new QHBoxLayout;
@@ -222,7 +251,8 @@ TLoginView::TLoginView(TLoginModel &model, int screenWidth, int screenHeight, QW
     footer->addWidget(m_version);
 
     connect(m_login, &QPushButton::clicked, this, [this] { Run(&TLoginModel::Login); });
-    connect(m_password, &QLineEdit::returnPressed, this, [this] { Run(&TLoginModel::Login); });
+    m_user->installEventFilter(this);
+    m_password->installEventFilter(this);
     connect(m_close, &QPushButton::clicked, this, [this] { Run(&TLoginModel::Close); });
     connect(clear, &QToolButton::clicked, this, [this] { Run(&TLoginModel::Clear); });
     connect(down, &QToolButton::clicked, this, [this] { Run(&TLoginModel::DownKey); });
@@ -292,6 +322,22 @@ void TLoginView::Layout(int width, int height)
         for (QToolButton *key : findChildren<QToolButton *>())
             key->setFixedSize(80, 80);
     }
+}
+
+bool TLoginView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress && (watched == m_user || watched == m_password)) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            event->accept();
+            if (watched == m_user)
+                m_password->setFocus();
+            else
+                Run(&TLoginModel::Login);
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void TLoginView::showEvent(QShowEvent *event)

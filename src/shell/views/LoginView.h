@@ -35,6 +35,9 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    //! Enter in the user code moves to the password; Enter in the password logs in. Either
+    //! key ends there: handed on, the window's login key would log in again.
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     //! Puts what the cashier typed and chose into the model.

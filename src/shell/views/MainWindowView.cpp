@@ -12,6 +12,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QSizePolicy>
 #include <QMouseEvent>
 #include <QStackedWidget>
 #include <QToolButton>
@@ -91,10 +92,14 @@ void TMainWindowView::Build()
             m_model.PressKey(key);
             Refresh();
         });
+        // The tile fills its cell and its key's number stands right under it, in its middle.
+        button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
         auto *keyLabel = new QLabel(QString::fromStdString(tile.Key), cell);
         keyLabel->setObjectName(QString::fromStdString("lblKey" + tile.Key));
         keyLabel->setAlignment(Qt::AlignCenter);
-        cellLayout->addWidget(button);
+        keyLabel->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        cellLayout->setSpacing(2);
+        cellLayout->addWidget(button, 1);
         cellLayout->addWidget(keyLabel);
         grid->addWidget(cell, index / 5, index % 5);
         m_tiles[tile.Key] = button;

@@ -7,6 +7,7 @@
 #include "shell/wiring/PrizeScreensWiring.h"
 #include "shell/wiring/PointScreensWiring.h"
 
+#include "cards/detail/DepositCouponCancel.h"
 #include "cards/dialogs/TFrmCardNoInput.h"
 #include "checkout/settle/TerminalCharges.h"
 #include "cards/issue/CardDeliverModel.h"
@@ -23,6 +24,7 @@
 #include "params/members/CardRemote.h"
 #include "params/members/CardUserChoice.h"
 #include "params/rights/CardUserLogs.h"
+#include "params/session/SessionState.h"
 #include "model/runtime/CloneOf.h"
 #include "sale/views/ItemPickerViews.h"
 #include "services/cardusers.h"
@@ -84,6 +86,13 @@ void RegisterCardOperationsRecovery(TShellStartupSteps &steps, TAppContext &cont
     cardOps.ReadBackPayment = [&steps](params::TMoneyEntry &entry, std::string &why) {
         if (entry.Peer == params::cardpeer::kTerminal)
             return checkout::CardOpTerminalPaymentHeldBySlip(nullptr, entry, steps.Prompt, why);
+        // a deposit paid by a stored-value coupon: the coupon's state at the coupon centre
+        if (entry.Peer == params::cardpeer::kStoredValueCoupon)
+            return cards::ReadBackDepositCoupon(entry, TillStoredValueCoupons(), why);
+        // a deposit's refund whose platform coupon was being cancelled: the coupon's check there
+        if (entry.Peer == params::cardpeer::kPlatformCoupon)
+            return cards::ReadBackDepositCouponCancel(entry, *TillPlatformCoupons(), params::Session().BookCode(),
+                                                      params::Session().BranchNum(), why);
         return params::TillReadBackCardOpPayment(entry, why);
     };
     // a deposit completed at the login sends the coupons its screen had still to send

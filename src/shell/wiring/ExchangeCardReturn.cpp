@@ -1,5 +1,6 @@
 #include "shell/wiring/ExchangeCardReturn.h"
 
+#include "core/Format.h"
 #include "core/Logging.h"
 
 #include <cmath>
@@ -20,20 +21,17 @@ std::string BillNoOf(const model::TPosOrder &order, const std::string &payBy)
 
 } // namespace
 
-bool ReturnExchangeCardConsume(services::rpc::IMemberRpcService &members,
-                               const ExchangeReturnPlace &place,
-                               const model::TPosOrder &order,
-                               const model::TPosOrder *refund,
-                               std::string &message,
-                               double &money)
+services::TPeerOutcome ReturnExchangeCardConsume(services::rpc::IMemberRpcService &members,
+                                                 const ExchangeReturnPlace &place,
+                                                 const model::TPosOrder &order,
+                                                 const model::TPosOrder *refund,
+                                                 double &money)
 {
     std::string cardId = BillNoOf(order, "现金");
     if (cardId.empty())
         cardId = BillNoOf(order, "次卡兑换");
-    if (cardId.empty()) {
-        message = "单据无次卡信息，无法退款";
-        return false;
-    }
+    if (cardId.empty())
+        return services::TPeerOutcome::Refused("单据无次卡信息，无法退款");
     services::rpc::TExchangeReturn taking;
     const model::TPosOrder &source = refund ? *refund : order;
     if (const model::TPosOrderDetailArray *lines = source.PeekPosOrderDetailArray())
@@ -57,13 +55,23 @@ bool ReturnExchangeCardConsume(services::rpc::IMemberRpcService &members,
     taking.Operator = place.Operator;
     taking.RelationOrderNo = order.OrderNo + (refund ? "R" : "C");
     taking.OriginalOrderNo = order.OrderNo;
+    money = 0;
     try {
         money = members.AntiConsume(place.BookCode, taking);
-        return true;
+        return services::TPeerOutcome::Done({taking.RelationOrderNo, std::nullopt, {}});
+    } catch (const services::rpc::EExchangeReturnBooked &) {
+        // an earlier send of this number was taken back: its reply was the one lost
+        core::LogInfo(core::Format("次卡退货[%s]会员中心已撤销，按已退货完成", taking.RelationOrderNo));
+        return services::TPeerOutcome::Done({taking.RelationOrderNo, std::nullopt, {}});
     } catch (const std::exception &e) {
-        message = std::string("次卡退货失败：") + e.what();
-        core::LogError(message);
-        return false;
+        core::LogError(core::Format("次卡退货[%s]失败：%s", taking.RelationOrderNo, std::string(e.what())));
+        const services::TPeerOutcome failed = services::TPeerOutcome::OfFailure(e);
+        if (failed.IsRefused())
+            return services::TPeerOutcome::Refused(std::string("次卡退货失败：") + e.what());
+        // the units may be back on the card: the same number goes again, and the centre's
+        // answer to it settles it
+        return services::TPeerOutcome::Unknown(core::Format(
+            "次卡退货[%s]结果未知，请勿重复退款，再次办理时将按此单号向会员中心核实。", taking.RelationOrderNo));
     }
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "model/sales.h"
+#include "services/jsonrpc/PeerOutcome.h"
 #include "services/rpc/MemberRpcService.h"
 
 #include <string>
@@ -21,13 +22,16 @@ struct ExchangeReturnPlace
 
 //! Takes back the count-card use of `order`: the card is the bill number of its "现金" tender,
 //! else of its "次卡兑换" tender; the "商品项目" lines of `refund` (of `order` when null) go with
-//! their whole units, under the order number and "R" (with a refund) or "C". False with
-//! `message` when the order has no card or the centre refused; `money` the split money given back.
-bool ReturnExchangeCardConsume(services::rpc::IMemberRpcService &members,
-                               const ExchangeReturnPlace &place,
-                               const model::TPosOrder &order,
-                               const model::TPosOrder *refund,
-                               std::string &message,
-                               double &money);
+//! their whole units, under the order number and "R" (with a refund) or "C", the same number on
+//! every attempt. Done (proof: that relation number) when the centre took it back, and when it
+//! answers that it took that number back already (an earlier send whose reply was lost: `money`
+//! then 0, its split money not learnt); Refused with the reason when the order has no card or
+//! the centre refused; Unknown, in the till's words with the relation number, when the reply
+//! proved nothing. `money` the split money given back.
+services::TPeerOutcome ReturnExchangeCardConsume(services::rpc::IMemberRpcService &members,
+                                                 const ExchangeReturnPlace &place,
+                                                 const model::TPosOrder &order,
+                                                 const model::TPosOrder *refund,
+                                                 double &money);
 
 } // namespace shell

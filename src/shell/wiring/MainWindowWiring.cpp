@@ -539,7 +539,7 @@ void Build(TMainWindowParts &p, TShellStartupSteps &steps, TAppContext &context)
     start.StartDevices = [devices = steps.Devices(), prompt = steps.Prompt] {
         const auto settings = config::GetRetailPosConfig();
         if (devices && settings)
-            devices::StartDevicesAfterLogin(settings->SCalc, devices->Libraries(), prompt);
+            devices::StartDevicesAfterLogin(settings->SCalc, devices->Libraries(), prompt, ConstValues().ServiceHotline);
     };
     p.start = std::make_unique<TPostLoginStart>(std::move(start));
     // The remote-assistance tile: the program the settings name, from the program folder only.

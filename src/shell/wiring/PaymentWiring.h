@@ -155,11 +155,11 @@ void RunSettledOrderSlot(const checkout::AfterCommitServices &services,
 //! generation has none to look for).
 bool TillHasGiftCardConsumeRecords(const model::TPosOrder &order);
 //! The count-card use of `from` given back at the member service under the till's shift;
-//! `returning` the refund order whose lines go back (null: those of `from`).
-bool TillReturnExchangeCardConsume(const model::TPosOrder &from,
-                                   const model::TPosOrder *returning,
-                                   std::string &error,
-                                   double &returned);
+//! `returning` the refund order whose lines go back (null: those of `from`). The outcome as
+//! ReturnExchangeCardConsume answers it.
+services::TPeerOutcome TillReturnExchangeCardConsume(const model::TPosOrder &from,
+                                                     const model::TPosOrder *returning,
+                                                     double &returned);
 
 class TTillCheckout
 {

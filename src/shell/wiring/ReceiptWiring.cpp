@@ -184,6 +184,7 @@ TReceiptPrinting::TReceiptPrinting(Parts parts, const platform::SettingsFile &se
         return params::GetDefaultWindowsPrinterName(m_parts.Spooler);
     };
     m_environment.showFailure = m_parts.ShowFailure;
+    m_environment.memberFigures = &m_memberFigures;
     // The two-colour receipt printer: its SDK on the vendor seam, its jobs on this queue.
     if (m_parts.Libraries) {
         m_masfSdk = std::make_unique<devices::TMasfPosSdk>(*m_parts.Libraries);

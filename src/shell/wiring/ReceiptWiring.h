@@ -7,6 +7,7 @@
 #include "devices/printing/BrandDispatch.h"
 #include "devices/printing/ReceiptPrintQueue.h"
 #include "devices/printing/vendor/VendorPrintDevices.h"
+#include "localdb/orders/ReceiptFigures.h"
 #include "reports/receipt/ReceiptLookups.h"
 #include "reports/receipt/ReceiptPrinting.h"
 #include "reports/twocolour/TwoColourPrint.h"
@@ -123,6 +124,7 @@ private:
     std::unique_ptr<devices::VendorPrintDevices> m_vendor;
     std::unique_ptr<devices::TBrandPrintDispatch> m_dispatch;
     TTillReceiptLookups m_lookups;
+    localdb::TReceiptFiguresStore m_memberFigures;
     reports::ReceiptEnvironment m_environment;
     std::unique_ptr<platform::printing::IReceiptPrintedHook> m_wechatReceipt;
     std::unique_ptr<devices::TMasfPosSdk> m_masfSdk;

@@ -108,10 +108,9 @@ bool TillHasGiftCardConsumeRecords(const model::TPosOrder &order)
     return true;
 }
 
-bool TillReturnExchangeCardConsume(const model::TPosOrder &from,
-                                   const model::TPosOrder *returning,
-                                   std::string &error,
-                                   double &returned)
+services::TPeerOutcome TillReturnExchangeCardConsume(const model::TPosOrder &from,
+                                                     const model::TPosOrder *returning,
+                                                     double &returned)
 {
     ExchangeReturnPlace place;
     place.BookCode = params::Session().BookCode();
@@ -125,7 +124,7 @@ bool TillReturnExchangeCardConsume(const model::TPosOrder &from,
     if (const auto user = params::Session().ActiveUser())
         place.Operator = user->AppUserName;
     const auto members = services::rpc::CoMemberRpcService::Create();
-    return ReturnExchangeCardConsume(*members, place, from, returning, error, returned);
+    return ReturnExchangeCardConsume(*members, place, from, returning, returned);
 }
 
 std::string TTillCheckout::IssueRefundNo(const std::string &payNo)
@@ -191,8 +190,8 @@ checkout::RefundFlowParts TTillCheckout::RefundPartsOver(services::IPOSOrderServ
         return checkout::RunChulianRefundDialog(model, m_dialogContext, m_parts.Parent);
     };
     parts.ReturnExchangeCardConsume = [](const model::TPosOrder &from, const model::TPosOrder &returning,
-                                         double &returned, std::string &error) {
-        return TillReturnExchangeCardConsume(from, &returning, error, returned);
+                                         double &returned) {
+        return TillReturnExchangeCardConsume(from, &returning, returned);
     };
     parts.ChulianRefundHeld = [this](const std::string &refundOrderNo) {
         return checkout::TerminalRefundHeld(nullptr, refundOrderNo, checkout::ChulianRefundInputModel::kRefundKind);

@@ -8,6 +8,7 @@
 #include "core/prompt/IPrompt.h"
 #include "localdb/factory/ServiceFactories.h"
 #include "model/runtime/CloneOf.h"
+#include "params/members/CardRemote.h"
 #include "params/members/CoinWallet.h"
 #include "params/members/MemberPoints.h"
 #include "params/members/PointPostings.h"
@@ -17,7 +18,6 @@
 #include "platform/MachineIdentity.h"
 #include "platform/cards/ISmartCardService.h"
 #include "services/rpc/KivRetailRpcService.h"
-#include "services/rpc/MemberRpcService.h"
 #include "services/rpc/RpcRows.h"
 #include "services/upload/UploadJobs.h"
 #include "shell/RetailRpcWrappers.h"
@@ -128,10 +128,9 @@ public:
     }
     services::TPeerOutcome RefundExchangeCard(model::TPosOrder &order) override
     {
-        std::string error;
         double returned = 0;
         try {
-            return Answer(TillReturnExchangeCardConsume(order, nullptr, error, returned), error);
+            return TillReturnExchangeCardConsume(order, nullptr, returned);
         } catch (const std::exception &e) {
             // a raised call is classified as every call through a peer is
             return services::TPeerOutcome::OfFailure(e);
@@ -175,21 +174,6 @@ private:
     std::function<services::TPeerOutcome(model::TPosOrder &)> m_cardDebits;
     core::IPrompt &m_prompt;
 };
-
-//! The payment's gift card is not locked; a query that fails counts as usable.
-bool GiftCardUsable(const model::TPayment &payment)
-{
-    try {
-        const std::string &code =
-            payment.PaymentBillNo.empty() ? payment.PaymentAcctNO : payment.PaymentBillNo;
-        const auto card = services::rpc::CoMemberRpcService::Create()->ReadGiftCard(
-            params::Session().BookCode(), code);
-        return !card || !card->CardLocked;
-    } catch (const std::exception &e) {
-        core::LogWarn(std::string("礼品卡查询失败：") + e.what());
-        return true;
-    }
-}
 
 } // namespace
 
@@ -235,7 +219,7 @@ sale::TReversePorts TillReversePorts(std::function<TTillCheckout *()> checkout,
         core::LogInfo(core::Format("完成获取单据信息%s", order.OrderNo));
         return remote;
     };
-    ports.IsGiftCardUsable = GiftCardUsable;
+    ports.IsGiftCardUsable = params::IsGiftCardUnlocked;
     ports.HasGiftCardConsumeRecords = TillHasGiftCardConsumeRecords;
     ports.CardReaderAnswers = [] {
         try {

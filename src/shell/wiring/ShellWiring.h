@@ -21,6 +21,9 @@ class IShiftCloser
 public:
     virtual ~IShiftCloser() = default;
     virtual void AutoCloseShift(const model::TShiftTable &shift) = 0;
+    //! Sends the shifts the login closed to the centre now, as the shift close's own upload
+    //! does, rather than at the next synchronisation; by default nothing is sent.
+    virtual void UploadClosedShifts() {}
 };
 
 //! The registered shift closer; null until the shift-close feature registers one.

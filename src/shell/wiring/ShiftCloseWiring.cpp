@@ -162,6 +162,11 @@ public:
             throw std::runtime_error("自动交班失败：没有提示窗口");
         m_sequence.AutoCloseShift(shift, *m_steps.Prompt);
     }
+    void UploadClosedShifts() override
+    {
+        if (TDailySync *sync = m_steps.Sync())
+            sync->SyncData(true, false);
+    }
 
 private:
     reports::ShiftCloseSequence &m_sequence;

@@ -103,8 +103,8 @@ public:
         m_till.TerminalId = m_till.MachineId;
         m_till.ClientVersion = steps.ProgramVersion();
         const std::filesystem::path dir = context.Paths().ProgramDir();
-        m_till.SynchVersion = GetFileVersion(dir / "SyncTill.exe");
-        m_till.FirebirdVersion = GetFileVersion(dir / "gds32.dll");
+        m_till.SynchVersion = GetSyncTillVersion(dir);
+        m_till.FirebirdVersion = GetDatabaseClientVersion(dir);
         if (const auto config = context.Config())
             m_till.SyncAddress = config->ClientBizServer.SynchIP;
         if (params::TCachedLists *lists = context.Session().CachedLists())

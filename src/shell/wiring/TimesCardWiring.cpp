@@ -10,6 +10,7 @@
 #include "core/Logging.h"
 #include "core/prompt/IPrompt.h"
 #include "localdb/factory/ServiceFactories.h"
+#include "model/runtime/CloneOf.h"
 #include "params/payment/AllpayParam.h"
 #include "params/session/Guards.h"
 #include "params/payment/PaymentTypes.h"
@@ -209,7 +210,12 @@ bool ShowTillVipExchangeCardForm(TShellStartupSteps &steps, const params::TCardS
         cards::OnlineFeePayment payment(fee, texts);
         if (!payment.AskPayCode(log.VipCardUserMoney))
             return result; // cancelled: nothing was taken
-        auto order = params::BuildVipMemberPayOrder(params::TillPseudoOrderContext(), log, payment.Code(), "",
+        // The code names the tender: the pay order's payment is of that tender, the one the
+        // payment worker pays with the code.
+        result.PayTypeName = payment.PayTypeName();
+        const auto paying = model::CloneOf(log);
+        paying->VipCardUserPayment = result.PayTypeName;
+        auto order = params::BuildVipMemberPayOrder(params::TillPseudoOrderContext(), *paying, payment.Code(), "",
                                                     payment.BankReference(), 2);
         const std::string payNo = order->OrderNo;
         calling(payNo);

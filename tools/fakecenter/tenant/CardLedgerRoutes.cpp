@@ -1,11 +1,12 @@
 // The member centre's "CardRPC" methods over the card ledger of CardLedger.h: deposits and card
 // payments booked against the card's balance (a payment above the balance is refused), their
 // read-backs by number, the card's history lists, losses, renewals, replacements, issue and
-// initialisation, password, storage and data changes, the loss days (the data set
-// "cardLossDays", 7 without it) and new printed numbers ("8800" and a serial).
+// initialisation, password, storage and data changes, the loss days (the whole days since the
+// card's last loss, or the data set "cardLossDays") and new printed numbers ("8800" and a serial).
 #include "fakecenter/tenant/CardLedger.h"
 #include "fakecenter/tenant/RouteTable.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <functional>
@@ -352,9 +353,22 @@ void AddCardLedgerRoutes(std::map<std::string, Route> &r)
             throw RouteError{500, "会员卡不存在"};
         return cl::Inner(cards::Card(c.Tenant, num));
     };
+    // The whole days since the card's last loss, as a centre counts them (0 for a card never
+    // lost, or lost today); the data set "cardLossDays" puts a fixed answer in their place.
     r["CardRPC.getCardLossDay"] = [](Context &c) {
         const json days = c.Tenant.DataSet("cardLossDays");
-        return cl::Inner(days.is_number() ? days : json(7));
+        if (days.is_number())
+            return cl::Inner(days);
+        const std::string num = std::to_string(Integer(Param(c.Request, 0)));
+        long long lostAt = -1;
+        for (const PeerLedgerEntry &entry : cl::LedgerOf(c.Tenant).EntriesOf("loss"))
+            if (entry.Parent == num)
+                lostAt = Integer(At(At(entry.Request, "cardLossOperateTime"), "time"));
+        if (lostAt <= 0)
+            return cl::Inner(json(0));
+        const long long now =
+            std::chrono::duration_cast<std::chrono::milliseconds>(c.Tenant.Now().time_since_epoch()).count();
+        return cl::Inner(json(std::max(0LL, (now - lostAt) / (24LL * 3600 * 1000))));
     };
     r["CardRPC.generatePrintedNum"] = [](Context &c) {
         const std::size_t serial = cl::LedgerOf(c.Tenant).Count("printedNum") + 1;

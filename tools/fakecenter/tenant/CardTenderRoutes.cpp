@@ -220,6 +220,14 @@ void AddGiftCardReadRoutes(std::map<std::string, Route> &r)
                 return answered(card);
         return Reply(nullptr);
     };
+    // [card id]: the card's summary, its lock included
+    r["CustomerRPC.readSimpleGiftCardById"] = [answered](Context &c) {
+        const long long id = Integer(Param(c.Request, 0));
+        for (const json &card : Records(c.Tenant, "giftCards"))
+            if (id != 0 && Integer(At(card, "cardId")) == id)
+                return answered(card);
+        return Reply(nullptr);
+    };
     // [printed number, verification code]
     r["CustomerRPC.readGiftCardByPrintedNum"] = [answered](Context &c) {
         const std::string printed = Text(Param(c.Request, 0));

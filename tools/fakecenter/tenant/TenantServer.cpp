@@ -622,9 +622,13 @@ void AddMemberRoutes(std::map<std::string, Route> &r)
         };
     };
     // Member-centre writes of the card screens: the member made is kept as a member (found by
-    // the look-ups after) and answered.
+    // the look-ups after) and answered. A centre numbers its members (the demo's from 6001),
+    // and the card it issued names its member.
     const auto newMember = [](Context &c, json member) {
-        member["customerId"] = "C" + std::to_string(AsArray(c.Tenant.DataSet("members")).size() + 1);
+        const long long id = 6001 + static_cast<long long>(AsArray(c.Tenant.DataSet("members")).size());
+        member["customerId"] = id;
+        if (member.contains("cardUser") && member["cardUser"].is_object())
+            member["cardUser"]["customerId"] = std::to_string(id);
         c.Tenant.AddMember(member);
         return Inner(member);
     };
