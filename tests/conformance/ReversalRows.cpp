@@ -57,7 +57,10 @@ public:
     {
         return services::TPeerOutcome::Refused("无次卡兑换");
     }
-    bool ReverseCardDebits(model::TPosOrder &) override { return false; }
+    services::TPeerOutcome ReverseCardDebits(model::TPosOrder &) override
+    {
+        return services::TPeerOutcome::Refused("无储值卡");
+    }
     bool RunRefund(const model::TPosOrder &, model::TPosOrder &, int &) override { return false; }
 
 private:

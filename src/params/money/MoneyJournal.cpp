@@ -571,7 +571,36 @@ std::vector<TOpenMoneyOp> OpenMoneyOps(const TMoneyJournal &journal, int cardUse
     return open;
 }
 
-std::string OpenMoneyOpsText(const std::vector<TOpenMoneyOp> &ops)
+namespace {
+
+std::string CommonOpenOpsText(const std::vector<TOpenMoneyOp> &ops);
+
+} // namespace
+
+std::string OpenMoneyOpsText(const std::vector<TOpenMoneyOp> &all)
+{
+    // the operations of a heading of their own follow the common ones, each heading once
+    std::vector<TOpenMoneyOp> common;
+    std::vector<std::pair<std::string, std::string>> headed;
+    for (const TOpenMoneyOp &op : all) {
+        if (op.Heading.empty()) {
+            common.push_back(op);
+            continue;
+        }
+        auto group = std::find_if(headed.begin(), headed.end(), [&](const auto &g) { return g.first == op.Heading; });
+        if (group == headed.end())
+            group = headed.insert(headed.end(), {op.Heading, op.Heading});
+        group->second += OpLine(op) + op.Note;
+    }
+    std::string text = CommonOpenOpsText(common);
+    for (const auto &group : headed)
+        text += (text.empty() ? "" : "\n") + group.second;
+    return text;
+}
+
+namespace {
+
+std::string CommonOpenOpsText(const std::vector<TOpenMoneyOp> &ops)
 {
     if (ops.empty())
         return {};
@@ -592,6 +621,8 @@ std::string OpenMoneyOpsText(const std::vector<TOpenMoneyOp> &ops)
     }
     return text;
 }
+
+} // namespace
 
 std::string CompletedMoneyOpsText(const std::vector<TOpenMoneyOp> &ops)
 {
