@@ -549,6 +549,10 @@ struct TTileRun
     //! From the tile to the fill's lists shown on the screen.
     double Filled = 0;
     std::size_t LabelTiles = 0;
+    //! Once the fill's lists are shown: the first scan on them (the tile at once; the tile after
+    //! the fill opened on them and its scan is the first) and the next.
+    double FirstOnCache = 0;
+    double Next = 0;
 };
 
 //! The cashier right after the login: tile 1 at once (or, the baseline, once the fill is in), a
@@ -601,7 +605,29 @@ private:
         for (const sale::TTileCell &cell : m_frame->Model().CategoryGrid.Cells)
             if (cell.Kind == sale::ETileKind::Label)
                 ++m_run.LabelTiles;
+        // the first scan on the filled cache (the screen opened on it: the one made at once)
+        // and the next, each of another item
+        if (!m_afterFill && !ScanTimed(m_items / 3, 2, m_run.FirstOnCache))
+            return End(1);
+        if (!ScanTimed(m_items / 4, m_afterFill ? 2 : 3, m_run.Next))
+            return End(1);
         End(0);
+    }
+
+    //! A generated item's barcode scanned, its time into `seconds`; false when the order does not
+    //! then hold `lines` lines.
+    bool ScanTimed(int item, int lines, double &seconds)
+    {
+        char barcode[24];
+        std::snprintf(barcode, sizeof barcode, "69%08d", FirstGeneratedItem() + item);
+        const auto scanAt = std::chrono::steady_clock::now();
+        Type(m_frame->Model(), barcode);
+        seconds = SecondsSince(scanAt);
+        const model::TPosOrder *order = m_frame->Model().PeekCurrentOrder();
+        const model::TPosOrderDetailArray *shown = order ? order->PeekPosOrderDetailArray() : nullptr;
+        if (!shown || shown->Count() != lines)
+            return Fail("the scan did not reach the order");
+        return true;
     }
 
     bool Open()
@@ -612,15 +638,8 @@ private:
         m_frame = dynamic_cast<shell::TSaleFrameAdapter *>(m_window->Model().ShowingSaleFrame());
         if (!m_frame)
             return Fail("tile 1 did not open the sale screen");
-        char barcode[24];
-        std::snprintf(barcode, sizeof barcode, "69%08d", FirstGeneratedItem() + m_items / 2);
-        const auto scanAt = std::chrono::steady_clock::now();
-        Type(m_frame->Model(), barcode);
-        m_run.Scan = SecondsSince(scanAt);
-        const model::TPosOrder *order = m_frame->Model().PeekCurrentOrder();
-        const model::TPosOrderDetailArray *lines = order ? order->PeekPosOrderDetailArray() : nullptr;
-        if (!lines || lines->Count() != 1)
-            return Fail("the scan did not reach the order");
+        if (!ScanTimed(m_items / 2, 1, m_run.Scan))
+            return false;
         m_run.LongestTurn = m_run.Scan;
         m_last = std::chrono::steady_clock::now();
         m_probe.start();
@@ -665,8 +684,10 @@ double Median(std::vector<double> values)
 //! the counters are medians of the iterations: the login ("login_ms"), the tile, the scan that
 //! follows it at once to its line on the order ("scan_ms"), the longest turn of the event loop
 //! after the tile until the fill's lists are shown ("turn_ms"), the time from the tile to then ("filled_ms")
-//! and the label tiles then shown. Goals at once: the tile under 300 ms, the scan within 50 ms,
-//! no turn over 50 ms.
+//! and the label tiles then shown; then the first scan on the filled cache ("first_on_cache_ms":
+//! after the fill, the scan that follows the tile) and the next ("next_scan_ms"). Goals at once:
+//! the tile under 300 ms, the scan within 50 ms, no turn over 50 ms; the first scan on the filled
+//! cache within 2x the next.
 void BM_SaleTileAfterTheLogin(benchmark::State &state)
 {
     static std::unique_ptr<TDemoTill> demo;
@@ -679,7 +700,7 @@ void BM_SaleTileAfterTheLogin(benchmark::State &state)
             demo = std::make_unique<TDemoTill>(items);
             demoItems = items;
         }
-        std::vector<double> login, tile, scan, turn, filled;
+        std::vector<double> login, tile, scan, turn, filled, first, next;
         std::size_t labels = 0;
         // every run's folder new in the process (a run's lock stays until the process ends)
         static int round = 0;
@@ -708,6 +729,8 @@ void BM_SaleTileAfterTheLogin(benchmark::State &state)
             scan.push_back(run.Scan * 1e3);
             turn.push_back(run.LongestTurn * 1e3);
             filled.push_back(run.Filled * 1e3);
+            first.push_back((afterFill ? run.Scan : run.FirstOnCache) * 1e3);
+            next.push_back(run.Next * 1e3);
             labels = run.LabelTiles;
         }
         state.counters["login_ms"] = Median(login);
@@ -716,6 +739,8 @@ void BM_SaleTileAfterTheLogin(benchmark::State &state)
         state.counters["turn_ms"] = Median(turn);
         state.counters["filled_ms"] = Median(filled);
         state.counters["label_tiles"] = static_cast<double>(labels);
+        state.counters["first_on_cache_ms"] = Median(first);
+        state.counters["next_scan_ms"] = Median(next);
     } catch (const std::exception &e) {
         state.SkipWithError(e.what());
     }

@@ -10,7 +10,9 @@
 #include "localdb/AutoCommit.h"
 #include "localdb/SystemBookFBDao.h"
 #include "localdb/factory/LocalServiceRegistry.h"
+#include "localdb/items/CachedItemIndex.h"
 #include "localdb/items/LocalPOSItemService.h"
+#include "localdb/promotions/LocalPolicyPromotionService.h"
 #include "localdb/storematrix/LocalStoreMatrixService.h"
 #include "model/items.h"
 #include "model/runtime/CloneOf.h"
@@ -66,6 +68,7 @@ protected:
         localdb::RegisterLocalDbServices();
         localdb::RegisterLocalItemServices();
         localdb::RegisterLocalStoreMatrixServices();
+        localdb::RegisterLocalPromotionServices();
         model::TSystemBook book;
         book.BookCode = "1001";
         book.BookName = "测试";
@@ -80,6 +83,7 @@ protected:
     {
         scoped.reset();
         state.reset();
+        localdb::UnregisterLocalPromotionServices();
         localdb::UnregisterLocalStoreMatrixServices();
         localdb::UnregisterLocalItemServices();
         localdb::UnregisterLocalDbServices();
@@ -187,6 +191,33 @@ TEST_F(ItemCacheFillTest, ScansAreServedFromTheDatabaseUntilTheWholeFillIsIn)
     EXPECT_EQ(params::PeekCacheFilterPosItems()->Count(), 3);
     EXPECT_EQ(Scan("6904"), 4);
     EXPECT_FALSE(params::BranchChecksInventory()) << "the refresh counted again";
+}
+
+// The first fill readies what the cashier's first scan reads besides the lists: the by-item
+// indexes of the branch's attributes and of the item list are built and the specifications and
+// the quantity, time-slot and present promotions are cached before the lists are the sale's, so
+// that the first scan builds and reads nothing more than the next.
+TEST_F(ItemCacheFillTest, TheFirstFillReadiesWhatTheFirstScanReads)
+{
+    AddItem(1);
+    AddItem(2);
+    shell::TItemCacheFill fill(*pool, nullptr);
+    fill.Start();
+    fill.Wait();
+    services::ICacheContext &cache = params::Session().Cache();
+    for (const char *key : {params::cachekey::ItemSpecs, params::cachekey::QuantityPromotions,
+                            params::cachekey::TimeslotPromotions, params::cachekey::PresentPromotions}) {
+        SCOPED_TRACE(key);
+        EXPECT_NE(cache.GetCache(key), nullptr) << "read by the fill";
+    }
+    const int attributeIndexes = params::BranchAttributeIndexBuilds();
+    const int itemIndexes = localdb::items::CachedItemIndexBuilds();
+    EXPECT_EQ(Scan("6902"), 2);
+    EXPECT_NE(params::FindStoreMatrix("1001", 7, 2), nullptr);
+    params::FindSaleStoreMatrix("1001", 7, 2);
+    EXPECT_NE(params::FindCachedPosItemByNum(2), nullptr);
+    EXPECT_EQ(params::BranchAttributeIndexBuilds(), attributeIndexes) << "built by the fill";
+    EXPECT_EQ(localdb::items::CachedItemIndexBuilds(), itemIndexes) << "built by the fill";
 }
 
 TEST_F(ItemCacheFillTest, AScanBeforeTheFillWorkedOutTheStockCheckCountsNothing)
