@@ -71,6 +71,7 @@
 #include <stdexcept>
 #include <string>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -495,16 +496,32 @@ struct TDemoTill
         home = root / "home";
         locks = root / "locks";
         fs::create_directories(locks);
-        port = fakecenter::FreePort();
-        centre = std::make_unique<fakecenter::TTenantServerProcess>(
-            testsupport::InBuild(FAKECENTER_BIN),
-            std::vector<std::string>{"--demo", "--port", std::to_string(port), "--items", std::to_string(items),
-                                     "--journal", (root / "fakecenter-journal.log").string()},
-            port);
-        if (!fakecenter::Accepts(port))
-            throw std::runtime_error("the demo centre did not start");
-        BringToDemo(home, port);
-        PrepareInChild(home, locks);
+        try {
+            port = fakecenter::FreePort();
+            centre = std::make_unique<fakecenter::TTenantServerProcess>(
+                testsupport::InBuild(FAKECENTER_BIN),
+                std::vector<std::string>{"--demo", "--port", std::to_string(port), "--items", std::to_string(items),
+                                         "--journal", (root / "fakecenter-journal.log").string()},
+                port);
+            // a catalogue of a million items takes the centre longer to generate than the
+            // process's own wait
+            for (int i = 0; i < 600 && !fakecenter::Accepts(port); ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            if (!fakecenter::Accepts(port))
+                throw std::runtime_error("the demo centre did not start");
+            BringToDemo(home, port);
+            if (items > kItems) {
+                // the download's pages of a million items are more than a till's default cap
+                std::ofstream settings(home / "TillSettings.ini", std::ios::app);
+                settings << "DownloadPageLimit=10000\n";
+            }
+            PrepareInChild(home, locks);
+        } catch (...) {
+            centre.reset();
+            std::error_code ec;
+            fs::remove_all(root, ec);
+            throw;
+        }
     }
     ~TDemoTill()
     {
