@@ -867,10 +867,15 @@ bool TMoneyJournal::SetAside(const TMoneyEntry &entry) const
     // disk. The later writes delete what was set aside (DeleteSetAside).
     const fs::path file = FileOf(entry.Kind, entry.DocumentNum);
     const fs::path settled = m_folder / kSettledFolder;
-    std::error_code error;
-    fs::create_directory(settled, error);
-    if (::rename(file.c_str(), (settled / file.filename()).c_str()) == 0)
+    const fs::path target = settled / file.filename();
+    if (::rename(file.c_str(), target.c_str()) == 0)
         return true;
+    if (errno == ENOENT) {
+        // the folder is made at the first entry set aside, not asked for at every one
+        std::error_code error;
+        if (fs::create_directory(settled, error) && ::rename(file.c_str(), target.c_str()) == 0)
+            return true;
+    }
     return RemoveUnsynced(entry);
 }
 
