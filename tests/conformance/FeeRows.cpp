@@ -266,6 +266,7 @@ public:
     TRoadFacts Facts() override { return CardOpFacts(Tenant(), "relat", "relatCardMoney", kept, journal); }
     std::vector<std::string> Told() override { return ToldAtLogin::Told(); }
     std::string AmountText() const override { return "20.00"; }
+    std::string NumberText() const override { return "R1"; }
 
 private:
     EFeeTender tender;
@@ -405,6 +406,7 @@ public:
     }
     std::vector<std::string> Told() override { return ToldAtLogin::Told(); }
     std::string AmountText() const override { return "99.00"; }
+    std::string NumberText() const override { return "100107240610020001"; }
 
 private:
     void Save(const model::TVipCardUserLog &log)
@@ -554,6 +556,7 @@ public:
     }
     std::vector<std::string> Told() override { return ToldAtLogin::Told(); }
     std::string AmountText() const override { return "100.00"; }
+    std::string NumberText() const override { return "VL1"; }
 
 private:
     EFeeTender tender;
@@ -622,6 +625,7 @@ public:
     }
     std::vector<std::string> Told() override { return ToldAtLogin::Told(); }
     std::string AmountText() const override { return "5.00"; }
+    std::string NumberText() const override { return "HCP1"; }
 
 private:
     EFeeTender tender;

@@ -87,13 +87,16 @@ const std::vector<std::string> kBelievesAnUncheckedRefusal = {
     "prizeRefund",
 };
 
-bool ToldWithAmount(IMoneyRoad &road)
+//! Whether one of the texts names the operation: its number (where the row gives it) and its
+//! amount in the same text.
+bool NamesTheOperation(const std::vector<std::string> &texts, const IMoneyRoad &road)
 {
     const std::string amount = road.AmountText();
-    for (const std::string &text : road.Told())
-        if (text.find(amount) != std::string::npos)
-            return true;
-    return false;
+    // the number as the login names it: bracketed, so that no longer number containing it counts
+    const std::string number = road.NumberText().empty() ? std::string() : "[" + road.NumberText() + "]";
+    return std::any_of(texts.begin(), texts.end(), [&](const std::string &text) {
+        return text.find(amount) != std::string::npos && (number.empty() || text.find(number) != std::string::npos);
+    });
 }
 
 class MoneyRoadConformance : public ::testing::TestWithParam<TRowCase>
@@ -120,15 +123,19 @@ TEST_P(MoneyRoadConformance, TheLedgerAndTheTillAgreeAndNothingMovesTwice)
         for (int i = 0; i < 4; ++i)
             road->Centre().PlanFault(road->ReadBackMethod(), {fakecenter::TenantFault::Kind::Http502});
 
-    // A login while the centre may still be faulted: whatever is still open is named with its
-    // amount, and nothing is booked twice.
+    // A login while the centre may still be faulted: whatever is still open is named by that
+    // login with its number and amount, and nothing is booked twice.
+    // what the login itself shows, not what the road's own screen said before it
+    const std::size_t toldBeforeTheLogin = road->Told().size();
     road->Login();
+    const std::vector<std::string> toldAtTheLogin = ShownSince(road->Told(), toldBeforeTheLogin);
     const TRoadFacts first = road->Facts();
     SCOPED_TRACE(::testing::Message() << "after the first login: " << first);
     EXPECT_LE(first.CentreBookings, 1) << "booked twice";
     if (first.Open > 0)
-        EXPECT_TRUE(ToldWithAmount(*road)) << "an open operation not named with its amount "
-                                           << ::testing::PrintToString(road->Told());
+        EXPECT_TRUE(NamesTheOperation(toldAtTheLogin, *road))
+            << "an open operation not named by the login with its number [" << road->NumberText() << "] and amount ["
+            << road->AmountText() << "]: " << ::testing::PrintToString(toldAtTheLogin);
 
     // Once the centre answers, the next login settles everything and both sides agree.
     road->Centre().ClearFaults();

@@ -4,7 +4,7 @@
 // the till's database hold of it. One test runs every row through every case below and checks
 // the same things of each: the ledger and the till agree once the resolver has run, nothing
 // moved twice, nothing is left open once the centre answers, and what is still open after a
-// login was named to the cashier with its amount.
+// login was named to the cashier, with its number and amount, by what that login itself showed.
 //
 // A row lives in a file of this folder and registers itself:
 //     const int kMyRoadRow = conformance::AddRow({"myRoad", {"myJournalKind"}, [] { return ...; }});
@@ -107,6 +107,9 @@ public:
     virtual std::vector<std::string> Told() = 0;
     //! The operation's amount as the cashier is told it ("20.00").
     virtual std::string AmountText() const = 0;
+    //! The operation's number as the cashier is told it; empty where the row cannot give it, and
+    //! then only the amount is looked for.
+    virtual std::string NumberText() const { return {}; }
 };
 
 //! What was shown from the index on: a row's Told() once what its stopped run showed is left out.

@@ -172,6 +172,7 @@ public:
     }
     std::vector<std::string> Told() override { return m_cashier.Shown(); }
     std::string AmountText() const override { return "20.00"; }
+    std::string NumberText() const override { return "100107240610020001"; }
 
 private:
     using ScriptedCharge = checkouttest::ScriptedBank::TCharge;
