@@ -162,12 +162,30 @@ public:
             return taken ? services::EHeld::Held : services::EHeld::NotHeld;
         };
     }
-    //! A stopped run: the money was taken by then, or not.
-    void TakenBy(bool booked) { taken = booked; }
+    //! A stopped run: the money was taken by then, or not; a kill inside the payment (or before
+    //! it) leaves the customer's money as the stop says, whatever the run before the kill paid.
+    void TakenBy(const TFaultCase &c)
+    {
+        taken = c.Booked;
+        stoppedInThePayment = c.Stage == params::TMoneyStage::Numbered || c.Stage == params::TMoneyStage::InFlight;
+    }
+    //! The customer's money at the payment channel: the `paid` payments it took, of `fen` each.
+    void CountTheCustomersMoney(TRoadFacts &facts, int paid, long long fen) const
+    {
+        facts.CustomerPayments = stoppedInThePayment ? (taken ? 1 : 0) : paid;
+        facts.CustomerFen = facts.CustomerPayments * fen;
+    }
 
 private:
     bool taken = true;
+    bool stoppedInThePayment = false;
 };
+
+//! The payments the scripted channel took: every one started, its worker answering paid.
+int PaidThrough(const cardstest::ScriptedOnlinePayments &payments)
+{
+    return payments.answer.Paid ? static_cast<int>(payments.starts.size()) : 0;
+}
 
 //! The customer's pay code and the payment worker of a card screen, the customer paying at the
 //! fifth second of the wait.
@@ -189,6 +207,8 @@ public:
             (void)cardstest::WaitInSeconds(payments, done, scheduler, dispatcher);
         };
     }
+
+    int Paid() const { return PaidThrough(payments); }
 
 private:
     cardstest::ScriptedOnlinePayments payments;
@@ -256,14 +276,20 @@ public:
     void LeaveStopped(const TFaultCase &c) override
     {
         PlanTheStoppedFee(server, MoneyMethod(), ReadBackMethod(), c, 1);
-        TakenBy(c.Booked);
+        TakenBy(c);
         Run();
         server.ClearFaults();
         RewriteAt(journal, params::cardop::kRenewal, c.Stage);
     }
     void Login() override { LoginWith(journal); }
 
-    TRoadFacts Facts() override { return CardOpFacts(Tenant(), "relat", "relatCardMoney", kept, journal); }
+    TRoadFacts Facts() override
+    {
+        TRoadFacts facts = CardOpFacts(Tenant(), "relat", "relatCardMoney", kept, journal);
+        if (tender == EFeeTender::Online)
+            CountTheCustomersMoney(facts, channel.Paid(), 2000);
+        return facts;
+    }
     std::vector<std::string> Told() override { return ToldAtLogin::Told(); }
     std::string AmountText() const override { return "20.00"; }
     std::string NumberText() const override { return "R1"; }
@@ -314,14 +340,20 @@ public:
     {
         // the screen's own read-back of the card after the lost reply is cut off by the kill too
         PlanTheStoppedFee(server, MoneyMethod(), "CardJsonRPC.readCardV2", c, 1);
-        TakenBy(c.Booked);
+        TakenBy(c);
         Run();
         server.ClearFaults();
         RewriteAt(journal, params::cardop::kReplace, c.Stage);
     }
     void Login() override { LoginWith(journal); }
 
-    TRoadFacts Facts() override { return CardOpFacts(Tenant(), "replace", "replaceCardMoney", kept, journal); }
+    TRoadFacts Facts() override
+    {
+        TRoadFacts facts = CardOpFacts(Tenant(), "replace", "replaceCardMoney", kept, journal);
+        if (tender == EFeeTender::Online)
+            CountTheCustomersMoney(facts, channel.Paid(), 1000);
+        return facts;
+    }
     std::vector<std::string> Told() override { return ToldAtLogin::Told(); }
     std::string AmountText() const override { return "10.00"; }
 
@@ -387,7 +419,7 @@ public:
     void LeaveStopped(const TFaultCase &c) override
     {
         PlanTheStoppedFee(server, MoneyMethod(), ReadBackMethod(), c, 3);
-        TakenBy(c.Booked);
+        TakenBy(c);
         Run();
         server.ClearFaults();
         RewriteAt(cardJournal, cards::kPaidMemberJournalKind, c.Stage);
@@ -402,6 +434,8 @@ public:
         facts.TillFen = Scalar("SELECT CAST(COALESCE(SUM(vip_card_user_money), 0) * 100 AS BIGINT) FROM "
                                "vip_card_user_log WHERE vip_card_user_type = '升级'");
         facts.Open = static_cast<int>(cardJournal.Files().size());
+        if (tender == EFeeTender::Online)
+            CountTheCustomersMoney(facts, PaidThrough(payments), 9900);
         return facts;
     }
     std::vector<std::string> Told() override { return ToldAtLogin::Told(); }
@@ -535,7 +569,7 @@ public:
         } else {
             // the member's cards are read once before the first try
             PlanTheStoppedFee(*server, MoneyMethod(), ReadBackMethod(), c, 3, 1);
-            TakenBy(c.Booked);
+            TakenBy(c);
         }
         Run();
         server->ClearFaults();
@@ -552,6 +586,8 @@ public:
         facts.TillFen = Scalar("SELECT CAST(COALESCE(SUM(vip_card_user_money), 0) * 100 AS BIGINT) FROM "
                                "vip_card_user_log WHERE vip_card_user_type = '次卡购买'");
         facts.Open = static_cast<int>(cardJournal.Files().size());
+        if (tender == EFeeTender::Online)
+            CountTheCustomersMoney(facts, payments, 10000);
         return facts;
     }
     std::vector<std::string> Told() override { return ToldAtLogin::Told(); }
@@ -603,7 +639,7 @@ public:
     void LeaveStopped(const TFaultCase &c) override
     {
         PlanTheStoppedFee(server, MoneyMethod(), ReadBackMethod(), c, 1);
-        TakenBy(c.Booked);
+        TakenBy(c);
         Run();
         server.ClearFaults();
         RewriteAt(journal, cards::kPointPurchaseJournal, c.Stage);
@@ -621,6 +657,8 @@ public:
         for (const auto &[bill, fen] : kept)
             facts.TillFen += fen;
         facts.Open = static_cast<int>(journal.Files().size());
+        if (tender == EFeeTender::Online)
+            CountTheCustomersMoney(facts, PaidThrough(payments), 500);
         return facts;
     }
     std::vector<std::string> Told() override { return ToldAtLogin::Told(); }

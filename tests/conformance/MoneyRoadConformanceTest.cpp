@@ -132,6 +132,7 @@ TEST_P(MoneyRoadConformance, TheLedgerAndTheTillAgreeAndNothingMovesTwice)
     const TRoadFacts first = road->Facts();
     SCOPED_TRACE(::testing::Message() << "after the first login: " << first);
     EXPECT_LE(first.CentreBookings, 1) << "booked twice";
+    EXPECT_LE(first.CustomerPayments, 1) << "the customer paid twice";
     if (first.Open > 0)
         EXPECT_TRUE(NamesTheOperation(toldAtTheLogin, *road))
             << "an open operation not named by the login with its number [" << road->NumberText() << "] and amount ["
@@ -146,6 +147,12 @@ TEST_P(MoneyRoadConformance, TheLedgerAndTheTillAgreeAndNothingMovesTwice)
     EXPECT_EQ(last.Open, 0) << "still open once the centre answers";
     EXPECT_EQ(last.CentreBookings, last.TillRecords) << "the centre and the till disagree";
     EXPECT_EQ(last.CentreFen, last.TillFen) << "the centre and the till disagree on the money";
+    if (last.CustomerPayments >= 0) {
+        // the customer paid once for what the till and the centre hold, and never for nothing
+        EXPECT_LE(last.CustomerPayments, 1) << "the customer paid twice";
+        EXPECT_EQ(last.CustomerPayments, last.CentreBookings) << "the customer's payment and the centre disagree";
+        EXPECT_EQ(last.CustomerFen, last.CentreFen) << "the customer's money and the centre disagree";
+    }
     if (c.Kind == ECaseKind::Refused || (c.Kind == ECaseKind::Stopped && c.Stage == params::TMoneyStage::Numbered))
         EXPECT_EQ(last.CentreBookings, 0) << "a refused or unsent operation booked";
     if (c.Kind == ECaseKind::Clean)

@@ -66,12 +66,19 @@ struct TRoadFacts
     long long TillFen = 0;
     //! The operations the till still holds open for it (journal entries, pending documents).
     int Open = 0;
+    //! The customer's payments of it at the payment channel the road charges before it books
+    //! (the payment service's ledger), and their sum; -1: the road charges no such channel.
+    int CustomerPayments = -1;
+    long long CustomerFen = 0;
 };
 
 inline std::ostream &operator<<(std::ostream &out, const TRoadFacts &f)
 {
     return out << "centre " << f.CentreBookings << " (" << f.CentreFen << " fen), till " << f.TillRecords << " ("
-               << f.TillFen << " fen), open " << f.Open;
+               << f.TillFen << " fen), open " << f.Open
+               << (f.CustomerPayments < 0 ? std::string()
+                                          : ", customer paid " + std::to_string(f.CustomerPayments) + " ("
+                                                + std::to_string(f.CustomerFen) + " fen)");
 }
 
 //! One road over its own till and centre.
