@@ -181,6 +181,17 @@ private:
     bool stoppedInThePayment = false;
 };
 
+//! An online fee's customer pays, and neither the worker's answer nor the appeal comes back; a
+//! cash fee charges no channel.
+bool LoseThePaymentsReply(EFeeTender tender, cardstest::ScriptedOnlinePayments &payments)
+{
+    if (tender != EFeeTender::Online)
+        return false;
+    payments.answerAt = -1;
+    payments.appeal.Outcome = services::TPeerOutcome::Unknown("支付结果查询超时");
+    return true;
+}
+
 //! The payments the scripted channel took: every one started, its worker answering paid.
 int PaidThrough(const cardstest::ScriptedOnlinePayments &payments)
 {
@@ -209,6 +220,7 @@ public:
     }
 
     int Paid() const { return PaidThrough(payments); }
+    cardstest::ScriptedOnlinePayments &Payments() { return payments; }
 
 private:
     cardstest::ScriptedOnlinePayments payments;
@@ -253,6 +265,7 @@ public:
     std::string MoneyMethod() const override { return "CardRPC.relat"; }
     std::string ReadBackMethod() const override { return "CardRPC.findRelatCardByCardUserNum"; }
     bool Meets(const TFaultCase &c) const override { return FeeMeets(tender, c); }
+    bool LosesThePaymentsReply() override { return LoseThePaymentsReply(tender, channel.Payments()); }
 
     void Run() override
     {
@@ -322,6 +335,7 @@ public:
     std::string MoneyMethod() const override { return "CardRPC.replace"; }
     std::string ReadBackMethod() const override { return "CardRPC.findReplaceCardByCardUserNum"; }
     bool Meets(const TFaultCase &c) const override { return FeeMeets(tender, c); }
+    bool LosesThePaymentsReply() override { return LoseThePaymentsReply(tender, channel.Payments()); }
 
     void Run() override
     {
@@ -402,6 +416,7 @@ public:
     std::string MoneyMethod() const override { return "CustomerRPC.purchase"; }
     std::string ReadBackMethod() const override { return "CustomerRPC.readPurchaseRecord"; }
     bool Meets(const TFaultCase &c) const override { return FeeMeets(tender, c); }
+    bool LosesThePaymentsReply() override { return LoseThePaymentsReply(tender, payments); }
 
     void Run() override
     {
@@ -548,6 +563,11 @@ public:
     std::string MoneyMethod() const override { return "CustomerRPC.purchaseExchangeCard"; }
     std::string ReadBackMethod() const override { return "CustomerRPC.findEnableCard"; }
     bool Meets(const TFaultCase &c) const override { return FeeMeets(tender, c); }
+    bool LosesThePaymentsReply() override
+    {
+        payUnknown = tender == EFeeTender::Online;
+        return payUnknown;
+    }
 
     void Run() override
     {
@@ -627,6 +647,7 @@ public:
     std::string MoneyMethod() const override { return "BizJsonRPC.saveAndAuditOtherInout"; }
     std::string ReadBackMethod() const override { return "BizJsonRPC.readOtherInout"; }
     bool Meets(const TFaultCase &c) const override { return FeeMeets(tender, c); }
+    bool LosesThePaymentsReply() override { return LoseThePaymentsReply(tender, payments); }
 
     void Run() override
     {

@@ -38,12 +38,13 @@ std::string CaseName(const ::testing::TestParamInfo<TRowCase> &info)
 void PlanCase(IMoneyRoad &road, const TFaultCase &c)
 {
     using K = fakecenter::TenantFault::Kind;
-    if (road.ActsOutOnItsDevice(c))
+    if (c.Kind == ECaseKind::PaymentReplyLost || road.ActsOutOnItsDevice(c))
         return;
     fakecenter::TenantFault fault;
     switch (c.Kind) {
     case ECaseKind::Clean:
     case ECaseKind::Stopped:
+    case ECaseKind::PaymentReplyLost:
         return;
     case ECaseKind::LostAfterBooking:
     case ECaseKind::ReadBackCannotAnswer:
@@ -114,6 +115,8 @@ TEST_P(MoneyRoadConformance, TheLedgerAndTheTillAgreeAndNothingMovesTwice)
                != kBelievesAnUncheckedRefusal.end())
         GTEST_SKIP() << row.Name << " still believes a refusal its read-back could not check";
 
+    if (c.Kind == ECaseKind::PaymentReplyLost && !road->LosesThePaymentsReply())
+        GTEST_SKIP() << row.Name << " charges no payment channel before it books";
     PlanCase(*road, c);
     if (c.Kind == ECaseKind::Stopped)
         road->LeaveStopped(c);

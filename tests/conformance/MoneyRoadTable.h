@@ -34,6 +34,10 @@ enum class ECaseKind {
     //! until the first login fails: a refusal the till must not believe
     RefusedAndTheReadBackCannotAnswer,
     Stopped,              //!< the till killed at a stage of the journal (the files a kill leaves)
+    //! the customer pays at the payment channel the road charges before it books, and the
+    //! channel's answer is lost: its appeal cannot tell either (a road charging no such channel
+    //! does not meet it)
+    PaymentReplyLost,
 };
 
 struct TFaultCase
@@ -99,6 +103,9 @@ public:
     //! acts the case's fault out on its device: true when it took the case, and the centre then
     //! gets no fault planned.
     virtual bool ActsOutOnItsDevice(const TFaultCase &) { return false; }
+    //! A road that charges a payment channel before it books (a card screen's online fee) loses
+    //! that channel's answer after the customer paid: true when it took the case.
+    virtual bool LosesThePaymentsReply() { return false; }
 
     //! The cashier's road, once, with whatever the centre's fault plan holds.
     virtual void Run() = 0;
