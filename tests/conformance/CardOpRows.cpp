@@ -375,6 +375,7 @@ public:
         return facts;
     }
     std::string AmountText() const override { return consume ? "30.00" : "20.00"; }
+    std::string NumberText() const override { return consume ? "F0301001" : "A0301001"; }
 
 private:
     std::unique_ptr<model::TROComplexType> Record() const

@@ -164,6 +164,7 @@ public:
     }
     std::vector<std::string> Told() override { return cashier.Shown(); }
     std::string AmountText() const override { return "50.00"; }
+    std::string NumberText() const override { return "402005260610000001"; }
 
 private:
     fakecenter::FakeCenter center;
