@@ -365,6 +365,8 @@ TEST_P(LostPointSaveTest, TheNextF2ReadsTheRowBackAndTakesThePointsOnce)
     EXPECT_EQ(Tenant().DataSet("consumePoints").size(), 1u);
     EXPECT_EQ(journal.Files().size(), 1u);
 
+    // the row found booked is done: the screen closing says so, once
+    prompt.ExpectMessage("第1行积分兑换[CP1]积分[100]经核实会员中心已扣除，兑换已完成，未重复扣积分！");
     ASSERT_TRUE(action.Run(PointPage::Goods, rows));
     EXPECT_TRUE(rows[0].Sent);
     EXPECT_EQ(Saved().size(), 1u) << "never sent again";

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <string>
 #include <typeinfo>
 
 namespace cards {
@@ -26,6 +27,9 @@ constexpr const char *kRowNotConfirmed =
 //! A row whose earlier save may be booked and whose record the centre could not be asked for.
 constexpr const char *kRowUnknown =
     "第%d行积分兑换[%s]积分[%.0f]会员中心尚未确认是否扣除，暂时无法查询，请稍后再试；核实前不会重复扣积分！";
+//! A row an earlier F2 left unconfirmed that the centre's record shows booked: done now, its
+//! voucher printed, its points not taken again.
+constexpr const char *kRowFoundBooked = "第%d行积分兑换[%s]积分[%.0f]经核实会员中心已扣除，兑换已完成，未重复扣积分！";
 const int kRowProgress[] = {10, 35, 60};
 
 double RowAmountPerUnit(const model::TPointOrderDetail &detail)
@@ -196,6 +200,7 @@ bool PointExchangeAction::Run(PointPage page, PointExchangeRows &rows)
         auto record = NewPointRecord(m_card, m_till, m_ports, goods ? kPointExchangeGoodsType : kPointExchangeCouponType);
         double balance = m_card.Member.Point;
         bool anySaved = false;
+        std::vector<std::string> foundBooked;
         progress = prompt.progress(goods ? "开始积分兑换物品" : "开始积分兑换消费券", 100);
         const std::string shown = core::MaskPaymentCode(m_card.PrintedNum);
         for (std::size_t i = 0; i < rows.size(); ++i) {
@@ -228,6 +233,7 @@ bool PointExchangeAction::Run(PointPage page, PointExchangeRows &rows)
             inFlightRow = n;
             if (held) {
                 core::LogInfo(core::Format("%s积分兑换[%s]会员中心已保存，不再重复提交", kRowOrdinals[i], row.Fid));
+                foundBooked.push_back(core::Format(kRowFoundBooked, n, row.Fid, row.Points));
             } else if (goods) {
                 progress->set(kRowProgress[i], core::Format("正在操作[%s]", record->ConsumePointMemo));
                 core::LogInfo(core::Format("开始%s积分兑换%s", kRowOrdinals[i], shown));
@@ -289,6 +295,9 @@ bool PointExchangeAction::Run(PointPage page, PointExchangeRows &rows)
             SaveMemberLimits();
         progress->set(100, "");
         progress->close();
+        // the cashier was told these rows were unconfirmed: the screen closing says nothing of them
+        for (const std::string &text : foundBooked)
+            prompt.message(text);
         if (!goods && !anySaved && m_exchanged == 0)
             return false;
         return true;
