@@ -9,6 +9,7 @@
 #include "cards/ports/ICardDrawer.h"
 #include "cards/ports/ICardPaymentChannels.h"
 #include "config/TenantLists.h"
+#include "core/Exception.h"
 #include "core/Codec.h"
 #include "core/ErrorTexts.h"
 #include "core/Format.h"
@@ -36,6 +37,7 @@
 #include "platform/display/CustomerScreen.h"
 #include "services/json/TextLimits.h"
 #include "services/json/member/OptionalDepositJson.h"
+#include "services/jsonrpc/HttpPost.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -256,7 +258,7 @@ bool DepositRun::Number()
     try {
         deposit->DepositFid = "A" + p.NextDepositKey(deposit->ShiftTableBizday);
     } catch (const std::exception &e) {
-        core::LogError(std::string("生成存款单据号失败") + typeid(e).name() + ":" + e.what());
+        core::LogError(std::string("生成存款单据号失败") + core::ErrorClassName(e) + ":" + e.what());
         prompt.systemBox("错误", core::Format("生成存款单据号失败！:%s", e.what()), core::SystemIcon::Error);
         s.SetDepositEnabled(true);
         return false;
@@ -634,7 +636,7 @@ bool DepositRun::PlatformCoupons()
         }
     } catch (const std::exception &e) {
         core::LogError(std::string("卡存款会员第三方券核销失败") + e.what());
-        prompt.systemBox("提示", core::Format("会员卡第三方券核销失败，请稍候再试！\r\n%s", e.what()),
+        prompt.systemBox("提示", core::Format("会员卡第三方券核销失败，请稍候再试！\r\n%s", services::CashierFailureText(e)),
                          core::SystemIcon::Information);
         return false;
     }
@@ -750,7 +752,7 @@ bool DepositRun::SaveLocal()
                 deposit = std::move(saved);
             return true;
         } catch (const std::exception &e) {
-            core::LogError(std::string("卡存款保存数据库失败") + typeid(e).name() + ":" + e.what() + ";单号:"
+            core::LogError(std::string("卡存款保存数据库失败") + core::ErrorClassName(e) + ":" + e.what() + ";单号:"
                            + deposit->DepositFid);
             if (entry)
                 p.Journal->Note(*entry, e.what());
@@ -772,7 +774,7 @@ bool DepositRun::SaveMagnetic()
         // refused: the centre holds nothing of it
         core::LogError(std::string("卡存款远程保存失败") + e.what());
         CloseJournal();
-        prompt.systemBox("提示", core::Format("%s\r\n%s", kRemoteDepositFailed, e.what()), core::SystemIcon::Error);
+        prompt.systemBox("提示", core::Format("%s\r\n%s", kRemoteDepositFailed, services::CashierFailureText(e)), core::SystemIcon::Error);
         s.SetDepositEnabled(true);
         return false;
     }
@@ -852,7 +854,7 @@ bool DepositRun::WriteIcCard()
     try {
         WriteOnCard();
     } catch (const std::exception &e) {
-        core::LogError(std::string("消费卡保存数据库成功，但存款写卡失败：") + typeid(e).name() + e.what());
+        core::LogError(std::string("消费卡保存数据库成功，但存款写卡失败：") + core::ErrorClassName(e) + e.what());
         prompt.systemBox("错误",
                          core::Format("写卡失败,可能是由于卡片没有放置到读写器上。\r\n\r\n按确认按钮后系统将重新写卡：%s",
                                       e.what()),
@@ -1141,7 +1143,7 @@ bool DepositRun::WriteIcCardRepeated()
                 p.StartIcUpload(*deposit);
             return true;
         } catch (const std::exception &e) {
-            core::LogError(std::string("消费卡保存数据库成功，但存款写卡失败：") + typeid(e).name() + e.what());
+            core::LogError(std::string("消费卡保存数据库成功，但存款写卡失败：") + core::ErrorClassName(e) + e.what());
             prompt.systemBox("错误",
                              core::Format("写卡失败,可能是由于卡片没有放置到读写器上。\r\n\r\n按确认按钮后系统将重新写卡：%s",
                                           e.what()),

@@ -205,7 +205,7 @@ bool CardDeliverModel::Issue(model::TCardUser &card, const model::TCardUserRegis
         if (!held || !params::SameCardUserProfile(held.get(), &card)) {
             core::LogError(core::Format("CRM门店%s|%d发卡失败%d|%s|%s", session.BookCode(), session.BranchNum(),
                                         card.CardUserNum, Shown(card.CardUserPrintedNum), text));
-            prompt.message(core::Format("错误信息[%s], 发卡数据库保存失败，请重新发卡！", text), true);
+            prompt.message(core::Format("错误信息[%s], 发卡数据库保存失败，请重新发卡！", services::CashierFailureText(e)), true);
             return false;
         }
         core::LogInfo("远程校验前台发卡成功");

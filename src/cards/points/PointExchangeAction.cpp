@@ -1,6 +1,7 @@
 #include "cards/points/PointExchangeAction.h"
 
 #include "cards/common/OpenCardOps.h"
+#include "core/Exception.h"
 #include "core/Format.h"
 #include "core/FormatFloat.h"
 #include "core/Logging.h"
@@ -113,7 +114,7 @@ const model::TPointOrder *WritePointMemberLimit(const PointExchangePorts &ports,
             ports.WritePosCache(key, value, static_cast<int>(seconds));
     } catch (const std::exception &e) {
         // the points are booked; a lost limit must not invite booking them again
-        core::LogError(std::string("会员兑换限量保存失败") + typeid(e).name() + ":" + e.what());
+        core::LogError(std::string("会员兑换限量保存失败") + core::ErrorClassName(e) + ":" + e.what());
     }
     return activity;
 }
@@ -302,7 +303,7 @@ bool PointExchangeAction::Run(PointPage page, PointExchangeRows &rows)
             return false;
         return true;
     } catch (const std::exception &e) {
-        core::LogError(std::string("积分兑换保存数据库失败") + typeid(e).name() + ":" + e.what());
+        core::LogError(std::string("积分兑换保存数据库失败") + core::ErrorClassName(e) + ":" + e.what());
         // a refusal leaves the row surely unbooked and ends its entry; anything else may have
         // booked it: the entry stays, of unknown outcome, for the next F2 or the login to read back
         if (inFlight && inFlight->Tried) {
@@ -319,7 +320,7 @@ bool PointExchangeAction::Run(PointPage page, PointExchangeRows &rows)
             prompt.systemBox("提示", core::Format(kRowNotConfirmed, inFlightRow, inFlight->Fid, inFlight->Points),
                              core::SystemIcon::Warning);
         else
-            prompt.systemBox("错误", core::Format("保存数据库失败！:%s", e.what()), core::SystemIcon::Error);
+            prompt.systemBox("错误", core::Format("保存数据库失败！:%s", services::CashierFailureText(e)), core::SystemIcon::Error);
         Refresh();
         return false;
     }

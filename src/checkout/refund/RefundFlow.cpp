@@ -23,6 +23,7 @@
 #include "params/payment/PaymentRules.h"
 #include "params/session/SessionState.h"
 #include "services/posorder.h"
+#include "services/jsonrpc/HttpPost.h"
 
 #include <algorithm>
 #include <cmath>
@@ -292,7 +293,7 @@ bool RefundFlow::Confirm()
             return false;
     } catch (const std::exception &e) {
         core::LogError(std::string("退款失败：") + e.what());
-        Refuse(core::Format("退款失败：%s", e.what()));
+        Refuse(core::Format("退款失败：%s", services::CashierFailureText(e)));
         return false;
     }
     if (m_stored) {
@@ -309,7 +310,7 @@ bool RefundFlow::Confirm()
             return false;
     } catch (const std::exception &e) {
         core::LogError(std::string("退款失败：") + e.what());
-        Refuse(core::Format("退款失败：%s", e.what()));
+        Refuse(core::Format("退款失败：%s", services::CashierFailureText(e)));
         return false;
     }
     if (!Save())
@@ -1013,7 +1014,7 @@ bool RefundFlow::Save()
         return false;
     } catch (const std::exception &e) {
         core::LogError(std::string("支付失败：") + e.what());
-        m_parts.Prompt.systemBox("错误", core::Format("支付失败：%s", e.what()), core::SystemIcon::Error);
+        m_parts.Prompt.systemBox("错误", core::Format("支付失败：%s", services::CashierFailureText(e)), core::SystemIcon::Error);
         m_closeEnabled = true;
         return false;
     }
@@ -1163,7 +1164,7 @@ bool RefundFlow::AfterSave()
                                  core::SystemIcon::Information);
     } catch (const std::exception &e) {
         core::LogError(std::string("支付失败：") + e.what());
-        m_parts.Prompt.systemBox("错误", core::Format("支付失败：%s", e.what()), core::SystemIcon::Error);
+        m_parts.Prompt.systemBox("错误", core::Format("支付失败：%s", services::CashierFailureText(e)), core::SystemIcon::Error);
     }
 
     try {
