@@ -580,7 +580,7 @@ TEST_P(StoppedPaymentTest, IsReadBackAtTheNextLoginAndCompletedOnlyWhenHeld)
         prompt.Expect(PromptKind::LongMessage);
     if (c.readBack == services::EHeld::Held)
         prompt.Expect(PromptKind::LongMessage, "以下操作已核实完成：\n[卡存款]单号[" + left.DocumentNum
-                                                   + "]会员[101]金额[50.00]时间[2024-03-01 09:30:15]");
+                                                   + "]会员卡[6200000101]金额[50.00]时间[2024-03-01 09:30:15]");
     const params::TMoneySummary summary = params::ResolveAllMoneyRoads(journal, &prompt);
     EXPECT_EQ(asked.size(), 1u) << "the payment is read back before anything is booked";
     EXPECT_DOUBLE_EQ(Centre(), c.readBack == services::EHeld::Held ? 150 : 100);
@@ -590,7 +590,7 @@ TEST_P(StoppedPaymentTest, IsReadBackAtTheNextLoginAndCompletedOnlyWhenHeld)
     if (open) {
         const std::vector<std::string> told = prompt.Texts(PromptKind::LongMessage);
         ASSERT_EQ(told.size(), 1u);
-        EXPECT_NE(told[0].find("[卡存款]单号[" + left.DocumentNum + "]会员[101]金额[50.00]"), std::string::npos)
+        EXPECT_NE(told[0].find("[卡存款]单号[" + left.DocumentNum + "]会员卡[6200000101]金额[50.00]"), std::string::npos)
             << told[0];
     }
     EXPECT_TRUE(prompt.AllAnswered());
