@@ -40,6 +40,7 @@
 #include "support/SimulatedSmartCard.h"
 #include "services/cards.h"
 
+#include <algorithm>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -67,6 +68,14 @@ TEST_P(LostDepositReplyTest, IsReadBackUnderItsOwnNumberAndCreditedOnce)
 {
     Plan("CardRPC.deposit", GetParam().Kind, true);
     EXPECT_EQ(Open(), 1);
+    // the booking and its read-back went on under a wait that says what the till waits for
+    const auto &shown = prompt.Shown();
+    EXPECT_EQ(std::count_if(shown.begin(), shown.end(),
+                            [](const testsupport::PromptRecord &r) {
+                                return r.kind == PromptKind::Progress && r.caption == "正在向会员中心提交存款，请稍候…";
+                            }),
+              1);
+    EXPECT_GE(prompt.ProgressCloses(), 1);
     EXPECT_EQ(drawer.Opens, 1);
     EXPECT_EQ(Calls("CardRPC.deposit"), 1u);
     EXPECT_EQ(Calls("CardRPC.readDeposit"), 1u);

@@ -49,6 +49,8 @@ namespace {
 constexpr double kDepositTolerance = 0.001;
 constexpr const char *kDepositFailed = "会员卡存款异常，请核实卡内余额是否正确！";
 constexpr const char *kRemoteDepositFailed = "会员卡远程存款异常，请核实卡内余额是否正确！";
+//! The wait while the deposit goes to the member centre and, its reply lost, is read back there.
+constexpr const char *kSubmittingDeposit = "正在向会员中心提交存款，请稍候…";
 constexpr const char *kCardWritePending = "存款已保存，但写卡未完成，下次读取此卡时将自动补写！";
 //! A deposit whose booking the centre has not confirmed: its number and amount.
 constexpr const char *kRemoteDepositUnknown =
@@ -768,8 +770,11 @@ bool DepositRun::SaveMagnetic()
 {
     params::TStoredValueResult<model::TCardDeposit> saved;
     try {
+        // the booking and its read-backs may take a while: the cashier sees what the till waits for
+        const std::unique_ptr<core::IProgress> wait = prompt.progress(kSubmittingDeposit, 100);
         saved = params::SaveCardDepositWithReadBack(*deposit, p.RemoteDeposit, p.RemoteReadDeposit, *p.Sleeper,
                                                     params::CardDepositSaveTexts());
+        wait->close();
     } catch (const std::exception &e) {
         // refused: the centre holds nothing of it
         core::LogError(std::string("卡存款远程保存失败") + e.what());
