@@ -1,5 +1,9 @@
 #include "core/Exception.h"
 
+#include <cstdlib>
+#include <cxxabi.h>
+#include <memory>
+#include <typeinfo>
 #include <utility>
 
 namespace core {
@@ -30,6 +34,16 @@ std::string Exception::Describe() const
         line += "]";
     }
     return line;
+}
+
+std::string ErrorClassName(const std::exception &error)
+{
+    if (const auto *own = dynamic_cast<const Exception *>(&error))
+        return own->ClassName();
+    const char *mangled = typeid(error).name();
+    int status = 0;
+    std::unique_ptr<char, void (*)(void *)> plain(abi::__cxa_demangle(mangled, nullptr, nullptr, &status), std::free);
+    return status == 0 && plain ? std::string(plain.get()) : std::string("std::exception");
 }
 
 std::string MessageOf(const std::exception_ptr &error)

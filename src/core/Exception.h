@@ -64,6 +64,10 @@ TILL_DECLARE_EXCEPTION(EAbort, Exception);
 //! An error of the remote-call runtime or one raised by a server.
 TILL_DECLARE_EXCEPTION(EROException, Exception);
 
+//! The class a failure is logged with: the system's own name of its class ("ERpcOutcomeUnknown"),
+//! or the C++ name for an error of the standard library ("std::runtime_error"), never a mangled one.
+std::string ErrorClassName(const std::exception &error);
+
 //! The text of a caught error: its what(), or "unknown error" for anything else thrown.
 std::string MessageOf(const std::exception_ptr &error);
 

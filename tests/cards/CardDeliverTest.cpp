@@ -360,6 +360,16 @@ TEST_F(CardDeliverTest, AMagneticCardLockedIsRefusedAndALostReplyIsReadBack)
     EXPECT_EQ(Calls("CustomerRPC.deliver"), 1u);
     EXPECT_TRUE(journal.Files().empty());
     EXPECT_TRUE(prompt.AllAnswered());
+
+    // the connection closed before the centre issued it: the cashier reads the till's words of
+    // it, the transport's own text is only logged
+    ServeInitialised(313, cards::kMediumMagnetic);
+    electronicText = "6200000313";
+    Plan("CustomerRPC.deliver", fakecenter::TenantFault::Kind::DropBeforeReply, false);
+    prompt.Expect(PromptKind::Message, "错误信息[网络请求繁忙，请稍后再试！], 发卡数据库保存失败，请重新发卡！");
+    cards::ShowCardDeliverForm(cards::kMediumMagnetic, "", false, true, Parts());
+    EXPECT_EQ(Calls("CustomerRPC.deliver"), 2u);
+    EXPECT_TRUE(prompt.AllAnswered());
 }
 
 //! An electronic card has no number until the centre makes it, so a lost reply is read back by
@@ -556,7 +566,7 @@ TEST_F(CardDeliverTest, AFollowUpThatFailsAtTheLoginIsNamedWithTheIssueWhichStan
     EXPECT_EQ(first.Pending, 0);
     ASSERT_EQ(first.Completed.size(), 1u);
     const std::string told = params::CompletedMoneyOpsText(first.Completed);
-    EXPECT_THAT(told, ::testing::HasSubstr("单号[6200000322]会员[322]"));
+    EXPECT_THAT(told, ::testing::HasSubstr("单号[6200000322]会员卡[6200000322]"));
     EXPECT_THAT(told, ::testing::HasSubstr("（发卡日志保存失败：卡日志需要当前班次和登录用户）"));
     EXPECT_EQ(coupons, 1);
     EXPECT_EQ(logs, 1);

@@ -40,6 +40,7 @@
 #include "support/SimulatedSmartCard.h"
 #include "services/cards.h"
 
+#include <algorithm>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -67,6 +68,14 @@ TEST_P(LostDepositReplyTest, IsReadBackUnderItsOwnNumberAndCreditedOnce)
 {
     Plan("CardRPC.deposit", GetParam().Kind, true);
     EXPECT_EQ(Open(), 1);
+    // the booking and its read-back went on under a wait that says what the till waits for
+    const auto &shown = prompt.Shown();
+    EXPECT_EQ(std::count_if(shown.begin(), shown.end(),
+                            [](const testsupport::PromptRecord &r) {
+                                return r.kind == PromptKind::Progress && r.caption == "正在向会员中心提交存款，请稍候…";
+                            }),
+              1);
+    EXPECT_GE(prompt.ProgressCloses(), 1);
     EXPECT_EQ(drawer.Opens, 1);
     EXPECT_EQ(Calls("CardRPC.deposit"), 1u);
     EXPECT_EQ(Calls("CardRPC.readDeposit"), 1u);
@@ -615,7 +624,7 @@ TEST_P(StoppedPaymentTest, IsReadBackAtTheNextLoginAndCompletedOnlyWhenHeld)
         prompt.Expect(PromptKind::LongMessage);
     if (c.readBack == services::EHeld::Held)
         prompt.Expect(PromptKind::LongMessage, "以下操作已核实完成：\n[卡存款]单号[" + left.DocumentNum
-                                                   + "]会员[101]金额[50.00]时间[2024-03-01 09:30:15]");
+                                                   + "]会员卡[6200000101]金额[50.00]时间[2024-03-01 09:30:15]");
     const params::TMoneySummary summary = params::ResolveAllMoneyRoads(journal, &prompt);
     EXPECT_EQ(asked.size(), 1u) << "the payment is read back before anything is booked";
     EXPECT_DOUBLE_EQ(Centre(), c.readBack == services::EHeld::Held ? 150 : 100);
@@ -625,7 +634,7 @@ TEST_P(StoppedPaymentTest, IsReadBackAtTheNextLoginAndCompletedOnlyWhenHeld)
     if (open) {
         const std::vector<std::string> told = prompt.Texts(PromptKind::LongMessage);
         ASSERT_EQ(told.size(), 1u);
-        EXPECT_NE(told[0].find("[卡存款]单号[" + left.DocumentNum + "]会员[101]金额[50.00]"), std::string::npos)
+        EXPECT_NE(told[0].find("[卡存款]单号[" + left.DocumentNum + "]会员卡[6200000101]金额[50.00]"), std::string::npos)
             << told[0];
     }
     EXPECT_TRUE(prompt.AllAnswered());

@@ -346,6 +346,7 @@ TEST_F(CardQueryTest, TheQueryOfACardTellsItsOperationsStillOpen)
     entry.Stage = params::TMoneyStage::Done;
     auto deposit = std::make_unique<model::TCardDeposit>();
     deposit->DepositFid = "D-22-1";
+    deposit->DepositPrintedNum = "8800000022";
     deposit->DepositMoney = 75;
     entry.Records.push_back(std::move(deposit));
     journal.Write(entry);
@@ -361,7 +362,7 @@ TEST_F(CardQueryTest, TheQueryOfACardTellsItsOperationsStillOpen)
     ASSERT_TRUE(shown);
     const std::vector<std::string> told = prompt.Texts(PromptKind::LongMessage);
     ASSERT_EQ(told.size(), 1u);
-    EXPECT_NE(told[0].find("[卡存款]单号[D-22-1]会员[22]金额[75.00]"), std::string::npos) << told[0];
+    EXPECT_NE(told[0].find("[卡存款]单号[D-22-1]会员卡[8800000022]金额[75.00]"), std::string::npos) << told[0];
     EXPECT_EQ(openOnScreen, told[0]);
 
     cardNum = 24;

@@ -365,6 +365,8 @@ TEST_P(LostPointSaveTest, TheNextF2ReadsTheRowBackAndTakesThePointsOnce)
     EXPECT_EQ(Tenant().DataSet("consumePoints").size(), 1u);
     EXPECT_EQ(journal.Files().size(), 1u);
 
+    // the row found booked is done: the screen closing says so, once
+    prompt.ExpectMessage("第1行积分兑换[CP1]积分[100]经核实会员中心已扣除，兑换已完成，未重复扣积分！");
     ASSERT_TRUE(action.Run(PointPage::Goods, rows));
     EXPECT_TRUE(rows[0].Sent);
     EXPECT_EQ(Saved().size(), 1u) << "never sent again";
@@ -386,7 +388,7 @@ class PointExchangeLoginTest : public PointExchangeTest
 public:
     //! What the login's one message names of the row once it completed it.
     static constexpr const char *kCompletedAtTheLogin =
-        "以下操作已核实完成：\n[积分兑换]单号[CP1]会员[77]积分[100.00]时间[2026-03-31 23:00:00]";
+        "以下操作已核实完成：\n[积分兑换]单号[CP1]会员卡[8800001234567]积分[100.00]时间[2026-03-31 23:00:00]";
 
 protected:
     PointExchangeLoginTest()
@@ -468,7 +470,7 @@ TEST_F(PointExchangeLoginTest, ARowLeftInFlightIsReadBackAndCompletedOrDroppedAn
             prompt.Expect(PromptKind::LongMessage, kCompletedAtTheLogin); // told once: the one message
         else if (!c.told)
             prompt.Expect(PromptKind::LongMessage,
-                          "以下1笔资金操作结果尚未确认，系统将自动核实，请勿重复操作：\n[积分兑换]单号[CP1]会员[77]"
+                          "以下1笔资金操作结果尚未确认，系统将自动核实，请勿重复操作：\n[积分兑换]单号[CP1]会员卡[8800001234567]"
                           "积分[100.00]时间[2026-03-31 23:00:00]");
         const std::size_t shown = prompt.Shown().size();
         params::ResolveAllMoneyRoads(journal, &prompt);

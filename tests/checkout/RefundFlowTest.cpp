@@ -20,6 +20,7 @@
 #include "services/rpc/CardSystemRpc.h"
 #include "services/rpc/GiftRpcService.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -151,6 +152,17 @@ TEST_F(RefundFlowTest, ALostRefundReplyIsConfirmedUnderItsNumberAndStoredOnce)
     prompt.ExpectConfirm(kWechatQuestion).Answer(true);
 
     EXPECT_TRUE(Confirm(*original, *refund));
+    // after the question, the refund's call and its read-back went on under a wait that says
+    // what the till waits for; it was closed again
+    const auto &shown = prompt.Shown();
+    const auto question = std::find_if(shown.begin(), shown.end(), [](const testsupport::PromptRecord &r) {
+        return r.kind == PromptKind::Confirm;
+    });
+    const auto wait = std::find_if(question, shown.end(), [](const testsupport::PromptRecord &r) {
+        return r.kind == PromptKind::Progress && r.caption == "正在向支付平台提交[微信支付]退款，请稍候…";
+    });
+    EXPECT_NE(wait, shown.end());
+    EXPECT_GE(prompt.ProgressCloses(), 1);
     EXPECT_EQ(Ledger().Count("refund"), 1u);
     ASSERT_TRUE(Ledger().Find("refund", "S2001A"));
     EXPECT_EQ(Ledger().Find("refund", "S2001A")->Fen, 1880);

@@ -314,7 +314,7 @@ TEST_F(MoneyJournalTest, TheLoginTellsTheCashierEveryOperationStillOpenWithItsAm
     EXPECT_EQ(summary.Done, 1);
     const std::vector<std::string> told = prompt.Texts(testsupport::PromptKind::LongMessage);
     ASSERT_EQ(told.size(), 1u);
-    EXPECT_THAT(told[0], HasSubstr("[卡存款]单号[A1]会员[17]金额[50.00]"));
+    EXPECT_THAT(told[0], HasSubstr("[卡存款]单号[A1]会员卡[8800123456]金额[50.00]"));
     EXPECT_THAT(told[0], Not(HasSubstr("A2")));
     EXPECT_EQ(Calls("CardRPC.deposit"), 0u);
 
@@ -361,7 +361,7 @@ TEST_F(MoneyJournalTest, TheOneLoginMessageNamesWhatItCompletedBeforeWhatStaysOp
     TenantFault cut{TenantFault::Kind::DropConnection};
     cut.AfterCalls = 1;
     server.PlanFault("CardRPC.readDeposit", cut);
-    const std::string line = "\n[卡存款]单号[%s]会员[17]金额[50.00]时间[2026-03-02 10:30:00]";
+    const std::string line = "\n[卡存款]单号[%s]会员卡[8800123456]金额[50.00]时间[2026-03-02 10:30:00]";
     const struct
     {
         const char *name;
@@ -443,8 +443,8 @@ TEST_F(MoneyJournalTest, AnEntryStoppedInFlightOrUnknownStaysOpenAndIsNamed)
     EXPECT_TRUE(server.Journal().empty()) << "nothing booked while the payment is unknown";
     const std::vector<std::string> told = prompt.Texts(testsupport::PromptKind::LongMessage);
     ASSERT_EQ(told.size(), 1u);
-    EXPECT_THAT(told[0], HasSubstr("[卡存款]单号[A1]会员[17]金额[50.00]"));
-    EXPECT_THAT(told[0], HasSubstr("[卡存款]单号[A2]会员[17]金额[50.00]"));
+    EXPECT_THAT(told[0], HasSubstr("[卡存款]单号[A1]会员卡[8800123456]金额[50.00]"));
+    EXPECT_THAT(told[0], HasSubstr("[卡存款]单号[A2]会员卡[8800123456]金额[50.00]"));
 }
 
 // Every stage, the peer and the amount come back as written; an amount no till writes makes the
@@ -752,8 +752,8 @@ TEST_F(MoneyJournalTest, TheCashierIsPromisedAnAutomaticCheckOnlyOfWhatIsReadBac
     const std::string text = ResolveAllMoneyRoads(journal, nullptr).OpenText;
     UnregisterMoneyRoad("test documents");
     EXPECT_THAT(text, ::testing::StartsWith("以下3笔资金操作结果尚未确认，请勿重复操作："));
-    EXPECT_THAT(text, HasSubstr("单号[A1]会员[17]金额[50.00]时间[2026-03-02 10:30:00]（系统将自动核实）"));
-    EXPECT_THAT(text, HasSubstr("单号[W1]会员[17]金额[50.00]时间[2026-03-02 10:30:00]（系统无法自动核实，请核实后处理）"));
+    EXPECT_THAT(text, HasSubstr("单号[A1]会员卡[8800123456]金额[50.00]时间[2026-03-02 10:30:00]（系统将自动核实）"));
+    EXPECT_THAT(text, HasSubstr("单号[W1]会员卡[8800123456]金额[50.00]时间[2026-03-02 10:30:00]（系统无法自动核实，请核实后处理）"));
     EXPECT_THAT(text, HasSubstr("[其他收支]单号[Q7]金额[8.80]（系统无法自动核实，请核实后处理）"));
 }
 

@@ -1336,7 +1336,7 @@ std::optional<DebitResult> CardDebitModel::Consume()
             m_parts.Journal->Write(entry);
         } catch (const std::exception &e) {
             core::LogError(std::string("卡扣款日志写入失败：") + e.what());
-            prompt.systemBox(kCaptionTip, std::string("卡消费保存数据库失败：") + e.what(), core::SystemIcon::Information);
+            prompt.systemBox(kCaptionTip, std::string("卡消费保存数据库失败：") + services::CashierFailureText(e), core::SystemIcon::Information);
             m_consumeEnabled = true;
             return std::nullopt;
         }
@@ -1355,7 +1355,7 @@ std::optional<DebitResult> CardDebitModel::Consume()
     } catch (const std::exception &e) {
         if (m_parts.Journal)
             m_parts.Journal->Remove(JournalKey());
-        prompt.systemBox(kCaptionTip, std::string("卡消费保存数据库失败：") + e.what(), core::SystemIcon::Information);
+        prompt.systemBox(kCaptionTip, std::string("卡消费保存数据库失败：") + services::CashierFailureText(e), core::SystemIcon::Information);
         return std::nullopt;
     }
     // 7.

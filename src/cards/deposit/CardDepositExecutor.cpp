@@ -9,6 +9,7 @@
 #include "cards/ports/ICardDrawer.h"
 #include "cards/ports/ICardPaymentChannels.h"
 #include "config/TenantLists.h"
+#include "core/Exception.h"
 #include "core/Codec.h"
 #include "core/ErrorTexts.h"
 #include "core/Format.h"
@@ -36,6 +37,7 @@
 #include "platform/display/CustomerScreen.h"
 #include "services/json/TextLimits.h"
 #include "services/json/member/OptionalDepositJson.h"
+#include "services/jsonrpc/HttpPost.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -47,6 +49,8 @@ namespace {
 constexpr double kDepositTolerance = 0.001;
 constexpr const char *kDepositFailed = "会员卡存款异常，请核实卡内余额是否正确！";
 constexpr const char *kRemoteDepositFailed = "会员卡远程存款异常，请核实卡内余额是否正确！";
+//! The wait while the deposit goes to the member centre and, its reply lost, is read back there.
+constexpr const char *kSubmittingDeposit = "正在向会员中心提交存款，请稍候…";
 constexpr const char *kCardWritePending = "存款已保存，但写卡未完成，下次读取此卡时将自动补写！";
 //! A deposit whose booking the centre has not confirmed: its number and amount.
 constexpr const char *kRemoteDepositUnknown =
@@ -257,7 +261,7 @@ bool DepositRun::Number()
     try {
         deposit->DepositFid = "A" + p.NextDepositKey(deposit->ShiftTableBizday);
     } catch (const std::exception &e) {
-        core::LogError(std::string("生成存款单据号失败") + typeid(e).name() + ":" + e.what());
+        core::LogError(std::string("生成存款单据号失败") + core::ErrorClassName(e) + ":" + e.what());
         prompt.systemBox("错误", core::Format("生成存款单据号失败！:%s", e.what()), core::SystemIcon::Error);
         s.SetDepositEnabled(true);
         return false;
@@ -635,7 +639,7 @@ bool DepositRun::PlatformCoupons()
         }
     } catch (const std::exception &e) {
         core::LogError(std::string("卡存款会员第三方券核销失败") + e.what());
-        prompt.systemBox("提示", core::Format("会员卡第三方券核销失败，请稍候再试！\r\n%s", e.what()),
+        prompt.systemBox("提示", core::Format("会员卡第三方券核销失败，请稍候再试！\r\n%s", services::CashierFailureText(e)),
                          core::SystemIcon::Information);
         return false;
     }
@@ -751,7 +755,7 @@ bool DepositRun::SaveLocal()
                 deposit = std::move(saved);
             return true;
         } catch (const std::exception &e) {
-            core::LogError(std::string("卡存款保存数据库失败") + typeid(e).name() + ":" + e.what() + ";单号:"
+            core::LogError(std::string("卡存款保存数据库失败") + core::ErrorClassName(e) + ":" + e.what() + ";单号:"
                            + deposit->DepositFid);
             if (entry)
                 p.Journal->Note(*entry, e.what());
@@ -767,13 +771,16 @@ bool DepositRun::SaveMagnetic()
 {
     params::TStoredValueResult<model::TCardDeposit> saved;
     try {
+        // the booking and its read-backs may take a while: the cashier sees what the till waits for
+        const std::unique_ptr<core::IProgress> wait = prompt.progress(kSubmittingDeposit, 100);
         saved = params::SaveCardDepositWithReadBack(*deposit, p.RemoteDeposit, p.RemoteReadDeposit, *p.Sleeper,
                                                     params::CardDepositSaveTexts());
+        wait->close();
     } catch (const std::exception &e) {
         // refused: the centre holds nothing of it
         core::LogError(std::string("卡存款远程保存失败") + e.what());
         CloseJournal();
-        prompt.systemBox("提示", core::Format("%s\r\n%s", kRemoteDepositFailed, e.what()), core::SystemIcon::Error);
+        prompt.systemBox("提示", core::Format("%s\r\n%s", kRemoteDepositFailed, services::CashierFailureText(e)), core::SystemIcon::Error);
         s.SetDepositEnabled(true);
         return false;
     }
@@ -853,7 +860,7 @@ bool DepositRun::WriteIcCard()
     try {
         WriteOnCard();
     } catch (const std::exception &e) {
-        core::LogError(std::string("消费卡保存数据库成功，但存款写卡失败：") + typeid(e).name() + e.what());
+        core::LogError(std::string("消费卡保存数据库成功，但存款写卡失败：") + core::ErrorClassName(e) + e.what());
         prompt.systemBox("错误",
                          core::Format("写卡失败,可能是由于卡片没有放置到读写器上。\r\n\r\n按确认按钮后系统将重新写卡：%s",
                                       e.what()),
@@ -1142,7 +1149,7 @@ bool DepositRun::WriteIcCardRepeated()
                 p.StartIcUpload(*deposit);
             return true;
         } catch (const std::exception &e) {
-            core::LogError(std::string("消费卡保存数据库成功，但存款写卡失败：") + typeid(e).name() + e.what());
+            core::LogError(std::string("消费卡保存数据库成功，但存款写卡失败：") + core::ErrorClassName(e) + e.what());
             prompt.systemBox("错误",
                              core::Format("写卡失败,可能是由于卡片没有放置到读写器上。\r\n\r\n按确认按钮后系统将重新写卡：%s",
                                           e.what()),

@@ -5,6 +5,7 @@
 #include "cards/iccard/PendingDepositWrites.h"
 #include "cards/detail/UnConsumePointModel.h"
 #include "cards/ports/ICardPaymentChannels.h"
+#include "core/Exception.h"
 #include "core/Codec.h"
 #include "core/Format.h"
 #include "core/Logging.h"
@@ -18,6 +19,7 @@
 #include "params/members/CardRemote.h"
 #include "params/payment/OnlinePayQueries.h"
 #include "params/members/StoredValueSave.h"
+#include "services/jsonrpc/HttpPost.h"
 
 #include <cmath>
 #include <exception>
@@ -117,7 +119,7 @@ bool RefundSteps::InFlight()
         p.Journal->Write(entry);
     } catch (const std::exception &e) {
         core::LogError(std::string("存款退款记录失败：") + e.what());
-        prompt.systemBox("提示", core::Format("存款退款失败[%s]", std::string(e.what())), core::SystemIcon::Error);
+        prompt.systemBox("提示", core::Format("存款退款失败[%s]", services::CashierFailureText(e)), core::SystemIcon::Error);
         return false;
     }
     return true;
@@ -156,7 +158,7 @@ bool RefundSteps::Number()
     try {
         reversal->DepositFid = "A" + p.NextDepositKey(deposit.ShiftTableBizday);
     } catch (const std::exception &e) {
-        core::LogError(std::string("生成存款单据号失败") + typeid(e).name() + ":" + e.what());
+        core::LogError(std::string("生成存款单据号失败") + core::ErrorClassName(e) + ":" + e.what());
         prompt.systemBox("错误", core::Format("生成存款单据号失败！:%s", std::string(e.what())), core::SystemIcon::Error);
         return false;
     }
@@ -178,7 +180,7 @@ bool RefundSteps::Number()
     } catch (const std::exception &e) {
         // without its entry no money may go back
         core::LogError(std::string("存款退款记录失败：") + e.what());
-        prompt.systemBox("提示", core::Format("存款退款失败[%s]", std::string(e.what())), core::SystemIcon::Error);
+        prompt.systemBox("提示", core::Format("存款退款失败[%s]", services::CashierFailureText(e)), core::SystemIcon::Error);
         return false;
     }
     return true;
@@ -265,7 +267,7 @@ bool RefundSteps::Online()
         order = p.BuildRefundOrder(deposit);
     } catch (const std::exception &e) {
         core::LogError(core::Format("存款退款失败[%s]！", std::string(e.what())));
-        prompt.systemBox("提示", core::Format("存款退款失败[%s]", std::string(e.what())), core::SystemIcon::Error);
+        prompt.systemBox("提示", core::Format("存款退款失败[%s]", services::CashierFailureText(e)), core::SystemIcon::Error);
         return false;
     }
     // Numbered before the call: the entry names the refund the service is asked for, whatever
@@ -422,7 +424,7 @@ bool RefundSteps::StoreAtTill()
         if (auto stored = p.SaveLocal(*reversal))
             reversal = std::move(stored);
     } catch (const std::exception &e) {
-        core::LogError(std::string("卡存款退款保存数据库失败") + typeid(e).name() + ":" + e.what());
+        core::LogError(std::string("卡存款退款保存数据库失败") + core::ErrorClassName(e) + ":" + e.what());
         Note(e.what());
         prompt.systemBox("提示", kRefundSaveFailed, core::SystemIcon::Error);
         return false;
@@ -478,7 +480,7 @@ bool RefundSteps::WriteCard()
                 WriteDepositOnCard(*reader, *reversal, onCard->IssueData.BranchNum);
             return true;
         } catch (const std::exception &e) {
-            core::LogError(std::string("消费卡保存数据库成功，但存款退款写卡失败：") + typeid(e).name() + e.what());
+            core::LogError(std::string("消费卡保存数据库成功，但存款退款写卡失败：") + core::ErrorClassName(e) + e.what());
             prompt.systemBox(
                 "错误",
                 core::Format("写卡失败,可能是由于卡片没有放置到读写器上。\r\n\r\n按确认按钮后系统将重新写卡：%s",

@@ -1,5 +1,6 @@
 #include "cards/detail/UnConsumePointRun.h"
 
+#include "core/Exception.h"
 #include "core/Format.h"
 #include "core/Logging.h"
 #include "core/SecretMask.h"
@@ -330,7 +331,7 @@ bool UnConsumePointRun::Undo(const UnConsumePointModel &model)
             reversingIncome = ReversingOtherInout(
                 *income, p.NextBizdayKey("OTHER_INOUT", "OTHER_INOUT_BILL_NO", p.ShiftBizday), p, now);
     } catch (const std::exception &e) {
-        core::LogError(std::string("生成积分退货单据号失败") + typeid(e).name() + ":" + e.what());
+        core::LogError(std::string("生成积分退货单据号失败") + core::ErrorClassName(e) + ":" + e.what());
         prompt.systemBox("错误", core::Format("生成积分退货单据号失败！:%s", std::string(e.what())),
                          core::SystemIcon::Error);
         return false;

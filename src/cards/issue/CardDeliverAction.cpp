@@ -57,7 +57,7 @@ std::string FailureShown(const std::exception &e, bool mayHaveReached)
     const std::string text = e.what();
     const bool ownWords = std::any_of(text.begin(), text.end(), [](char c) { return (c & 0x80) != 0; });
     if (ownWords && !mayHaveReached)
-        return text;
+        return services::CashierFailureText(e); // the till's or the centre's words, never the transport's
     return mayHaveReached ? delivertexts::kIssueNoAnswer : delivertexts::kIssueNotReached;
 }
 

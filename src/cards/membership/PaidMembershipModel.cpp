@@ -4,6 +4,7 @@
 #include "cards/common/OnlineFeePayment.h"
 #include "cards/common/OpenCardOps.h"
 #include "cards/ports/ICardDrawer.h"
+#include "core/Exception.h"
 #include "core/Format.h"
 #include "core/Logging.h"
 #include "core/prompt/IPrompt.h"
@@ -40,7 +41,7 @@ std::string Trimmed(const std::string &text)
 //! The class of an error for the log, as the till's other lines name it.
 std::string ErrorClass(const std::exception &e)
 {
-    return typeid(e).name();
+    return core::ErrorClassName(e);
 }
 
 } // namespace

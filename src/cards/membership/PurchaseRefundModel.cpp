@@ -1,5 +1,6 @@
 #include "cards/membership/PurchaseRefundModel.h"
 
+#include "core/Exception.h"
 #include "core/Format.h"
 #include "core/Logging.h"
 #include "core/prompt/IPrompt.h"
@@ -10,6 +11,7 @@
 #include "platform/Sleeper.h"
 #include "services/jsonrpc/PeerOutcome.h"
 #include "services/rpc/MemberRpcService.h"
+#include "services/jsonrpc/HttpPost.h"
 
 #include <chrono>
 #include <typeinfo>
@@ -185,7 +187,7 @@ bool PurchaseRefundModel::Refund()
     try {
         refundable = m_parts.MemberCentre()->CheckRefundPurchase(m_parts.Till.BookCode, uid);
     } catch (const std::exception &e) {
-        core::LogError(std::string("付费会员记录失败") + typeid(e).name() + ":" + e.what());
+        core::LogError(std::string("付费会员记录失败") + core::ErrorClassName(e) + ":" + e.what());
         prompt.systemBox("错误", core::Format("付费会员记录查询异常！:%s", e.what()), core::SystemIcon::Error);
         return false;
     }
@@ -225,7 +227,7 @@ bool PurchaseRefundModel::Refund()
     try {
         log->VipCardUserLogFid = m_parts.NextLogKey(till.Bizday);
     } catch (const std::exception &e) {
-        core::LogError(std::string("生成会员单据号失败") + typeid(e).name() + ":" + e.what());
+        core::LogError(std::string("生成会员单据号失败") + core::ErrorClassName(e) + ":" + e.what());
         prompt.systemBox("错误", core::Format("生成会员号失败！:%s", e.what()), core::SystemIcon::Error);
         return false;
     }
@@ -270,7 +272,7 @@ bool PurchaseRefundModel::Refund()
                 } catch (const std::exception &e) {
                     // without the refund in its entry nothing may go out
                     core::LogError(std::string("付费会员退款记录失败：") + e.what());
-                    prompt.systemBox("提示", purchase.PaymentType + core::Format("退款失败[%s]", std::string(e.what())),
+                    prompt.systemBox("提示", purchase.PaymentType + core::Format("退款失败[%s]", services::CashierFailureText(e)),
                                      core::SystemIcon::Error);
                     return false;
                 }

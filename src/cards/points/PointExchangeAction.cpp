@@ -1,6 +1,7 @@
 #include "cards/points/PointExchangeAction.h"
 
 #include "cards/common/OpenCardOps.h"
+#include "core/Exception.h"
 #include "core/Format.h"
 #include "core/FormatFloat.h"
 #include "core/Logging.h"
@@ -11,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <string>
 #include <typeinfo>
 
 namespace cards {
@@ -26,6 +28,9 @@ constexpr const char *kRowNotConfirmed =
 //! A row whose earlier save may be booked and whose record the centre could not be asked for.
 constexpr const char *kRowUnknown =
     "第%d行积分兑换[%s]积分[%.0f]会员中心尚未确认是否扣除，暂时无法查询，请稍后再试；核实前不会重复扣积分！";
+//! A row an earlier F2 left unconfirmed that the centre's record shows booked: done now, its
+//! voucher printed, its points not taken again.
+constexpr const char *kRowFoundBooked = "第%d行积分兑换[%s]积分[%.0f]经核实会员中心已扣除，兑换已完成，未重复扣积分！";
 const int kRowProgress[] = {10, 35, 60};
 
 double RowAmountPerUnit(const model::TPointOrderDetail &detail)
@@ -109,7 +114,7 @@ const model::TPointOrder *WritePointMemberLimit(const PointExchangePorts &ports,
             ports.WritePosCache(key, value, static_cast<int>(seconds));
     } catch (const std::exception &e) {
         // the points are booked; a lost limit must not invite booking them again
-        core::LogError(std::string("会员兑换限量保存失败") + typeid(e).name() + ":" + e.what());
+        core::LogError(std::string("会员兑换限量保存失败") + core::ErrorClassName(e) + ":" + e.what());
     }
     return activity;
 }
@@ -196,6 +201,7 @@ bool PointExchangeAction::Run(PointPage page, PointExchangeRows &rows)
         auto record = NewPointRecord(m_card, m_till, m_ports, goods ? kPointExchangeGoodsType : kPointExchangeCouponType);
         double balance = m_card.Member.Point;
         bool anySaved = false;
+        std::vector<std::string> foundBooked;
         progress = prompt.progress(goods ? "开始积分兑换物品" : "开始积分兑换消费券", 100);
         const std::string shown = core::MaskPaymentCode(m_card.PrintedNum);
         for (std::size_t i = 0; i < rows.size(); ++i) {
@@ -228,6 +234,7 @@ bool PointExchangeAction::Run(PointPage page, PointExchangeRows &rows)
             inFlightRow = n;
             if (held) {
                 core::LogInfo(core::Format("%s积分兑换[%s]会员中心已保存，不再重复提交", kRowOrdinals[i], row.Fid));
+                foundBooked.push_back(core::Format(kRowFoundBooked, n, row.Fid, row.Points));
             } else if (goods) {
                 progress->set(kRowProgress[i], core::Format("正在操作[%s]", record->ConsumePointMemo));
                 core::LogInfo(core::Format("开始%s积分兑换%s", kRowOrdinals[i], shown));
@@ -289,11 +296,14 @@ bool PointExchangeAction::Run(PointPage page, PointExchangeRows &rows)
             SaveMemberLimits();
         progress->set(100, "");
         progress->close();
+        // the cashier was told these rows were unconfirmed: the screen closing says nothing of them
+        for (const std::string &text : foundBooked)
+            prompt.message(text);
         if (!goods && !anySaved && m_exchanged == 0)
             return false;
         return true;
     } catch (const std::exception &e) {
-        core::LogError(std::string("积分兑换保存数据库失败") + typeid(e).name() + ":" + e.what());
+        core::LogError(std::string("积分兑换保存数据库失败") + core::ErrorClassName(e) + ":" + e.what());
         // a refusal leaves the row surely unbooked and ends its entry; anything else may have
         // booked it: the entry stays, of unknown outcome, for the next F2 or the login to read back
         if (inFlight && inFlight->Tried) {
@@ -310,7 +320,7 @@ bool PointExchangeAction::Run(PointPage page, PointExchangeRows &rows)
             prompt.systemBox("提示", core::Format(kRowNotConfirmed, inFlightRow, inFlight->Fid, inFlight->Points),
                              core::SystemIcon::Warning);
         else
-            prompt.systemBox("错误", core::Format("保存数据库失败！:%s", e.what()), core::SystemIcon::Error);
+            prompt.systemBox("错误", core::Format("保存数据库失败！:%s", services::CashierFailureText(e)), core::SystemIcon::Error);
         Refresh();
         return false;
     }

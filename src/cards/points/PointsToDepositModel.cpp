@@ -9,6 +9,7 @@
 #include "params/members/CardRemote.h"
 #include "params/members/StoredValueSave.h"
 #include "platform/Sleeper.h"
+#include "services/jsonrpc/HttpPost.h"
 
 #include <cmath>
 #include <typeinfo>
@@ -23,7 +24,7 @@ constexpr const char *kCardSwapped = "积分转储值过程中，请勿换卡！
 
 std::string ClassOf(const std::exception &e)
 {
-    return typeid(e).name();
+    return core::ErrorClassName(e);
 }
 
 //! The card password rule: asked when the rule wants it, the card has one and the member was
@@ -408,7 +409,7 @@ void PointsToDepositModel::CloseEntry()
 void PointsToDepositModel::ShowSaveFailure(const std::exception &e)
 {
     core::LogError("积分转储值保存数据库失败" + ClassOf(e) + ":" + e.what());
-    m_ports.Prompt->systemBox("错误", core::Format("保存数据库失败！:%s", e.what()), core::SystemIcon::Error);
+    m_ports.Prompt->systemBox("错误", core::Format("保存数据库失败！:%s", services::CashierFailureText(e)), core::SystemIcon::Error);
 }
 
 bool PointsToDepositModel::RunTyped(model::TConsumePoint &point, model::TCardDeposit &deposit)

@@ -1,5 +1,6 @@
 #include "cards/points/PreConsumePointModel.h"
 
+#include "core/Exception.h"
 #include "core/Format.h"
 #include "core/FormatFloat.h"
 #include "core/Logging.h"
@@ -356,7 +357,7 @@ bool PreConsumePointModel::Book()
         progress->close();
         return true;
     } catch (const std::exception &e) {
-        core::LogError(std::string("积分兑换保存数据库失败") + typeid(e).name() + ":" + e.what());
+        core::LogError(std::string("积分兑换保存数据库失败") + core::ErrorClassName(e) + ":" + e.what());
         if (progress)
             progress->close();
         prompt.systemBox("错误", core::Format("保存数据库失败！:%s", e.what()), core::SystemIcon::Error);

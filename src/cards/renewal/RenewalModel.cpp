@@ -6,6 +6,7 @@
 #include "cards/common/OpenCardOps.h"
 #include "cards/common/TillOperator.h"
 #include "cards/ports/ICardDrawer.h"
+#include "core/Exception.h"
 #include "core/Format.h"
 #include "core/FormatFloat.h"
 #include "core/Logging.h"
@@ -296,7 +297,7 @@ bool RenewalModel::Confirm()
     try {
         record->RelatCardFid = m_parts.NextRelatKey(m_parts.ShiftBizday);
     } catch (const std::exception &e) {
-        core::LogError(std::string("生成续卡单据号失败") + typeid(e).name() + ":" + e.what());
+        core::LogError(std::string("生成续卡单据号失败") + core::ErrorClassName(e) + ":" + e.what());
         prompt.systemBox("错误", core::Format("生成续卡单据号失败！:%s", e.what()), core::SystemIcon::Error);
         m_confirmEnabled = false;
         return false;

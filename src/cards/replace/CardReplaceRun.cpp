@@ -6,6 +6,7 @@
 #include "cards/dialogs/CardNoInputModel.h"
 #include "cards/iccard/IcCardRoutines.h"
 #include "cards/replace/LostCardModel.h"
+#include "core/Exception.h"
 #include "core/ErrorTexts.h"
 #include "core/Format.h"
 #include "core/Logging.h"
@@ -621,7 +622,7 @@ TReplaceOutcome ReplaceRun::Run()
     try {
         doc->ReplaceCardFid = p.NextReplaceKey(p.ShiftBizday);
     } catch (const std::exception &e) {
-        core::LogError(std::string("生成换卡单据号失败") + typeid(e).name() + ":" + e.what());
+        core::LogError(std::string("生成换卡单据号失败") + core::ErrorClassName(e) + ":" + e.what());
         prompt.systemBox("错误", core::Format("生成换卡单据号失败！:%s", e.what()), core::SystemIcon::Error);
         return TReplaceOutcome::Failed;
     }

@@ -23,6 +23,7 @@
 #include "params/payment/PaymentRules.h"
 #include "params/session/SessionState.h"
 #include "services/posorder.h"
+#include "services/jsonrpc/HttpPost.h"
 
 #include <algorithm>
 #include <cmath>
@@ -33,6 +34,8 @@ namespace checkout {
 namespace {
 
 constexpr int kOnlineRefundAttempts = 5;
+//! The wait while a refund goes to the payment service or is asked for there.
+constexpr const char *kRefundWaitFormat = "正在向支付平台提交[%s]退款，请稍候…";
 constexpr int kExpiredCouponAttempts = 3;
 constexpr const char *kChannelMissing = "退款通道不可用";
 constexpr const char *kChulianChannel = kChulianRefundChannel;
@@ -292,7 +295,7 @@ bool RefundFlow::Confirm()
             return false;
     } catch (const std::exception &e) {
         core::LogError(std::string("退款失败：") + e.what());
-        Refuse(core::Format("退款失败：%s", e.what()));
+        Refuse(core::Format("退款失败：%s", services::CashierFailureText(e)));
         return false;
     }
     if (m_stored) {
@@ -309,7 +312,7 @@ bool RefundFlow::Confirm()
             return false;
     } catch (const std::exception &e) {
         core::LogError(std::string("退款失败：") + e.what());
-        Refuse(core::Format("退款失败：%s", e.what()));
+        Refuse(core::Format("退款失败：%s", services::CashierFailureText(e)));
         return false;
     }
     if (!Save())
@@ -650,11 +653,21 @@ bool RefundFlow::RefundOnline(const OnlineRefundChannel &row,
 {
     const std::string name = tender.PaymentPayBy;
     const double amount = tender.PaymentMoney;
+    // each call to the payment service may hang: the cashier sees what the till waits for, and
+    // the window is gone before anything is asked or told
+    const std::string waitText = core::Format(kRefundWaitFormat, name);
+    const auto waiting = [this, &waitText](const auto &call) {
+        const std::unique_ptr<core::IProgress> wait = m_parts.Prompt.progress(waitText, 100);
+        auto answer = call();
+        wait->close();
+        return answer;
+    };
     RefundChannelStep *journaled = m_journal.Find(row.Tender, name, amount);
     if (journaled && !journaled->RefundNo.empty() && journaled->Stage == params::TMoneyStage::Unknown && queries.AllpayConfigured()) {
         // sent before and never answered: its read-back under its own number decides, and only
         // a refund the service certainly lacks is sent again (under the same number)
-        const services::TPeerOutcome seen = queries.ReadBackRefund(journaled->PayNo, journaled->RefundNo);
+        const services::TPeerOutcome seen =
+            waiting([&] { return queries.ReadBackRefund(journaled->PayNo, journaled->RefundNo); });
         if (seen.IsDone()) {
             core::LogInfo(core::Format("原单据[%s]%s退款[%s]回查已退款", m_original.OrderNo, name, journaled->RefundNo));
             journaled->Stage = params::TMoneyStage::Done;
@@ -670,7 +683,7 @@ bool RefundFlow::RefundOnline(const OnlineRefundChannel &row,
         journaled->Stage = params::TMoneyStage::InFlight;
     } else if (journaled && !journaled->RefundNo.empty()) {
         // sent or done before: the service is asked under its number before anything is sent
-        if (queries.CheckOnlineRefundAppeal(journaled->PayNo, journaled->RefundNo).IsDone()) {
+        if (waiting([&] { return queries.CheckOnlineRefundAppeal(journaled->PayNo, journaled->RefundNo); }).IsDone()) {
             core::LogInfo(core::Format("原单据[%s]%s退款[%s]已完成", m_original.OrderNo, name, journaled->RefundNo));
             journaled->Stage = params::TMoneyStage::Done;
             WriteJournal();
@@ -696,7 +709,8 @@ bool RefundFlow::RefundOnline(const OnlineRefundChannel &row,
         }
         return true;
     };
-    services::TPeerOutcome outcome = params::RefundOrderByOnlineChannel(queries, m_refund, name, refundNo);
+    services::TPeerOutcome outcome =
+        waiting([&] { return params::RefundOrderByOnlineChannel(queries, m_refund, name, refundNo); });
     if (outcome.IsDone())
         return succeeded();
     const std::string failure = RefundFailureText(row, name, outcome.Reason);
@@ -706,7 +720,7 @@ bool RefundFlow::RefundOnline(const OnlineRefundChannel &row,
         // service booked behind its answer went back, and one the read-back cannot tell of
         // (the older service's never can) may have: it stays open as any refund of unknown
         // outcome, named at the login and read back at the next opening.
-        const services::TPeerOutcome seen = queries.ReadBackRefund(step.PayNo, refundNo);
+        const services::TPeerOutcome seen = waiting([&] { return queries.ReadBackRefund(step.PayNo, refundNo); });
         if (seen.IsDone()) {
             core::LogInfo(core::Format("原单据[%s]%s退款[%s]被拒绝，回查已退款", m_original.OrderNo, name, refundNo));
             return succeeded();
@@ -720,6 +734,7 @@ bool RefundFlow::RefundOnline(const OnlineRefundChannel &row,
     } else if (row.Retries && params::IsRefundNumberBooked(outcome)) {
         // the service holds a refund under this number: asked for under it and, while it does
         // not show it refunded, sent again under the same number (which books it once)
+        const std::unique_ptr<core::IProgress> wait = m_parts.Prompt.progress(waitText, 100);
         for (int attempt = 2; attempt <= kOnlineRefundAttempts; ++attempt) {
             Wait(kOnlineRefundRetryDelay);
             core::LogInfo(core::Format("开始第[%d]次%s 退款", attempt, name));
@@ -1013,7 +1028,7 @@ bool RefundFlow::Save()
         return false;
     } catch (const std::exception &e) {
         core::LogError(std::string("支付失败：") + e.what());
-        m_parts.Prompt.systemBox("错误", core::Format("支付失败：%s", e.what()), core::SystemIcon::Error);
+        m_parts.Prompt.systemBox("错误", core::Format("支付失败：%s", services::CashierFailureText(e)), core::SystemIcon::Error);
         m_closeEnabled = true;
         return false;
     }
@@ -1163,7 +1178,7 @@ bool RefundFlow::AfterSave()
                                  core::SystemIcon::Information);
     } catch (const std::exception &e) {
         core::LogError(std::string("支付失败：") + e.what());
-        m_parts.Prompt.systemBox("错误", core::Format("支付失败：%s", e.what()), core::SystemIcon::Error);
+        m_parts.Prompt.systemBox("错误", core::Format("支付失败：%s", services::CashierFailureText(e)), core::SystemIcon::Error);
     }
 
     try {

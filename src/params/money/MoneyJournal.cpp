@@ -225,6 +225,46 @@ constexpr TCardOpAmountField kCardOpAmountFields[] = {
     {"TRelatCard", "RelatCardMoney", false},     {"TReplaceCard", "ReplaceCardMoney", false},
 };
 
+//! The record classes that name the card (its printed number) or the member (the phone), and
+//! how the cashier is told it.
+struct TCardOpShownField
+{
+    const char *ClassName;
+    const char *Field;
+    const char *Shown;
+};
+constexpr TCardOpShownField kCardOpShownFields[] = {
+    {"TCardDeposit", "DepositPrintedNum", "会员卡[%s]"},
+    {"TCardConsume", "ConsumePrintedNum", "会员卡[%s]"},
+    {"TConsumePoint", "ConsumePointPrintedNum", "会员卡[%s]"},
+    {"TRelatCard", "RelatCardPrintedNum", "会员卡[%s]"},
+    {"TReplaceCard", "ReplaceCardOldPrintedNum", "会员卡[%s]"},
+    {"TCardUser", "CardUserPrintedNum", "会员卡[%s]"},
+    {"TCustCouponDeposit", "DepositPrintedNum", "会员卡[%s]"},
+    {"TCardRecords", "RecordsPrintedNum", "会员卡[%s]"},
+    {"TVipCardUserLog", "VipCardUserPhone", "会员[%s]"},
+    {"TTicketSendDetail", "TicketSendDetailPhone", "会员[%s]"},
+};
+
+std::string CardShownOf(const TMoneyEntry &entry)
+{
+    for (const auto &record : entry.Records) {
+        if (!record)
+            continue;
+        for (const TCardOpShownField &shown : kCardOpShownFields) {
+            if (std::strcmp(record->ClassName(), shown.ClassName) != 0)
+                continue;
+            for (const model::TROFieldInfo &field : record->ClassInfo().Fields)
+                if (field.Kind == model::TFieldKind::String && std::strcmp(field.Name, shown.Field) == 0) {
+                    const auto &text = *static_cast<const std::string *>(field.Access(*record));
+                    if (!text.empty())
+                        return core::Format(shown.Shown, text);
+                }
+        }
+    }
+    return {};
+}
+
 std::optional<double> DoubleField(const model::TROComplexType &record, const char *name)
 {
     for (const model::TROFieldInfo &field : record.ClassInfo().Fields)
@@ -299,8 +339,7 @@ std::string OpLine(const TOpenMoneyOp &op)
     const char *kind = CardOpKindText(op.Kind);
     const std::string named = !op.KindText.empty() ? op.KindText : kind ? std::string(kind) : op.Kind;
     std::string line = core::Format("\n[%s]单号[%s]", named, op.DocumentNum);
-    if (op.CardUserNum != 0)
-        line += core::Format("会员[%d]", op.CardUserNum);
+    line += op.CardShown;
     if (op.Money)
         line += core::Format("金额[%.2f]", *op.Money);
     if (op.Points)
@@ -318,6 +357,7 @@ TOpenMoneyOp MoneyOpOf(const TMoneyEntry &entry)
     op.Kind = entry.Kind;
     op.DocumentNum = entry.DocumentNum;
     op.CardUserNum = entry.CardUserNum;
+    op.CardShown = CardShownOf(entry);
     op.Stage = entry.Stage;
     op.Time = entry.Time;
     op.LastError = entry.LastError;
@@ -555,6 +595,8 @@ std::vector<TOpenMoneyOp> OpenMoneyOps(const TMoneyJournal &journal, int cardUse
             for (TOpenMoneyOp &op : *named) {
                 op.Kind = entry.Kind;
                 op.CardUserNum = entry.CardUserNum;
+                if (op.CardShown.empty())
+                    op.CardShown = CardShownOf(entry);
                 op.Time = entry.Time;
                 op.LastError = entry.LastError;
                 // the namer says whether its road reads the operation back at all

@@ -218,6 +218,10 @@ struct TOpenMoneyOp
     std::string KindText;
     std::string DocumentNum;
     int CardUserNum = 0;
+    //! The card or member as the cashier and the customer know them ("会员卡[8800000002]", the
+    //! printed number; "会员[13900001111]" for a member without a card), as the operation's own
+    //! record gives them; empty for none: the card user's number is the centre's own, never named.
+    std::string CardShown;
     TMoneyStage Stage = TMoneyStage::Numbered;
     std::string Time;
     //! The money the operation moves, as its own record gives it; none for a record without it.

@@ -3,9 +3,11 @@
 #include "core/AsciiText.h"
 #include "core/Exception.h"
 #include "core/Format.h"
+#include "model/ERemoteException.h"
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <mutex>
@@ -116,6 +118,32 @@ EPeerOutcome FailureOutcome(const std::exception &error)
 {
     return dynamic_cast<const ERpcRefused *>(&error) != nullptr ? EPeerOutcome::Refused
                                                                 : EPeerOutcome::Unknown;
+}
+
+std::string CashierFailureText(const std::exception &error)
+{
+    // the member centre's own words of its refusal, where it gave some
+    const auto *remote = dynamic_cast<const model::ERemoteException *>(&error);
+    const std::string text = remote && !remote->AddonMessage().empty() ? remote->AddonMessage() : error.what();
+    std::string shown;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        std::string line = text.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        // a line in the till's or the peer's words carries Chinese; the transport's are ASCII
+        const bool words = std::any_of(line.begin(), line.end(), [](char c) { return (static_cast<unsigned char>(c) & 0x80) != 0; });
+        if (words)
+            shown += (shown.empty() ? "" : "\r\n") + line;
+        start = end + 1;
+    }
+    if (!shown.empty())
+        return shown;
+    return FailureOutcome(error) == EPeerOutcome::Refused ? "服务器返回错误，请稍后再试！"
+                                                          : "网络异常，未收到服务器的应答！";
 }
 
 struct TJsonCookieStore::Impl

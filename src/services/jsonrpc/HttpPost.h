@@ -23,6 +23,7 @@ class ERpcOutcomeUnknown : public core::Exception
 {
 public:
     using core::Exception::Exception;
+    const char *ClassName() const noexcept override { return "ERpcOutcomeUnknown"; }
 };
 
 //! A call that certainly did nothing at the peer: the peer answered with a refusal (a JSON-RPC
@@ -31,6 +32,7 @@ class ERpcRefused : public core::Exception
 {
 public:
     using core::Exception::Exception;
+    const char *ClassName() const noexcept override { return "ERpcRefused"; }
 };
 
 //! How a remote call that moves money or value ended. It is told from the failure's type and the
@@ -51,6 +53,13 @@ bool IsRpcOutcomeUnknown(const std::exception &error);
 //! else (the transport's lost replies, a reply that could not be read, any failure whose cause is
 //! not a proven refusal).
 EPeerOutcome FailureOutcome(const std::exception &error);
+
+//! What the cashier is told of a failed call, after the till's own words of what failed: the
+//! lines of the failure's text in the till's words or the peer's (the network wording put before
+//! a transport's text, a member centre's own refusal), without the transport's or an engine's
+//! English ("Connection Closed Gracefully.", "500 : Read Timeout"), which only the log keeps;
+//! a failure with no such line is named by its outcome. Only for showing: never decide from it.
+std::string CashierFailureText(const std::exception &error);
 
 //! A cookie store that several callers (and threads) share: a cookie set by
 //! one reply goes out with the later requests of every caller using the store.

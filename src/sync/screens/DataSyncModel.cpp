@@ -54,7 +54,7 @@ std::string ClassNameOf(const std::exception &error)
 {
     if (const auto *own = dynamic_cast<const core::Exception *>(&error))
         return own->ClassName();
-    return typeid(error).name();
+    return core::ErrorClassName(error);
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "services/jsonrpc/RpcOperation.h"
+#include "services/jsonrpc/HttpPost.h"
 #include "services/jsonrpc/PeerOutcome.h"
 
 #include "LoopbackHelpers.h"
@@ -11,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
+#include <stdexcept>
 #include <map>
 #include <sstream>
 #include <thread>
@@ -217,6 +220,47 @@ TEST_F(RpcOperationTest, NetworkFailuresAreWordedForTheCashier)
     EXPECT_EQ(TranslateNetErrorText("Connection Closed Gracefully."),
               "网络请求繁忙，请稍后再试！\r\nConnection Closed Gracefully.");
     EXPECT_EQ(TranslateNetErrorText("3 : x"), "3 : x");
+}
+
+//! What the cashier reads of a failed call is in the till's words or the peer's own: the
+//! transport's English ("Connection Closed Gracefully.", "Read timed out.", an error object's
+//! "500 : Read Timeout") stays in the log only, and the class a failure is logged with is named,
+//! never mangled.
+TEST_F(RpcOperationTest, TheCashierReadsAFailureInTheTillsOrThePeersWordsAndTheLogNamesItsClass)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<void()> plan;
+        const char *shown;
+        const char *logged;
+    };
+    const Case cases[] = {
+        {"closed before the reply", [&] { endpoint.Script(JsonRpcEndpoint::Aborted()); }, "网络请求繁忙，请稍后再试！",
+         "Connection Closed Gracefully."},
+        {"an English error object", [&] { endpoint.Script(JsonRpcEndpoint::ServiceError(500, "Read Timeout", "")); },
+         "服务器返回错误，请稍后再试！", "500 : Read Timeout"},
+        {"a gateway's page", [&] { endpoint.Script(JsonRpcEndpoint::HttpError(502)); }, "网络异常，未收到服务器的应答！",
+         "502"},
+        {"the centre's own refusal", [&] { endpoint.Script(JsonRpcEndpoint::ServiceError(3, "余额不足", "")); },
+         "3 : 余额不足", "3 : 余额不足"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        c.plan();
+        std::string shown;
+        std::string className;
+        try {
+            RunRpcOperation(callers, Op("CardJsonRPC.pay"), {}, [](const IJsonRpcResult &) {});
+        } catch (const std::exception &e) {
+            shown = CashierFailureText(e);
+            className = core::ErrorClassName(e);
+        }
+        EXPECT_EQ(shown, c.shown);
+        EXPECT_THAT(LogText(), HasSubstr(c.logged)) << "the transport's text stays in the log";
+        EXPECT_THAT(className, ::testing::AnyOf("ERpcOutcomeUnknown", "ERpcRefused"));
+    }
+    EXPECT_EQ(core::ErrorClassName(std::runtime_error("x")), "std::runtime_error");
 }
 
 TEST_F(RpcOperationTest, MissingHostCallerIsLoggedAndRaised)
