@@ -361,12 +361,12 @@ TEST_F(CardDeliverTest, AMagneticCardLockedIsRefusedAndALostReplyIsReadBack)
     EXPECT_TRUE(journal.Files().empty());
     EXPECT_TRUE(prompt.AllAnswered());
 
-    // the connection closed before the centre issued it: the cashier reads the till's words of
-    // it, the transport's own text is only logged
+    // the connection closed before the centre issued it and the read-back finds no card: the
+    // cashier reads the till's words of it, the transport's own text is only logged
     ServeInitialised(313, cards::kMediumMagnetic);
     electronicText = "6200000313";
     Plan("CustomerRPC.deliver", fakecenter::TenantFault::Kind::DropBeforeReply, false);
-    prompt.Expect(PromptKind::Message, "错误信息[网络请求繁忙，请稍后再试！], 发卡数据库保存失败，请重新发卡！");
+    prompt.Expect(PromptKind::Message, "错误信息[会员中心未返回发卡结果], 发卡数据库保存失败，请重新发卡！");
     cards::ShowCardDeliverForm(cards::kMediumMagnetic, "", false, true, Parts());
     EXPECT_EQ(Calls("CustomerRPC.deliver"), 2u);
     EXPECT_TRUE(prompt.AllAnswered());

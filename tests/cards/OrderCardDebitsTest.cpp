@@ -598,7 +598,7 @@ TEST_F(OrderCardDebitsTest, AReversalStoppedInItsCardRefundIsReadBackByItsOwnRea
         EXPECT_NE(told.find(params::kUnfinishedReversalHeading), std::string::npos) << told;
         EXPECT_NE(told.find("[反结账未完成]单号[" + settled->OrderNo + "]金额[30.00]"), std::string::npos) << told;
         EXPECT_NE(told.find("现金[20.00]尚未退还顾客"), std::string::npos) << told;
-        EXPECT_NE(told.find("[反结账储值卡退回]单号[" + paymentNo + "]会员[101]金额[30.00]"), std::string::npos) << told;
+        EXPECT_NE(told.find("[反结账储值卡退回]单号[" + paymentNo + "]金额[30.00]"), std::string::npos) << told;
         if (!readFails)
             debitJournal.Remove(paymentNo);
 
