@@ -80,11 +80,8 @@ void PlanCase(IMoneyRoad &road, const TFaultCase &c)
 //! centre made behind an error object is then lost to the till): each is to be mended and taken
 //! off this list, as the gate's list of roads without a row is.
 const std::vector<std::string> kBelievesAnUncheckedRefusal = {
-    "cardCashDeposit",   "cashPaidMember", "cashPointPurchase",       "cashRenewal",
-    "cashReplace",       "goldBeanRefund", "issueFirstDeposit",       "mallPointsRefund",
-    "olderTillConsume",  "olderTillReverseDeposit", "originalCardTakeover", "otherIncomeCash",
-    "platformCouponRedemption", "pointExchange", "pointToDeposit", "prizeExchange",
-    "prizeRefund",
+    "cashPointPurchase", "goldBeanRefund", "mallPointsRefund", "olderTillConsume", "olderTillReverseDeposit",
+    "platformCouponRedemption", "pointExchange",
 };
 
 bool ToldWithAmount(IMoneyRoad &road)
