@@ -80,8 +80,7 @@ void PlanCase(IMoneyRoad &road, const TFaultCase &c)
 //! centre made behind an error object is then lost to the till): each is to be mended and taken
 //! off this list, as the gate's list of roads without a row is.
 const std::vector<std::string> kBelievesAnUncheckedRefusal = {
-    "cashPointPurchase", "goldBeanRefund", "mallPointsRefund", "olderTillConsume", "olderTillReverseDeposit",
-    "platformCouponRedemption", "pointExchange",
+    "goldBeanRefund", "mallPointsRefund", "olderTillConsume", "olderTillReverseDeposit", "platformCouponRedemption",
 };
 
 bool ToldWithAmount(IMoneyRoad &road)
