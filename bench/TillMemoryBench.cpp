@@ -28,11 +28,13 @@
 #include "fakecenter/TenantServerProcess.h"
 #include "model/sales.h"
 #include "params/cache/ParamCache.h"
+#include "params/items/ItemCache.h"
 #include "params/retail/ListGetters.h"
 #include "sale/SaleActions.h"
 #include "sale/SaleScreenModel.h"
 #include "shell/AppContext.h"
 #include "shell/ConstValue.h"
+#include "shell/ItemCacheFill.h"
 #include "shell/LoginModel.h"
 #include "shell/MainWindowModel.h"
 #include "shell/ModuleRegistration.h"
@@ -55,10 +57,12 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <malloc.h>
@@ -67,6 +71,7 @@
 #include <stdexcept>
 #include <string>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -380,11 +385,16 @@ private:
     std::size_t m_shownBefore = 0;
 };
 
+//! What the measured run does once the main window's loop runs: false (with the failure kept by
+//! it) ends the loop with an error; it ends the loop itself when done.
+using TStartDay = std::function<bool(shell::TShellStartupSteps &, TUnattendedPrompt &)>;
+
 //! The program's own run in `home` against the centre (FRONTTILL_HOME set to it while it
 //! runs). With `download` the login's download key and the login cancelled, which ends the
-//! process; without it the login to a new business day, the sale tile, the fill waited for and
-//! the day's sales, measured into `day`.
-int RunTill(const fs::path &home, const fs::path &locks, bool download, TDay &day)
+//! process; without it the login to a new business day (its time in `loginSeconds`), then
+//! `start` as the first event of the main window's loop.
+int RunProgramDay(const fs::path &home, const fs::path &locks, bool download, TDay &day, TStartDay start,
+                  double *loginSeconds = nullptr)
 {
     ::setenv("FRONTTILL_HOME", home.c_str(), 1);
     const shell::TModuleRegistration modules;
@@ -394,7 +404,6 @@ int RunTill(const fs::path &home, const fs::path &locks, bool download, TDay &da
     TUnattendedPrompt prompt;
     TNoBoxes boxes;
     bool loggedIn = false;
-    std::unique_ptr<TCashierDay> cashier;
     shell::TProgramRun run{prompt, boxes};
     run.Adjust = [&](shell::TShellStartupSteps &steps) {
         steps.LockDir = locks;
@@ -409,7 +418,10 @@ int RunTill(const fs::path &home, const fs::path &locks, bool download, TDay &da
             login.UserText = "1001";
             login.PasswordText = "1234";
             login.SelectNewDay();
+            const auto loginStart = std::chrono::steady_clock::now();
             login.Login();
+            if (loginSeconds)
+                *loginSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - loginStart).count();
             loggedIn = login.Result == shell::LoginResult::Ok;
             // the fill starts after the login
             day.AfterLogin = Resident();
@@ -423,10 +435,7 @@ int RunTill(const fs::path &home, const fs::path &locks, bool download, TDay &da
             QMetaObject::invokeMethod(
                 QCoreApplication::instance(),
                 [&] {
-                    cashier = std::make_unique<TCashierDay>(steps, prompt, day);
-                    if (cashier->Open())
-                        cashier->SellNext();
-                    else
+                    if (!start(steps, prompt))
                         QCoreApplication::exit(1);
                 },
                 Qt::QueuedConnection);
@@ -437,8 +446,25 @@ int RunTill(const fs::path &home, const fs::path &locks, bool download, TDay &da
     const int exitCode = shell::RunProgram(context, {}, run);
     shell::SetAppContext(nullptr);
     if (!loggedIn && day.Failure.empty())
-        day.Failure = "the login failed" + (prompt.Shown.empty() ? std::string() : ": " + prompt.Shown.back());
+        day.Failure = "the login failed"
+                      + (!prompt.Shown.empty() ? ": " + prompt.Shown.back()
+                         : !boxes.Shown.empty() ? ": " + boxes.Shown.back()
+                                                : std::string());
     return exitCode;
+}
+
+//! The day of the memory's measure: the sale tile, the fill waited for and the day's sales,
+//! measured into `day`.
+int RunTill(const fs::path &home, const fs::path &locks, bool download, TDay &day)
+{
+    std::unique_ptr<TCashierDay> cashier;
+    return RunProgramDay(home, locks, download, day, [&](shell::TShellStartupSteps &steps, TUnattendedPrompt &prompt) {
+        cashier = std::make_unique<TCashierDay>(steps, prompt, day);
+        if (!cashier->Open())
+            return false;
+        cashier->SellNext();
+        return true;
+    });
 }
 
 //! The earlier run that downloads the catalogue: this program again, in a process of its own,
@@ -457,26 +483,295 @@ void PrepareInChild(const fs::path &home, const fs::path &locks)
         throw std::runtime_error("the download run failed; see " + (home / "Logs" / "FrontTill.log").string());
 }
 
-void BM_TillMemoryOverADay(benchmark::State &state)
+//! The demo centre with the generated items on a port of its own, and a till's program folder
+//! brought to it that has downloaded the catalogue and never logged in.
+struct TDemoTill
 {
-    try {
+    explicit TDemoTill(int items = kItems)
+    {
         std::string pattern = (fs::temp_directory_path() / "till-bench-memory-XXXXXX").string();
         if (!::mkdtemp(pattern.data()))
             throw std::runtime_error("cannot create a temporary folder");
-        const fs::path root = pattern;
-        const fs::path home = root / "home";
-        const fs::path locks = root / "locks";
+        root = pattern;
+        home = root / "home";
+        locks = root / "locks";
         fs::create_directories(locks);
-        const int port = fakecenter::FreePort();
-        const fakecenter::TTenantServerProcess centre(
-            testsupport::InBuild(FAKECENTER_BIN),
-            {"--demo", "--port", std::to_string(port), "--items", std::to_string(kItems), "--journal",
-             (root / "fakecenter-journal.log").string()},
-            port);
-        if (!fakecenter::Accepts(port))
-            throw std::runtime_error("the demo centre did not start");
-        BringToDemo(home, port);
-        PrepareInChild(home, locks);
+        try {
+            port = fakecenter::FreePort();
+            centre = std::make_unique<fakecenter::TTenantServerProcess>(
+                testsupport::InBuild(FAKECENTER_BIN),
+                std::vector<std::string>{"--demo", "--port", std::to_string(port), "--items", std::to_string(items),
+                                         "--journal", (root / "fakecenter-journal.log").string()},
+                port);
+            // a catalogue of a million items takes the centre longer to generate than the
+            // process's own wait
+            for (int i = 0; i < 600 && !fakecenter::Accepts(port); ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            if (!fakecenter::Accepts(port))
+                throw std::runtime_error("the demo centre did not start");
+            BringToDemo(home, port);
+            if (items > kItems) {
+                // the download's pages of a million items are more than a till's default cap
+                std::ofstream settings(home / "TillSettings.ini", std::ios::app);
+                settings << "DownloadPageLimit=10000\n";
+            }
+            PrepareInChild(home, locks);
+        } catch (...) {
+            centre.reset();
+            std::error_code ec;
+            fs::remove_all(root, ec);
+            throw;
+        }
+    }
+    ~TDemoTill()
+    {
+        centre.reset();
+        std::error_code ec;
+        fs::remove_all(root, ec);
+    }
+    //! A copy of the prepared program folder, for a run that starts where the download left it
+    //! (its single-instance lock in a folder of its own beside it: a run in this process keeps
+    //! its lock until the process ends).
+    fs::path FreshHome(int run) const
+    {
+        const fs::path copy = root / ("run" + std::to_string(run)) / "home";
+        std::error_code ec;
+        fs::remove_all(copy.parent_path(), ec);
+        fs::create_directories(copy.parent_path() / "locks");
+        fs::copy(home, copy, fs::copy_options::recursive);
+        return copy;
+    }
+
+    fs::path root;
+    fs::path home;
+    fs::path locks;
+    int port = 0;
+    std::unique_ptr<fakecenter::TTenantServerProcess> centre;
+};
+
+double SecondsSince(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+//! What one run of the sale tile after the login saw, in seconds.
+struct TTileRun
+{
+    double Login = 0;
+    double Tile = 0;
+    double Scan = 0;
+    //! The longest turn of the event loop after the tile until the fill's lists are shown (the
+    //! scan's among them).
+    double LongestTurn = 0;
+    //! From the tile to the fill's lists shown on the screen.
+    double Filled = 0;
+    std::size_t LabelTiles = 0;
+    //! Once the fill's lists are shown: the first scan on them (the tile at once; the tile after
+    //! the fill opened on them and its scan is the first) and the next.
+    double FirstOnCache = 0;
+    double Next = 0;
+};
+
+//! The cashier right after the login: tile 1 at once (or, the baseline, once the fill is in), a
+//! generated item's barcode scanned at once, the loop's turns watched until the fill's lists are
+//! shown.
+class TTileAfterLogin
+{
+public:
+    TTileAfterLogin(shell::TShellStartupSteps &steps, TDay &day, TTileRun &run, bool afterFill, int items)
+        : m_steps(steps), m_day(day), m_run(run), m_afterFill(afterFill), m_items(items)
+    {
+    }
+
+    bool Start()
+    {
+        m_window = MainWindow();
+        if (!m_window)
+            return Fail("no main window");
+        m_probe.setInterval(1);
+        QObject::connect(&m_probe, &QTimer::timeout, [this] { Turn(); });
+        if (!m_afterFill)
+            return Open();
+        m_last = std::chrono::steady_clock::now();
+        m_probe.start();
+        return true;
+    }
+
+private:
+    //! The probe's tick: the time since the last one is the loop's longest turn so far.
+    void Turn()
+    {
+        const auto now = std::chrono::steady_clock::now();
+        if (m_frame)
+            m_run.LongestTurn = std::max(m_run.LongestTurn, std::chrono::duration<double>(now - m_last).count());
+        m_last = now;
+        if (!m_frame) {
+            // the baseline: tile 1 once the fill's lists are in
+            if (!params::ItemCacheFilling() && params::PeekCacheFilterPosItems()) {
+                m_probe.stop();
+                if (!Open())
+                    End(1);
+            }
+            return;
+        }
+        shell::TItemCacheFill *fill = m_frame->ItemCacheFill();
+        if (fill && fill->Preparing())
+            return;
+        m_run.Filled = SecondsSince(m_tileAt);
+        m_probe.stop();
+        for (const sale::TTileCell &cell : m_frame->Model().CategoryGrid.Cells)
+            if (cell.Kind == sale::ETileKind::Label)
+                ++m_run.LabelTiles;
+        // the first scan on the filled cache (the screen opened on it: the one made at once)
+        // and the next, each of another item
+        if (!m_afterFill && !ScanTimed(m_items / 3, 2, m_run.FirstOnCache))
+            return End(1);
+        if (!ScanTimed(m_items / 4, m_afterFill ? 2 : 3, m_run.Next))
+            return End(1);
+        End(0);
+    }
+
+    //! A generated item's barcode scanned, its time into `seconds`; false when the order does not
+    //! then hold `lines` lines.
+    bool ScanTimed(int item, int lines, double &seconds)
+    {
+        char barcode[24];
+        std::snprintf(barcode, sizeof barcode, "69%08d", FirstGeneratedItem() + item);
+        const auto scanAt = std::chrono::steady_clock::now();
+        Type(m_frame->Model(), barcode);
+        seconds = SecondsSince(scanAt);
+        const model::TPosOrder *order = m_frame->Model().PeekCurrentOrder();
+        const model::TPosOrderDetailArray *shown = order ? order->PeekPosOrderDetailArray() : nullptr;
+        if (!shown || shown->Count() != lines)
+            return Fail("the scan did not reach the order");
+        return true;
+    }
+
+    bool Open()
+    {
+        m_tileAt = std::chrono::steady_clock::now();
+        m_window->Model().PressKey("1");
+        m_run.Tile = SecondsSince(m_tileAt);
+        m_frame = dynamic_cast<shell::TSaleFrameAdapter *>(m_window->Model().ShowingSaleFrame());
+        if (!m_frame)
+            return Fail("tile 1 did not open the sale screen");
+        if (!ScanTimed(m_items / 2, 1, m_run.Scan))
+            return false;
+        m_run.LongestTurn = m_run.Scan;
+        m_last = std::chrono::steady_clock::now();
+        m_probe.start();
+        return true;
+    }
+
+    bool Fail(const std::string &failure)
+    {
+        m_day.Failure = failure;
+        return false;
+    }
+    void End(int code)
+    {
+        if (code == 0 && m_steps.CloseMainWindowNow)
+            m_steps.CloseMainWindowNow();
+        else
+            QCoreApplication::exit(code);
+    }
+
+    shell::TShellStartupSteps &m_steps;
+    TDay &m_day;
+    TTileRun &m_run;
+    bool m_afterFill;
+    int m_items;
+    shell::TMainWindowView *m_window = nullptr;
+    shell::TSaleFrameAdapter *m_frame = nullptr;
+    QTimer m_probe;
+    std::chrono::steady_clock::time_point m_tileAt;
+    std::chrono::steady_clock::time_point m_last;
+};
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
+//! The real program logged in on a till whose catalogue holds 100,000 (or 1,000,000) generated
+//! items beside the demo's own, then tile 1 "收银" and a scan. Arg 0: the tile pressed as the first event after the login, while the item cache
+//! is filled; arg 1 (the baseline): the tile pressed once the fill is in. Each iteration is a
+//! run of its own on a copy of the same downloaded program folder. The time is the tile's;
+//! the counters are medians of the iterations: the login ("login_ms"), the tile, the scan that
+//! follows it at once to its line on the order ("scan_ms"), the longest turn of the event loop
+//! after the tile until the fill's lists are shown ("turn_ms"), the time from the tile to then ("filled_ms")
+//! and the label tiles then shown; then the first scan on the filled cache ("first_on_cache_ms":
+//! after the fill, the scan that follows the tile) and the next ("next_scan_ms"). Goals at once:
+//! the tile under 300 ms, the scan within 50 ms, no turn over 50 ms; the first scan on the filled
+//! cache within 2x the next.
+void BM_SaleTileAfterTheLogin(benchmark::State &state)
+{
+    static std::unique_ptr<TDemoTill> demo;
+    static int demoItems = 0;
+    const bool afterFill = state.range(0) != 0;
+    const int items = static_cast<int>(state.range(1));
+    try {
+        if (!demo || demoItems != items) {
+            demo.reset();
+            demo = std::make_unique<TDemoTill>(items);
+            demoItems = items;
+        }
+        std::vector<double> login, tile, scan, turn, filled, first, next;
+        std::size_t labels = 0;
+        // every run's folder new in the process (a run's lock stays until the process ends)
+        static int round = 0;
+        for (auto _ : state) {
+            const fs::path home = demo->FreshHome(round++);
+            TDay day;
+            TTileRun run;
+            std::unique_ptr<TTileAfterLogin> cashier;
+            const int exitCode = RunProgramDay(
+                home, home.parent_path() / "locks", false, day,
+                [&](shell::TShellStartupSteps &steps, TUnattendedPrompt &) {
+                    cashier = std::make_unique<TTileAfterLogin>(steps, day, run, afterFill, items);
+                    return cashier->Start();
+                },
+                &run.Login);
+            if (!day.Failure.empty() || exitCode != 0) {
+                std::fprintf(stderr, "the run's folder: %s\n", home.c_str());
+                state.SkipWithError(day.Failure.empty() ? "the program failed" : day.Failure.c_str());
+                break;
+            }
+            std::error_code ec;
+            fs::remove_all(home.parent_path(), ec);
+            state.SetIterationTime(run.Tile);
+            login.push_back(run.Login * 1e3);
+            tile.push_back(run.Tile * 1e3);
+            scan.push_back(run.Scan * 1e3);
+            turn.push_back(run.LongestTurn * 1e3);
+            filled.push_back(run.Filled * 1e3);
+            first.push_back((afterFill ? run.Scan : run.FirstOnCache) * 1e3);
+            next.push_back(run.Next * 1e3);
+            labels = run.LabelTiles;
+        }
+        state.counters["login_ms"] = Median(login);
+        state.counters["tile_ms"] = Median(tile);
+        state.counters["scan_ms"] = Median(scan);
+        state.counters["turn_ms"] = Median(turn);
+        state.counters["filled_ms"] = Median(filled);
+        state.counters["label_tiles"] = static_cast<double>(labels);
+        state.counters["first_on_cache_ms"] = Median(first);
+        state.counters["next_scan_ms"] = Median(next);
+    } catch (const std::exception &e) {
+        state.SkipWithError(e.what());
+    }
+}
+BENCHMARK(BM_SaleTileAfterTheLogin)->ArgNames({"after_fill", "items"})
+    ->Args({0, 100000})->Args({1, 100000})->Args({0, 1000000})->Args({1, 1000000})
+    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_TillMemoryOverADay(benchmark::State &state)
+{
+    try {
+        const TDemoTill demo;
+        const fs::path &home = demo.home;
+        const fs::path &locks = demo.locks;
         for (auto _ : state) {
             TDay day;
             const int exitCode = RunTill(home, locks, false, day);
@@ -506,8 +801,6 @@ void BM_TillMemoryOverADay(benchmark::State &state)
             state.counters["items"] = day.Items;
             state.counters["sold"] = day.Sold;
         }
-        std::error_code ec;
-        fs::remove_all(root, ec);
     } catch (const std::exception &e) {
         state.SkipWithError(e.what());
     }

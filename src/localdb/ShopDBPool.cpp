@@ -173,6 +173,7 @@ TShopDBPool::~TShopDBPool()
 {
     if (g_pool == this)
         g_pool = nullptr;
+    CloseKept();
     if (m_session) {
         DisableStatementCache(*m_session);
         // its open work committed, as the data module's end: nothing is left half done
@@ -507,6 +508,41 @@ std::unique_ptr<soci::session> TShopDBPool::CloneConnection()
     return OpenFirebirdSession(ConnectString(password));
 }
 
+void TShopDBPool::WithKeptConnection(const std::function<void(soci::session &)> &work)
+{
+    std::unique_lock<std::mutex> kept(m_keptLock, std::try_to_lock);
+    if (!kept.owns_lock()) {
+        const std::unique_ptr<soci::session> own = CloneConnection();
+        work(*own);
+        return;
+    }
+    if (m_heldForTools)
+        throw core::Exception(kHeldForTools);
+    if (!m_kept) {
+        m_kept = CloneConnection();
+        EnableStatementCache(*m_kept);
+    }
+    try {
+        work(*m_kept);
+    } catch (...) {
+        // a session that failed is not trusted with the next marks
+        DisableStatementCache(*m_kept);
+        CloseAndLetGo(m_kept);
+        m_kept.reset();
+        throw;
+    }
+}
+
+void TShopDBPool::CloseKept()
+{
+    const std::lock_guard<std::mutex> kept(m_keptLock);
+    if (!m_kept)
+        return;
+    DisableStatementCache(*m_kept);
+    CloseAndLetGo(m_kept);
+    m_kept.reset();
+}
+
 void TShopDBPool::ConnectFIBDatabase()
 {
     GetConnection();
@@ -518,6 +554,8 @@ bool TShopDBPool::HoldForTools(std::string &why)
         why = kHeldForTools;
         return false;
     }
+    // the workers' kept session is no user of the database: it goes first
+    CloseKept();
     soci::session &session = GetConnection();
     int others = 0;
     try {

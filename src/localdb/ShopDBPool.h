@@ -13,7 +13,9 @@
 
 #include <atomic>
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -132,6 +134,12 @@ public:
     //! A new session on the same database, for work outside the shared session's
     //! transaction; the caller owns it.
     std::unique_ptr<soci::session> CloneConnection();
+    //! Runs `work` on the session the pool keeps for the marks that workers make outside the
+    //! shared session (an upload's marks after each accepted order): opened at its first use,
+    //! its statements cached, closed with the pool, when the database goes to the tools or
+    //! after work that raised. One caller at a time: while another holds it, `work` runs on a
+    //! new session of its own (CloneConnection) so that no caller waits for another's marks.
+    void WithKeptConnection(const std::function<void(soci::session &)> &work);
     static std::string GetDBType() { return "Firebird"; }
     static TTransactionDesc NewTransactionDesc() { return {}; }
     //! The script runner works on the shared session; kept for the callers that open it first.
@@ -223,6 +231,10 @@ private:
     std::atomic<bool> m_heldForTools{false};
     //! The shared session was closed for the tools: the next GetConnection opens it again.
     bool m_reconnect = false;
+    //! The workers' kept session (WithKeptConnection) and who holds it.
+    std::mutex m_keptLock;
+    std::unique_ptr<soci::session> m_kept;
+    void CloseKept();
 };
 
 //! While alive, the pool's GetConnection on this thread answers a session of its own on the

@@ -517,13 +517,14 @@ bool TReversalMoney::CardDebits()
         kCardDebitChannel,
         "储值卡",
         PaymentMoneyOf(m_order, "储值卡"),
-        [&] {
-            // the card-debit dialog reads its own debits back: its no is a refusal
-            return m_env.Reverse->ReverseCardDebits(m_order) ? services::TPeerOutcome::Done({})
-                                                             : services::TPeerOutcome::Refused("储值卡冲回未完成");
-        },
-        [&](const services::TPeerOutcome &) {
+        // the card-debit dialog reads its own debits back: a refund it cannot tell of keeps the
+        // step open (unknown), never refused
+        [&] { return m_env.Reverse->ReverseCardDebits(m_order); },
+        [&](const services::TPeerOutcome &answer) {
             m_log.LogInfo(core::Format("反结账单据[%s]卡扣款异常，结束本次操作", m_order.OrderNo));
+            // the card may have its money back: the reversal stays open, to be finished by itself
+            if (answer.IsUnknown())
+                m_prompt.message(Summary());
             return false;
         });
     if (ok && m_env.ReversePorts.StartPosOrderUpload) {
@@ -564,7 +565,8 @@ bool TReversalMoney::Booking(const char *channel,
 
 bool TReversalMoney::Run()
 {
-    m_journal.Open(m_order.OrderNo, core::FormatDateTime("yyyy-mm-dd hh:nn:ss", m_session.Now()));
+    m_journal.Open(m_order.OrderNo, core::FormatDateTime("yyyy-mm-dd hh:nn:ss", m_session.Now()),
+                   PaymentMoneyOf(m_order, "现金"));
     m_steps = m_journal.Find(m_order.OrderNo);
     m_log.LogInfo(core::Format("操作反结账单据[%s]", m_order.OrderNo));
     if (!BankCard() || !ExchangeCard() || !Online())

@@ -692,8 +692,9 @@ public:
     virtual services::TPeerOutcome RefundPartner(model::TPosOrder &order, model::TPayment &payment, EReversePartner kind) = 0;
     //! The count-card exchange's consumption given back.
     virtual services::TPeerOutcome RefundExchangeCard(model::TPosOrder &order) = 0;
-    //! The stored-value card debits reversed in the card-debit dialog; true when done.
-    virtual bool ReverseCardDebits(model::TPosOrder &order) = 0;
+    //! The stored-value card debits reversed in the card-debit dialog: done, refused (nothing went
+    //! back) or unknown (a card's refund may be booked: read back by the order's reversal read).
+    virtual services::TPeerOutcome ReverseCardDebits(model::TPosOrder &order) = 0;
     //! The refund order of a reversal run as a refund, without dialog: true when stored, with
     //! `cardState` above 1 when a card refund failed.
     virtual bool RunRefund(const model::TPosOrder &original, model::TPosOrder &refundOrder, int &cardState) = 0;

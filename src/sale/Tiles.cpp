@@ -553,14 +553,24 @@ void TSaleScreenModel::FillCategoryGrid()
     CategoryGrid = TTileGrid();
     CategoryGrid.Columns = ColumnsOf(CategoryGridWidth, style ? style->CategoryWidth : 0);
     CategoryGrid.RowsPerPage = 2;
-    // The labels of the till's items first (all labels when no item uses one).
-    if (const auto labels = params::GetBranchItemLabels()) {
-        const std::vector<std::string> used = params::GetUsedItemLabelNums();
+    // The labels of the till's items first (all labels when no item uses one). While the fill
+    // builds the list the items' labels are not known (reading them here would read the whole
+    // list on the screen thread): every label of the branch is offered, and those of the items
+    // once the list is in.
+    const auto labels = params::GetBranchItemLabels();
+    if (labels && labels->Count() > 0) {
+        std::unordered_set<std::string> used;
+        if (params::ItemCacheFilling()) {
+            m_categoriesAwaitList = true;
+        } else {
+            for (std::string &num : params::GetUsedItemLabelNums())
+                used.insert(std::move(num));
+        }
         for (int i = 0; i < labels->Count(); ++i) {
             const model::TItemLabel *label = labels->GetItems(i);
             if (!label)
                 continue;
-            if (!used.empty() && std::find(used.begin(), used.end(), label->ItemLabelNum) == used.end())
+            if (!used.empty() && !used.count(label->ItemLabelNum))
                 continue;
             TTileCell cell;
             cell.Kind = ETileKind::Label;

@@ -212,6 +212,18 @@ protected:
         return parts;
     }
 
+    //! The order debits' parts over the till's orders and this centre, the debits by `debitor`.
+    cards::OrderDebitParts OrderDebitPartsOf(cards::ICardDebitor &debitor, core::IPrompt &cashier)
+    {
+        cards::OrderDebitParts parts;
+        parts.Prompt = &cashier;
+        parts.Debitor = &debitor;
+        parts.Orders = &orders;
+        parts.CardRemote = remote.get();
+        parts.Clock = clock.get();
+        return parts;
+    }
+
     fakecenter::TenantState &Tenant() { return server.Tenant("1001"); }
     fakecenter::PeerLedger &Ledger() { return Tenant().Ledger(fakecenter::cards::kCardLedger); }
     //! The login's one resolve over `loginJournal`; when `tells`, its one message names the operation's

@@ -134,6 +134,14 @@ protected:
         on->CardRegisterEnableSmsCheck = true;
         PutList(params::cachekey::CardParameter, std::move(parameter));
     }
+    //! The read-back of an issue over the real card service.
+    cards::IssueReadBack IssueReads()
+    {
+        cards::IssueReadBack reads;
+        reads.FindCardsByPhone = [this](const std::string &phone) { return remote->FindCardsByPhoneV2("1001", phone); };
+        reads.FindCardUserRegisters = [this](int num) { return remote->FindCardUserRegistersV2("1001", num); };
+        return reads;
+    }
     cards::CardDeliverParts Parts()
     {
         cards::CardDeliverParts parts;
@@ -163,6 +171,7 @@ protected:
             auto found = remote->ReadCardV2("1001", printedToNum.count(printed) ? printedToNum[printed] : 0);
             return found;
         };
+        parts.IssueReads = IssueReads();
         parts.ReadMemberByCardUserNum = [](int) { return std::unique_ptr<model::TCustomerDTO>(); };
         parts.SetCoinWallet = [this](const std::string &id, bool on) { wallets.push_back(id + (on ? "+" : "-")); };
         cards::CardDepositParts &d = parts.Deposit;

@@ -362,6 +362,97 @@ TEST_F(CardDeliverTest, AMagneticCardLockedIsRefusedAndALostReplyIsReadBack)
     EXPECT_TRUE(prompt.AllAnswered());
 }
 
+//! An electronic card has no number until the centre makes it, so a lost reply is read back by
+//! the phone and the till's own number its issue record carried: a card the centre made is
+//! issued once, whatever the key does after; a read-back that cannot tell keeps the issue open
+//! (the key, and the screen opened again for that phone, issue nothing before it is settled) and
+//! the login settles it; a card the centre never made may be issued again. The transport's words
+//! never reach the cashier.
+TEST_F(CardDeliverTest, AnElectronicCardWhoseReplyIsLostIsReadBackByItsPhoneAndTheTillsNumberAndIssuedOnce)
+{
+    using K = fakecenter::TenantFault::Kind;
+    Deliverable();
+    const struct
+    {
+        const char *phone;
+        K fault;
+        bool booked;     //!< the centre made the card before the reply was lost
+        int readFaults;  //!< the phone read-backs that fail
+        int result;      //!< the screen's
+        std::size_t delivers;
+    } cases[] = {
+        {"13800000001", K::DropBeforeReply, true, 0, 1, 1},
+        {"13800000002", K::DropBeforeReply, true, 1, 2, 1},
+        {"13800000003", K::Http502, false, 0, 1, 2},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.phone);
+        server.ClearFaults();
+        const std::size_t before = Calls("CustomerRPC.deliver");
+        Plan("CustomerRPC.deliver", c.fault, c.booked);
+        if (c.readFaults)
+            Plan("CardJsonRPC.findCardsByPhoneV2", K::Http502, false, c.readFaults);
+        cards::CardDeliverParts parts = Parts();
+        parts.RunScreen = [](cards::CardDeliverModel &screen) {
+            screen.UserName = "李四";
+            screen.Deliver();
+            // the cashier presses F2 again
+            screen.Deliver();
+            return screen.Result() == 1 ? 1 : 2;
+        };
+        const std::string text = std::string(c.phone) + ",,18991230,,PHONE";
+        if (c.readFaults) {
+            prompt.Expect(PromptKind::Message);
+        } else if (!c.booked) {
+            prompt.ExpectMessage("错误信息[会员中心未返回发卡结果], 发卡数据库保存失败，请重新发卡！");
+            prompt.Expect(PromptKind::Message); // the second press issues it
+        } else {
+            prompt.Expect(PromptKind::Message);
+        }
+        const std::size_t shownBefore = prompt.Texts(PromptKind::Message).size();
+        EXPECT_EQ(cards::ShowCardDeliverForm(cards::kMediumElectronic, text, false, false, parts), c.result);
+        EXPECT_EQ(Calls("CustomerRPC.deliver") - before, c.delivers);
+        EXPECT_EQ(remote->FindCardsByPhoneV2("1001", c.phone)->Count(), 1) << "one card for the phone";
+        const std::vector<std::string> shown = prompt.Texts(PromptKind::Message);
+        for (std::size_t i = shownBefore; i < shown.size(); ++i)
+            EXPECT_EQ(shown[i].find("Connection"), std::string::npos) << shown[i];
+        if (!c.readFaults) {
+            EXPECT_NE(shown.back().find("发卡成功"), std::string::npos) << shown.back();
+            EXPECT_TRUE(journal.Files().empty());
+            continue;
+        }
+        ASSERT_EQ(journal.Files().size(), 1u);
+        const params::TMoneyEntry open = params::TMoneyJournal::Read(journal.Files().front());
+        const std::string sentNo = server.JournalOf("CustomerRPC.deliver")
+                                       .back()
+                                       .Params.at(0)
+                                       .at("cardUserRegister")
+                                       .at("cardUserRegisterFid");
+        EXPECT_FALSE(sentNo.empty());
+        EXPECT_EQ(open.DocumentNum, sentNo) << "journalled under the number the request carried";
+        EXPECT_EQ(shown.back(),
+                  core::Format(cards::delivertexts::kIssueUnknown, std::string(c.phone), sentNo));
+        // the screen opened again for that phone while the centre still cannot be read
+        Plan("CardJsonRPC.findCardsByPhoneV2", K::Http502, false);
+        parts.RunScreen = [](cards::CardDeliverModel &screen) {
+            screen.UserName = "李四";
+            screen.Deliver();
+            return screen.Result() == 1 ? 1 : 2;
+        };
+        prompt.ExpectMessage(core::Format(cards::delivertexts::kIssueUnknown, std::string(c.phone), sentNo));
+        EXPECT_EQ(cards::ShowCardDeliverForm(cards::kMediumElectronic, text, false, false, parts), 2);
+        EXPECT_EQ(Calls("CustomerRPC.deliver") - before, 1u);
+        // the login reads it back: the card the centre made is the issued one
+        params::TMoneyEntry entry = params::TMoneyJournal::Read(journal.Files().front());
+        EXPECT_EQ(cards::ResolveIssueEntry(
+                      entry, journal, [this](int num) { return remote->ReadCardV2("1001", num); }, {}, IssueReads()),
+                  params::TMoneyResolution::Completed);
+        journal.Remove(entry);
+        EXPECT_EQ(remote->FindCardsByPhoneV2("1001", c.phone)->Count(), 1);
+    }
+    EXPECT_TRUE(prompt.AllAnswered());
+}
+
 //! What a till stopped in the middle of an issue leaves, at the login: a card without a chip has
 //! nothing left at the till but what follows the issue, so its entry is settled and never named
 //! again (completed, named in the login's message, when the centre issued it: the opening-card

@@ -125,6 +125,41 @@ TEST_P(LostDepositReplyTest, ThatCannotBeReadBackIsNamedAndResolvedByTheNextPres
 
 INSTANTIATE_TEST_SUITE_P(FaultTable, LostDepositReplyTest, ::testing::ValuesIn(LostReplies()), FaultRowName);
 
+//! The press that finds the first deposit booked leaves the window showing the card's new
+//! balance with its amounts cleared: one more press takes no second 50 from the customer.
+TEST_F(CardDepositFlowTest, AnEarlierDepositFoundBookedShowsTheNewBalanceAndTheNextPressDepositsNothingMore)
+{
+    Plan("CardRPC.deposit", fakecenter::TenantFault::Kind::DropBeforeReply, true);
+    Plan("CardRPC.readDeposit", fakecenter::TenantFault::Kind::Http502, false, 2);
+    double before = 0, after = 0;
+    std::string amounts;
+    cards::CardDepositParts parts = DepositParts();
+    parts.RunScreen = [&](cards::CardDepositModel &screen) {
+        screen.SelectPaymentType("现金");
+        before = screen.ShownBalance();
+        screen.SetPaymentText("50");
+        screen.Deposit();
+        screen.Deposit();
+        after = screen.ShownBalance();
+        amounts = screen.PaymentText() + "|" + screen.CreditedText();
+        // the cashier presses once more: nothing is left to take
+        screen.Deposit();
+        return screen.Result() == 1 ? 1 : 2;
+    };
+    prompt.Expect(PromptKind::SystemBox).WithCaption("提示");
+    prompt.Expect(PromptKind::SystemBox).WithCaption("提示");
+    prompt.Expect(PromptKind::Confirm, "当前付款金额为0，是否继续？").Answer(false);
+    EXPECT_EQ(cards::ShowCardDepositForm("6200000101", "", 101, cards::kMediumMagnetic, parts), 2);
+    EXPECT_DOUBLE_EQ(before, 100);
+    EXPECT_DOUBLE_EQ(after, 150) << "the balance the centre holds now";
+    EXPECT_EQ(amounts, "|");
+    EXPECT_EQ(Calls("CardRPC.deposit"), 1u);
+    EXPECT_EQ(drawer.Opens, 1);
+    EXPECT_DOUBLE_EQ(Centre(), 150);
+    EXPECT_EQ(LocalDeposits(), 1);
+    EXPECT_TRUE(prompt.AllAnswered());
+}
+
 //! A deposit stored at the centre and at the till whose screen stopped before its coupons went:
 //! the login's resolver completes it once (the till keeps one record of it) and sends its coupons,
 //! once; a second login sends nothing.

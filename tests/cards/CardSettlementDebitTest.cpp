@@ -44,12 +44,7 @@ protected:
             cards::CardDebitParts parts = Parts();
             parts.Orders = &stopping;
             cards::TCardDebitModelDebitor debitor(parts);
-            cards::OrderDebitParts orderParts;
-            orderParts.Prompt = &prompt;
-            orderParts.Debitor = &debitor;
-            orderParts.Orders = &orders;
-            orderParts.CardRemote = remote.get();
-            orderParts.Clock = clock.get();
+            const cards::OrderDebitParts orderParts = OrderDebitPartsOf(debitor, prompt);
             return cards::ShowCardConsumeForm(orderParts, order, shell::CardConsumeFormFlagsOf(flags));
         };
         checkout::RegisterCardConsumeSlot(

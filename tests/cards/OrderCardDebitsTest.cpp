@@ -4,8 +4,10 @@
 // and with the real debit (a time-out never anti-settles).
 #include "CardDebitFixture.h"
 #include "OperationLogs.h"
+#include "params/money/ReversalJournal.h"
 
 #include <deque>
+#include <filesystem>
 
 namespace cardstest {
 namespace {
@@ -77,12 +79,7 @@ class OrderCardDebitsTest : public CardDebitTest
 protected:
     cards::OrderDebitParts OrderParts()
     {
-        cards::OrderDebitParts parts;
-        parts.Prompt = &prompt;
-        parts.Debitor = &debitor;
-        parts.Orders = &orders;
-        parts.CardRemote = remote.get();
-        parts.Clock = clock.get();
+        cards::OrderDebitParts parts = OrderDebitPartsOf(debitor, prompt);
         parts.UndoCouponWriteOff = [this](model::TPosOrder &) { undone.push_back("coupons"); };
         parts.RefundGiftCards = [this](model::TPosOrder &) { undone.push_back("gift cards"); };
         parts.RunList = [this](cards::CardDebitListModel &list) {
@@ -91,6 +88,17 @@ protected:
                 onList(list);
         };
         return parts;
+    }
+    //! Card 101 with 100 served, a sale of 30 paid by it and debited through `parts`, as stored.
+    std::unique_ptr<model::TPosOrder> SettledByTheRealDebit(const cards::OrderDebitParts &parts)
+    {
+        ServeCard(MakeCard(101, 100));
+        auto order = Settled({30}, {{101, 30, cards::kMediumMagnetic}});
+        cards::CardConsumeFormFlags flags;
+        flags.AntiSettle = true;
+        if (!cards::ShowCardConsumeForm(parts, *order, flags))
+            return nullptr;
+        return orders.Read(order->OrderNo);
     }
     bool Reversed(const std::string &orderNo)
     {
@@ -525,15 +533,11 @@ TEST_F(OrderCardDebitsTest, ARefundOrdersMagneticLinesAreEachTriedFourTimesAndNe
 //! lost: the form's next attempt asks the reversal's own key first and credits the card once.
 TEST_F(OrderCardDebitsTest, ALostReversalIsAskedUnderItsOwnKeyBeforeTheNextAttempt)
 {
-    ServeCard(MakeCard(101, 100));
-    auto order = Settled({30}, {{101, 30, cards::kMediumMagnetic}});
     cards::TCardDebitModelDebitor real(Parts());
     cards::OrderDebitParts parts = OrderParts();
     parts.Debitor = &real;
-    cards::CardConsumeFormFlags flags;
-    flags.AntiSettle = true;
-    ASSERT_TRUE(cards::ShowCardConsumeForm(parts, *order, flags));
-    auto settled = orders.Read(order->OrderNo);
+    auto settled = SettledByTheRealDebit(parts);
+    ASSERT_TRUE(settled);
 
     Plan("CardRPC.consume", fakecenter::TenantFault::Kind::DropBeforeReply, true);
     Plan("CardJsonRPC.readCardConsume", fakecenter::TenantFault::Kind::DropBeforeReply, false, 2);
@@ -547,6 +551,72 @@ TEST_F(OrderCardDebitsTest, ALostReversalIsAskedUnderItsOwnKeyBeforeTheNextAttem
     EXPECT_EQ(Calls("CardRPC.consume"), 2u) << "the sale's debit and one reversal";
     EXPECT_DOUBLE_EQ(Line(*settled).PaymentBalance, 0);
     EXPECT_TRUE(prompt.AllAnswered());
+}
+
+//! A reversal stopped inside its card refund (the refund booked at the centre, its reply and
+//! read-backs lost, the till off): its entry carries the sale's payment number, which names the
+//! sale's debit too, so the login reads it back by the order's reversal read only. Booked: the
+//! card has its money back and the cashier is told so; the read failing: the entry stays, named.
+//! The login names the unfinished reversal as one to finish from the transaction query with the
+//! cash still to hand back, and the cashier's reversal then gives the card nothing twice.
+TEST_F(OrderCardDebitsTest, AReversalStoppedInItsCardRefundIsReadBackByItsOwnReadAndNamedAsAReversalToFinish)
+{
+    using R = params::TMoneyResolution;
+    for (const bool readFails : {false, true}) {
+        SCOPED_TRACE(readFails ? "the reversal read fails" : "the reversal read answers");
+        server.ClearFaults();
+        cards::TCardDebitModelDebitor real(Parts());
+        cards::OrderDebitParts parts = OrderParts();
+        parts.Debitor = &real;
+        auto settled = SettledByTheRealDebit(parts);
+        ASSERT_TRUE(settled);
+        const std::string paymentNo = Line(*settled).PaymentNo;
+
+        // the reversal's card step, opened as the reverse settlement does, stops inside the refund
+        const params::TReversalJournal reversals(dir.Path());
+        reversals.Open(settled->OrderNo, "2024-03-01 10:00:00", 20);
+        reversals.Mark(settled->OrderNo, {"储值卡", "储值卡", {}, {}, 30, params::TMoneyStage::InFlight});
+        std::vector<model::TPayment *> lines = cards::ReversalCardPaymentsOf(parts, *settled);
+        ASSERT_EQ(lines.size(), 1u);
+        Plan("CardRPC.consume", fakecenter::TenantFault::Kind::DropBeforeReply, true);
+        Plan("CardJsonRPC.readCardConsume", fakecenter::TenantFault::Kind::DropBeforeReply, false, 2);
+        prompt.Expect(PromptKind::SystemBox);
+        EXPECT_TRUE(real.DebitAutomatically(*lines.front(), *settled, cards::kMediumMagnetic, true).IsUnknown());
+        ASSERT_EQ(debitJournal.Entries().size(), 1u);
+        EXPECT_TRUE(debitJournal.Entries().front().Reversal);
+
+        // the login
+        if (readFails)
+            Plan("CardJsonRPC.readUnCardConsumeByOrderNo", fakecenter::TenantFault::Kind::Http502, false);
+        const std::string told = params::OpenMoneyOpsText(params::OpenMoneyOps(debitJournal.Journal()));
+        params::TMoneyEntry entry = params::TMoneyJournal::Read(
+            debitJournal.Journal().FileOf(cards::kCardDebitJournalKind, paymentNo));
+        ASSERT_EQ(entry.Kind, cards::kCardDebitJournalKind);
+        EXPECT_EQ(cards::ResolveCardDebitEntry(Parts(), entry, debitJournal.Journal()),
+                  readFails ? R::Pending : R::Completed);
+        EXPECT_EQ(told.find("请勿重复操作"), std::string::npos) << told;
+        EXPECT_NE(told.find(params::kUnfinishedReversalHeading), std::string::npos) << told;
+        EXPECT_NE(told.find("[反结账未完成]单号[" + settled->OrderNo + "]金额[30.00]"), std::string::npos) << told;
+        EXPECT_NE(told.find("现金[20.00]尚未退还顾客"), std::string::npos) << told;
+        EXPECT_NE(told.find("[反结账储值卡退回]单号[" + paymentNo + "]会员[101]金额[30.00]"), std::string::npos) << told;
+        if (!readFails)
+            debitJournal.Remove(paymentNo);
+
+        // the cashier finishes the reversal: the card is credited once
+        server.ClearFaults();
+        auto again = orders.Read(settled->OrderNo);
+        EXPECT_TRUE(cards::ShowAnitPaymenyCardConsumeForm(parts, *again));
+        std::size_t credited = 0;
+        for (const fakecenter::PeerLedgerEntry &booked : Ledger().EntriesOf("consume"))
+            credited += booked.Request.value("consumeBillNum", "") == paymentNo
+                                && booked.Request.value("consumeMoney", 0.0) < 0
+                            ? 1
+                            : 0;
+        EXPECT_EQ(credited, 1u) << "the card credited once";
+        EXPECT_TRUE(prompt.AllAnswered());
+        for (const std::filesystem::path &file : debitJournal.Journal().Files())
+            std::filesystem::remove(file);
+    }
 }
 
 TEST_F(OrderCardDebitsTest, TheRealRefundOfAReturnOrderGivesTheMoneyBackToTheCardOnce)

@@ -134,7 +134,11 @@ TEST_F(MoneyRoadsTest, TheLoginNamesEveryOpenSaleRefundAndTerminalCallWithItsAmo
     EXPECT_EQ(summary.Pending, 6) << "the sale's own call is named with the sale, not again: " << told;
     EXPECT_EQ(told.find("V-2"), std::string::npos) << "a saved reversal is not open";
     EXPECT_EQ(readBacks, 2) << "each channel refund left sent is read back under its number";
-    EXPECT_NE(told.find("[反结账退款]单号[V-1]"), std::string::npos) << told;
+    // an open reversal is one to finish from the transaction query, under a heading of its own
+    EXPECT_NE(told.find(std::string(params::kUnfinishedReversalHeading) + "\n[反结账未完成]单号[V-1]"),
+              std::string::npos)
+        << told;
+    EXPECT_NE(told.find("已退回：微信支付 4.50；退回结果待核实：支付宝 7.25"), std::string::npos) << told;
     // the older table's open reversal is an entry of the money journal now, its rows gone
     const std::vector<params::TReversalStep> steps = params::TReversalJournal(dir.Path()).Find("V-1");
     ASSERT_EQ(steps.size(), 2u);

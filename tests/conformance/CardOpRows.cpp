@@ -375,6 +375,7 @@ public:
         return facts;
     }
     std::string AmountText() const override { return consume ? "30.00" : "20.00"; }
+    std::string NumberText() const override { return consume ? "F0301001" : "A0301001"; }
 
 private:
     std::unique_ptr<model::TROComplexType> Record() const
@@ -497,6 +498,97 @@ public:
     std::string AmountText() const override { return "80.00"; }
 
 private:
+};
+
+//! An electronic card issued at the till for phone 13800000001: the centre numbers the card at
+//! its issue, so the issue goes out under the till's own number, journalled in flight before the
+//! call, and a lost reply is read back by the phone and that number; the card counts once it has
+//! its issue log at the till. What moves is the card itself: a second card for the phone is the
+//! "booked twice".
+class ElectronicIssueRoad final : public CardJournalRow<cardstest::CardDeliverTest>
+{
+public:
+    ElectronicIssueRoad()
+    {
+        SetUp();
+        Deliverable();
+        params::RegisterMoneyResolver(cards::kIssueJournalKind,
+                                       [this](params::TMoneyEntry &entry, const params::TMoneyJournal &j) {
+                                           return cards::ResolveIssueEntry(
+                                               entry, j, [this](int num) { return remote->ReadCardV2("1001", num); },
+                                               FollowUps(), IssueReads());
+                                       });
+    }
+    ~ElectronicIssueRoad() override
+    {
+        params::UnregisterMoneyResolver(cards::kIssueJournalKind);
+        TearDown();
+    }
+    std::string MoneyMethod() const override { return "CustomerRPC.deliver"; }
+    std::string ReadBackMethod() const override { return "CardJsonRPC.findCardsByPhoneV2"; }
+    bool Meets(const TFaultCase &c) const override
+    {
+        // the issue's entry is in flight from before its call until what follows it went
+        return c.Kind != ECaseKind::Stopped || c.Stage == params::TMoneyStage::InFlight
+               || c.Stage == params::TMoneyStage::Numbered;
+    }
+
+    void Run() override
+    {
+        cards::CardDeliverParts parts = Parts();
+        parts.Prompt = &cashier.prompt;
+        parts.Deposit.Prompt = &cashier.prompt;
+        parts.WriteCardUserLog = FollowUps().WriteCardUserLog;
+        parts.RunScreen = [](cards::CardDeliverModel &screen) {
+            screen.UserName = "李四";
+            screen.Deliver();
+            return screen.Result() == 1 ? 1 : 2;
+        };
+        (void)cards::ShowCardDeliverForm(cards::kMediumElectronic, std::string(kPhone) + ",,18991230,,PHONE", false,
+                                         false, parts);
+    }
+    void LeaveStopped(const TFaultCase &c) override
+    {
+        if (c.Stage == params::TMoneyStage::InFlight) {
+            PlanTheKill(c.Booked);
+            Run();
+        }
+        server.ClearFaults();
+        cashier.Mark();
+    }
+    void Login() override
+    {
+        ResolveAtLogin(journal);
+        // the cashier opens the issue screen again for the phone while its issue is open
+        if (!journal.Files().empty())
+            Run();
+    }
+
+    TRoadFacts Facts() override
+    {
+        TRoadFacts facts;
+        for (const fakecenter::PeerLedgerEntry &card : Ledger().EntriesOf("cardUser"))
+            if (card.Request.value("cardUserPhone", "") == kPhone)
+                ++facts.CentreBookings;
+        facts.TillRecords = logs;
+        facts.Open = static_cast<int>(journal.Files().size());
+        return facts;
+    }
+    std::string AmountText() const override { return kPhone; }
+
+private:
+    static constexpr const char *kPhone = "13800000001";
+    cards::IssueFollowUps FollowUps()
+    {
+        cards::IssueFollowUps steps;
+        steps.WriteCardUserLog = [this](const model::TCardUser &card) {
+            if (card.CardUserPhone == kPhone)
+                ++logs;
+        };
+        return steps;
+    }
+
+    int logs = 0;
 };
 
 //! A deposit of 50.00 on card 101 paid by the mobile operator's coupon "CM5" (partner code
@@ -685,6 +777,9 @@ const int kPointToDepositRow = AddRow({"pointToDeposit",
 const int kIssueRow = AddRow({"issueFirstDeposit",
                               {cards::kIssueJournalKind},
                               [] { return std::make_unique<IssueFirstDepositRoad>(); }});
+const int kElectronicIssueRow = AddRow({"electronicIssue",
+                                       {cards::kIssueJournalKind},
+                                       [] { return std::make_unique<ElectronicIssueRoad>(); }});
 const int kMobileCouponRow = AddRow({"mobileCoupon",
                                      {cards::kMobileCouponJournalKind},
                                      [] { return std::make_unique<MobileCouponRoad>(); }});

@@ -26,6 +26,8 @@
 #include "checkout/paycode/ChulianDepositPayModel.h"
 #include "checkout/session/CheckoutEntries.h"
 #include "params/session/SessionState.h"
+#include "localdb/orders/ReverseJournal.h"
+#include "params/money/ReversalJournal.h"
 
 #include <cmath>
 
@@ -286,6 +288,150 @@ private:
     }
 
     std::unique_ptr<model::TPosOrder> order;
+};
+
+//! The reverse settlement's card step of an order paid 30.00 by a magnetic card: the order's
+//! reversal entry opened before any money goes back, its card step in flight before the card's
+//! dialog gives the card its money back under the sale's payment number, then the order stored
+//! reversed and its entry finished, as the sale screen's reversal does. A stop inside the card
+//! refund leaves the card's entry, read back at the login by the order's reversal read (never by
+//! the shared number), and the reversal named as one to finish; the cashier's next reversal of
+//! the order credits the card nothing twice.
+class ReversalCardStepRoad final : public CardRoadBase, public IMoneyRoad
+{
+public:
+    ReversalCardStepRoad()
+    {
+        SetUp();
+        ServeCard(MakeCard(101, 100));
+        auto order = Settled({30}, {{101, 30, cards::kMediumMagnetic}});
+        cards::TCardDebitModelDebitor real(DebitParts());
+        cards::OrderDebitParts parts = OrderParts(real);
+        cards::CardConsumeFormFlags flags;
+        EXPECT_TRUE(cards::ShowCardConsumeForm(parts, *order, flags));
+        number = order->OrderNo;
+        paymentNo = Line(*order).PaymentNo;
+        params::RegisterMoneyResolver(cards::kCardDebitJournalKind,
+                                       [this](params::TMoneyEntry &entry, const params::TMoneyJournal &journal) {
+                                           return cards::ResolveCardDebitEntry(DebitParts(), entry, journal);
+                                       });
+        params::RegisterMoneyResolver(params::moneykind::kReversal,
+                                       params::ReversalResolver(
+                                           {}, [this](const std::string &no) { return params::OrderStoredReversed(orders, no); },
+                                           pool.get()));
+        toldFrom = cashier.Shown().size();
+    }
+    ~ReversalCardStepRoad() override
+    {
+        params::UnregisterMoneyResolver(params::moneykind::kReversal);
+        params::UnregisterMoneyResolver(cards::kCardDebitJournalKind);
+        TearDown();
+    }
+
+    fakecenter::TenantServer &Centre() override { return server; }
+    std::string MoneyMethod() const override { return "CardRPC.consume"; }
+    std::string ReadBackMethod() const override { return "CardJsonRPC.readUnCardConsumeByOrderNo"; }
+    bool Meets(const TFaultCase &c) const override
+    {
+        // the card's dialog tries the refund three times: one refused is followed by the next,
+        // which the centre books
+        if (c.Kind == ECaseKind::Refused)
+            return false;
+        // the card's refund is in flight from its entry to the stored reversal; numbered: the
+        // reversal opened, nothing sent
+        return c.Kind != ECaseKind::Stopped || c.Stage == params::TMoneyStage::InFlight
+               || c.Stage == params::TMoneyStage::Numbered;
+    }
+
+    void Run() override
+    {
+        using S = params::TMoneyStage;
+        const params::TReversalJournal reversals(dir.Path());
+        reversals.Open(number, "2024-03-01 10:00:00");
+        const std::vector<params::TReversalStep> steps = reversals.Find(number);
+        const params::TReversalStep *sent = params::FindReversalStep(steps, kChannel);
+        auto work = orders.Read(number);
+        if (!sent || sent->Stage != S::Done) {
+            reversals.Mark(number, {kChannel, kChannel, {}, {}, 30, S::InFlight});
+            cards::TCardDebitModelDebitor real(DebitParts());
+            services::TPeerOutcome outcome = services::TPeerOutcome::Refused("");
+            (void)cards::ShowAnitPaymenyCardConsumeForm(OrderParts(real), *work, &outcome);
+            if (!outcome.IsDone()) {
+                reversals.Mark(number, {kChannel, kChannel, {}, {}, 30, outcome.IsUnknown() ? S::Unknown : S::Refused});
+                return;
+            }
+            reversals.MarkDone(number, kChannel);
+        }
+        // the anti-settlement stores the reversal, then its entry becomes the reversal's record
+        model::TInvoiceChange change;
+        change.SystemBookCode = "1001";
+        change.BranchNum = 7;
+        change.ShiftTableNum = work->ShiftTableNum;
+        change.ShiftTableBizday = work->ShiftTableBizDay;
+        change.OrderNo = number;
+        change.InvoiceChangeDate = clock->Now();
+        change.InvoiceChangeMoney = work->OrderPaymentMoney;
+        (void)orders.AntiPay(work.get(), &change);
+        reversals.Finish(number, pool.get());
+    }
+    void LeaveStopped(const TFaultCase &c) override
+    {
+        const params::TReversalJournal reversals(dir.Path());
+        reversals.Open(number, "2024-03-01 10:00:00", 20);
+        if (c.Stage == params::TMoneyStage::InFlight) {
+            // the till killed after the card's refund went out: its reply and read-backs lost
+            reversals.Mark(number, {kChannel, kChannel, {}, {}, 30, params::TMoneyStage::InFlight});
+            PlanTheKilledRun(server, MoneyMethod(), "CardJsonRPC.readCardConsume", c.Booked);
+            cards::TCardDebitModelDebitor real(DebitParts());
+            const cards::OrderDebitParts parts = OrderParts(real);
+            auto work = orders.Read(number);
+            const std::vector<model::TPayment *> lines = cards::ReversalCardPaymentsOf(parts, *work);
+            EXPECT_EQ(lines.size(), 1u);
+            if (!lines.empty())
+                (void)real.DebitAutomatically(*lines.front(), *work, cards::kMediumMagnetic, true);
+        }
+        server.ClearFaults();
+        toldFrom = cashier.Shown().size();
+    }
+    void Login() override
+    {
+        params::ResolveAllMoneyRoads(debitJournal.Journal(), &cashier);
+        // the cashier reverses the order again from the transaction query while its reversal is open
+        if (params::TReversalJournal(dir.Path()).IsOpen(number))
+            Run();
+    }
+
+    TRoadFacts Facts() override
+    {
+        TRoadFacts facts;
+        for (const fakecenter::PeerLedgerEntry &entry : Ledger().EntriesOf("consume"))
+            if (entry.Request.value("consumeBillNum", "") == paymentNo && entry.Request.value("consumeMoney", 0.0) < 0) {
+                ++facts.CentreBookings;
+                facts.CentreFen += entry.Fen; // what goes back onto the card
+            }
+        for (const localdb::TReverseJournalRow &row : localdb::TReverseJournal(pool.get()).Find(number))
+            if (row.Channel == kChannel) {
+                ++facts.TillRecords;
+                facts.TillFen += std::llround(std::fabs(row.Amount) * 100);
+            }
+        facts.Open = static_cast<int>(debitJournal.Journal().Files().size());
+        return facts;
+    }
+    std::vector<std::string> Told() override { return ToldSince(); }
+    std::string AmountText() const override { return "30.00"; }
+
+private:
+    static constexpr const char *kChannel = "储值卡";
+    cards::CardDebitParts DebitParts()
+    {
+        cards::CardDebitParts parts = Parts();
+        parts.Prompt = &cashier;
+        return parts;
+    }
+    cards::OrderDebitParts OrderParts(cards::ICardDebitor &debitor) { return OrderDebitPartsOf(debitor, cashier); }
+
+    std::string number;
+    std::string paymentNo;
 };
 
 //! A former system's IC card ("OLD1", book 77) taken over: a card user issued for it, the card
@@ -677,6 +823,9 @@ const int kCardCashDepositRow = AddRow({"cardCashDeposit",
 const int kCardDebitRow = AddRow({"cardDebit",
                                   {cards::kCardDebitJournalKind},
                                   [] { return std::make_unique<CardDebitRoad>(); }});
+const int kReversalCardStepRow = AddRow({"reversalCardStep",
+                                         {cards::kCardDebitJournalKind, params::moneykind::kReversal},
+                                         [] { return std::make_unique<ReversalCardStepRoad>(); }});
 const int kTakeoverRow = AddRow({"originalCardTakeover",
                                  {params::cardop::kDeposit},
                                  [] { return std::make_unique<TakeoverRoad>(); }});

@@ -218,6 +218,7 @@ public:
         return facts;
     }
     std::string AmountText() const override { return "50.00"; }
+    std::string NumberText() const override { return "A100107240610020001"; }
 
 private:
     //! The fixture's parts with the cashier's prompt, the till's stores and the real channel:
@@ -317,6 +318,7 @@ public:
         return facts;
     }
     std::string AmountText() const override { return "15.00"; }
+    std::string NumberText() const override { return "100107240610020001"; }
 
 private:
     cards::UnConsumePointParts RoadParts()
@@ -423,6 +425,7 @@ public:
         return facts;
     }
     std::string AmountText() const override { return "5.00"; }
+    std::string NumberText() const override { return "B1"; }
 
 private:
     void Refund(const cards::PrizeExchangePorts &with)

@@ -218,6 +218,7 @@ public:
     }
     std::vector<std::string> Told() override { return cashier.Since(); }
     std::string AmountText() const override { return "50.00"; }
+    std::string NumberText() const override { return "A100107240610020001"; }
 
 private:
     //! The cashier's refund; a stop kills the till at the case's stage: inside the cancel
@@ -343,6 +344,7 @@ public:
     }
     std::vector<std::string> Told() override { return told; }
     std::string AmountText() const override { return "50.00"; }
+    std::string NumberText() const override { return "A0301002"; }
 
 private:
     std::unique_ptr<model::TCardDeposit> Record() const

@@ -162,12 +162,41 @@ public:
             return taken ? services::EHeld::Held : services::EHeld::NotHeld;
         };
     }
-    //! A stopped run: the money was taken by then, or not.
-    void TakenBy(bool booked) { taken = booked; }
+    //! A stopped run: the money was taken by then, or not; a kill inside the payment (or before
+    //! it) leaves the customer's money as the stop says, whatever the run before the kill paid.
+    void TakenBy(const TFaultCase &c)
+    {
+        taken = c.Booked;
+        stoppedInThePayment = c.Stage == params::TMoneyStage::Numbered || c.Stage == params::TMoneyStage::InFlight;
+    }
+    //! The customer's money at the payment channel: the `paid` payments it took, of `fen` each.
+    void CountTheCustomersMoney(TRoadFacts &facts, int paid, long long fen) const
+    {
+        facts.CustomerPayments = stoppedInThePayment ? (taken ? 1 : 0) : paid;
+        facts.CustomerFen = facts.CustomerPayments * fen;
+    }
 
 private:
     bool taken = true;
+    bool stoppedInThePayment = false;
 };
+
+//! An online fee's customer pays, and neither the worker's answer nor the appeal comes back; a
+//! cash fee charges no channel.
+bool LoseThePaymentsReply(EFeeTender tender, cardstest::ScriptedOnlinePayments &payments)
+{
+    if (tender != EFeeTender::Online)
+        return false;
+    payments.answerAt = -1;
+    payments.appeal.Outcome = services::TPeerOutcome::Unknown("支付结果查询超时");
+    return true;
+}
+
+//! The payments the scripted channel took: every one started, its worker answering paid.
+int PaidThrough(const cardstest::ScriptedOnlinePayments &payments)
+{
+    return payments.answer.Paid ? static_cast<int>(payments.starts.size()) : 0;
+}
 
 //! The customer's pay code and the payment worker of a card screen, the customer paying at the
 //! fifth second of the wait.
@@ -189,6 +218,9 @@ public:
             (void)cardstest::WaitInSeconds(payments, done, scheduler, dispatcher);
         };
     }
+
+    int Paid() const { return PaidThrough(payments); }
+    cardstest::ScriptedOnlinePayments &Payments() { return payments; }
 
 private:
     cardstest::ScriptedOnlinePayments payments;
@@ -233,6 +265,7 @@ public:
     std::string MoneyMethod() const override { return "CardRPC.relat"; }
     std::string ReadBackMethod() const override { return "CardRPC.findRelatCardByCardUserNum"; }
     bool Meets(const TFaultCase &c) const override { return FeeMeets(tender, c); }
+    bool LosesThePaymentsReply() override { return LoseThePaymentsReply(tender, channel.Payments()); }
 
     void Run() override
     {
@@ -256,16 +289,23 @@ public:
     void LeaveStopped(const TFaultCase &c) override
     {
         PlanTheStoppedFee(server, MoneyMethod(), ReadBackMethod(), c, 1);
-        TakenBy(c.Booked);
+        TakenBy(c);
         Run();
         server.ClearFaults();
         RewriteAt(journal, params::cardop::kRenewal, c.Stage);
     }
     void Login() override { LoginWith(journal); }
 
-    TRoadFacts Facts() override { return CardOpFacts(Tenant(), "relat", "relatCardMoney", kept, journal); }
+    TRoadFacts Facts() override
+    {
+        TRoadFacts facts = CardOpFacts(Tenant(), "relat", "relatCardMoney", kept, journal);
+        if (tender == EFeeTender::Online)
+            CountTheCustomersMoney(facts, channel.Paid(), 2000);
+        return facts;
+    }
     std::vector<std::string> Told() override { return ToldAtLogin::Told(); }
     std::string AmountText() const override { return "20.00"; }
+    std::string NumberText() const override { return "R1"; }
 
 private:
     EFeeTender tender;
@@ -295,6 +335,7 @@ public:
     std::string MoneyMethod() const override { return "CardRPC.replace"; }
     std::string ReadBackMethod() const override { return "CardRPC.findReplaceCardByCardUserNum"; }
     bool Meets(const TFaultCase &c) const override { return FeeMeets(tender, c); }
+    bool LosesThePaymentsReply() override { return LoseThePaymentsReply(tender, channel.Payments()); }
 
     void Run() override
     {
@@ -313,14 +354,20 @@ public:
     {
         // the screen's own read-back of the card after the lost reply is cut off by the kill too
         PlanTheStoppedFee(server, MoneyMethod(), "CardJsonRPC.readCardV2", c, 1);
-        TakenBy(c.Booked);
+        TakenBy(c);
         Run();
         server.ClearFaults();
         RewriteAt(journal, params::cardop::kReplace, c.Stage);
     }
     void Login() override { LoginWith(journal); }
 
-    TRoadFacts Facts() override { return CardOpFacts(Tenant(), "replace", "replaceCardMoney", kept, journal); }
+    TRoadFacts Facts() override
+    {
+        TRoadFacts facts = CardOpFacts(Tenant(), "replace", "replaceCardMoney", kept, journal);
+        if (tender == EFeeTender::Online)
+            CountTheCustomersMoney(facts, channel.Paid(), 1000);
+        return facts;
+    }
     std::vector<std::string> Told() override { return ToldAtLogin::Told(); }
     std::string AmountText() const override { return "10.00"; }
 
@@ -369,6 +416,7 @@ public:
     std::string MoneyMethod() const override { return "CustomerRPC.purchase"; }
     std::string ReadBackMethod() const override { return "CustomerRPC.readPurchaseRecord"; }
     bool Meets(const TFaultCase &c) const override { return FeeMeets(tender, c); }
+    bool LosesThePaymentsReply() override { return LoseThePaymentsReply(tender, payments); }
 
     void Run() override
     {
@@ -386,7 +434,7 @@ public:
     void LeaveStopped(const TFaultCase &c) override
     {
         PlanTheStoppedFee(server, MoneyMethod(), ReadBackMethod(), c, 3);
-        TakenBy(c.Booked);
+        TakenBy(c);
         Run();
         server.ClearFaults();
         RewriteAt(cardJournal, cards::kPaidMemberJournalKind, c.Stage);
@@ -401,10 +449,13 @@ public:
         facts.TillFen = Scalar("SELECT CAST(COALESCE(SUM(vip_card_user_money), 0) * 100 AS BIGINT) FROM "
                                "vip_card_user_log WHERE vip_card_user_type = '升级'");
         facts.Open = static_cast<int>(cardJournal.Files().size());
+        if (tender == EFeeTender::Online)
+            CountTheCustomersMoney(facts, PaidThrough(payments), 9900);
         return facts;
     }
     std::vector<std::string> Told() override { return ToldAtLogin::Told(); }
     std::string AmountText() const override { return "99.00"; }
+    std::string NumberText() const override { return "100107240610020001"; }
 
 private:
     void Save(const model::TVipCardUserLog &log)
@@ -512,6 +563,11 @@ public:
     std::string MoneyMethod() const override { return "CustomerRPC.purchaseExchangeCard"; }
     std::string ReadBackMethod() const override { return "CustomerRPC.findEnableCard"; }
     bool Meets(const TFaultCase &c) const override { return FeeMeets(tender, c); }
+    bool LosesThePaymentsReply() override
+    {
+        payUnknown = tender == EFeeTender::Online;
+        return payUnknown;
+    }
 
     void Run() override
     {
@@ -533,7 +589,7 @@ public:
         } else {
             // the member's cards are read once before the first try
             PlanTheStoppedFee(*server, MoneyMethod(), ReadBackMethod(), c, 3, 1);
-            TakenBy(c.Booked);
+            TakenBy(c);
         }
         Run();
         server->ClearFaults();
@@ -550,10 +606,13 @@ public:
         facts.TillFen = Scalar("SELECT CAST(COALESCE(SUM(vip_card_user_money), 0) * 100 AS BIGINT) FROM "
                                "vip_card_user_log WHERE vip_card_user_type = '次卡购买'");
         facts.Open = static_cast<int>(cardJournal.Files().size());
+        if (tender == EFeeTender::Online)
+            CountTheCustomersMoney(facts, payments, 10000);
         return facts;
     }
     std::vector<std::string> Told() override { return ToldAtLogin::Told(); }
     std::string AmountText() const override { return "100.00"; }
+    std::string NumberText() const override { return "VL1"; }
 
 private:
     EFeeTender tender;
@@ -588,6 +647,7 @@ public:
     std::string MoneyMethod() const override { return "BizJsonRPC.saveAndAuditOtherInout"; }
     std::string ReadBackMethod() const override { return "BizJsonRPC.readOtherInout"; }
     bool Meets(const TFaultCase &c) const override { return FeeMeets(tender, c); }
+    bool LosesThePaymentsReply() override { return LoseThePaymentsReply(tender, payments); }
 
     void Run() override
     {
@@ -600,7 +660,7 @@ public:
     void LeaveStopped(const TFaultCase &c) override
     {
         PlanTheStoppedFee(server, MoneyMethod(), ReadBackMethod(), c, 1);
-        TakenBy(c.Booked);
+        TakenBy(c);
         Run();
         server.ClearFaults();
         RewriteAt(journal, cards::kPointPurchaseJournal, c.Stage);
@@ -618,10 +678,13 @@ public:
         for (const auto &[bill, fen] : kept)
             facts.TillFen += fen;
         facts.Open = static_cast<int>(journal.Files().size());
+        if (tender == EFeeTender::Online)
+            CountTheCustomersMoney(facts, PaidThrough(payments), 500);
         return facts;
     }
     std::vector<std::string> Told() override { return ToldAtLogin::Told(); }
     std::string AmountText() const override { return "5.00"; }
+    std::string NumberText() const override { return "HCP1"; }
 
 private:
     EFeeTender tender;

@@ -38,12 +38,13 @@ std::string CaseName(const ::testing::TestParamInfo<TRowCase> &info)
 void PlanCase(IMoneyRoad &road, const TFaultCase &c)
 {
     using K = fakecenter::TenantFault::Kind;
-    if (road.ActsOutOnItsDevice(c))
+    if (c.Kind == ECaseKind::PaymentReplyLost || road.ActsOutOnItsDevice(c))
         return;
     fakecenter::TenantFault fault;
     switch (c.Kind) {
     case ECaseKind::Clean:
     case ECaseKind::Stopped:
+    case ECaseKind::PaymentReplyLost:
         return;
     case ECaseKind::LostAfterBooking:
     case ECaseKind::ReadBackCannotAnswer:
@@ -88,13 +89,16 @@ const std::vector<std::string> kBelievesAnUncheckedRefusal = {
     "goldBeanRefund", "mallPointsRefund", "olderTillConsume", "olderTillReverseDeposit",
 };
 
-bool ToldWithAmount(IMoneyRoad &road)
+//! Whether one of the texts names the operation: its number (where the row gives it) and its
+//! amount in the same text.
+bool NamesTheOperation(const std::vector<std::string> &texts, const IMoneyRoad &road)
 {
     const std::string amount = road.AmountText();
-    for (const std::string &text : road.Told())
-        if (text.find(amount) != std::string::npos)
-            return true;
-    return false;
+    // the number as the login names it: bracketed, so that no longer number containing it counts
+    const std::string number = road.NumberText().empty() ? std::string() : "[" + road.NumberText() + "]";
+    return std::any_of(texts.begin(), texts.end(), [&](const std::string &text) {
+        return text.find(amount) != std::string::npos && (number.empty() || text.find(number) != std::string::npos);
+    });
 }
 
 class MoneyRoadConformance : public ::testing::TestWithParam<TRowCase>
@@ -112,6 +116,8 @@ TEST_P(MoneyRoadConformance, TheLedgerAndTheTillAgreeAndNothingMovesTwice)
                != kBelievesAnUncheckedRefusal.end())
         GTEST_SKIP() << row.Name << " still believes a refusal its read-back could not check";
 
+    if (c.Kind == ECaseKind::PaymentReplyLost && !road->LosesThePaymentsReply())
+        GTEST_SKIP() << row.Name << " charges no payment channel before it books";
     PlanCase(*road, c);
     if (c.Kind == ECaseKind::Stopped)
         road->LeaveStopped(c);
@@ -121,15 +127,20 @@ TEST_P(MoneyRoadConformance, TheLedgerAndTheTillAgreeAndNothingMovesTwice)
         for (int i = 0; i < 4; ++i)
             road->Centre().PlanFault(road->ReadBackMethod(), {fakecenter::TenantFault::Kind::Http502});
 
-    // A login while the centre may still be faulted: whatever is still open is named with its
-    // amount, and nothing is booked twice.
+    // A login while the centre may still be faulted: whatever is still open is named by that
+    // login with its number and amount, and nothing is booked twice.
+    // what the login itself shows, not what the road's own screen said before it
+    const std::size_t toldBeforeTheLogin = road->Told().size();
     road->Login();
+    const std::vector<std::string> toldAtTheLogin = ShownSince(road->Told(), toldBeforeTheLogin);
     const TRoadFacts first = road->Facts();
     SCOPED_TRACE(::testing::Message() << "after the first login: " << first);
     EXPECT_LE(first.CentreBookings, 1) << "booked twice";
+    EXPECT_LE(first.CustomerPayments, 1) << "the customer paid twice";
     if (first.Open > 0)
-        EXPECT_TRUE(ToldWithAmount(*road)) << "an open operation not named with its amount "
-                                           << ::testing::PrintToString(road->Told());
+        EXPECT_TRUE(NamesTheOperation(toldAtTheLogin, *road))
+            << "an open operation not named by the login with its number [" << road->NumberText() << "] and amount ["
+            << road->AmountText() << "]: " << ::testing::PrintToString(toldAtTheLogin);
 
     // Once the centre answers, the next login settles everything and both sides agree.
     road->Centre().ClearFaults();
@@ -140,6 +151,12 @@ TEST_P(MoneyRoadConformance, TheLedgerAndTheTillAgreeAndNothingMovesTwice)
     EXPECT_EQ(last.Open, 0) << "still open once the centre answers";
     EXPECT_EQ(last.CentreBookings, last.TillRecords) << "the centre and the till disagree";
     EXPECT_EQ(last.CentreFen, last.TillFen) << "the centre and the till disagree on the money";
+    if (last.CustomerPayments >= 0) {
+        // the customer paid once for what the till and the centre hold, and never for nothing
+        EXPECT_LE(last.CustomerPayments, 1) << "the customer paid twice";
+        EXPECT_EQ(last.CustomerPayments, last.CentreBookings) << "the customer's payment and the centre disagree";
+        EXPECT_EQ(last.CustomerFen, last.CentreFen) << "the customer's money and the centre disagree";
+    }
     if (c.Kind == ECaseKind::Refused || (c.Kind == ECaseKind::Stopped && c.Stage == params::TMoneyStage::Numbered))
         EXPECT_EQ(last.CentreBookings, 0) << "a refused or unsent operation booked";
     if (c.Kind == ECaseKind::Clean)

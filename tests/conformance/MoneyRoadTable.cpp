@@ -32,6 +32,7 @@ std::vector<TFaultCase> AllCases()
     cases.push_back({"BookedAndTheReadBackCannotAnswer", ECaseKind::ReadBackCannotAnswer, K::DropBeforeReply});
     cases.push_back({"BookedBehindARefusalWhoseReadBackCannotAnswer", ECaseKind::RefusedAndTheReadBackCannotAnswer,
                      K::ErrorWithCode});
+    cases.push_back({"PaidThenThePaymentsReplyLost", ECaseKind::PaymentReplyLost});
     for (const auto &[name, stage, booked] : std::vector<std::tuple<const char *, S, bool>>{
              {"StoppedNumbered", S::Numbered, false},
              {"StoppedInFlightBooked", S::InFlight, true},

@@ -4,7 +4,7 @@
 // the till's database hold of it. One test runs every row through every case below and checks
 // the same things of each: the ledger and the till agree once the resolver has run, nothing
 // moved twice, nothing is left open once the centre answers, and what is still open after a
-// login was named to the cashier with its amount.
+// login was named to the cashier, with its number and amount, by what that login itself showed.
 //
 // A row lives in a file of this folder and registers itself:
 //     const int kMyRoadRow = conformance::AddRow({"myRoad", {"myJournalKind"}, [] { return ...; }});
@@ -34,6 +34,10 @@ enum class ECaseKind {
     //! until the first login fails: a refusal the till must not believe
     RefusedAndTheReadBackCannotAnswer,
     Stopped,              //!< the till killed at a stage of the journal (the files a kill leaves)
+    //! the customer pays at the payment channel the road charges before it books, and the
+    //! channel's answer is lost: its appeal cannot tell either (a road charging no such channel
+    //! does not meet it)
+    PaymentReplyLost,
 };
 
 struct TFaultCase
@@ -66,12 +70,19 @@ struct TRoadFacts
     long long TillFen = 0;
     //! The operations the till still holds open for it (journal entries, pending documents).
     int Open = 0;
+    //! The customer's payments of it at the payment channel the road charges before it books
+    //! (the payment service's ledger), and their sum; -1: the road charges no such channel.
+    int CustomerPayments = -1;
+    long long CustomerFen = 0;
 };
 
 inline std::ostream &operator<<(std::ostream &out, const TRoadFacts &f)
 {
     return out << "centre " << f.CentreBookings << " (" << f.CentreFen << " fen), till " << f.TillRecords << " ("
-               << f.TillFen << " fen), open " << f.Open;
+               << f.TillFen << " fen), open " << f.Open
+               << (f.CustomerPayments < 0 ? std::string()
+                                          : ", customer paid " + std::to_string(f.CustomerPayments) + " ("
+                                                + std::to_string(f.CustomerFen) + " fen)");
 }
 
 //! One road over its own till and centre.
@@ -92,6 +103,9 @@ public:
     //! acts the case's fault out on its device: true when it took the case, and the centre then
     //! gets no fault planned.
     virtual bool ActsOutOnItsDevice(const TFaultCase &) { return false; }
+    //! A road that charges a payment channel before it books (a card screen's online fee) loses
+    //! that channel's answer after the customer paid: true when it took the case.
+    virtual bool LosesThePaymentsReply() { return false; }
 
     //! The cashier's road, once, with whatever the centre's fault plan holds.
     virtual void Run() = 0;
@@ -107,6 +121,9 @@ public:
     virtual std::vector<std::string> Told() = 0;
     //! The operation's amount as the cashier is told it ("20.00").
     virtual std::string AmountText() const = 0;
+    //! The operation's number as the cashier is told it; empty where the row cannot give it, and
+    //! then only the amount is looked for.
+    virtual std::string NumberText() const { return {}; }
 };
 
 //! What was shown from the index on: a row's Told() once what its stopped run showed is left out.

@@ -170,6 +170,7 @@ public:
     }
     std::vector<std::string> Told() override { return m_cashier.Shown(); }
     std::string AmountText() const override { return "12.50"; }
+    std::string NumberText() const override { return "100107240610020001"; }
 
 private:
     static constexpr double kMoney = 12.5;

@@ -61,6 +61,7 @@ public:
         return {shown.begin() + static_cast<std::ptrdiff_t>(std::min(toldFrom, shown.size())), shown.end()};
     }
     std::string AmountText() const override { return "12.50"; }
+    std::string NumberText() const override { return "5-0001-9000000000000201"; }
 
 protected:
     static constexpr const char *kCode = "9000000000000201";

@@ -85,6 +85,7 @@ public:
     }
     std::vector<std::string> Told() override { return cashier.Shown(); }
     std::string AmountText() const override { return "100.00"; }
+    std::string NumberText() const override { return "CP1"; }
 
 private:
     bool Holds(const model::TConsumePoint &record) const

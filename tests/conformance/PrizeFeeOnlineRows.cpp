@@ -172,6 +172,7 @@ public:
     }
     std::vector<std::string> Told() override { return ShownSince(cashier.Shown(), toldFrom); }
     std::string AmountText() const override { return "5.00"; }
+    std::string NumberText() const override { return "B1"; }
 
 private:
     void Exchange(const cards::PrizeExchangePorts &with)

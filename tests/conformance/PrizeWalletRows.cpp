@@ -437,6 +437,7 @@ public:
     }
     std::vector<std::string> Told() override { return cashier.Shown(); }
     std::string AmountText() const override { return "50.00"; }
+    std::string NumberText() const override { return "P1"; }
 
 private:
     calc::coupons::CardDebitContext Context()

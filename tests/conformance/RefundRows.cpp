@@ -172,6 +172,7 @@ public:
     }
     std::vector<std::string> Told() override { return cashier.Shown(); }
     std::string AmountText() const override { return "18.80"; }
+    std::string NumberText() const override { return "S5001A"; }
 
 private:
     std::unique_ptr<model::TPosOrder> RefundOrder()
@@ -295,6 +296,7 @@ public:
     }
     std::vector<std::string> Told() override { return cashier.Shown(); }
     std::string AmountText() const override { return "12.00"; }
+    std::string NumberText() const override { return "S5101"; }
 
 private:
     std::unique_ptr<model::TPosOrder> RefundOrder()
@@ -480,6 +482,7 @@ public:
     }
     std::vector<std::string> Told() override { return m_cashier.Shown(); }
     std::string AmountText() const override { return "12.00"; }
+    std::string NumberText() const override { return "R5201"; }
 
     //! The login's one resolve, with the terminal's log as a road of it.
     params::TMoneySummary ResolveAtLogin() override
@@ -711,6 +714,7 @@ public:
     }
     std::vector<std::string> Told() override { return m_cashier.Shown(); }
     std::string AmountText() const override { return "5.00"; }
+    std::string NumberText() const override { return m_originalNo; }
 
 private:
     static constexpr double kUnreadMoney = 5;

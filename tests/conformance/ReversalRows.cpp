@@ -57,7 +57,10 @@ public:
     {
         return services::TPeerOutcome::Refused("无次卡兑换");
     }
-    bool ReverseCardDebits(model::TPosOrder &) override { return false; }
+    services::TPeerOutcome ReverseCardDebits(model::TPosOrder &) override
+    {
+        return services::TPeerOutcome::Refused("无储值卡");
+    }
     bool RunRefund(const model::TPosOrder &, model::TPosOrder &, int &) override { return false; }
 
 private:
@@ -161,6 +164,7 @@ public:
     }
     std::vector<std::string> Told() override { return cashier.Shown(); }
     std::string AmountText() const override { return "50.00"; }
+    std::string NumberText() const override { return "402005260610000001"; }
 
 private:
     fakecenter::FakeCenter center;

@@ -172,6 +172,8 @@ public:
     }
     std::vector<std::string> Told() override { return m_cashier.Shown(); }
     std::string AmountText() const override { return "20.00"; }
+    //! The sale's order, the one the cashier rang up or the one a kill left.
+    std::string NumberText() const override { return m_orderNos.size() == 1 ? *m_orderNos.begin() : std::string(); }
 
 private:
     using ScriptedCharge = checkouttest::ScriptedBank::TCharge;

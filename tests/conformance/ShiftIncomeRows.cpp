@@ -188,6 +188,12 @@ public:
         return {shown.begin() + static_cast<std::ptrdiff_t>(std::min(toldFrom, shown.size())), shown.end()};
     }
     std::string AmountText() const override { return "160.00"; }
+    //! The pseudo order's number the cash went out under, while its entry is kept.
+    std::string NumberText() const override
+    {
+        const auto kept = reports::FindShiftIncomeEntry(journal, shift);
+        return kept ? kept->DocumentNum : std::string();
+    }
 
     bool ShiftClosedNow()
     {

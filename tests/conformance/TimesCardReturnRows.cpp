@@ -108,6 +108,7 @@ public:
         return {shown.begin() + static_cast<std::ptrdiff_t>(std::min(toldFrom, shown.size())), shown.end()};
     }
     std::string AmountText() const override { return "10.00"; }
+    std::string NumberText() const override { return "S6001"; }
 
 private:
     //! The cashier's refund of the original; `killed`: the till is killed inside the card's

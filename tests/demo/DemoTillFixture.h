@@ -152,7 +152,7 @@ public:
     std::vector<std::string> shown;
 };
 
-//! The folder as the run command leaves it: the identity of the demo till, a signing key,
+//! The folder as the run command leaves it: the identity of the demo till, the demo tenant's signing key,
 //! plain HTTP, LPT1 to a file, Config.xml pointed at the centre and the order platform's key (by
 //! tillconfig), PosConfig.xml with the receipt printer on LPT1, the tile keys on and the idle
 //! lock after two minutes. With `devices`, also the simulated devices the run command sets up:
@@ -185,7 +185,7 @@ private:
 
 inline void BringToDemo(const std::filesystem::path &home, int port, bool devices = false)
 {
-    std::string settings = "TillBookCode=1001\nTillBranchNum=1\nTillSigningKey=00112233445566778899aabbccddeeff\n"
+    std::string settings = "TillBookCode=1001\nTillBranchNum=1\nTillSigningKey=5a0c3e1f7b9d2846a1c3e5f7092b4d6f\n"
                            "TillCentreHttps=0\nPorts.LPT1="
                            + (home / "receipts.prn").string() + "\n";
     if (devices) {

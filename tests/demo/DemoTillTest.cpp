@@ -115,7 +115,7 @@ TEST(DemoTill, AFolderBroughtToTheDemoStartsAgainstTheDemoCentreAndGetsItsTenant
     testsupport::TempDir locks;
     const int port = fakecenter::FreePort();
     core::WriteFileAtomically(home / "TillSettings.ini",
-                              "TillBookCode=1001\nTillBranchNum=1\nTillSigningKey=00112233445566778899aabbccddeeff\n"
+                              "TillBookCode=1001\nTillBranchNum=1\nTillSigningKey=5a0c3e1f7b9d2846a1c3e5f7092b4d6f\n"
                               "TillCentreHttps=0\nPorts.LPT1="
                                   + (home / "receipts.prn").string() + "\n");
     const std::string tillconfig =

@@ -28,7 +28,9 @@
 #include "params/items/ItemLookup.h"
 #include "params/members/CardLookups.h"
 #include "reports/pricetags/ChoosePriceTagDialog.h"
+#include "settings/selfcheck/ServiceDeskDialog.h"
 
+#include <QPlainTextEdit>
 #include <QRadioButton>
 
 namespace {
@@ -630,6 +632,49 @@ TEST_F(DemoTourTest, TheMessageCentreHoldsTheManagersMessages)
                                 [subject](const std::string &shown) { return Contains(shown, subject); }))
             << subject;
     EXPECT_TRUE(unread);
+    EXPECT_TRUE(Unknown().empty()) << Unknown().front();
+}
+
+// Tile 5 "设置", "系统设置检测": the demo tenant's proxy answers its server set (signed with the
+// tenant's key the run command gives the till), and every server of the till's files is the one
+// the set names.
+TEST_F(DemoTourTest, TheSelfCheckOfTheSettingsFindsTheTenantsServerSet)
+{
+    GrantResource(server.Tenant("1001"), 1, 99, "前台系统设置");
+    std::string shown;
+    RunDemoTill(false, [&](TDemoTill &) {
+        enum class Step { Settings, Desk, Checked, Done } step = Step::Settings;
+        QTimer driver;
+        driver.setInterval(5);
+        QObject::connect(&driver, &QTimer::timeout, [&] {
+            QWidget *modal = QApplication::activeModalWidget();
+            if (auto *setup = dynamic_cast<settings::TTouchSetupDialog *>(modal)) {
+                if (step == Step::Desk)
+                    return; // the click is on its way
+                // queued: the self-check's own loop runs after this tick has returned
+                if (step == Step::Settings)
+                    QMetaObject::invokeMethod(setup->Control("btnServiceDesk"), "click", Qt::QueuedConnection);
+                else
+                    QApplication::postEvent(setup, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+                step = step == Step::Settings ? Step::Desk : Step::Done;
+            } else if (auto *desk = dynamic_cast<settings::selfcheck::TServiceDeskDialog *>(modal)) {
+                if (step != Step::Desk)
+                    return; // F12 is on its way
+                step = Step::Checked;
+                QTest::keyClick(desk, Qt::Key_F2);
+                shown = ui::S(desk->Tips()->toPlainText());
+                Screenshot(*desk, "service-desk");
+                QApplication::postEvent(desk, new QKeyEvent(QEvent::KeyPress, Qt::Key_F12, Qt::NoModifier));
+            }
+        });
+        driver.start();
+        shell::RunFeatureEntry(shell::feature::kSettings);
+        driver.stop();
+        EXPECT_EQ(step, Step::Done);
+    });
+    EXPECT_EQ(shown,
+              "归属服务器名称：演示中心\n\n【通过】校验服务器地址\n\n【通过】校验服务器支付端口\n\n"
+              "【通过】校验同步服务器\n\n【通过】校验会员卡服务器\n\n【通过】自动更新路径\n");
     EXPECT_TRUE(Unknown().empty()) << Unknown().front();
 }
 

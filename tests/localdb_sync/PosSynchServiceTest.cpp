@@ -189,6 +189,16 @@ TEST_F(PosSynchServiceTest, MarkedOrdersAndTheirPaymentsAreNoLongerFound)
     EXPECT_EQ(UnsentOrders(), (std::set<std::string>{"B", "C", "D", "E"}));
     EXPECT_EQ(Flag("payment", "COUNT(*)", "order_no = 'A' AND payment_synch_flag = 0"), 0);
 
+    // the connection the marks are kept on is no user the database tools must wait for, and
+    // the marks after them open it again
+    std::string why;
+    ASSERT_TRUE(pool->HoldForTools(why)) << why;
+    pool->ResumeAfterTools();
+    for (int i = 0; i < orders->Count(); ++i)
+        if (orders->GetItems(i)->OrderNo == "B")
+            service.UpdatePosOrderSynchFlag(orders->GetItems(i));
+    EXPECT_EQ(UnsentOrders(), (std::set<std::string>{"C", "D", "E"}));
+
     // a batch marks its orders and the payments they carry
     service.UpdatePosOrderListSynchFlag(service.FindUploadPosOrder(shift.get()).get());
     EXPECT_EQ(Unsent("pos_order", "order_synch_flag"), 0);

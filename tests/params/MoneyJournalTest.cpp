@@ -33,7 +33,11 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <string>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
 
 namespace params::testing {
 namespace {
@@ -198,6 +202,53 @@ TEST_F(MoneyJournalTest, ALongJournalIsResolvedWholeWithItsUnreadableFileNamedAn
     ASSERT_EQ(journal.Files().size(), 1u);
     EXPECT_EQ(TMoneyJournal::Read(journal.Files()[0]).DocumentNum, "L1001");
     EXPECT_TRUE(server.Journal().empty());
+}
+
+// A till stopped in the middle of the login's resolve (the process gone while the sixth of ten
+// settled entries was being resolved): the five before it are set aside, the rest are still the
+// journal's, and the next resolve settles exactly those, each once; no entry is lost or comes
+// back after it was set aside.
+TEST_F(MoneyJournalTest, AResolveStoppedInTheMiddleOfTheSetAsideLosesNoEntryAndReadsNoneTwice)
+{
+    constexpr const char *kKind = "stopTest";
+    for (int i = 0; i < 10; ++i) {
+        TMoneyEntry entry = DepositEntry(("S" + std::to_string(10 + i)).c_str(), TMoneyStage::Central);
+        entry.Kind = kKind;
+        journal.Write(entry);
+    }
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        int resolved = 0;
+        RegisterMoneyResolver(kKind, [&resolved](TMoneyEntry &, const TMoneyJournal &) {
+            if (++resolved == 6)
+                ::_exit(0);
+            return TMoneyResolution::Done;
+        });
+        (void)ResolvePendingMoneyOps(journal);
+        ::_exit(1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "stopped inside the sixth resolver";
+
+    std::vector<std::string> open;
+    for (const fs::path &file : journal.Files())
+        open.push_back(TMoneyJournal::Read(file).DocumentNum);
+    EXPECT_EQ(open, (std::vector<std::string>{"S15", "S16", "S17", "S18", "S19"}));
+    std::vector<std::string> resolvedAgain;
+    RegisterMoneyResolver(kKind, [&resolvedAgain](TMoneyEntry &entry, const TMoneyJournal &) {
+        resolvedAgain.push_back(entry.DocumentNum);
+        return TMoneyResolution::Done;
+    });
+    const TMoneySummary summary = ResolvePendingMoneyOps(journal);
+    UnregisterMoneyResolver(kKind);
+    EXPECT_EQ(summary.Done, 5);
+    EXPECT_EQ(resolvedAgain, open) << "each entry left open resolved once, none set aside before";
+    EXPECT_TRUE(journal.Files().empty());
+    std::error_code error;
+    EXPECT_EQ(std::distance(fs::directory_iterator(journal.Folder() / "settled", error), fs::directory_iterator()), 10)
+        << "every entry set aside once";
 }
 
 TEST_F(MoneyJournalTest, AnEntryStoppedAfterTheCentreIsStoredLocallyWithoutBookingAgain)

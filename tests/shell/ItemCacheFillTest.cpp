@@ -10,7 +10,9 @@
 #include "localdb/AutoCommit.h"
 #include "localdb/SystemBookFBDao.h"
 #include "localdb/factory/LocalServiceRegistry.h"
+#include "localdb/items/CachedItemIndex.h"
 #include "localdb/items/LocalPOSItemService.h"
+#include "localdb/promotions/LocalPolicyPromotionService.h"
 #include "localdb/storematrix/LocalStoreMatrixService.h"
 #include "model/items.h"
 #include "model/runtime/CloneOf.h"
@@ -24,6 +26,7 @@
 #include "params/session/SessionState.h"
 #include "params/sources/ParamSources.h"
 #include "sale/BarcodeSearch.h"
+#include "sale/SaleScreenModel.h"
 #include "sale/backoffice/AssembleSplitModel.h"
 #include "sale/pickers/ItemPickerModel.h"
 #include "sale/pricetags/ElementPriceAdjustmentModel.h"
@@ -65,6 +68,7 @@ protected:
         localdb::RegisterLocalDbServices();
         localdb::RegisterLocalItemServices();
         localdb::RegisterLocalStoreMatrixServices();
+        localdb::RegisterLocalPromotionServices();
         model::TSystemBook book;
         book.BookCode = "1001";
         book.BookName = "测试";
@@ -79,6 +83,7 @@ protected:
     {
         scoped.reset();
         state.reset();
+        localdb::UnregisterLocalPromotionServices();
         localdb::UnregisterLocalStoreMatrixServices();
         localdb::UnregisterLocalItemServices();
         localdb::UnregisterLocalDbServices();
@@ -186,6 +191,33 @@ TEST_F(ItemCacheFillTest, ScansAreServedFromTheDatabaseUntilTheWholeFillIsIn)
     EXPECT_EQ(params::PeekCacheFilterPosItems()->Count(), 3);
     EXPECT_EQ(Scan("6904"), 4);
     EXPECT_FALSE(params::BranchChecksInventory()) << "the refresh counted again";
+}
+
+// The first fill readies what the cashier's first scan reads besides the lists: the by-item
+// indexes of the branch's attributes and of the item list are built and the specifications and
+// the quantity, time-slot and present promotions are cached before the lists are the sale's, so
+// that the first scan builds and reads nothing more than the next.
+TEST_F(ItemCacheFillTest, TheFirstFillReadiesWhatTheFirstScanReads)
+{
+    AddItem(1);
+    AddItem(2);
+    shell::TItemCacheFill fill(*pool, nullptr);
+    fill.Start();
+    fill.Wait();
+    services::ICacheContext &cache = params::Session().Cache();
+    for (const char *key : {params::cachekey::ItemSpecs, params::cachekey::QuantityPromotions,
+                            params::cachekey::TimeslotPromotions, params::cachekey::PresentPromotions}) {
+        SCOPED_TRACE(key);
+        EXPECT_NE(cache.GetCache(key), nullptr) << "read by the fill";
+    }
+    const int attributeIndexes = params::BranchAttributeIndexBuilds();
+    const int itemIndexes = localdb::items::CachedItemIndexBuilds();
+    EXPECT_EQ(Scan("6902"), 2);
+    EXPECT_NE(params::FindStoreMatrix("1001", 7, 2), nullptr);
+    params::FindSaleStoreMatrix("1001", 7, 2);
+    EXPECT_NE(params::FindCachedPosItemByNum(2), nullptr);
+    EXPECT_EQ(params::BranchAttributeIndexBuilds(), attributeIndexes) << "built by the fill";
+    EXPECT_EQ(localdb::items::CachedItemIndexBuilds(), itemIndexes) << "built by the fill";
 }
 
 TEST_F(ItemCacheFillTest, AScanBeforeTheFillWorkedOutTheStockCheckCountsNothing)
@@ -344,6 +376,56 @@ TEST_F(ItemCacheFillTest, TheScreensViewOfNewListsIsBuiltOffItsThreadAndShownOnI
     EXPECT_EQ(steps, (std::vector<std::string>{"taken 2", "shown 2", "taken 3", "shown 3"}));
     EXPECT_EQ(done, 0) << "the view showed the lists";
     EXPECT_FALSE(fill.Preparing());
+}
+
+// The sale screen opened while the fill builds the list (tile 1 right after the login): its label
+// tiles are every label of the branch, none of the list read on the screen thread; once the list is
+// in, the labels its items carry.
+TEST_F(ItemCacheFillTest, TheSaleScreenOpensDuringTheFillAndShowsItsItemsLabelsOnceTheListIsIn)
+{
+    AddItem(1);
+    AddItem(2);
+    services::ICacheContext &cache = params::Session().Cache();
+    auto labels = std::make_unique<model::TItemLabelArray>();
+    for (const char *num : {"L1", "L2"}) {
+        model::TItemLabel *label = labels->Add();
+        label->ItemLabelNum = num;
+        label->ItemLabelName = std::string("标签") + num;
+        label->PosType = 1;
+    }
+    cache.AddCache(params::cachekey::ItemLabels, std::move(labels), -1, -1);
+    auto carried = std::make_unique<model::TItemLabelItemArray>();
+    model::TItemLabelItem *assignment = carried->Add();
+    assignment->ItemLabelNum = "L1";
+    assignment->ItemNum = 1;
+    cache.AddCache(params::cachekey::ItemLabelItems, std::move(carried), -1, -1);
+    cache.AddCache(params::cachekey::LabelBranchItems, std::make_unique<model::TItemLabelBranchItemArray>(), -1, -1);
+    cache.AddCache(params::cachekey::PosItemCategories, std::make_unique<model::TPosItemCategoryArray>(), -1, -1);
+    sale::TSaleEnv env;
+    env.Session = state.get();
+    sale::TSaleScreenModel screen(env);
+    auto labelTiles = [&] {
+        std::vector<std::string> nums;
+        for (const sale::TTileCell &cell : screen.CategoryGrid.Cells)
+            if (cell.Kind == sale::ETileKind::Label)
+                nums.push_back(cell.LabelNum);
+        return nums;
+    };
+    shell::TItemCacheFill fill(*pool, [&] { screen.UseItemCache(); },
+                               [&] { return screen.ItemsShowing(params::PeekCacheFilterPosItems()); });
+    {
+        // the list's lock held: a screen that read the list to open would never open
+        const std::lock_guard<std::mutex> hold(ItemListLock());
+        fill.Start();
+        screen.LoadItemsAndCategories();
+        screen.FillCategoryGrid();
+        EXPECT_EQ(labelTiles(), (std::vector<std::string>{"L1", "L2"})) << "every label of the branch";
+        EXPECT_EQ(params::PeekCacheFilterPosItems(), nullptr);
+    }
+    fill.Wait();
+    EXPECT_EQ(labelTiles(), (std::vector<std::string>{"L1"})) << "the labels of the items";
+    ASSERT_NE(screen.Items, nullptr);
+    EXPECT_EQ(screen.Items->Count(), 2);
 }
 
 // While the fill builds the list the item picker takes the database's road (a category's items,

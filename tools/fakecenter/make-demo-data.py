@@ -968,6 +968,24 @@ def main():
     write("customerLevels", [{"levelId": level, "name": name, "rank": rank} for level, name, rank in LEVELS])
     # the demo's online-order signing key (the till's OmsSigningKey setting must match it)
     write("omsParam", {"key": "00112233445566778899aabbccddeeff"})
+    # the tenant's proxy: the tenant's signing key (the till's TillSigningKey must match it) and
+    # its server set, every server the demo centre itself ("{centre}": the address the till
+    # called; the business server is named by its host, as a tenant's is on port 30000)
+    write("tenantProxy", {
+        "signingKey": "5a0c3e1f7b9d2846a1c3e5f7092b4d6f",
+        "systemBookProxy": {
+            "bookProxyId": "1", "bookProxyName": "演示中心",
+            "bookProxyRemoteServer": "{centreHost}",
+            "bookProxyPosPort": "{centrePort}",
+            "bookProxySynchRemoteServer": "{centre}", "bookProxyCardRemoteServer": "{centre}",
+            "bookProxyPayServer": "{centre}", "bookProxyMinipayServer": "{centre}",
+            "bookProxyPosGatewayUrl": "http://{centre}/meadow-pos-gateway",
+            "bookProxyMeadowGatewayUrl": "http://{centre}",
+            "bookProxyUpdateServer": "{centreHost}", "bookProxyUpdatePortStart": "{centrePort}",
+            "bookProxyUpdatePortEnd": "{centrePort}", "bookProxyUpdateChannel": "POS_DEMO",
+            "bookProxyDeployEnvironment": "", "bookProxyDebug": "", "bookProxyPayHide": "",
+            "bookProxyPayHideBranchs": ""},
+        "saleInfo": None, "payImageUrl": None, "userCenterClientUrl": None})
     # the terminal id stays empty: fakecenter --demo fills in the computer it runs on
     write("posMachines", [{"systemBookCode": BOOK, "branchNum": BRANCH, "posMachineNum": 1,
                            "posMachineName": "收银机1", "storehouseNum": 1,

@@ -3,7 +3,9 @@
 // Points the till of a program folder at central servers on 127.0.0.1:<port> (the demo's
 // fakecenter): Config.xml is loaded (written with its defaults when there is none yet), every
 // server address of its server section names the loopback host and that port, and it is saved
-// again, so a folder of an earlier run is brought to the demo as well as a fresh one.
+// again, so a folder of an earlier run is brought to the demo as well as a fresh one; the
+// deployment's settings in TillSettings.ini (the tenant proxy's host, the default servers and
+// the business server's alias) name the same centre.
 // With --card-keys it writes the tenant's member-card key material into TillSettings.ini,
 // protected with the folder's local key. The values are read from standard input, one a line
 // (key A, key B, access conditions, key value, and optionally the derivation name), so that they
@@ -87,6 +89,14 @@ int main(int argc, char **argv)
             *address = host;
         server.PayPort = port;
         config->Save();
+        // The deployment's settings name the same centre: the tenant's proxy, the defaults the
+        // proxy's server set leaves to the deployment, and the business server's own address
+        // as the one the server set names (a tenant's business server is on port 30000).
+        const platform::SettingsFile settings = platform::SettingsFile::InProgramDir(paths.ProgramDir());
+        settings.Write("TenantProxyHost", host);
+        for (const char *key : {"DefaultAllPayIP", "DefaultGiftIP", "DefaultTundraOMSIP", "DefaultJavaOMSIP"})
+            settings.Write(key, host);
+        settings.Write("ServerAliases", "http://127.0.0.1:30000/Bin|" + server.TargetUrl);
         std::cout << "Config.xml: the central servers are " << host << std::endl;
         return 0;
     } catch (const std::exception &e) {

@@ -15,6 +15,8 @@ namespace cards {
 namespace {
 
 constexpr const char *kOldSuffix = ".debit";
+//! How the cashier is told of a reversal's card refund.
+constexpr const char *kReversalDebitText = "反结账储值卡退回";
 
 params::TMoneyEntry EntryOf(const CardDebitJournalEntry &e)
 {
@@ -24,7 +26,8 @@ params::TMoneyEntry EntryOf(const CardDebitJournalEntry &e)
     entry.CardUserNum = e.CardUserNum;
     entry.Peer = "member centre";
     entry.PaymentRef = e.ConsumeFid;
-    entry.Amount = e.Money;
+    // a reversal is named by what goes back to the card
+    entry.Amount = e.Reversal ? -e.Money : e.Money;
     // the debit is posted right after the entry is written: its money may be moving from here
     entry.Stage = params::TMoneyStage::InFlight;
     auto line = std::make_unique<model::TPayment>();
@@ -37,6 +40,9 @@ params::TMoneyEntry EntryOf(const CardDebitJournalEntry &e)
     line->PaymentBillNo = e.ConsumeFid;
     line->ShiftTableNum = e.ShiftNum;
     line->ShiftTableBizday = e.BizDay;
+    line->CardAntiPaymentFlag = e.Reversal;
+    if (e.Reversal)
+        entry.KindText = kReversalDebitText;
     entry.Records.push_back(std::move(line));
     return entry;
 }
@@ -56,6 +62,7 @@ std::optional<CardDebitJournalEntry> DebitOf(const params::TMoneyEntry &entry)
     e.ConsumeFid = entry.PaymentRef;
     e.ShiftNum = line->ShiftTableNum;
     e.BizDay = line->ShiftTableBizday;
+    e.Reversal = line->CardAntiPaymentFlag;
     return e;
 }
 
@@ -83,6 +90,7 @@ std::optional<CardDebitJournalEntry> ReadOldFile(const std::filesystem::path &fi
     e.ConsumeFid = j.value("consumeFid", "");
     e.ShiftNum = *shift;
     e.BizDay = j.value("bizDay", "");
+    e.Reversal = j.value("reversal", false);
     return e;
 }
 
@@ -154,5 +162,24 @@ std::optional<CardDebitJournalEntry> CardDebitJournal::EntryOfJournal(const para
 {
     return DebitOf(entry);
 }
+
+namespace {
+
+//! A reversal's card refund is named with its order's reversal, which the cashier finishes from
+//! the transaction query; its order's number goes with it.
+const bool kDebitNamerRegistered = [] {
+    params::RegisterMoneyOpenNamer(kCardDebitJournalKind, [](const params::TMoneyEntry &entry) {
+        params::TOpenMoneyOp op = params::MoneyOpOf(entry);
+        const std::optional<CardDebitJournalEntry> debit = DebitOf(entry);
+        if (debit && debit->Reversal) {
+            op.Heading = params::kUnfinishedReversalHeading;
+            op.Note += "（原单[" + debit->OrderNo + "]，退回结果待核实）";
+        }
+        return std::vector<params::TOpenMoneyOp>{op};
+    });
+    return true;
+}();
+
+} // namespace
 
 } // namespace cards

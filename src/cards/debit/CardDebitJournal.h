@@ -30,6 +30,10 @@ struct CardDebitJournalEntry
     std::string ConsumeFid;
     int ShiftNum = 0;
     std::string BizDay;
+    //! The money given back to the card by an order's reversal: its line keeps the sale's payment
+    //! number, which also names the sale's own debit, so it is read back by the order's reversal
+    //! read, never by that number alone.
+    bool Reversal = false;
 };
 
 class CardDebitJournal

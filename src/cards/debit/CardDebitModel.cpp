@@ -252,7 +252,44 @@ std::unique_ptr<model::TCardConsume> BookedConsumeOf(const CardDebitParts &parts
     return nullptr;
 }
 
+std::unique_ptr<model::TCardConsume> BookedReversalOf(const CardDebitParts &parts, const std::string &paymentNo,
+                                                      int cardUserNum, double money)
+{
+    std::unique_ptr<services::rpc::ICardRemoteRpcService> own;
+    services::rpc::ICardRemoteRpcService *remote = parts.CardRemote;
+    if (!remote) {
+        own = services::rpc::CoCardRemoteRpcService::Create();
+        remote = own.get();
+    }
+    auto held = remote->ReadUnCardConsumeByOrderNo(S().BookCode(), paymentNo, cardUserNum);
+    // the read answers the reversal the centre holds, else the order's own consumption: that
+    // one says no reversal is booked
+    if (!held || held->ConsumeMoney >= 0)
+        return nullptr;
+    if (IsZero(held->ConsumeMoney - money))
+        return held;
+    // a reversal of another amount under the number says nothing of this one
+    throw ECardConsumeCannotTell(paymentNo, held->ConsumeMoney, money);
+}
+
+ECardConsumeCannotTell::ECardConsumeCannotTell(const std::string &paymentNo, double held, double money)
+    : core::Exception(core::Format("支付[%s]会员中心的卡消费记录金额[%.2f]与本次金额[%.2f]不符，无法确认是否已扣款",
+                                   paymentNo, held, money))
+{}
+
+
 namespace {
+
+//! The login's read of a debit the centre may hold under its payment number: a booking of another
+//! amount (or sign) under that number proves nothing of this one (a till of an older version
+//! journalled a reversal without saying so, and its number is the sale's): cannot tell.
+std::unique_ptr<model::TCardConsume> CentreBookingAtLogin(const CardDebitParts &parts, const CardDebitJournalEntry &entry)
+{
+    auto booked = parts.Member->ReadByConsumeBillNumAndCardUserNum(S().BookCode(), entry.PaymentNo, entry.CardUserNum);
+    if (!booked || IsZero(booked->ConsumeMoney - entry.Money))
+        return booked;
+    throw ECardConsumeCannotTell(entry.PaymentNo, booked->ConsumeMoney, entry.Money);
+}
 
 //! Completes the line of a debit entry from the booking the centre (or the local table) holds:
 //! Completed when its line was completed, Done when the read answered that nothing is booked (the
@@ -270,15 +307,27 @@ params::TMoneyResolution SettleDebitEntry(const CardDebitParts &parts, const Car
     const bool ic = entry.Medium == kMediumIc;
     std::unique_ptr<model::TCardConsume> booked;
     try {
-        booked = BookedConsumeOf(parts, probe, entry.CardUserNum, ic);
+        // a reversal's number is the sale's too: only the order's reversal read tells of it
+        booked = entry.Reversal && !ic ? BookedReversalOf(parts, entry.PaymentNo, entry.CardUserNum, entry.Money)
+                 : ic                  ? BookedConsumeOf(parts, probe, entry.CardUserNum, true)
+                                       : CentreBookingAtLogin(parts, entry);
     } catch (const std::exception &e) {
         why = e.what();
         core::LogError(core::Format("单据[%s]卡扣款待确认，查询卡消费记录失败：%s", entry.OrderNo, e.what()));
         return params::TMoneyResolution::Pending;
     }
     if (!booked) {
-        core::LogWarn(core::Format("单据[%s]支付[%s]未找到卡消费记录，待补扣", entry.OrderNo, entry.PaymentNo));
+        core::LogWarn(core::Format(entry.Reversal ? "单据[%s]支付[%s]未找到反结账卡消费记录，反结账时重新退回"
+                                                  : "单据[%s]支付[%s]未找到卡消费记录，待补扣",
+                                   entry.OrderNo, entry.PaymentNo));
         return params::TMoneyResolution::Done;
+    }
+    if (entry.Reversal) {
+        // the card has its money back; the order's reversal, open in its own entry, completes its
+        // line from this booking when the cashier finishes it, and never gives it back twice
+        core::LogInfo(core::Format("单据[%s]支付[%s]反结账卡消费[%s]已入账，待完成反结账", entry.OrderNo,
+                                   entry.PaymentNo, booked->ConsumeFid));
+        return params::TMoneyResolution::Completed;
     }
     const int before = completed;
     try {
@@ -951,11 +1000,7 @@ std::unique_ptr<model::TCardConsume> CardDebitModel::BookedBefore() const
     if (m_reversal && !IsIc() && m_parts.CardRemote) {
         // A reversal is asked under its own key: the payment's number alone finds the sale's
         // own debit, and every attempt of a reversal asks again before it posts.
-        auto held = m_parts.CardRemote->ReadUnCardConsumeByOrderNo(S().BookCode(), m_payment->PaymentNo,
-                                                                   CardUserNum());
-        if (held && held->ConsumeMoney < 0 && IsZero(held->ConsumeMoney - m_payment->PaymentMoney))
-            return held;
-        return nullptr;
+        return BookedReversalOf(m_parts, m_payment->PaymentNo, CardUserNum(), m_payment->PaymentMoney);
     }
     return BookedConsumeOf(m_parts, *m_payment, CardUserNum(), IsIc());
 }
@@ -1286,6 +1331,7 @@ std::optional<DebitResult> CardDebitModel::Consume()
         entry.ConsumeFid = record->ConsumeFid;
         entry.ShiftNum = m_payment->ShiftTableNum;
         entry.BizDay = m_payment->ShiftTableBizday;
+        entry.Reversal = m_reversal && record->ConsumeMoney < 0;
         try {
             m_parts.Journal->Write(entry);
         } catch (const std::exception &e) {

@@ -11,6 +11,7 @@
 #pragma once
 
 #include "cards/debit/CardDebitJournal.h"
+#include "core/Exception.h"
 #include "model/cards.h"
 #include "model/memberdto.h"
 #include "model/sales.h"
@@ -152,6 +153,19 @@ std::unique_ptr<model::TCardConsume> BookedConsumeOf(const CardDebitParts &parts
                                                      const model::TPayment &payment,
                                                      int cardUserNum,
                                                      bool ic);
+//! A booking found under a payment number that does not prove this one: the number names another
+//! booking too (a sale and its reversal), of another sign or amount. The debit cannot tell.
+class ECardConsumeCannotTell : public core::Exception
+{
+public:
+    ECardConsumeCannotTell(const std::string &paymentNo, double held, double money);
+};
+//! The reversal booked for an order's payment line (the order's reversal read,
+//! "CardJsonRPC.readUnCardConsumeByOrderNo", which answers the reversal the centre holds, else the
+//! order's own consumption): null when none is held; raises ECardConsumeCannotTell for a reversal
+//! of another amount.
+std::unique_ptr<model::TCardConsume> BookedReversalOf(const CardDebitParts &parts, const std::string &paymentNo,
+                                                      int cardUserNum, double money);
 //! The journal's debits left by a till that stopped: each line whose consumption was booked is
 //! completed and stored, every other entry dropped (the line stays for the supplementary
 //! debit); an entry whose booking cannot be asked now stays for the next start. The count of

@@ -326,12 +326,14 @@ bool ShowCardConsumeForm(const OrderDebitParts &parts, model::TPosOrder &order, 
     return result;
 }
 
-bool ShowAnitPaymenyCardConsumeForm(const OrderDebitParts &parts, model::TPosOrder &order)
+bool ShowAnitPaymenyCardConsumeForm(const OrderDebitParts &parts, model::TPosOrder &order,
+                                    services::TPeerOutcome *outcome)
 {
     core::IPrompt &prompt = *parts.Prompt;
     auto work = model::CloneOf(order);
     const std::vector<model::TPayment *> lines = ReversalCardPaymentsOf(parts, *work);
     bool result = false;
+    bool unknown = false;
     if (lines.empty()) {
         core::LogWarn("[销售付款记录]为空：[APayment=nil]");
         result = true;
@@ -341,13 +343,17 @@ bool ShowAnitPaymenyCardConsumeForm(const OrderDebitParts &parts, model::TPosOrd
         core::LogInfo(core::Format("开始反结账消费操作金额：%.2f", line.PaymentMoney));
         for (int attempt = 1; attempt <= 3; ++attempt) {
             line.PaymentSeller = work->OrderSoldBy;
+            // each attempt reads the earlier ones back first: the last one tells where it stands
             if (line.PaymentAcctNO != kMediumIc) {
-                (void)DebitOnce(parts, line, *work, true, "ShowCardConsumeRefundForm 消费卡扣款失败记录：");
+                unknown = DebitOnce(parts, line, *work, true, "ShowCardConsumeRefundForm 消费卡扣款失败记录：")
+                              .IsUnknown();
             } else {
                 try {
                     (void)parts.Debitor->ShowDialog(line, *work, line.PaymentAcctNO, true);
+                    unknown = parts.Debitor->LastDialogUnknown();
                 } catch (const std::exception &e) {
                     core::LogError(std::string("ShowAnitPaymenyCardConsumeForm消费卡扣款失败记录：") + e.what());
+                    unknown = true;
                 }
             }
             if (Debited(line)) {
@@ -367,9 +373,14 @@ bool ShowAnitPaymenyCardConsumeForm(const OrderDebitParts &parts, model::TPosOrd
         if (parts.RunList)
             parts.RunList(list);
         result = UnDebitedCardLines(*work).empty();
+        unknown = list.UnknownAny();
     }
     SumOrderPaymentPoints(*work);
     TakeBack(order, *work);
+    if (outcome)
+        *outcome = result    ? services::TPeerOutcome::Done({})
+                   : unknown ? services::TPeerOutcome::Unknown("储值卡退回结果未知")
+                             : services::TPeerOutcome::Refused("储值卡冲回未完成");
     return result;
 }
 

@@ -110,7 +110,10 @@ bool AutoAntiSettleOrder(const OrderDebitParts &parts, model::TPosOrder &order);
 std::vector<model::TPayment *> ReversalCardPaymentsOf(const OrderDebitParts &parts, model::TPosOrder &order);
 
 bool ShowCardConsumeForm(const OrderDebitParts &parts, model::TPosOrder &order, const CardConsumeFormFlags &flags);
-bool ShowAnitPaymenyCardConsumeForm(const OrderDebitParts &parts, model::TPosOrder &order);
+//! `outcome`, when given, takes how the reversal ended: done, refused (nothing went back) or
+//! unknown (a card's refund may be booked, its debit journalled for the order's reversal read).
+bool ShowAnitPaymenyCardConsumeForm(const OrderDebitParts &parts, model::TPosOrder &order,
+                                    services::TPeerOutcome *outcome = nullptr);
 bool DebitReadCardPayment(const OrderDebitParts &parts,
                           model::TPosOrder &order,
                           model::TPayment &payment,

@@ -188,6 +188,7 @@ bool DepositRun::SettleEarlierDeposit()
         if (params::IsSettled(params::ResolveMoneyOp(earlier, *p.Journal))) {
             prompt.systemBox("提示", core::Format(kEarlierDepositDone, earlier.DocumentNum, money),
                              core::SystemIcon::Information);
+            s.ShowEarlierDepositBooked();
         } else {
             prompt.systemBox("提示", core::Format(kEarlierDepositUnknown, earlier.DocumentNum, money),
                              core::SystemIcon::Warning);

@@ -571,6 +571,33 @@ void CardDepositModel::SetCreditedFromComputed(double credited)
     m_creditedText = core::FormatFloat("0.##", credited);
 }
 
+void CardDepositModel::ShowEarlierDepositBooked()
+{
+    m_paymentText.clear();
+    m_creditedText.clear();
+    m_invoiceText.clear();
+    m_focus = depositfield::Payment;
+    try {
+        if (IsIc()) {
+            if (m_parts.CardService)
+                if (auto reader = m_parts.CardService())
+                    m_shownBalance = reader->GetBalance();
+            return;
+        }
+        if (!m_parts.ReadCardUser || CardUserNum() == 0)
+            return;
+        if (std::unique_ptr<model::TCardUser> now = m_parts.ReadCardUser(CardUserNum())) {
+            m_cardUser = std::move(now);
+            const model::TCardBalance *b = m_cardUser->PeekCardBalance();
+            m_shownBalance = b ? b->CardBalanceMoney : 0;
+            m_presentBalance = b ? b->CardBalancePresentMoney : 0;
+        }
+    } catch (const std::exception &e) {
+        // the amounts are cleared all the same: only the balance shown is the older one
+        core::LogWarn(std::string("存款后读取卡内余额失败：") + e.what());
+    }
+}
+
 bool CardDepositModel::Deposit()
 {
     if (m_running)

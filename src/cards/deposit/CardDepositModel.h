@@ -346,6 +346,10 @@ public:
     void SetCreditedFromComputed(double credited);
     void SetAmountsEnabled(bool enabled) { m_amountsEnabled = enabled; }
     void Finish() { m_result = 1; }
+    //! An earlier deposit of this card was found booked on the key: the screen shows the card's
+    //! balance as it is now and its amounts are cleared, so the key takes no second deposit for
+    //! the money already credited.
+    void ShowEarlierDepositBooked();
     DepositCheckInput CheckInput() const;
 
 private:

@@ -26,6 +26,9 @@
 #include "platform/cards/CardCodecs.h"
 #include "services/jsonrpc/HttpPost.h"
 
+#include <algorithm>
+#include <filesystem>
+#include <cctype>
 #include <chrono>
 #include <cmath>
 
@@ -46,6 +49,16 @@ bool IsRemoteRefusal(const std::exception &e, std::string &addon)
         return true;
     }
     return false;
+}
+
+//! What the cashier is told of a failed call: the peer's own words, never the transport's.
+std::string FailureShown(const std::exception &e, bool mayHaveReached)
+{
+    const std::string text = e.what();
+    const bool ownWords = std::any_of(text.begin(), text.end(), [](char c) { return (c & 0x80) != 0; });
+    if (ownWords && !mayHaveReached)
+        return text;
+    return mayHaveReached ? delivertexts::kIssueNoAnswer : delivertexts::kIssueNotReached;
 }
 
 } // namespace
@@ -177,8 +190,21 @@ bool CardDeliverModel::Register(model::TCardUser &card)
     return true;
 }
 
-//! The card issued at the member centre; a lost reply is read back and compared.
-bool CardDeliverModel::Issue(model::TCardUser &card, const model::TCardUserRegister &issue)
+std::string CardDeliverModel::NextIssueNo() const
+{
+    if (m_parts.NextIssueNo)
+        return m_parts.NextIssueNo();
+    params::ISessionState &session = params::Session();
+    std::string machine;
+    for (const char c : session.TerminalId())
+        if (std::isalnum(static_cast<unsigned char>(c)))
+            machine += c;
+    return core::Format("FK%d%s%s", session.BranchNum(), machine.substr(0, 8),
+                        core::FormatDateTime("yymmddhhnnsszzz", m_parts.Clock->Now()));
+}
+
+//! The card issued at the member centre; a lost reply is read back by what the request carried.
+services::EPeerOutcome CardDeliverModel::Issue(model::TCardUser &card, const model::TCardUserRegister &issue)
 {
     params::ISessionState &session = params::Session();
     core::IPrompt &prompt = *m_parts.Prompt;
@@ -188,25 +214,44 @@ bool CardDeliverModel::Issue(model::TCardUser &card, const model::TCardUserRegis
     } catch (const std::exception &e) {
         const std::string text = e.what();
         std::string addon;
-        if (IsRemoteRefusal(e, addon)) {
-            core::LogError(core::Format("门店%s|%d发卡失败%d|%s|%s", session.BookCode(), session.BranchNum(),
-                                        card.CardUserNum, Shown(card.CardUserPrintedNum), text));
-            prompt.message(addon, true);
-            return false;
-        }
+        // a refusal is read back too: a centre may answer an error after it made the card, and
+        // only a read-back that finds none lets the refusal stand
+        const bool ownRefusal = IsRemoteRefusal(e, addon);
+        const bool mayHaveReached = services::FailureOutcome(e) != services::EPeerOutcome::Refused;
         std::unique_ptr<model::TCardUser> held;
-        if (services::FailureOutcome(e) != services::EPeerOutcome::Refused && m_parts.FindCardUser) {
+        services::EHeld seen = services::EHeld::NotHeld;
+        std::string why;
+        if (card.CardUserNum == 0) {
+            // a card the centre numbers: found by its phone and the till's number only
+            seen = IssuedCardOf(card, issue.CardUserRegisterFid, m_parts.IssueReads, held, why);
+        } else if (m_parts.FindCardUser) {
+            // a card of its own number: the centre's record of it, compared with what was sent
             try {
                 held = m_parts.FindCardUser(card.CardUserPrintedNum, card.CardUserPhysicalNum);
+                seen = held && params::SameCardUserProfile(held.get(), &card) ? services::EHeld::Held
+                                                                             : services::EHeld::NotHeld;
             } catch (const std::exception &again) {
-                core::LogError(std::string("远程校验前台发卡失败：") + again.what());
+                why = again.what();
+                seen = services::EHeld::CannotTell;
             }
+        } else {
+            seen = IssuedCardOf(card, issue.CardUserRegisterFid, m_parts.IssueReads, held, why);
         }
-        if (!held || !params::SameCardUserProfile(held.get(), &card)) {
-            core::LogError(core::Format("CRM门店%s|%d发卡失败%d|%s|%s", session.BookCode(), session.BranchNum(),
-                                        card.CardUserNum, Shown(card.CardUserPrintedNum), text));
-            prompt.message(core::Format("错误信息[%s], 发卡数据库保存失败，请重新发卡！", text), true);
-            return false;
+        if (seen == services::EHeld::CannotTell) {
+            core::LogError(core::Format("CRM门店%s|%d发卡结果未知%d|%s|%s，回查失败：%s", session.BookCode(),
+                                        session.BranchNum(), card.CardUserNum, Shown(card.CardUserPrintedNum), text,
+                                        why));
+            // the cashier must read it: the customer waits for a card that may exist
+            prompt.message(core::Format(delivertexts::kIssueUnknown, card.CardUserPhone, issue.CardUserRegisterFid));
+            return services::EPeerOutcome::Unknown;
+        }
+        if (seen == services::EHeld::NotHeld) {
+            core::LogError(core::Format(ownRefusal ? "门店%s|%d发卡失败%d|%s|%s" : "CRM门店%s|%d发卡失败%d|%s|%s",
+                                        session.BookCode(), session.BranchNum(), card.CardUserNum,
+                                        Shown(card.CardUserPrintedNum), text));
+            prompt.message(ownRefusal ? addon : core::Format(delivertexts::kIssueFailed, FailureShown(e, mayHaveReached)),
+                           true);
+            return services::EPeerOutcome::Refused;
         }
         core::LogInfo("远程校验前台发卡成功");
         try {
@@ -241,7 +286,7 @@ bool CardDeliverModel::Issue(model::TCardUser &card, const model::TCardUserRegis
         m_cardUser = model::CloneOf(*returned);
     m_issuedCard = model::CloneOf(*returned);
     m_issuedMember = std::move(member);
-    return true;
+    return services::EPeerOutcome::Done;
 }
 
 //! The IC card written after the issue: at most three tries, then the cashier may give up and
@@ -306,6 +351,39 @@ bool CardDeliverModel::WriteIcCard(model::TCardUser &card)
         m_cardUser = model::CloneOf(*m_issuedCard);
         m_cardUser->CardUserPhysicalNum = m_cardUser->CardUserPrintedNum;
         m_cardUser->CardUserStorage = kMediumElectronic;
+    }
+    return true;
+}
+
+bool CardDeliverModel::SettleEarlierIssue(const model::TCardUser &card)
+{
+    if (!m_parts.Journal || card.CardUserPhone.empty())
+        return true;
+    for (const std::filesystem::path &file : m_parts.Journal->Files()) {
+        params::TMoneyEntry earlier;
+        try {
+            earlier = params::TMoneyJournal::Read(file);
+        } catch (const std::exception &) {
+            continue;
+        }
+        const auto *sent = earlier.RecordAs<model::TCardUser>();
+        if (earlier.Kind != kIssueJournalKind || earlier.CardUserNum != 0 || !sent
+            || sent->CardUserPhone != card.CardUserPhone)
+            continue;
+        core::LogInfo(core::Format("发卡前核实此手机号未完成的发卡[%s]", earlier.DocumentNum));
+        const params::TMoneyResolution resolved =
+            ResolveIssueEntry(earlier, *m_parts.Journal, m_parts.ReadCardUser, m_parts.FollowUps(), m_parts.IssueReads);
+        if (resolved == params::TMoneyResolution::Pending) {
+            m_parts.Prompt->message(core::Format(delivertexts::kIssueUnknown, card.CardUserPhone, earlier.DocumentNum));
+            return false;
+        }
+        m_parts.Journal->Remove(earlier);
+        if (resolved == params::TMoneyResolution::Completed) {
+            m_parts.Prompt->message(
+                core::Format(delivertexts::kEarlierIssueDone, card.CardUserPhone, earlier.DocumentNum));
+            m_deliverEnabled = false;
+            return false;
+        }
     }
     return true;
 }
@@ -403,19 +481,39 @@ bool CardDeliverModel::RunDeliver()
                                Shown(card->CardUserPrintedNum)));
     if (!(parameter && parameter->PosRegCustomerDeliverCard) && m_registerOnly)
         return Register(*card);
-    // from the register record on the issue is journalled: a till stopped half-way knows the card
+    // a card the centre numbers is known by its phone only: an open issue of that phone goes first
+    if (card->CardUserNum == 0 && !SettleEarlierIssue(*card)) {
+        m_keypadEnabled = true;
+        return false;
+    }
+    // the issue goes out under the till's own number, journalled before the first byte: a reply
+    // lost, or a till stopped half-way, is read back by it and never issues a second card
+    issue.CardUserRegisterFid = NextIssueNo();
     if (m_parts.Journal) {
         m_entry.emplace();
         m_entry->Kind = kIssueJournalKind;
-        m_entry->DocumentNum = card->CardUserPrintedNum.empty() ? card->CardUserPhone : card->CardUserPrintedNum;
+        m_entry->DocumentNum = issue.CardUserRegisterFid;
         m_entry->CardUserNum = card->CardUserNum;
+        m_entry->Peer = "member centre";
         if (m_cardData)
             m_entry->CardSerial = std::to_string(m_cardData->SerialNo);
+        m_entry->Stage = params::TMoneyStage::InFlight;
         m_entry->Time = core::FormatDateTime("yyyy-mm-dd hh:nn:ss", m_parts.Clock->Now());
         m_entry->Records.push_back(params::WithoutSecrets(*card));
         m_parts.Journal->Write(*m_entry);
     }
-    if (!Issue(*card, issue)) {
+    const services::EPeerOutcome issued = Issue(*card, issue);
+    if (issued == services::EPeerOutcome::Unknown) {
+        // the centre may hold the card: the entry stays for the login's read-back and the key
+        // issues nothing more here
+        if (m_entry) {
+            m_parts.Journal->Mark(*m_entry, params::TMoneyStage::Unknown);
+            m_entry.reset();
+        }
+        m_deliverEnabled = false;
+        return false;
+    }
+    if (issued != services::EPeerOutcome::Done) {
         if (m_entry) {
             m_parts.Journal->Remove(*m_entry);
             m_entry.reset();

@@ -15,6 +15,7 @@
 #include "core/SecretMask.h"
 #include "core/prompt/IPrompt.h"
 #include "core/prompt/IScheduler.h"
+#include "model/runtime/CloneOf.h"
 #include "params/members/CardChecks.h"
 #include "params/members/CardLookups.h"
 #include "params/members/CrmMemberParam.h"
@@ -179,7 +180,7 @@ bool CompletePendingIssue(const platform::TCardData &card, const CardDeliverPart
         const model::TCardUser *sent = entry.RecordAs<model::TCardUser>();
         core::IPrompt &prompt = *p.Prompt;
         std::unique_ptr<model::TCardUser> held;
-        if (entry.Stage == params::TMoneyStage::Numbered) {
+        if (entry.Stage == params::TMoneyStage::Numbered || params::MayHaveMoved(entry.Stage)) {
             try {
                 held = p.ReadCardUser ? p.ReadCardUser(entry.CardUserNum) : nullptr;
             } catch (const std::exception &e) {
@@ -240,20 +241,76 @@ std::string RunIssueFollowUps(params::TMoneyEntry &entry, const params::TMoneyJo
     return params::RunMoneyFollowUps(entry, journal, run);
 }
 
+services::EHeld IssuedCardOf(const model::TCardUser &sent, const std::string &issueNo, const IssueReadBack &reads,
+                             std::unique_ptr<model::TCardUser> &found, std::string &why)
+{
+    found.reset();
+    if (issueNo.empty() || sent.CardUserPhone.empty() || !reads.FindCardsByPhone || !reads.FindCardUserRegisters) {
+        why = "发卡单号或手机号为空，无法核实";
+        return services::EHeld::CannotTell;
+    }
+    return services::ReadBack(
+        [&]() -> std::optional<bool> {
+            const std::unique_ptr<model::TCardUserArray> cards = reads.FindCardsByPhone(sent.CardUserPhone);
+            for (int i = 0; cards && i < cards->Count(); ++i) {
+                const model::TCardUser &card = *cards->GetItems(i);
+                const model::TState *state = card.PeekCardUserState();
+                if ((sent.CardUserNum != 0 && card.CardUserNum != sent.CardUserNum) || (state && state->Code == 1))
+                    continue;
+                const std::unique_ptr<model::TCardUserRegisterArray> registers =
+                    reads.FindCardUserRegisters(card.CardUserNum);
+                for (int r = 0; registers && r < registers->Count(); ++r)
+                    if (registers->GetItems(r)->CardUserRegisterFid == issueNo) {
+                        found = model::CloneOf(card);
+                        return true;
+                    }
+            }
+            return false;
+        },
+        &why);
+}
+
+namespace {
+
+//! An open issue is named with the phone it was made for: the till's number means nothing to the
+//! customer, and an electronic card has no other number before the centre gives it one.
+const bool kIssueNamerRegistered = [] {
+    params::RegisterMoneyOpenNamer(kIssueJournalKind, [](const params::TMoneyEntry &entry) {
+        params::TOpenMoneyOp op = params::MoneyOpOf(entry);
+        if (const auto *sent = entry.RecordAs<model::TCardUser>(); sent && !sent->CardUserPhone.empty())
+            op.Note += core::Format("（手机号[%s]）", sent->CardUserPhone);
+        return std::vector<params::TOpenMoneyOp>{op};
+    });
+    return true;
+}();
+
+} // namespace
+
 params::TMoneyResolution ResolveIssueEntry(params::TMoneyEntry &entry, const params::TMoneyJournal &journal,
                                            const std::function<std::unique_ptr<model::TCardUser>(int)> &readCardUser,
-                                           const IssueFollowUps &followUps)
+                                           const IssueFollowUps &followUps, const IssueReadBack &reads)
 {
     if (!entry.CardSerial.empty() && entry.Stage != params::TMoneyStage::Card) {
         journal.Note(entry, delivertexts::kIssueWaitsForCard);
         return params::TMoneyResolution::Pending;
     }
     std::unique_ptr<model::TCardUser> held;
-    try {
-        held = readCardUser ? readCardUser(entry.CardUserNum) : nullptr;
-    } catch (const std::exception &e) {
-        journal.Note(entry, e.what());
-        return params::TMoneyResolution::Pending;
+    const model::TCardUser *sent = entry.RecordAs<model::TCardUser>();
+    if (entry.CardUserNum == 0 && sent) {
+        // the centre numbered the card: only its phone and the till's number find it
+        std::string why;
+        const services::EHeld seen = IssuedCardOf(*sent, entry.DocumentNum, reads, held, why);
+        if (seen == services::EHeld::CannotTell) {
+            journal.Note(entry, "发卡结果待核实：" + why);
+            return params::TMoneyResolution::Pending;
+        }
+    } else {
+        try {
+            held = readCardUser ? readCardUser(entry.CardUserNum) : nullptr;
+        } catch (const std::exception &e) {
+            journal.Note(entry, e.what());
+            return params::TMoneyResolution::Pending;
+        }
     }
     const bool issued = held && held->GetCardUserState() && held->GetCardUserState()->Code != 1;
     core::LogInfo(core::Format(issued ? "发卡[%s]会员[%d]中心已发卡" : "发卡[%s]会员[%d]中心未发卡，已取消",

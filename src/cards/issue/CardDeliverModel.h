@@ -17,6 +17,7 @@
 #include "model/settings.h"
 #include "params/money/MoneyJournal.h"
 #include "platform/cards/ISmartCardService.h"
+#include "services/jsonrpc/PeerOutcome.h"
 
 #include <array>
 #include <functional>
@@ -52,6 +53,15 @@ inline constexpr const char *kDepositUnfinished = "发卡成功，但卡存款�
 inline constexpr const char *kBindAsk = "是否进行储值卡绑定?";
 //! The journal's note on an IC card's issue that waits for the card on the reader.
 inline constexpr const char *kIssueWaitsForCard = "发卡待补写卡片，请将该卡放上读卡器";
+//! An issue whose reply was lost and whose read-back cannot tell: the phone and the till's number.
+inline constexpr const char *kIssueUnknown =
+    "发卡结果未知：手机号[%s]的发卡单[%s]会员中心未确认是否已发卡，系统将自动核实，请勿重复发卡！";
+//! The key pressed again for a phone whose earlier issue the centre holds.
+inline constexpr const char *kEarlierIssueDone = "手机号[%s]的发卡单[%s]已在会员中心发卡成功，请勿重复发卡！";
+//! A failed issue: what failed, in the till's words.
+inline constexpr const char *kIssueFailed = "错误信息[%s], 发卡数据库保存失败，请重新发卡！";
+inline constexpr const char *kIssueNoAnswer = "会员中心未返回发卡结果";
+inline constexpr const char *kIssueNotReached = "会员中心连接失败";
 } // namespace delivertexts
 
 //! The journal kind of a card issue.
@@ -73,6 +83,22 @@ struct DeliverMemberText
 //! "phone,name,yyyymmdd,open id[,kind]": field 4 (when given) must have at least 10 characters;
 //! kind "ALIPAY" makes field 4 an Alipay number, "PHONE" a card known by its phone only.
 DeliverMemberText ParseDeliverMemberText(const std::string &text, core::TDateTime now, const std::string &bookCode);
+
+//! The read-back of an issue by what its request carried: the cards of its phone and a card's
+//! issue records (each may raise; an empty one: that read is not made).
+struct IssueReadBack
+{
+    std::function<std::unique_ptr<model::TCardUserArray>(const std::string &phone)> FindCardsByPhone;
+    std::function<std::unique_ptr<model::TCardUserRegisterArray>(int cardUserNum)> FindCardUserRegisters;
+};
+
+//! The card the centre made for the issue request `sent` under the till's own number `issueNo`
+//! (the number its issue record carried), looked for among the cards of the request's phone
+//! (only the card of the request's card number, when it had one): held when one of them is issued
+//! and its issue records hold that number (`found` the card), not held when the centre answered
+//! and none does, cannot tell when a read failed or cannot be made (`why` says which).
+services::EHeld IssuedCardOf(const model::TCardUser &sent, const std::string &issueNo, const IssueReadBack &reads,
+                             std::unique_ptr<model::TCardUser> &found, std::string &why);
 
 //! What follows an issue the centre made (and, for an IC card, the card written): the coupons
 //! of the opening-card actions and, unless the card counts as issued only at its first deposit,
@@ -120,6 +146,12 @@ struct CardDeliverParts
     //! The read-back of a lost issue reply (null: none).
     std::function<std::unique_ptr<model::TCardUser>(const std::string &printedNum, const std::string &physicalNum)>
         FindCardUser;
+    //! The read-back of an issue by its phone and the till's number, after a lost reply and at
+    //! the login.
+    IssueReadBack IssueReads;
+    //! The till's own number of an issue, sent as its issue record's number; empty: made of the
+    //! branch, the machine and the clock.
+    std::function<std::string()> NextIssueNo;
     std::function<std::unique_ptr<model::TCustomerDTO>(int cardUserNum)> ReadMemberByCardUserNum;
     //! True when the centre switched the card's storage.
     std::function<bool(int cardUserNum, const std::string &storage, const std::string &operatorName)>
@@ -176,9 +208,11 @@ std::string RunIssueFollowUps(params::TMoneyEntry &entry, const params::TMoneyJo
 //! the issue, which stands) and the issue is completed; when it never issued it, the entry is
 //! done. No money moved with it (the first deposit is an entry of its own). Kept open while the
 //! centre cannot be read.
+//! A card the centre numbers at its issue (an electronic card: the request had no card number) is
+//! read back by its phone and the till's number (`reads`), the entry's number.
 params::TMoneyResolution ResolveIssueEntry(params::TMoneyEntry &entry, const params::TMoneyJournal &journal,
                                            const std::function<std::unique_ptr<model::TCardUser>(int)> &readCardUser,
-                                           const IssueFollowUps &followUps = {});
+                                           const IssueFollowUps &followUps = {}, const IssueReadBack &reads = {});
 
 //! The amount keyboard: eleven keys; key 10 ("CE") clears the paid amount.
 namespace deliverkey {
@@ -348,7 +382,13 @@ private:
     bool RunDeliver();
     bool VerifyAtCentre(std::unique_ptr<model::TCardUser> &card);
     void CompleteCardUser(model::TCardUser &card);
-    bool Issue(model::TCardUser &card, const model::TCardUserRegister &issue);
+    //! Done: issued (or found issued by the read-back); refused: nothing was issued, the cashier
+    //! was told; unknown: the read-back cannot tell, the entry stays open and the cashier was told.
+    services::EPeerOutcome Issue(model::TCardUser &card, const model::TCardUserRegister &issue);
+    //! An open issue of the same phone whose card the centre numbers is settled first: false
+    //! (the cashier told) while it cannot be settled or when its card was issued.
+    bool SettleEarlierIssue(const model::TCardUser &card);
+    std::string NextIssueNo() const;
     bool WriteIcCard(model::TCardUser &card);
     bool Register(model::TCardUser &card);
     int RunIssueDeposit(double &shownMoney);

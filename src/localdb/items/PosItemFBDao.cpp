@@ -702,6 +702,15 @@ std::unique_ptr<model::TPosItemArray> TPosItemFBDao::FindTemplate(const std::str
 {
     core::LogInfo(prefix + "开始查询商品资料");
     TWorkingLists lists;
+    // Most terminals list no items of their own: the book's whole grade list (read below for
+    // the listed items' grades) is not read for none, on the screen thread that opens the sale.
+    bool listed = false;
+    ForEachRow(m_connection, "SELECT FIRST 1 ITEM_NUM FROM " + table, {},
+               [&](const soci::row &) { listed = true; });
+    if (!listed) {
+        core::LogInfo(prefix + "完成查询商品资料");
+        return std::make_unique<model::TPosItemArray>();
+    }
     if (withChildren) {
         core::LogInfo(prefix + "FindItemKit");
         lists.Kits = CoPosItemKitFBDao::Create(m_connection, m_dbType)->FindBySystemBook(book);

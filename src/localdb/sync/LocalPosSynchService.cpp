@@ -69,16 +69,17 @@ bool IsUpdateConflict(const std::exception &e)
     return false;
 }
 
-//! A mark from a worker thread or a screen: a connection of its own, a transaction that waits
-//! ten seconds for a held row, once more on an update conflict.
+//! A mark from a worker thread or a screen: outside the shared session, on the connection the
+//! pool keeps for such marks (its statements prepared once, not an attachment a mark), a
+//! transaction that waits ten seconds for a held row, once more on an update conflict.
 void OnOwnConnection(TShopDBPool *pool, const std::function<void(soci::session &)> &work)
 {
     TTransactionDesc desc = TShopDBPool::NewTransactionDesc();
     desc.LockWaitSeconds = 10;
     for (int attempt = 1;; ++attempt) {
-        std::unique_ptr<soci::session> session = PoolOrDefault(pool).CloneConnection();
         try {
-            WithTransaction(*session, desc, [&] { work(*session); });
+            PoolOrDefault(pool).WithKeptConnection(
+                [&](soci::session &session) { WithTransaction(session, desc, [&] { work(session); }); });
             return;
         } catch (const std::exception &e) {
             if (attempt >= 2 || !IsUpdateConflict(e))

@@ -356,6 +356,18 @@ std::shared_ptr<TPreparedSaleMatrices> PrepareSaleMatrices(model::TStoreMatrixAr
     return prepared;
 }
 
+void PrepareBranchAttributeIndexes()
+{
+    OwnMatrixIndex().For(GetCacheStoreMatrix(), BuildPositions<model::TStoreMatrixArray>);
+    SaleMatrixIndex().For(GetSaleEnabledStoreMatrices(), BuildPositions<model::TStoreMatrixArray>);
+    GradeIndex().For(GetBranchItemGrades(), BuildPositions<model::TBranchItemGradeArray>);
+}
+
+int BranchAttributeIndexBuilds()
+{
+    return OwnMatrixIndex().Builds() + SaleMatrixIndex().Builds() + GradeIndex().Builds();
+}
+
 std::shared_ptr<const void> InstallSaleMatrices(const std::shared_ptr<const model::TStoreMatrixArray> &all,
                                                 TPreparedSaleMatrices &prepared)
 {

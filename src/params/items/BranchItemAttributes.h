@@ -68,6 +68,12 @@ struct TPreparedSaleMatrices
 };
 //! On the worker: the copy and the indexes of the prepared attributes `all`.
 std::shared_ptr<TPreparedSaleMatrices> PrepareSaleMatrices(model::TStoreMatrixArray &all);
+//! Builds the by-item indexes of the cached attributes of the till's branch, of their
+//! sale-enabled copy and of the branch's graded prices (what the first look-up of each would
+//! build), on the calling thread: the fill's, before the first scan.
+void PrepareBranchAttributeIndexes();
+//! How many of those indexes were built so far (tests of what the fill prepares).
+int BranchAttributeIndexBuilds();
 //! On the thread the sale reads on, once `all` (the prepared attributes, now cached) is in: the
 //! prepared copy is cached and its indexes adopted; answers what they replaced, to be let go
 //! elsewhere.

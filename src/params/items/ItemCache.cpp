@@ -4,6 +4,7 @@
 #include "localdb/items/CachedItemIndex.h"
 #include "params/cache/ParamCache.h"
 #include "params/items/BranchItemAttributes.h"
+#include "params/items/ItemLookup.h"
 #include "params/items/ItemRules.h"
 #include "params/cache/ParamCacheKeys.h"
 #include "params/retail/ListGetters.h"
@@ -346,7 +347,29 @@ std::shared_ptr<const model::TPosItemArray> FillItemCacheLists()
     WorkOutBranchInventoryChecks();
     GetCacheStoreMatrix();
     GetSaleEnabledStoreMatrices();
-    return GetCacheFilterPosItems();
+    auto items = GetCacheFilterPosItems();
+    // What else the first scan reads, ready before it: the by-item indexes of the branch's
+    // attributes and of the list, the items' specifications and the promotion lists its prices
+    // are worked out over (each read from the database on a statement of its own). A read that
+    // fails here is the first scan's again, as it was without it.
+    const auto ahead = [](const char *what, auto &&read) {
+        try {
+            read();
+        } catch (const std::exception &e) {
+            Session().Log().LogWarn(std::string(what) + ": " + e.what());
+        }
+    };
+    ahead("branch attribute indexes", [] { PrepareBranchAttributeIndexes(); });
+    ahead("item index", [&] {
+        if (items && items->Count() > 0)
+            if (const model::TPosItem *first = items->GetItems(0))
+                FindCachedPosItemByNum(first->ItemNum);
+    });
+    ahead("item specs", [] { GetCacheItemSpecs(); });
+    ahead("quantity promotions", [] { GetQuantityPromotions(); });
+    ahead("timeslot promotions", [] { GetTimeslotPromotions(); });
+    ahead("present promotions", [] { GetPresentPromotions(); });
+    return items;
 }
 
 bool IsItemOutOfBranchScope(int itemNum)

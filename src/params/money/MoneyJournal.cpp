@@ -571,7 +571,36 @@ std::vector<TOpenMoneyOp> OpenMoneyOps(const TMoneyJournal &journal, int cardUse
     return open;
 }
 
-std::string OpenMoneyOpsText(const std::vector<TOpenMoneyOp> &ops)
+namespace {
+
+std::string CommonOpenOpsText(const std::vector<TOpenMoneyOp> &ops);
+
+} // namespace
+
+std::string OpenMoneyOpsText(const std::vector<TOpenMoneyOp> &all)
+{
+    // the operations of a heading of their own follow the common ones, each heading once
+    std::vector<TOpenMoneyOp> common;
+    std::vector<std::pair<std::string, std::string>> headed;
+    for (const TOpenMoneyOp &op : all) {
+        if (op.Heading.empty()) {
+            common.push_back(op);
+            continue;
+        }
+        auto group = std::find_if(headed.begin(), headed.end(), [&](const auto &g) { return g.first == op.Heading; });
+        if (group == headed.end())
+            group = headed.insert(headed.end(), {op.Heading, op.Heading});
+        group->second += OpLine(op) + op.Note;
+    }
+    std::string text = CommonOpenOpsText(common);
+    for (const auto &group : headed)
+        text += (text.empty() ? "" : "\n") + group.second;
+    return text;
+}
+
+namespace {
+
+std::string CommonOpenOpsText(const std::vector<TOpenMoneyOp> &ops)
 {
     if (ops.empty())
         return {};
@@ -592,6 +621,8 @@ std::string OpenMoneyOpsText(const std::vector<TOpenMoneyOp> &ops)
     }
     return text;
 }
+
+} // namespace
 
 std::string CompletedMoneyOpsText(const std::vector<TOpenMoneyOp> &ops)
 {
@@ -836,10 +867,15 @@ bool TMoneyJournal::SetAside(const TMoneyEntry &entry) const
     // disk. The later writes delete what was set aside (DeleteSetAside).
     const fs::path file = FileOf(entry.Kind, entry.DocumentNum);
     const fs::path settled = m_folder / kSettledFolder;
-    std::error_code error;
-    fs::create_directory(settled, error);
-    if (::rename(file.c_str(), (settled / file.filename()).c_str()) == 0)
+    const fs::path target = settled / file.filename();
+    if (::rename(file.c_str(), target.c_str()) == 0)
         return true;
+    if (errno == ENOENT) {
+        // the folder is made at the first entry set aside, not asked for at every one
+        std::error_code error;
+        if (fs::create_directory(settled, error) && ::rename(file.c_str(), target.c_str()) == 0)
+            return true;
+    }
     return RemoveUnsynced(entry);
 }
 

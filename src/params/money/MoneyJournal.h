@@ -231,7 +231,15 @@ struct TOpenMoneyOp
     //! Whether the till reads the operation back by itself (a resolver of its kind or road);
     //! false for one only a person can settle, which the cashier is told.
     bool ReadBackByItself = true;
+    //! The heading it is named under instead of the common one (an operation the cashier finishes
+    //! by the key of its own screen, "请勿重复操作" would mislead); empty: the common one.
+    std::string Heading;
 };
+
+//! The heading of the reversals left unfinished (their money in part given back, the order not
+//! yet stored reversed, its cash not yet handed back).
+inline constexpr const char *kUnfinishedReversalHeading =
+    "以下反结账尚未完成，请在【交易查询】中打开原单再次【反结账】完成：";
 
 struct TMoneySummary
 {

@@ -6,6 +6,7 @@
 #include "localdb/orders/ReverseJournal.h"
 #include "model/StateOps.h"
 #include "model/sales.h"
+#include "services/jsonrpc/JsonUtils.h"
 #include "services/posorder.h"
 
 #include <cmath>
@@ -19,6 +20,8 @@ namespace {
 
 //! The peer named in a reversal's entry: each step names its own channel.
 constexpr const char *kReversalPeer = "反结账";
+//! The entry's detail of the order's cash, handed back once the reversal is stored.
+constexpr const char *kCashDetail = "cash";
 
 TMoneyStage ReversalStageByName(const std::string &name)
 {
@@ -116,11 +119,57 @@ std::vector<TReversalStep> TReversalJournal::StepsOf(const TMoneyEntry &entry)
     return steps;
 }
 
-void TReversalJournal::Open(const std::string &orderNo, const std::string &time) const
+void TReversalJournal::Open(const std::string &orderNo, const std::string &time, double cash) const
 {
-    if (!ReadEntry(m_journal, orderNo))
-        m_journal.Write(NewEntry(orderNo, time));
+    if (ReadEntry(m_journal, orderNo))
+        return;
+    TMoneyEntry entry = NewEntry(orderNo, time);
+    if (std::fabs(cash) > 0.001) {
+        services::TJsonValue details = services::TJsonValue::object();
+        details[kCashDetail] = cash;
+        entry.Details = details.dump();
+    }
+    m_journal.Write(entry);
 }
+
+TOpenMoneyOp UnfinishedReversalOp(const TMoneyEntry &entry)
+{
+    TOpenMoneyOp op = MoneyOpOf(entry);
+    op.KindText = "反结账未完成";
+    op.Heading = kUnfinishedReversalHeading;
+    std::string done, open;
+    for (const TReversalStep &step : TReversalJournal::StepsOf(entry)) {
+        if (step.Stage == TMoneyStage::Refused || step.Stage == TMoneyStage::Numbered)
+            continue;
+        std::string &list = step.Stage == TMoneyStage::Done ? done : open;
+        list += core::Format("%s%s %.2f", list.empty() ? "" : "，", step.Tender.empty() ? step.Channel : step.Tender,
+                             std::fabs(step.Amount));
+    }
+    double cash = 0;
+    if (!entry.Details.empty()) {
+        const services::TJsonValue details = services::TJsonValue::parse(entry.Details, nullptr, false);
+        if (details.is_object() && details.contains(kCashDetail) && details[kCashDetail].is_number())
+            cash = details[kCashDetail].get<double>();
+    }
+    op.Note = "（";
+    if (!done.empty())
+        op.Note += "已退回：" + done + "；";
+    if (!open.empty())
+        op.Note += "退回结果待核实：" + open + "；";
+    op.Note += std::fabs(cash) > 0.001 ? core::Format("现金[%.2f]尚未退还顾客）", cash) : std::string("现金尚未退还）");
+    return op;
+}
+
+namespace {
+
+//! The journal names an open reversal as a reversal to finish, never as one not to repeat.
+const bool kReversalNamerRegistered = [] {
+    RegisterMoneyOpenNamer(moneykind::kReversal,
+                           [](const TMoneyEntry &entry) { return std::vector<TOpenMoneyOp>{UnfinishedReversalOp(entry)}; });
+    return true;
+}();
+
+} // namespace
 
 void TReversalJournal::Mark(const std::string &orderNo, const TReversalStep &step) const
 {

@@ -57,8 +57,9 @@ public:
 
     const TMoneyJournal &Journal() const { return m_journal; }
 
-    //! Opens the order's entry; one open already stays as it is.
-    void Open(const std::string &orderNo, const std::string &time) const;
+    //! Opens the order's entry; one open already stays as it is. `cash`: the order's cash, handed
+    //! back to the customer only once the reversal is stored (the login names it while open).
+    void Open(const std::string &orderNo, const std::string &time, double cash = 0) const;
     //! The step is about to be called (in flight), or ended as `step.Stage` says; a step done
     //! stays done.
     void Mark(const std::string &orderNo, const TReversalStep &step) const;
@@ -77,6 +78,11 @@ public:
 private:
     TMoneyJournal m_journal;
 };
+
+//! How the login names an open reversal: under its own heading, as a reversal the cashier
+//! finishes from the transaction query, with what went back, what is not known to, and the cash
+//! still to hand back.
+TOpenMoneyOp UnfinishedReversalOp(const TMoneyEntry &entry);
 
 //! The step of the channel among `steps`; null when none.
 const TReversalStep *FindReversalStep(const std::vector<TReversalStep> &steps, const std::string &channel);

@@ -268,12 +268,15 @@ void ShowTillCardUnpayForm(TShellStartupSteps &steps, TAppContext &context)
     cards::ShowCardUnpayForm(parts);
 }
 
-bool ReverseTillOrderCardDebits(TShellStartupSteps &steps, TAppContext &context, model::TPosOrder &order)
+services::TPeerOutcome ReverseTillOrderCardDebits(TShellStartupSteps &steps, TAppContext &context,
+                                                  model::TPosOrder &order)
 {
     if (!steps.Prompt)
-        return false;
+        return services::TPeerOutcome::Refused("收银台尚未就绪");
     TDebitRun run(steps, context);
-    return cards::ShowAnitPaymenyCardConsumeForm(run.orders, order);
+    services::TPeerOutcome outcome = services::TPeerOutcome::Refused("");
+    (void)cards::ShowAnitPaymenyCardConsumeForm(run.orders, order, &outcome);
+    return outcome;
 }
 
 void WireCardDebits(TShellStartupSteps &steps, TAppContext &context)

@@ -73,8 +73,9 @@ bool ShowTillPosOrderViewByNo(TShellStartupSteps &steps, const std::string &orde
 //! sale screen opens it).
 void ShowTillCardUnpayForm(TShellStartupSteps &steps, TAppContext &context);
 //! The stored-value card debits of a reverse-settled order given back in the card-debit dialog
-//! ("ShowAnitPaymenyCardConsumeForm"); true when they were.
-bool ReverseTillOrderCardDebits(TShellStartupSteps &steps, TAppContext &context, model::TPosOrder &order);
+//! ("ShowAnitPaymenyCardConsumeForm"): done, refused, or unknown while a card's refund may be booked.
+services::TPeerOutcome ReverseTillOrderCardDebits(TShellStartupSteps &steps, TAppContext &context,
+                                                  model::TPosOrder &order);
 
 //! Fills the card-debit rows of the checkout's card ports and registers the resolver of the
 //! card-debit journal after login.

@@ -1341,6 +1341,7 @@ public:
         parts.FindCardUser = [](const std::string &printed, const std::string &physical) {
             return params::FindCardUserByPrintedNumPhysical(printed, physical);
         };
+        parts.IssueReads = TillIssueReadBack();
         parts.ReadMemberByCardUserNum = [](int num) { return params::ReadMemberByCardUserNum(num, "发卡"); };
         parts.ChangeCardStorage = [](int num, const std::string &storage, const std::string &operatorName) {
             return params::RemoteChangeCardStorage(num, storage, operatorName);

@@ -70,6 +70,14 @@ std::unique_ptr<devices::cards::IContactIcReader> ContactReaderOfInstallation()
 
 } // namespace
 
+cards::IssueReadBack TillIssueReadBack()
+{
+    cards::IssueReadBack reads;
+    reads.FindCardsByPhone = [](const std::string &phone) { return params::RemoteFindCardUsersByPhone(phone); };
+    reads.FindCardUserRegisters = [](int num) { return params::RemoteFindCardUserRegisters(num); };
+    return reads;
+}
+
 void RegisterCardOperationsRecovery(TShellStartupSteps &steps, TAppContext &context)
 {
     params::TCardOpServices cardOps = params::TillCardOpServices();
@@ -107,7 +115,8 @@ void RegisterCardOperationsRecovery(TShellStartupSteps &steps, TAppContext &cont
                 };
             followUps.WriteCardUserLog = [](const model::TCardUser &card) { params::WriteCardUserLog(card, "发卡"); };
             return cards::ResolveIssueEntry(
-                entry, journal, [](int num) { return params::RemoteReadCardUser(num, "发卡"); }, followUps);
+                entry, journal, [](int num) { return params::RemoteReadCardUser(num, "发卡"); }, followUps,
+                TillIssueReadBack());
         });
     // the paid memberships a closed screen left paid and unbooked, and their refunds
     const auto saveLog = [](const model::TVipCardUserLog &log) {

@@ -14,6 +14,7 @@
 #include "cards/dialogs/CardNoInputModel.h"
 #include "cards/dialogs/CustomerChoiceModel.h"
 #include "cards/dialogs/TFrmTouchSelectCardUser.h"
+#include "cards/issue/CardDeliverModel.h"
 #include "core/prompt/IPrompt.h"
 #include "devices/cards/ContactIcCard.h"
 #include "devices/cards/TIcCardReaderAdapter.h"
@@ -37,6 +38,10 @@ inline constexpr const char *kCardOperationsHook = "card operations";
 //! the cashier (through the steps' prompt) every operation still open after it.
 //! An issue completed there sends what follows it (the opening-card coupons on the run's jobs).
 void RegisterCardOperationsRecovery(TShellStartupSteps &steps, TAppContext &context);
+
+//! The read-back of a card issue at the member centre: the cards of a phone and a card's issue
+//! records, over the till's card service.
+cards::IssueReadBack TillIssueReadBack();
 
 class TCardWiring
 {

@@ -41,7 +41,7 @@ class TTillReverseChannels final : public sale::IReverseChannels
 {
 public:
     TTillReverseChannels(std::function<TTillCheckout *()> checkout,
-                         std::function<bool(model::TPosOrder &)> cardDebits,
+                         std::function<services::TPeerOutcome(model::TPosOrder &)> cardDebits,
                          core::IPrompt &prompt)
         : m_checkout(std::move(checkout))
         , m_cardDebits(std::move(cardDebits))
@@ -136,9 +136,16 @@ public:
             return services::TPeerOutcome::OfFailure(e);
         }
     }
-    bool ReverseCardDebits(model::TPosOrder &order) override
+    services::TPeerOutcome ReverseCardDebits(model::TPosOrder &order) override
     {
-        return m_cardDebits && m_cardDebits(order);
+        if (!m_cardDebits)
+            return Absent();
+        try {
+            return m_cardDebits(order);
+        } catch (const std::exception &e) {
+            // a raised call is classified as every call through a peer is
+            return services::TPeerOutcome::OfFailure(e);
+        }
     }
     bool RunRefund(const model::TPosOrder &original,
                    model::TPosOrder &refundOrder,
@@ -164,7 +171,7 @@ private:
     }
 
     std::function<TTillCheckout *()> m_checkout;
-    std::function<bool(model::TPosOrder &)> m_cardDebits;
+    std::function<services::TPeerOutcome(model::TPosOrder &)> m_cardDebits;
     core::IPrompt &m_prompt;
 };
 
@@ -192,7 +199,7 @@ services::TPeerOutcome ReverseOnlineRefund(params::OnlinePayQueries &queries,
 
 std::unique_ptr<sale::IReverseChannels>
 MakeTillReverseChannels(std::function<TTillCheckout *()> checkout,
-                        std::function<bool(model::TPosOrder &)> cardDebits,
+                        std::function<services::TPeerOutcome(model::TPosOrder &)> cardDebits,
                         core::IPrompt &prompt)
 {
     return std::make_unique<TTillReverseChannels>(std::move(checkout), std::move(cardDebits), prompt);

@@ -34,7 +34,7 @@ services::TPeerOutcome ReverseOnlineRefund(params::OnlinePayQueries &queries,
 //! asks the cashier, by the terminal's slip, about a bank-card reversal whose answer never came.
 std::unique_ptr<sale::IReverseChannels>
 MakeTillReverseChannels(std::function<TTillCheckout *()> checkout,
-                        std::function<bool(model::TPosOrder &)> cardDebits,
+                        std::function<services::TPeerOutcome(model::TPosOrder &)> cardDebits,
                         core::IPrompt &prompt);
 
 //! The checks, bookings and steps after the record of the running till; `prompt` answers the

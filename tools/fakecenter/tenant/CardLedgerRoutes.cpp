@@ -485,16 +485,18 @@ void AddCardLedgerRoutes(std::map<std::string, Route> &r)
     r["CardJsonRPC.readUnCardConsumeByOrderNo"] = [](Context &c) {
         const std::string order = Text(Param(c.Request, 1));
         const std::string num = std::to_string(Integer(Param(c.Request, 2)));
-        // the card's consumption of that order, or the reversal (a negative booking) of that
-        // payment bill
-        json found;
-        for (const PeerLedgerEntry &entry : cl::LedgerOf(c.Tenant).EntriesOf("consume"))
-            if (cl::OfCard(entry, num) && !order.empty()
-                && (Text(At(entry.Request, "consumeOrderNo")) == order
-                    || (Text(At(entry.Request, "consumeBillNum")) == order
-                        && Number(At(entry.Request, "consumeMoney")) < 0)))
-                found = entry.Request;
-        return cl::Envelope(found);
+        // the reversal (a negative booking) of that payment bill, else the card's consumption of
+        // that order: a centre answers the reversal it holds whatever else the number names
+        json reversal, consumption;
+        for (const PeerLedgerEntry &entry : cl::LedgerOf(c.Tenant).EntriesOf("consume")) {
+            if (!cl::OfCard(entry, num) || order.empty())
+                continue;
+            if (Text(At(entry.Request, "consumeBillNum")) == order && Number(At(entry.Request, "consumeMoney")) < 0)
+                reversal = entry.Request;
+            else if (Text(At(entry.Request, "consumeOrderNo")) == order)
+                consumption = entry.Request;
+        }
+        return cl::Envelope(reversal.is_null() ? consumption : reversal);
     };
     r["BizJsonRPC.saveCardUserLog"] = [](Context &c) {
         const json &log = Param(c.Request, 1);

@@ -3,7 +3,10 @@
 // tenant. Every call must be signed with the tenant's key (upper-case MD5 of tenant code,
 // x-timestamp, x-nonce and the key); a call signed otherwise answers the error -32001
 // "签名错误". A data folder gives the script as "tenantProxy.json": an object with "signingKey",
-// "systemBookProxy", "saleInfo", "payImageUrl" and "userCenterClientUrl".
+// "systemBookProxy", "saleInfo", "payImageUrl" and "userCenterClientUrl". A centre that is
+// every server of its tenant names itself in them: "{centre}" in a text stands for the address
+// the call came to ("host:port"), "{centreHost}" for its host, and a text that is
+// "{centrePort}" alone for its port as a number.
 #pragma once
 
 #include "fakecenter/tenant/TenantServer.h"

@@ -663,6 +663,18 @@ void AddMemberRoutes(std::map<std::string, Route> &r)
             // the card the centre makes is a card of its ledger: its first deposit books on it
             cards::AddCard(c.Tenant, card, 0);
         }
+        // the issue record is kept with the card, as the card's registers read it back: a till
+        // finds the card it issued by its phone and the number its record carried
+        const json &record = At(Param(c.Request, 0), "cardUserRegister");
+        if (card.is_object() && record.is_object()) {
+            json registers = c.Tenant.DataSet("cardUserRegisters");
+            if (!registers.is_object())
+                registers = json::object();
+            json kept = record;
+            kept["cardUserRegisterCustNum"] = num;
+            registers[std::to_string(num)].push_back(kept);
+            c.Tenant.SetDataSet("cardUserRegisters", registers);
+        }
         return newMember(c, {{"phone", At(card, "cardUserPhone")}, {"cardUser", card}});
     };
     r["payPointV2"] = partnerPoint("pay");
