@@ -100,6 +100,20 @@ protected:
     }
     ~PointExchangeTest() override { std::filesystem::remove_all(journalDir); }
 
+    //! The centre's point rows asked as the till asks them, by the member's card.
+    void ReadBackAtTheCentre()
+    {
+        ports.HeldAtCentre = [cards = std::shared_ptr<services::rpc::ICardRemoteRpcService>(
+                                  services::rpc::CoCardRemoteRpcService::Create(*callers))](
+                                 const model::TConsumePoint &record) {
+            const auto held = cards->FindConsumePointsV2("4020", record.ConsumePointCustNum);
+            for (int i = 0; held && i < held->Count(); ++i)
+                if ((*held)[i]->ConsumePointFid == record.ConsumePointFid)
+                    return true;
+            return false;
+        };
+    }
+
     struct TestClock final : core::IClock
     {
         core::TDateTime now;

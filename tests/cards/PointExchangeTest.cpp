@@ -311,6 +311,7 @@ TEST_F(PointExchangeTest, TheTotalMayReachTheMembersPointsButNotPassThem)
 
 TEST_F(PointExchangeTest, AfterAFailedRowANewExchangeSendsOnlyTheRowsNotYetSent)
 {
+    ReadBackAtTheCentre();
     server.PlanFault("CustomerRPC.saveConsumePoints", {TenantFault::Kind::ErrorWithCode, 31, "网络中断", 0, 1});
     centrePoints = 400;
     PointExchangeRows rows{Row(goods, 2), Row(goods, 1), PointExchangeRow{}};
@@ -346,14 +347,7 @@ class LostPointSaveTest : public PointExchangeTest, public ::testing::WithParamI
 
 TEST_P(LostPointSaveTest, TheNextF2ReadsTheRowBackAndTakesThePointsOnce)
 {
-    const auto cards = services::rpc::CoCardRemoteRpcService::Create(*callers);
-    ports.HeldAtCentre = [&cards](const model::TConsumePoint &record) {
-        const auto held = cards->FindConsumePointsV2("4020", record.ConsumePointCustNum);
-        for (int i = 0; held && i < held->Count(); ++i)
-            if ((*held)[i]->ConsumePointFid == record.ConsumePointFid)
-                return true;
-        return false;
-    };
+    ReadBackAtTheCentre();
     cardstest::PlanFaults(server, "CustomerRPC.saveConsumePoints", GetParam().Kind, true);
     centrePoints = 400;
     PointExchangeRows rows{Row(goods, 2), PointExchangeRow{}, PointExchangeRow{}};

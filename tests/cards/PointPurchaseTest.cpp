@@ -192,9 +192,11 @@ TEST_F(PointPurchaseTest, APaidPurchaseWhoseSaveFailsIsSavedByTheNextOkWithoutAS
 {
     payments.answerAt = 3;
     payments.answer.Paid = true;
-    // booked at the server, its reply lost behind an error
+    // booked at the server, its reply lost behind an error, and the read-back of that refusal
+    // failing too
     server.PlanFault("BizJsonRPC.saveAndAuditOtherInout",
                      {TenantFault::Kind::ErrorWithCode, 31, "网络中断", 0, 0, true});
+    server.PlanFault("BizJsonRPC.readOtherInout", {TenantFault::Kind::Http502});
     goods->PointOrderDetailOneAmount = 5;
     const auto owned = Record();
     model::TConsumePoint &record = *owned;
@@ -218,7 +220,8 @@ TEST_F(PointPurchaseTest, APaidPurchaseWhoseSaveFailsIsSavedByTheNextOkWithoutAS
     EXPECT_EQ(payments.codeAmounts.size(), 1u);
     EXPECT_EQ(bills, 1) << "the record goes up under its own bill number";
     EXPECT_EQ(Incomes(), 1u);
-    EXPECT_EQ(Calls("BizJsonRPC.readOtherInout"), 1u) << "asked first whether the failed save went through";
+    EXPECT_EQ(Calls("BizJsonRPC.readOtherInout"), 2u)
+        << "asked at the refusal, and again first whether the failed save went through";
     EXPECT_EQ(Calls("BizJsonRPC.saveAndAuditOtherInout"), 1u) << "found there, so never sent twice";
     const auto income = biz->ReadOtherInout("4020", "OI1");
     ASSERT_NE(income, nullptr);

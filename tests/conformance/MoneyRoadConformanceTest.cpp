@@ -79,13 +79,14 @@ void PlanCase(IMoneyRoad &road, const TFaultCase &c)
 
 //! The rows whose road still believes a refusal its read-back could not check (a booking the
 //! centre made behind an error object is then lost to the till): each is to be mended and taken
-//! off this list, as the gate's list of roads without a row is.
+//! off this list, as the gate's list of roads without a row is. What keeps each here:
+//! - the mall's points and the gold beans keep nothing the till can ask: a refusal that booked
+//!   and one that did not answer alike, and keeping every refusal open would have the reopened
+//!   refund send a refused one again on the cashier's word;
+//! - an older till's consume and reverse deposit: the older till itself dropped its entry on the
+//!   refusal, so nothing is left for this till to read back.
 const std::vector<std::string> kBelievesAnUncheckedRefusal = {
-    "cardCashDeposit",   "cashPaidMember", "cashPointPurchase",       "cashRenewal",
-    "cashReplace",       "goldBeanRefund", "issueFirstDeposit",       "mallPointsRefund",
-    "olderTillConsume",  "olderTillReverseDeposit", "originalCardTakeover", "otherIncomeCash",
-    "platformCouponRedemption", "pointExchange", "pointToDeposit", "prizeExchange",
-    "prizeRefund",
+    "goldBeanRefund", "mallPointsRefund", "olderTillConsume", "olderTillReverseDeposit",
 };
 
 //! Whether one of the texts names the operation: its number (where the row gives it) and its

@@ -421,13 +421,40 @@ TEST_F(StoredValueSaveTest, AReadBackWithoutItsRecordPostsNothing)
     EXPECT_DOUBLE_EQ(Balance(), 150);
 }
 
-TEST_F(StoredValueSaveTest, ARefusalIsRaisedAfterOnePost)
+//! A refusal the read-back confirms (the centre holds nothing under the number) is raised after
+//! one post; it is never posted again.
+TEST_F(StoredValueSaveTest, ARefusalIsRaisedAfterOnePostAndItsReadBack)
 {
     server.PlanFault("CardRPC.deposit", {TenantFault::Kind::ErrorWithCode, 500, "会员卡已挂失"});
     EXPECT_THAT([&] { Save(); }, ::testing::ThrowsMessage<std::exception>(HasSubstr("会员卡已挂失")));
     EXPECT_EQ(Calls("CardRPC.deposit"), 1u);
-    EXPECT_TRUE(sleeper.Pauses().empty());
+    EXPECT_EQ(Calls("CardRPC.readDeposit"), 1u);
     EXPECT_DOUBLE_EQ(Balance(), 100);
+}
+
+//! A centre that booked the deposit and answered an error object in place of it: the read-back
+//! finds it (done), or, failing, leaves the save unknown; never a refusal, never a second post.
+TEST_F(StoredValueSaveTest, ARefusalBehindABookingIsNeverBelieved)
+{
+    for (const bool readBackFails : {false, true}) {
+        SCOPED_TRACE(readBackFails ? "the read-backs fail" : "the read-back answers");
+        deposit.DepositFid = readBackFails ? "A31" : "A30";
+        const double before = Balance();
+        const std::size_t posts = Calls("CardRPC.deposit");
+        TenantFault refusal{TenantFault::Kind::ErrorWithCode, 500, "Read Timeout"};
+        refusal.AfterEffect = true;
+        server.PlanFault("CardRPC.deposit", refusal);
+        if (readBackFails)
+            for (int i = 0; i < kStoredValueAttempts; ++i)
+                server.PlanFault("CardRPC.readDeposit", {TenantFault::Kind::Http502});
+        TStoredValueResult<model::TCardDeposit> result;
+        EXPECT_NO_THROW(result = Save());
+        EXPECT_EQ(result.Outcome.IsDone(), !readBackFails);
+        EXPECT_EQ(result.Outcome.IsUnknown(), readBackFails);
+        EXPECT_EQ(Calls("CardRPC.deposit"), posts + 1) << "never posted again";
+        EXPECT_DOUBLE_EQ(Balance(), before + 50) << "booked once";
+        server.ClearFaults();
+    }
 }
 
 } // namespace

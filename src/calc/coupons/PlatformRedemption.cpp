@@ -142,17 +142,20 @@ bool BeginTraceOf(TCouponTrace &trace, std::string &message)
 services::TPeerOutcome ConsumeWallet(PlatformRedemptionContext &ctx, const TPlatformCoupon &request,
                                      const std::string &number, int grouponType, const std::string &code)
 {
+    const auto check = [&] { return ctx.Remote.CheckTicket(ctx.BookCode, ctx.BranchNum, grouponType, "支付宝", code); };
     std::unique_ptr<TTicketResult> result;
     try {
         result = ctx.Remote.ConsumeTicket(request);
     } catch (const std::exception &e) {
         services::TPeerOutcome failed = services::TPeerOutcome::OfFailure(e);
+        // a service that redeemed the coupon and answered an error object in place of it has
+        // taken it: its refusal stands only once the coupon's check proves it
+        if (failed.IsRefused())
+            failed = services::rpc::CheckedRedemptionRefusal(failed.Reason, number, check);
         failed.Reason += " ！";
         return failed;
     }
-    return services::rpc::RedemptionOutcome(result.get(), number, [&] {
-        return ctx.Remote.CheckTicket(ctx.BookCode, ctx.BranchNum, grouponType, "支付宝", code);
-    });
+    return services::rpc::RedemptionOutcome(result.get(), number, check);
 }
 
 class OrderRun

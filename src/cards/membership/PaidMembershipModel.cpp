@@ -481,9 +481,11 @@ namespace {
 constexpr const char *kNoMemberAnswered = "会员中心未返回会员记录";
 
 //! The booking at the member centre with its read-back; the member's new expiry (0 when the
-//! centre gave none) when booked. With `endOnRefusal`, `refused` is set when the centre refused
-//! the purchase by its code while no earlier try could have booked it: nothing is booked then,
-//! and no more is tried.
+//! centre gave none) when booked. With `endOnRefusal`, a refusal by the centre's code while no
+//! earlier try could have booked it is never posted again, only read back: `refused` is set once
+//! a read-back shows nothing booked under the bill's number; one no read-back could check leaves
+//! the purchase unknown, for a centre that booked it and answered an error object in place of
+//! the member has taken the money.
 std::optional<core::TDateTime> BookAtCentre(services::rpc::IMemberRpcService &centre,
                                             platform::ISleeper *sleeper,
                                             const std::string &bookCode,
@@ -495,6 +497,7 @@ std::optional<core::TDateTime> BookAtCentre(services::rpc::IMemberRpcService &ce
 {
     refused = false;
     bool mayBeBooked = false;
+    bool refusal = false;
     for (int attempt = 1; attempt <= kBookingTries; ++attempt) {
         try {
             if (attempt > 1) {
@@ -505,6 +508,11 @@ std::optional<core::TDateTime> BookAtCentre(services::rpc::IMemberRpcService &ce
                     core::LogInfo("远程校验续费/升级成功");
                     return record->ExpireTime;
                 }
+                if (refusal) {
+                    // the centre holds nothing under the bill's number: its refusal stands
+                    refused = true;
+                    return std::nullopt;
+                }
                 core::LogInfo(core::Format("开始第[%d]次续费/升级远程保存", attempt));
             }
             std::unique_ptr<model::TCustomerDTO> member;
@@ -512,10 +520,10 @@ std::optional<core::TDateTime> BookAtCentre(services::rpc::IMemberRpcService &ce
                 member = centre.Purchase(bookCode, request);
             } catch (const std::exception &e) {
                 if (endOnRefusal && !mayBeBooked && services::FailureOutcome(e) == services::EPeerOutcome::Refused) {
-                    refused = true;
+                    refusal = true;
                     if (firstError.empty())
                         firstError = e.what();
-                    return std::nullopt;
+                    continue;
                 }
                 mayBeBooked = true;
                 throw;

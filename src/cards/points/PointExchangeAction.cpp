@@ -304,10 +304,12 @@ bool PointExchangeAction::Run(PointPage page, PointExchangeRows &rows)
         return true;
     } catch (const std::exception &e) {
         core::LogError(std::string("积分兑换保存数据库失败") + core::ErrorClassName(e) + ":" + e.what());
-        // a refusal leaves the row surely unbooked and ends its entry; anything else may have
-        // booked it: the entry stays, of unknown outcome, for the next F2 or the login to read back
+        // a refusal the centre's record confirms leaves the row unbooked and ends its entry; a
+        // centre that booked the row and answered an error object in place of it has taken the
+        // points, so anything else, a refusal the read-back cannot check included, keeps the
+        // entry, of unknown outcome, for the next F2 or the login to read back
         if (inFlight && inFlight->Tried) {
-            if (services::TPeerOutcome::OfFailure(e).IsRefused()) {
+            if (services::TPeerOutcome::OfFailure(e).IsRefused() && HeldInFlight(inFlight->Fid) == false) {
                 inFlight->Tried = false;
                 RemoveRow(inFlight->Fid);
             } else {
@@ -369,6 +371,23 @@ void PointExchangeAction::RemoveRow(const std::string &fid) const
     } catch (const std::exception &e) {
         // the login reads the row back and finds it booked and printed
         core::LogError(core::Format("积分兑换[%s]记录删除失败：%s", fid, e.what()));
+    }
+}
+
+std::optional<bool> PointExchangeAction::HeldInFlight(const std::string &fid) const
+{
+    if (!m_ports.Journal)
+        return std::nullopt;
+    try {
+        const std::filesystem::path file = m_ports.Journal->FileOf(kPointExchangeJournal, fid);
+        if (!std::filesystem::exists(file))
+            return std::nullopt;
+        const params::TMoneyEntry entry = params::TMoneyJournal::Read(file);
+        const auto *record = entry.RecordAs<model::TConsumePoint>(0);
+        return record ? HeldBefore(*record) : std::nullopt;
+    } catch (const std::exception &unread) {
+        core::LogError(core::Format("积分兑换[%s]记录读取失败：%s", fid, unread.what()));
+        return std::nullopt;
     }
 }
 

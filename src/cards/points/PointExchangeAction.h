@@ -181,6 +181,8 @@ public:
 private:
     //! Whether the centre holds the record (read back by its number); none when it cannot tell.
     std::optional<bool> HeldBefore(const model::TConsumePoint &record) const;
+    //! HeldBefore of the row's record as its journal entry keeps it (nullopt: cannot tell).
+    std::optional<bool> HeldInFlight(const std::string &fid) const;
     //! Keeps the row's record in its own journal entry, under its number, at the stage given.
     void JournalRow(const model::TConsumePoint &record, params::TMoneyStage stage);
     //! The row's entry left of unknown outcome, with why.

@@ -10,6 +10,7 @@
 #include "model/runtime/CloneOf.h"
 #include "params/members/CardChecks.h"
 #include "params/members/CardOpResolvers.h"
+#include "services/jsonrpc/HttpPost.h"
 
 #include <cmath>
 
@@ -82,6 +83,29 @@ std::unique_ptr<model::TOtherInout> SaveIncome(const UnConsumePointCentre &centr
     // the server holds it: the till's copy is never sent again
     held->OtherInoutSyncFlag = true;
     return held;
+}
+
+//! Whether the business server holds the income under its bill number (its copy into `held`):
+//! a refusal of the save is believed only once the server shows none.
+services::EHeld IncomeHeld(const UnConsumePointCentre &centre, const model::TOtherInout &income,
+                           std::unique_ptr<model::TOtherInout> &held)
+{
+    if (!centre.ReadOtherInout)
+        return services::EHeld::CannotTell;
+    try {
+        held = centre.ReadOtherInout(income.OtherInoutBillNo);
+    } catch (const std::exception &e) {
+        core::LogError(std::string("积分换购收支单核实失败：") + e.what());
+        return services::EHeld::CannotTell;
+    }
+    if (!held)
+        return services::EHeld::NotHeld;
+    if (held->OtherInoutBillNo != income.OtherInoutBillNo) {
+        held.reset();
+        return services::EHeld::CannotTell;
+    }
+    held->OtherInoutSyncFlag = true;
+    return services::EHeld::Held;
 }
 
 //! The till's own copy of the income the server holds; false (logged) when it could not be
@@ -589,7 +613,24 @@ bool PointPurchaseModel::Save(Paid &paid)
             const bool readFirst = paid.IncomeTried;
             paid.IncomeTried = true;
             paid.Income->OtherInoutAuditMan = m_till.Operator;
-            auto held = SaveIncome(centre, *paid.Income, readFirst);
+            std::unique_ptr<model::TOtherInout> held;
+            try {
+                held = SaveIncome(centre, *paid.Income, readFirst);
+            } catch (const std::exception &e) {
+                // a server that saved the income and answered an error object in place of it
+                // holds the money's record: a refusal is read back before it is believed
+                if (services::FailureOutcome(e) != services::EPeerOutcome::Refused)
+                    throw;
+                core::LogError(core::Format(kPurchaseError, e.what()));
+                switch (IncomeHeld(centre, *paid.Income, held)) {
+                case services::EHeld::Held:
+                    break;
+                case services::EHeld::NotHeld:
+                    throw;
+                case services::EHeld::CannotTell:
+                    throw services::ERpcOutcomeUnknown(e.what());
+                }
+            }
             m_record.ConsumePointRefBillNo = held->OtherInoutBillNo;
             paid.Income = std::move(held);
             paid.IncomeSaved = true;

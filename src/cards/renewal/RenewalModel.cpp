@@ -77,6 +77,8 @@ RenewalParts RenewalParts::Filled() const
         };
     if (!p.RemoteRelat)
         p.RemoteRelat = [](const model::TRelatCard &renewal) { return params::RemoteRelatCard(renewal); };
+    if (!p.RemoteFindRenewals)
+        p.RemoteFindRenewals = [](int cardUserNum) { return params::RemoteFindRelatCards(cardUserNum); };
     if (!p.StoreLocally && p.LocalDataMode)
         p.StoreLocally = [](const model::TRelatCard &renewal) {
             (void)localdb::CreateCardUserService(false)->RelatCardCenter(&renewal);
@@ -365,6 +367,20 @@ bool RenewalModel::Confirm()
         failure = e.what();
         refused = services::FailureOutcome(e) == services::EPeerOutcome::Refused;
     }
+    if (refused && !online) {
+        // a centre that booked the renewal and answered an error object in place of it has
+        // taken the fee: the refusal stands only once the centre shows no renewal under the number
+        switch (HeldRenewal(held)) {
+        case services::EHeld::Held:
+            failure.clear();
+            break;
+        case services::EHeld::NotHeld:
+            break;
+        case services::EHeld::CannotTell:
+            refused = false;
+            break;
+        }
+    }
     if (!failure.empty()) {
         core::LogError(std::string("续卡失败！") + "\n" + failure);
         if (refused && !online) {
@@ -423,6 +439,28 @@ bool RenewalModel::Confirm()
     if (prompt.confirm("是否需要打印续卡凭证！") && m_parts.PrintVoucher)
         m_parts.PrintVoucher(*m_record);
     return true;
+}
+
+services::EHeld RenewalModel::HeldRenewal(std::unique_ptr<model::TRelatCard> &held) const
+{
+    if (!m_parts.RemoteFindRenewals)
+        return services::EHeld::CannotTell;
+    std::unique_ptr<model::TRelatCardArray> renewals;
+    try {
+        renewals = m_parts.RemoteFindRenewals(m_record->RelatCardCustNum);
+    } catch (const std::exception &e) {
+        core::LogError(std::string("续卡结果核实失败：") + e.what());
+        return services::EHeld::CannotTell;
+    }
+    if (!renewals)
+        return services::EHeld::CannotTell;
+    for (int i = 0; i < renewals->Count(); ++i)
+        if (const model::TRelatCard *one = renewals->GetItems(i); one && one->RelatCardFid == m_record->RelatCardFid) {
+            core::LogInfo(core::Format("续卡单[%s]会员中心已登记", m_record->RelatCardFid));
+            held = model::CloneOf(*one);
+            return services::EHeld::Held;
+        }
+    return services::EHeld::NotHeld;
 }
 
 bool RenewalModel::AskBillRef()

@@ -73,6 +73,9 @@ struct RenewalParts
         BuildPayOrder;
     //! The centre's renewal (may raise) and its copy at the till (local-data tills only).
     std::function<std::unique_ptr<model::TRelatCard>(const model::TRelatCard &renewal)> RemoteRelat;
+    //! The centre's renewals of a card (may raise): a refusal is read back by them before it is
+    //! believed.
+    std::function<std::unique_ptr<model::TRelatCardArray>(int cardUserNum)> RemoteFindRenewals;
     std::function<void(const model::TRelatCard &renewal)> StoreLocally;
     std::function<void(const std::string &memo, const std::string &orderNo, double money)> WritePayAdjustLog;
     std::function<void(const model::TRelatCard &renewal)> PrintVoucher;
@@ -134,6 +137,8 @@ private:
     //! a payment whose outcome was never learnt.
     //! The fee paid online: done, refused (nothing taken, the cashier told) or unknown.
     services::TPeerOutcome PayOnline(const std::function<void()> &calling);
+    //! Whether the centre holds this renewal under its number (its copy into `held` when it does).
+    services::EHeld HeldRenewal(std::unique_ptr<model::TRelatCard> &held) const;
     bool WriteCard();
 
     RenewalParts m_parts;

@@ -428,8 +428,19 @@ bool ReplaceRun::Replace()
                                     card().CardUserNum)
                        + e.what());
         const bool online = core::IsOnlinePaymentType(r.PaymentType) || r.PaymentType == kReplaceOnline;
-        if (!online && services::FailureOutcome(e) == services::EPeerOutcome::Refused) {
-            // the centre did nothing and no payment waits for it: told once, nothing retried
+        const bool refused = !online && services::FailureOutcome(e) == services::EPeerOutcome::Refused;
+        // a refusal too is read back before it is believed: a centre that booked the replacement
+        // and answered an error object in place of it has taken the fee
+        p.Sleeper->Sleep(std::chrono::milliseconds(3000));
+        std::unique_ptr<model::TCardUser> again;
+        try {
+            again = p.ReadCardUser(card().CardUserNum);
+        } catch (const std::exception &readError) {
+            core::LogError(std::string("换卡重新读取会员卡失败：") + readError.what());
+        }
+        if (refused && again && again->CardUserPrintedNum != newPrinted) {
+            // the card still carries its old number: the centre did nothing and no payment waits
+            // for it: told once, nothing retried
             if (entry)
                 p.Journal->Remove(*entry);
             entry.reset();
@@ -437,13 +448,6 @@ bool ReplaceRun::Replace()
                              core::Format(r.Reissue ? "补发实体卡失败：#13#10 %s" : "换卡失败：#13#10 %s", e.what()),
                              core::SystemIcon::Error);
             return false;
-        }
-        p.Sleeper->Sleep(std::chrono::milliseconds(3000));
-        std::unique_ptr<model::TCardUser> again;
-        try {
-            again = p.ReadCardUser(card().CardUserNum);
-        } catch (const std::exception &readError) {
-            core::LogError(std::string("换卡重新读取会员卡失败：") + readError.what());
         }
         if (!again || again->CardUserPrintedNum != newPrinted) {
             std::string text = core::Format(r.Reissue ? "补发实体卡失败：#13#10 %s" : "换卡失败：#13#10 %s", e.what());

@@ -11,19 +11,39 @@ namespace detail {
 namespace {
 
 //! One send with the entry "sending": true when the server answered, false when the outcome
-//! is unknown (the entry then stays "unknown"). A refusal or a failure before the request left
-//! removes the entry and passes on.
+//! is unknown (the entry then stays "unknown"). A refusal is looked up first where the kind has
+//! a query, for a server that saved the document and answered an error object in place of it
+//! holds it: found is saved; confirmed absent (or no query) removes the entry and passes the
+//! refusal on; a query that cannot tell keeps the entry "unknown" and raises
+//! services::ERpcOutcomeUnknown, never sending again.
 bool SendTracked(PendingDocumentStore &store,
                  const std::string &kind,
                  const std::string &key,
                  const nlohmann::json &document,
-                 const std::function<void()> &send)
+                 const std::function<void()> &send,
+                 const std::function<bool()> &find)
 {
     store.Put(kind, key, document, PendingDocumentStore::kSending);
     try {
         send();
     } catch (const std::exception &error) {
         if (!services::IsRpcOutcomeUnknown(error)) {
+            if (find) {
+                bool found = false;
+                try {
+                    found = find();
+                } catch (const std::exception &readError) {
+                    core::LogError("单据发送被拒绝，查询无法确认[" + kind + " " + key + "]：" + error.what() + " / "
+                                   + readError.what());
+                    store.Put(kind, key, document, PendingDocumentStore::kUnknown);
+                    throw services::ERpcOutcomeUnknown(kDocumentOutcomeUnknownText);
+                }
+                if (found) {
+                    core::LogInfo("单据发送返回失败，查询已保存[" + kind + " " + key + "]：" + error.what());
+                    store.Remove(kind, key);
+                    return true;
+                }
+            }
             store.Remove(kind, key);
             throw;
         }
@@ -58,7 +78,7 @@ void RunSaveOnce(PendingDocumentStore &store,
                  const std::function<bool()> &find)
 {
     if (!store.Find(kind, key)) {
-        if (SendTracked(store, kind, key, document, send))
+        if (SendTracked(store, kind, key, document, send, find))
             return;
     } else {
         // Left by an earlier call (or a crash while sending): its outcome is unknown.
@@ -68,7 +88,7 @@ void RunSaveOnce(PendingDocumentStore &store,
         store.Remove(kind, key);
         return;
     }
-    if (!SendTracked(store, kind, key, document, send))
+    if (!SendTracked(store, kind, key, document, send, find))
         throw services::ERpcOutcomeUnknown(kDocumentOutcomeUnknownText);
 }
 

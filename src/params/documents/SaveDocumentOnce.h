@@ -30,8 +30,9 @@ void RunSaveOnce(PendingDocumentStore &store,
 } // namespace detail
 
 //! Sends `document` (the form sent, kept in the store) through `send` once as described
-//! above. A refusal or a failure that never reached the server removes the entry and raises
-//! its text; an unknown outcome that the query cannot settle raises services::ERpcOutcomeUnknown
+//! above. A refusal (or a failure that never reached the server) is looked up by `find` before
+//! it is believed: found is saved; confirmed absent, or a kind without a query, removes the
+//! entry and raises its text; a look-up that fails keeps the entry "unknown" as below. An unknown outcome that the query cannot settle raises services::ERpcOutcomeUnknown
 //! with kDocumentOutcomeUnknownText and keeps the entry "unknown" (callers decide by the type). Returns the stored document
 //! (what `send` or `find` gave).
 template <typename TDocument>

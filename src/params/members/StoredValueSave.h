@@ -3,9 +3,12 @@
 // record's own number and posts again only when that read answered and holds no equal record.
 // A read that fails ends its attempt without a post, so a record the centre may hold is never
 // booked twice. The same document number goes out on every attempt. What a failed post means
-// is the transport's typed outcome (services::FailureOutcome), never the error's text: only a
-// refusal ends the save; a reply without the record, or with another one, proves nothing and
-// is settled by the read-backs like a lost reply.
+// is the transport's typed outcome (services::FailureOutcome), never the error's text; a reply
+// without the record, or with another one, proves nothing and is settled by the read-backs like
+// a lost reply. A refusal is read back before it is believed, for a centre that booked the record
+// and answered an error object in place of it has taken the money: the record held is done, the
+// centre holding nothing under the number lets the refusal stand, and reads that cannot tell
+// (they fail, or find another record under the number) leave the save unknown.
 #pragma once
 
 #include "platform/Sleeper.h"
@@ -43,7 +46,7 @@ struct TStoredValueTexts
 //! Done: the centre holds the record (its own copy is in Record, its number and money in the
 //! proof where the save knows them); Unknown: no attempt could tell, the record may or may not
 //! be at the centre (the first error is the outcome's reason, for the log and the journal). A
-//! refusal is raised, never answered.
+//! refusal a read-back proved is raised, never answered.
 template <typename TRecord>
 struct TStoredValueResult
 {
@@ -63,8 +66,8 @@ void LogStoredValue(bool error, const std::string &line);
 std::string FormatAttempt(const std::string &pattern, int attempt);
 } // namespace detail
 
-//! Runs the save. A refusal (an error that leaves the record surely unbooked) is raised as it
-//! came; a lost reply is settled by the read-backs.
+//! Runs the save. A refusal the read-back confirmed (the centre holds nothing under the number)
+//! is raised as it came; a lost reply, and a refusal, are settled by the read-backs.
 template <typename TRecord>
 TStoredValueResult<TRecord> SaveWithReadBack(const std::function<std::unique_ptr<TRecord>()> &post,
                                              const std::function<std::unique_ptr<TRecord>()> &readBack,
@@ -74,6 +77,7 @@ TStoredValueResult<TRecord> SaveWithReadBack(const std::function<std::unique_ptr
                                              const std::function<services::TPeerProof(const TRecord &)> &proofOf = {})
 {
     TStoredValueResult<TRecord> result;
+    std::exception_ptr refusal;
     const auto saved = [&](std::unique_ptr<TRecord> held) {
         result.Outcome = services::TPeerOutcome::Done(proofOf ? proofOf(*held) : services::TPeerProof{});
         result.Record = std::move(held);
@@ -93,7 +97,7 @@ TStoredValueResult<TRecord> SaveWithReadBack(const std::function<std::unique_ptr
         } catch (const std::exception &e) {
             unknown(e.what());
             if (services::FailureOutcome(e) == services::EPeerOutcome::Refused)
-                throw;
+                refusal = std::current_exception();
             return false;
         }
         if (!answered || !same(*answered)) {
@@ -103,22 +107,40 @@ TStoredValueResult<TRecord> SaveWithReadBack(const std::function<std::unique_ptr
         saved(std::move(answered));
         return true;
     };
-    if (attemptPost(1))
-        return result;
-    for (int attempt = 2; attempt <= kStoredValueAttempts; ++attempt) {
+    // After the wait: held (saved), the centre holding none or another record under the number,
+    // or a read that failed (nothing is known of the record: posting now could book it twice).
+    enum class ERead { Held, Other, None, Failed };
+    const auto readAfterWait = [&](int attempt) {
         sleeper.Sleep(kStoredValueReadBackWait);
         std::unique_ptr<TRecord> held;
         try {
             held = readBack();
         } catch (const std::exception &e) {
-            // Nothing is known of the record: posting now could book it twice.
             detail::LogStoredValue(true, detail::FormatAttempt(texts.RetryFailure, attempt) + e.what());
-            continue;
+            return ERead::Failed;
         }
-        if (held && same(*held)) {
-            detail::LogStoredValue(false, texts.Verified);
-            saved(std::move(held));
+        if (!held)
+            return ERead::None;
+        if (!same(*held))
+            return ERead::Other;
+        detail::LogStoredValue(false, texts.Verified);
+        saved(std::move(held));
+        return ERead::Held;
+    };
+    if (attemptPost(1))
+        return result;
+    for (int attempt = 2; attempt <= kStoredValueAttempts; ++attempt) {
+        const ERead read = readAfterWait(attempt);
+        if (read == ERead::Held)
             return result;
+        if (read == ERead::Failed)
+            continue;
+        if (refusal) {
+            // the refusal is never posted again: the centre holding nothing proves it, another
+            // record under the till's own number proves nothing of this one
+            if (read == ERead::None)
+                std::rethrow_exception(refusal);
+            break;
         }
         detail::LogStoredValue(false, detail::FormatAttempt(texts.Retry, attempt));
         if (attemptPost(attempt))

@@ -208,6 +208,13 @@ TPeerOutcome RedemptionOutcome(const TTicketResult *answer,
     if (!SaysWrittenOff(*answer) || !readBack)
         return TPeerOutcome::Refused(answer->TicketStatusMsg);
     // Spent already: our own earlier send of this number, or another order's use of the coupon.
+    return CheckedRedemptionRefusal(answer->TicketStatusMsg, ownNumber, readBack);
+}
+
+TPeerOutcome CheckedRedemptionRefusal(const std::string &refusal,
+                                      const std::string &ownNumber,
+                                      const std::function<std::unique_ptr<TTicketResult>()> &readBack)
+{
     std::unique_ptr<TTicketResult> checked;
     std::string why;
     const EHeld held = ReadBack(
@@ -223,7 +230,7 @@ TPeerOutcome RedemptionOutcome(const TTicketResult *answer,
         return TPeerOutcome::Done({ownNumber, std::nullopt, checked->TicketCode.empty() ? checked->OriginalCode
                                                                                           : checked->TicketCode});
     if (held == EHeld::NotHeld)
-        return TPeerOutcome::Refused(answer->TicketStatusMsg);
+        return TPeerOutcome::Refused(refusal);
     return TPeerOutcome::Unknown(why);
 }
 

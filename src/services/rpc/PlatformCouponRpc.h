@@ -66,6 +66,13 @@ TPeerOutcome RedemptionOutcome(const services::json::TTicketResult *answer,
                                const std::string &ownNumber,
                                const std::function<std::unique_ptr<services::json::TTicketResult>()> &readBack);
 
+//! A "no" to a redemption sent under `ownNumber` (the peer's words `refusal`), read back by the
+//! coupon's own check before it is believed: Done when the check names that number, Refused when
+//! it proves the coupon usable or another's, Unknown when it cannot tell (a check that raised).
+TPeerOutcome CheckedRedemptionRefusal(const std::string &refusal,
+                                      const std::string &ownNumber,
+                                      const std::function<std::unique_ptr<services::json::TTicketResult>()> &readBack);
+
 //! Whether the platform holds the coupon redeemed under the till's number, from the coupon's
 //! check (`checked`, null for no answer): Held when it is spent under `ownNumber`, NotHeld when
 //! it is usable or spent under another number, CannotTell when the answer proves neither.

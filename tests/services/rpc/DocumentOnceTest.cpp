@@ -151,7 +151,9 @@ TEST_F(DocumentOnceTest, AKindWithoutLookUpIsNotSentAgainUntilTheCashierDiscards
     EXPECT_EQ(Saves("InnerOrderRpc.saveOrUpdateAll"), 2u);
 }
 
-TEST_F(DocumentOnceTest, ARefusedConnectionRemovesTheEntryAndTheNextSaveStoresOneDocument)
+//! A refused connection is a refusal the look-up cannot check (it cannot connect either): the
+//! entry stays unknown, and the next save looks the document up before it sends it once.
+TEST_F(DocumentOnceTest, ARefusedConnectionKeepsTheEntryAndTheNextSaveStoresOneDocument)
 {
     const int port = center.Port();
     Caller(THostServices::Caller::Sync).Update([](TJsonCallerSettings &s) { s.Port = 1; });
@@ -159,16 +161,25 @@ TEST_F(DocumentOnceTest, ARefusedConnectionRemovesTheEntryAndTheNextSaveStoresOn
         SaveInOut(*InOut("B0004"));
         FAIL() << "no failure";
     } catch (const std::exception &error) {
-        EXPECT_FALSE(IsRpcOutcomeUnknown(error));
-        EXPECT_THAT(error.what(), ::testing::HasSubstr("Socket Error"));
+        EXPECT_TRUE(IsRpcOutcomeUnknown(error));
+        EXPECT_STREQ(error.what(), kUnknownText);
     }
-    EXPECT_TRUE(store.All().empty());
+    ASSERT_TRUE(store.Find("otherInout", "B0004"));
+    EXPECT_EQ(store.Find("otherInout", "B0004")->State, "unknown");
     Caller(THostServices::Caller::Sync).Update([port](TJsonCallerSettings &s) { s.Port = port; });
     ASSERT_TRUE(SaveInOut(*InOut("B0004")));
     EXPECT_EQ(Documents().Count("otherInout"), 1u);
     EXPECT_EQ(Saves("BizJsonRPC.saveAndAuditOtherInout"), 1u);
+    EXPECT_EQ(Saves("BizJsonRPC.readOtherInout"), 1u) << "looked up before it was sent";
+    EXPECT_TRUE(store.All().empty());
+}
 
-    // A refusal by the server removes the entry too and passes its text on.
+//! A refusal by the server is looked up before it is believed: the server holding nothing under
+//! the number lets it stand (the entry goes and its text passes on); the server holding the
+//! document (saved, then an error object in place of it) is saved; a look-up that fails keeps
+//! the entry unknown and sends nothing again.
+TEST_F(DocumentOnceTest, ARefusalIsLookedUpBeforeItIsBelieved)
+{
     server.PlanFault("BizJsonRPC.saveAndAuditOtherInout", TenantFault{TenantFault::Kind::ErrorWithCode, 7, "拒绝"});
     try {
         SaveInOut(*InOut("B0005"));
@@ -177,6 +188,27 @@ TEST_F(DocumentOnceTest, ARefusedConnectionRemovesTheEntryAndTheNextSaveStoresOn
         EXPECT_STREQ(error.what(), "7 : 拒绝");
     }
     EXPECT_TRUE(store.All().empty());
+    EXPECT_EQ(Documents().Count("otherInout"), 0u);
+
+    TenantFault booked{TenantFault::Kind::ErrorWithCode, 500, "Read Timeout"};
+    booked.AfterEffect = true;
+    server.PlanFault("BizJsonRPC.saveAndAuditOtherInout", booked);
+    auto saved = SaveInOut(*InOut("B0006"));
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->OtherInoutBillNo, "B0006");
+    EXPECT_TRUE(store.All().empty());
+
+    server.PlanFault("BizJsonRPC.saveAndAuditOtherInout", booked);
+    server.PlanFault("BizJsonRPC.readOtherInout", TenantFault{TenantFault::Kind::Http502});
+    try {
+        SaveInOut(*InOut("B0007"));
+        FAIL() << "no failure";
+    } catch (const std::exception &error) {
+        EXPECT_TRUE(IsRpcOutcomeUnknown(error));
+    }
+    EXPECT_EQ(store.Find("otherInout", "B0007")->State, "unknown");
+    EXPECT_EQ(Documents().Count("otherInout"), 2u) << "B0006 and B0007, each once";
+    EXPECT_EQ(Saves("BizJsonRPC.saveAndAuditOtherInout"), 3u) << "a refusal is never sent again";
 }
 
 TEST_F(DocumentOnceTest, AnEntryLeftSendingByACrashIsLookedUpBeforeAnySend)
