@@ -7,6 +7,7 @@
 #include "localdb/FbSession.h"
 #include "localdb/FailureDump.h"
 #include "localdb/FieldList.h"
+#include "localdb/LocalService.h"
 #include "model/runtime/TROBinaryMemoryStream.h"
 #include "model/runtime/TROClassInfo.h"
 #include "model/runtime/TROComplexType.h"
@@ -146,16 +147,9 @@ bool IsStateField(const model::TROFieldInfo &field)
 
 std::tm ToTm(core::TDateTime value, bool dateOnly)
 {
-    const core::DateTimeParts parts = core::DecodeDateTime(value);
-    std::tm tm{};
-    tm.tm_year = parts.year - 1900;
-    tm.tm_mon = parts.month - 1;
-    tm.tm_mday = parts.day;
-    if (!dateOnly) {
-        tm.tm_hour = parts.hour;
-        tm.tm_min = parts.minute;
-        tm.tm_sec = parts.second;
-    }
+    std::tm tm = ToSociTime(value);
+    if (dateOnly)
+        tm.tm_hour = tm.tm_min = tm.tm_sec = 0;
     return tm;
 }
 

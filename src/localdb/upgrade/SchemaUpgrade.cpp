@@ -413,14 +413,7 @@ bool MarkStepApplied(TShopDBPool &pool,
         std::string memo(core::TrimControl(text));
         if (memo.empty())
             memo = " ";
-        const core::DateTimeParts now = core::DecodeDateTime(clock ? clock->Now() : core::Now());
-        std::tm time{};
-        time.tm_year = now.year - 1900;
-        time.tm_mon = now.month - 1;
-        time.tm_mday = now.day;
-        time.tm_hour = now.hour;
-        time.tm_min = now.minute;
-        time.tm_sec = now.second;
+        std::tm time = ToSociTime(clock ? clock->Now() : core::Now());
         {
             soci::blob blob(*session);
             blob.write(0, memo.data(), memo.size());
