@@ -3,6 +3,7 @@
 // and the bill number stored, also when the history settles it after its online payment;
 // a refusal leaves the sale stored and tells the cashier.
 #include "CheckoutFixture.h"
+#include "OkPrompt.h"
 #include "OnlinePayFixture.h"
 #include "RecordedAppeal.h"
 #include "ScriptedDialogs.h"
@@ -14,6 +15,7 @@
 #include "checkout/session/CheckoutSession.h"
 #include "fakecenter/tenant/TenantServer.h"
 #include "params/members/GoldBeans.h"
+#include "params/money/MoneyJournal.h"
 #include "services/rpc/GiftRpcService.h"
 #include "shell/wiring/MemberPointsWiring.h"
 
@@ -45,6 +47,7 @@ protected:
         till.PointAt(center.Port());
         till.callers.Callers[services::TJsonCallerKind::Channel] = &till.centre;
     }
+    ~GoldBeanTest() override { params::UnregisterMoneyResolver(params::kGoldBeanPayJournalKind); }
 
     std::unique_ptr<IGiftRpcService> Gift() { return services::rpc::CoGiftRpcService::Create(till.callers); }
     fakecenter::PeerLedger &Ledger() { return server.Tenant("4021").Ledger("giftclient"); }
@@ -156,7 +159,7 @@ TEST_F(GoldBeanTest, AnUnpaidGoldBeanTenderIsTakenOnceAfterTheCommitAndARefusalL
 {
     auto order = BeanSale();
     EXPECT_EQ(services.MissingServiceFor(*order), "金豆支付") << "beans are never stored as paid without the slot";
-    shell::RegisterGoldBeanServices(services, [this] { return Gift(); });
+    shell::RegisterGoldBeanServices(services, [this] { return Gift(); }, dir.Path());
     EXPECT_EQ(services.MissingServiceFor(*order), "");
     EXPECT_FALSE(services.Find(checkout::service::PayJdBeans)->Repeatable);
 
@@ -186,7 +189,7 @@ TEST_F(GoldBeanTest, AnUnpaidGoldBeanTenderIsTakenOnceAfterTheCommitAndARefusalL
 TEST_F(GoldBeanTest, TheHistoryTakesTheBeansOfASaleItSettlesOnce)
 {
     localdb::RegisterLocalDbServices();
-    shell::RegisterGoldBeanServices(services, [this] { return Gift(); });
+    shell::RegisterGoldBeanServices(services, [this] { return Gift(); }, dir.Path());
     // stored voided without payments; the beans and 25.00 online went to payment
     auto voided = BeanSale();
     voided->GetPaymentArray()->Clear();
@@ -224,6 +227,89 @@ TEST_F(GoldBeanTest, TheHistoryTakesTheBeansOfASaleItSettlesOnce)
     // settled: a second press is refused before anything reaches the platform
     EXPECT_FALSE(press());
     EXPECT_EQ(Ledger().Count("payment"), 1u);
+}
+
+} // namespace
+} // namespace checkouttest
+
+namespace checkouttest {
+namespace {
+
+//! The platform answers no read-back of a payment: one whose reply was lost after it took the
+//! beans, or before, stays open under the order's number. The cashier is told that number and the
+//! amount, the order's next settlement sends nothing, and every login names it as one a person
+//! checks at the platform; the till never sends it again by itself. One the platform answered
+//! before the till stopped is stored paid by the login.
+TEST_F(GoldBeanTest, APaymentWhoseReplyIsLostStaysOpenForAPersonAndIsNeverSentAgain)
+{
+    using K = fakecenter::TenantFault::Kind;
+    shell::RegisterGoldBeanServices(services, [this] { return Gift(); }, dir.Path());
+    const params::TMoneyJournal journal(dir.Path());
+    for (const bool took : {true, false}) {
+        SCOPED_TRACE(took ? "the platform took the beans" : "the request never arrived");
+        const std::size_t sent = server.JournalOf("payJinDou").size();
+        const std::size_t booked = Ledger().Count("payment");
+        fakecenter::TenantFault lost{took ? K::DropBeforeReply : K::Http502};
+        lost.AfterEffect = took;
+        server.PlanFault("payJinDou", lost);
+        checkout::CheckoutSession session(BeanSale());
+        prompt.Expect(testsupport::PromptKind::Message);
+        EXPECT_EQ(Settle(session), checkout::SettleOutcome::SettledWithWarning);
+        const std::string orderNo = session.Order().OrderNo;
+        const std::string number = "单号[" + orderNo + "]金额[5.00]";
+        EXPECT_NE(prompt.Shown().back().text.find("金豆支付" + number + "结果未知"), std::string::npos)
+            << prompt.Shown().back().text;
+        server.ClearFaults();
+
+        // the order settled again (its history): nothing goes out while the payment is open
+        auto again = orders.Read(orderNo);
+        checkout::AfterCommitCall repeat{*again, nullptr, prompt};
+        EXPECT_EQ(services.Find(checkout::service::PayJdBeans)->Run(repeat).Outcome, checkout::SlotOutcome::Failed);
+        for (int login = 0; login < 2; ++login) {
+            OkPrompt cashier;
+            params::ResolveAllMoneyRoads(journal, &cashier);
+            ASSERT_FALSE(cashier.Shown().empty());
+            const std::string text = cashier.Shown().back();
+            EXPECT_NE(text.find("[金豆支付]" + number), std::string::npos) << text;
+            EXPECT_NE(text.find("（系统无法自动核实，请核实后处理）"), std::string::npos) << text;
+        }
+        EXPECT_EQ(server.JournalOf("payJinDou").size(), sent + 1) << "never sent again by itself";
+        EXPECT_EQ(Ledger().Count("payment"), booked + (took ? 1u : 0u));
+        EXPECT_NEAR(StoredBeans(orderNo)->PaymentBalance, 5, 1e-9) << "not stored as paid unchecked";
+        for (const auto &file : journal.FilesOf(params::kGoldBeanPayJournalKind))
+            std::filesystem::remove(file); // checked by a person: the next sale starts clean
+    }
+
+    // the platform answered its bill and the till stopped before the tender was stored: the sale
+    // is stored with its beans still to take (here by a refusal), the bill taken under its number
+    server.Tenant("4021").SetDataSet("jinDouAnswer", {{"code", 3}, {"message", "金豆余额不足"}});
+    prompt.Expect(testsupport::PromptKind::Message);
+    checkout::CheckoutSession unpaid(BeanSale());
+    EXPECT_EQ(Settle(unpaid), checkout::SettleOutcome::SettledWithWarning);
+    server.Tenant("4021").SetDataSet("jinDouAnswer", nullptr);
+    const std::string orderNo = unpaid.Order().OrderNo;
+    EXPECT_TRUE(journal.FilesOf(params::kGoldBeanPayJournalKind).empty()) << "a refusal leaves nothing open";
+    auto stored = orders.Read(orderNo);
+    model::TPayment *beans = nullptr;
+    for (int i = 0; i < stored->GetPaymentArray()->Count(); ++i)
+        if (stored->GetPaymentArray()->GetItems(i)->PaymentPayBy == "金豆")
+            beans = stored->GetPaymentArray()->GetItems(i);
+    ASSERT_NE(beans, nullptr);
+    std::string bill;
+    params::PayByJinDou(*Gift(), *stored, beans->PaymentAcctNO, bill, beans->PaymentPoint);
+    params::TMoneyEntry entry;
+    entry.Kind = params::kGoldBeanPayJournalKind;
+    entry.DocumentNum = orderNo;
+    entry.Stage = params::TMoneyStage::Done;
+    entry.PaymentRef = bill;
+    entry.Amount = 5;
+    entry.Records.push_back(model::CloneOf(*beans));
+    journal.Write(entry);
+    OkPrompt cashier;
+    params::ResolveAllMoneyRoads(journal, &cashier);
+    EXPECT_TRUE(journal.FilesOf(params::kGoldBeanPayJournalKind).empty());
+    EXPECT_EQ(StoredBeans(orderNo)->PaymentBillNo, bill);
+    EXPECT_NEAR(StoredBeans(orderNo)->PaymentBalance, 0, 1e-9);
 }
 
 } // namespace

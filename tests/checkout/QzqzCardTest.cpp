@@ -3,11 +3,14 @@
 // and never taken twice; the tenders the chain must not see are skipped; the gift-card server's
 // read is signed and its sign checked; no card number or code reaches the log whole.
 #include "CheckoutFixture.h"
+#include "OkPrompt.h"
 #include "OnlinePayFixture.h"
 #include "ScriptedDialogs.h"
 #include "calc/OrderTotals.h"
+#include "model/runtime/CloneOf.h"
 #include "checkout/session/CheckoutSession.h"
 #include "fakecenter/tenant/TenantServer.h"
+#include "params/money/MoneyJournal.h"
 #include "params/payment/QzqzCardConsumes.h"
 #include "services/retail/BizJsonRpcService.h"
 #include "services/rpc/CardSystemRpc.h"
@@ -17,6 +20,8 @@
 #include "support/DeviceFakes.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace checkouttest {
 namespace {
@@ -39,6 +44,7 @@ protected:
         till.callers.Callers[services::TJsonCallerKind::Channel] = &till.centre;
         till.callers.Callers[services::TJsonCallerKind::Crm] = &till.centre;
     }
+    ~QzqzCardTest() override { params::UnregisterMoneyResolver(params::kQzqzCardPayJournalKind); }
 
     void SetUp() override
     {
@@ -67,6 +73,30 @@ protected:
             scheduler.Advance(500ms);
             waited += 500ms;
         }
+    }
+
+    //! The slot's parts over the tenant server, the manual scheduler and the test's folder.
+    shell::QzqzCardWiringParts WiringParts()
+    {
+        shell::QzqzCardWiringParts parts;
+        parts.Gift = [this] { return Gift(); };
+        parts.Scheduler = &scheduler;
+        parts.RunUntil = [this](const std::function<bool()> &due) { RunUntil(due); };
+        parts.Clock = clock.get();
+        parts.MachineId = [] { return std::string("MAC-9"); };
+        parts.UpdateRemotePayment = [this](model::TPayment &p) { UpdateRemote(p); };
+        parts.ProgramDir = dir.Path();
+        return parts;
+    }
+
+    //! The stored chain-card tender of the order.
+    std::unique_ptr<model::TPayment> StoredTender(const std::string &orderNo)
+    {
+        auto stored = orders.Read(orderNo);
+        for (int i = 0; stored && i < stored->PeekPaymentArray()->Count(); ++i)
+            if ((*stored->PeekPaymentArray())[i]->PaymentCustNum == -2)
+                return model::CloneOf(*(*stored->PeekPaymentArray())[i]);
+        return nullptr;
     }
 
     params::QzqzCardPorts Ports(IGiftRpcService &gift, bool askFirst = false)
@@ -104,13 +134,7 @@ protected:
 
 TEST_F(QzqzCardTest, APaymentWhoseAnswerIsLostIsFoundInThePayLogAndTakenOnce)
 {
-    shell::QzqzCardWiringParts parts;
-    parts.Gift = [this] { return Gift(); };
-    parts.Scheduler = &scheduler;
-    parts.RunUntil = [this](const std::function<bool()> &due) { RunUntil(due); };
-    parts.Clock = clock.get();
-    parts.MachineId = [] { return std::string("MAC-9"); };
-    parts.UpdateRemotePayment = [this](model::TPayment &p) { UpdateRemote(p); };
+    shell::QzqzCardWiringParts parts = WiringParts();
     auto order = MakeOrder({{100, 30}});
     ChainTender(*order, 30);
     calc::RecalcPosOrder(*order, true, 0);
@@ -252,7 +276,8 @@ TEST_F(QzqzCardTest, ARefusingChainGetsThreeAttemptsThreeSecondsApartAndTheTende
 
     EXPECT_FALSE(params::SaveQzqzCardConsumes(*order->GetPaymentArray(), false, Ports(*gift)));
     EXPECT_EQ(Calls("commonPay"), 3u);
-    EXPECT_EQ(Calls("readPayLog"), 2u);
+    // asked before each resend, and once more before the last refusal is believed
+    EXPECT_EQ(Calls("readPayLog"), 3u);
     EXPECT_EQ(waited, 6000ms);
     EXPECT_TRUE(tender.PaymentTransactionNo.empty());
     EXPECT_EQ(Ledger().Count("payment"), 0u);
@@ -276,6 +301,83 @@ TEST_F(QzqzCardTest, ARefusingChainGetsThreeAttemptsThreeSecondsApartAndTheTende
     EXPECT_NE(LogText().find("开始第[2]次卡消费退款远程保存"), std::string::npos);
     EXPECT_EQ(Ledger().Find("refund", back.PaymentTransactionNo)->Request.at("sent").at("pay_time"),
               core::FormatDateTime("yyyy-mm-dd hh:nn:ss", clock->Now()));
+}
+
+//! A payment whose outcome the chain's pay log cannot tell (the chain booked it and answered an
+//! error object, or its reply was lost, or it never arrived; each time the pay log down) is kept
+//! unknown under the sale's number: the cashier is told that number and the amount, a second run
+//! of the slot sends nothing unread, the login names it, and the login once the chain answers
+//! stores the tender paid where the chain took it, or leaves it unpaid where it took nothing. The
+//! payment is never sent a second time by itself.
+TEST_F(QzqzCardTest, APaymentThePayLogCannotTellStaysOpenUnderTheSalesNumberUntilTheLoginReadsItBack)
+{
+    using K = fakecenter::TenantFault::Kind;
+    struct Case
+    {
+        const char *Name;
+        fakecenter::TenantFault Fault;
+        bool Booked;
+    };
+    fakecenter::TenantFault behindRefusal{K::ErrorWithCode};
+    behindRefusal.Code = 500;
+    behindRefusal.Message = "Read Timeout";
+    behindRefusal.AfterEffect = true;
+    fakecenter::TenantFault lost{K::DropBeforeReply};
+    lost.AfterEffect = true;
+    const Case cases[] = {
+        {"booked behind an error object", behindRefusal, true},
+        {"booked, the reply lost", lost, true},
+        {"never arrived", {K::Http502}, false},
+    };
+    shell::RegisterQzqzCardServices(services, WiringParts());
+    const params::TMoneyJournal journal(dir.Path());
+    double balance = 100;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        server.ClearFaults();
+        const std::size_t sent = Calls("commonPay");
+        server.PlanFault("commonPay", c.Fault);
+        for (int i = 0; i < 3; ++i)
+            server.PlanFault("readPayLog", {K::Http502});
+        auto order = MakeOrder({{100, 30}});
+        ChainTender(*order, 30);
+        calc::RecalcPosOrder(*order, true, 0);
+        checkout::CheckoutSession session(std::move(order));
+        prompt.Expect(testsupport::PromptKind::Message);
+        EXPECT_EQ(Settle(session), checkout::SettleOutcome::SettledWithWarning);
+        const std::string orderNo = session.Order().OrderNo;
+        const std::string told = "Zinnow卡支付单号[" + orderNo + "]金额[30.00]扣款结果未知";
+        const auto &shown = prompt.Shown();
+        EXPECT_TRUE(std::any_of(shown.begin(), shown.end(), [&](const testsupport::PromptRecord &m) {
+            return m.text.find(told) != std::string::npos;
+        })) << "the cashier is told the payment's number and amount";
+        ASSERT_EQ(journal.FilesOf(params::kQzqzCardPayJournalKind).size(), 1u);
+
+        // the unpaid card lines run the slot again while the pay log is still down: nothing goes out
+        auto again = orders.Read(orderNo);
+        checkout::AfterCommitCall repeat{*again, nullptr, prompt};
+        EXPECT_EQ(services.Find(checkout::service::SaveQzqzCardConsumes)->Run(repeat).Outcome,
+                  checkout::SlotOutcome::Failed);
+        EXPECT_EQ(Calls("commonPay"), sent + 1);
+
+        // the login while the pay log is down names it; the next one, once it answers, settles it
+        OkPrompt cashier;
+        params::ResolveAllMoneyRoads(journal, &cashier);
+        ASSERT_FALSE(cashier.Shown().empty());
+        EXPECT_NE(cashier.Shown().back().find("[Zinnow卡支付]单号[" + orderNo + "]金额[30.00]"), std::string::npos)
+            << cashier.Shown().back();
+        server.ClearFaults();
+        params::ResolveAllMoneyRoads(journal, &cashier);
+        EXPECT_TRUE(journal.FilesOf(params::kQzqzCardPayJournalKind).empty());
+        EXPECT_EQ(Calls("commonPay"), sent + 1) << "never sent again by itself";
+        if (c.Booked)
+            balance -= 30;
+        EXPECT_DOUBLE_EQ(CardBalance(), balance);
+        const auto tender = StoredTender(orderNo);
+        ASSERT_TRUE(tender);
+        EXPECT_NEAR(tender->PaymentBalance, c.Booked ? 0 : 30, 1e-9) << "stored as the chain holds it";
+        EXPECT_EQ(tender->PaymentTransactionNo.empty(), !c.Booked);
+    }
 }
 
 TEST_F(QzqzCardTest, GiftCardsOfBothGenerationsAreReadAndTheServerChecksTheSign)

@@ -3,10 +3,12 @@
 #include "core/Exception.h"
 #include "core/Format.h"
 #include "core/Logging.h"
+#include "model/runtime/CloneOf.h"
 #include "params/session/SessionState.h"
 
 #include <cmath>
 #include <memory>
+#include <optional>
 
 namespace params {
 
@@ -26,6 +28,13 @@ struct QzqzJob
     TQzqzConsume Consume;
     //! A refund met during settlement (its own retry texts).
     bool SaleRefund = false;
+};
+
+//! The chain paid, and the tender could not be stored after it: the run ends there.
+class EQzqzTenderNotStored : public core::Exception
+{
+public:
+    using core::Exception::Exception;
 };
 
 std::string QzqzClassOf(const std::exception &e)
@@ -76,6 +85,28 @@ std::unique_ptr<TQzqzConsume> QzqzPayLog(const QzqzCardPorts &ports, const QzqzJ
                                      job.Call == QzqzCall::Refund);
 }
 
+//! Whether the chain holds the payment of the job's order, read from its pay log: held when it
+//! holds it done with the tender's money (`found` then takes its record); not held when it
+//! answers no payment of the order (or one not done); a record of another order or amount
+//! proves nothing, and a read that fails cannot tell.
+services::EHeld QzqzPaymentHeld(const QzqzCardPorts &ports, const QzqzJob &job,
+                                std::unique_ptr<TQzqzConsume> &found, std::string *why = nullptr)
+{
+    return services::ReadBack(
+        [&]() -> std::optional<bool> {
+            auto log = QzqzPayLog(ports, job);
+            if (!log || log->PayState != 1)
+                return false;
+            if (!log->PosOrderNo.empty() && log->PosOrderNo != job.Consume.PosOrderNo)
+                return std::nullopt;
+            if (std::fabs(log->UseMoney - job.Consume.UseMoney) > 0.005)
+                return std::nullopt;
+            found = std::move(log);
+            return true;
+        },
+        why);
+}
+
 void QzqzWait(const QzqzCardPorts &ports)
 {
     auto due = std::make_shared<bool>(false);
@@ -84,7 +115,7 @@ void QzqzWait(const QzqzCardPorts &ports)
     ports.Scheduler.Cancel(timer);
 }
 
-//! The chain's answer once it booked the job; null when three attempts did not get there.
+//! The chain's answer once it booked a refund; null when three attempts did not get there.
 std::unique_ptr<TQzqzConsume> QzqzRun(const QzqzCardPorts &ports, const QzqzJob &job)
 {
     if (ports.AskIssuerFirst) {
@@ -124,8 +155,10 @@ std::unique_ptr<TQzqzConsume> QzqzRun(const QzqzCardPorts &ports, const QzqzJob 
     return nullptr;
 }
 
-//! The paid tender takes the chain's answer and is stored again where it lives.
-void QzqzFillPaid(const QzqzCardPorts &ports, model::TPayment &tender, const TQzqzConsume &answer)
+//! The paid tender takes the chain's answer and is stored again where it lives: by the sale's
+//! own run while its shift is the active one, always by the login's read-back (the stored
+//! tender is the till's record that the card paid, whatever shift it belongs to).
+void QzqzFillPaid(const QzqzCardPorts &ports, model::TPayment &tender, const TQzqzConsume &answer, bool storeAlways)
 {
     tender.PaymentMachine = ports.MachineId;
     tender.PaymentPaid = answer.UseMoney;
@@ -133,7 +166,8 @@ void QzqzFillPaid(const QzqzCardPorts &ports, model::TPayment &tender, const TQz
     tender.PaymentTransactionNo = answer.PaymentLogId;
     tender.PaymentCardBalance = answer.Balance - answer.UseMoney;
     const auto shift = Session().ActiveShift();
-    if (shift && shift->ShiftTableBizday == tender.ShiftTableBizday && shift->ShiftTableNum == tender.ShiftTableNum)
+    if (storeAlways
+        || (shift && shift->ShiftTableBizday == tender.ShiftTableBizday && shift->ShiftTableNum == tender.ShiftTableNum))
         ports.Orders.UpdatePayment(&tender);
     if (!tender.OrderNo.empty() && ports.UpdateRemotePayment) {
         try {
@@ -144,9 +178,205 @@ void QzqzFillPaid(const QzqzCardPorts &ports, model::TPayment &tender, const TQz
     }
 }
 
+//! The number a chain-card payment goes out under: the sale's, which the chain keeps it by.
+std::string QzqzPaymentNumber(const model::TPayment &tender)
+{
+    return tender.OrderNo.empty() ? tender.PaymentNo : tender.OrderNo;
+}
+
+//! One chain-card payment of a sale on the money journal: its entry in flight under the sale's
+//! number before the first byte; each failed attempt read back in the chain's pay log before
+//! anything is sent again (held: paid; proven not held: sent again under the same number, at
+//! most three times in all; cannot tell: unknown, the entry kept and never sent again unread).
+class QzqzPayment
+{
+public:
+    QzqzPayment(const QzqzCardPorts &ports, model::TPayment &tender, QzqzJob job)
+        : m_ports(ports)
+        , m_tender(tender)
+        , m_job(std::move(job))
+    {}
+
+    QzqzConsumeOutcome Run()
+    {
+        if (const std::optional<services::TPeerOutcome> earlier = EarlierOpen())
+            return Told(*earlier);
+        if (m_ports.AskIssuerFirst && !m_open) {
+            // a repeat after the till stopped half way, from an older run without an entry
+            std::unique_ptr<TQzqzConsume> found;
+            if (QzqzPaymentHeld(m_ports, m_job, found) == services::EHeld::Held)
+                return Told(Paid(*found));
+        }
+        if (!OpenEntry())
+            return Told(services::TPeerOutcome::Refused("Zinnow卡支付日志无法写入，未扣款"));
+        std::string reason;
+        for (int attempt = 1; attempt <= kQzqzAttempts; ++attempt) {
+            if (attempt > 1) {
+                // the chain is given its time before its pay log is asked
+                QzqzWait(m_ports);
+                if (const std::optional<services::TPeerOutcome> read = ReadBackBeforeAnyResend(reason))
+                    return Told(*read);
+                core::LogInfo(core::Format("开始第[%d]次卡消费远程保存", attempt));
+            }
+            try {
+                auto answer = QzqzSend(m_ports, m_job);
+                if (QzqzDone(answer))
+                    return Told(Paid(*answer));
+                // the chain answered no record of the payment: its refusal, or a booking behind
+                // a code; its pay log tells which
+                throw core::Exception("Zinnow卡 支付结果未知");
+            } catch (const EQzqzTenderNotStored &) {
+                throw;
+            } catch (const std::exception &e) {
+                reason = e.what();
+                if (attempt == 1)
+                    core::LogError("Zinnow卡远程保存失败" + QzqzClassOf(e) + ":" + e.what());
+                else
+                    core::LogError(core::Format("第[%d]次卡消费远程保存失败：", attempt) + e.what());
+            }
+        }
+        // the last refusal is believed only once the pay log proves nothing was taken
+        if (const std::optional<services::TPeerOutcome> read = ReadBackBeforeAnyResend(reason))
+            return Told(*read);
+        Close();
+        return Told(services::TPeerOutcome::Refused(reason));
+    }
+
+private:
+    //! The pay log asked after a failed attempt: held, paid; cannot tell, unknown (nothing is sent
+    //! again unread); proven not held, nullopt.
+    std::optional<services::TPeerOutcome> ReadBackBeforeAnyResend(const std::string &reason)
+    {
+        std::unique_ptr<TQzqzConsume> found;
+        const services::EHeld held = QzqzPaymentHeld(m_ports, m_job, found);
+        if (held == services::EHeld::Held)
+            return Paid(*found);
+        if (held == services::EHeld::CannotTell)
+            return LeaveUnknown(reason);
+        return std::nullopt;
+    }
+
+    QzqzConsumeOutcome Told(services::TPeerOutcome outcome) const
+    {
+        return {QzqzPaymentNumber(m_tender), std::fabs(m_tender.PaymentMoney), std::move(outcome)};
+    }
+
+    //! An earlier run's entry of this payment whose outcome was never learnt: read back first
+    //! (held: paid; cannot tell: unknown again, nothing sent); none, or proven not held: nullopt.
+    std::optional<services::TPeerOutcome> EarlierOpen()
+    {
+        if (!m_ports.Journal)
+            return std::nullopt;
+        TMoneyEntry earlier;
+        try {
+            earlier = TMoneyJournal::Read(m_ports.Journal->FileOf(kQzqzCardPayJournalKind, QzqzPaymentNumber(m_tender)));
+        } catch (const std::exception &) {
+            return std::nullopt; // none (an unreadable one is moved and named by the login)
+        }
+        if (!MayHaveMoved(earlier.Stage) && earlier.Stage != TMoneyStage::Done)
+            return std::nullopt;
+        m_entry = std::move(earlier);
+        m_open = true;
+        std::unique_ptr<TQzqzConsume> found;
+        std::string why;
+        const services::EHeld held = QzqzPaymentHeld(m_ports, m_job, found, &why);
+        if (held == services::EHeld::Held)
+            return Paid(*found);
+        if (held == services::EHeld::CannotTell)
+            return LeaveUnknown(m_entry.LastError.empty() ? why : m_entry.LastError);
+        return std::nullopt;
+    }
+
+    bool OpenEntry()
+    {
+        if (!m_ports.Journal)
+            return true;
+        if (!m_open) {
+            m_entry = QzqzPayEntry(m_tender, m_ports.Clock.Now());
+            m_open = true;
+        }
+        m_entry.Stage = TMoneyStage::InFlight;
+        m_entry.LastError.clear();
+        try {
+            m_ports.Journal->Write(m_entry);
+            return true;
+        } catch (const std::exception &e) {
+            core::LogError(std::string("Zinnow卡支付日志写入失败：") + e.what());
+            return false;
+        }
+    }
+
+    void Close()
+    {
+        if (m_ports.Journal && m_open)
+            m_ports.Journal->Remove(m_entry);
+    }
+
+    //! The chain holds the payment: the entry says so before the tender is stored, so a stop in
+    //! between is completed by the login and never paid again.
+    services::TPeerOutcome Paid(const TQzqzConsume &answer)
+    {
+        if (m_ports.Journal && m_open) {
+            m_entry.PaymentRef = answer.PaymentLogId;
+            try {
+                m_ports.Journal->Mark(m_entry, TMoneyStage::Done);
+            } catch (const std::exception &e) {
+                core::LogError(std::string("Zinnow卡支付日志写入失败：") + e.what());
+            }
+        }
+        try {
+            QzqzFillPaid(m_ports, m_tender, answer, false);
+        } catch (const std::exception &e) {
+            // the card paid: the entry stays at done for the login to store the tender
+            core::LogError(core::Format("ID消费卡扣款完成，但更新对应的支付明细时发生错误[支付单编号=%s]：%s",
+                                        m_tender.PaymentNo, e.what()));
+            throw EQzqzTenderNotStored(e.what());
+        }
+        Close();
+        return services::TPeerOutcome::Done({answer.PaymentLogId, answer.UseMoney, {}});
+    }
+
+    services::TPeerOutcome LeaveUnknown(const std::string &reason)
+    {
+        if (m_ports.Journal && m_open) {
+            m_entry.Stage = TMoneyStage::Unknown;
+            m_entry.LastError = reason;
+            try {
+                m_ports.Journal->Write(m_entry);
+            } catch (const std::exception &e) {
+                core::LogError(std::string("Zinnow卡支付日志写入失败：") + e.what());
+            }
+        }
+        core::LogError(core::Format("Zinnow卡支付[%s]金额[%.2f]结果未知：%s", QzqzPaymentNumber(m_tender),
+                                    std::fabs(m_tender.PaymentMoney), reason));
+        return services::TPeerOutcome::Unknown(reason);
+    }
+
+    const QzqzCardPorts &m_ports;
+    model::TPayment &m_tender;
+    QzqzJob m_job;
+    TMoneyEntry m_entry;
+    bool m_open = false;
+};
+
 } // namespace
 
-bool SaveQzqzCardConsumes(model::TPaymentArray &tenders, bool cancel, const QzqzCardPorts &ports)
+TMoneyEntry QzqzPayEntry(const model::TPayment &tender, core::TDateTime now)
+{
+    TMoneyEntry entry;
+    entry.Kind = kQzqzCardPayJournalKind;
+    entry.KindText = "Zinnow卡支付";
+    entry.DocumentNum = QzqzPaymentNumber(tender);
+    entry.Peer = "Zinnow卡";
+    entry.Amount = std::fabs(tender.PaymentMoney);
+    entry.Stage = TMoneyStage::Numbered;
+    entry.Time = core::FormatDateTime("yyyy-mm-dd hh:nn:ss", now);
+    entry.Records.push_back(model::CloneOf(tender));
+    return entry;
+}
+
+bool SaveQzqzCardConsumes(model::TPaymentArray &tenders, bool cancel, const QzqzCardPorts &ports,
+                          std::vector<QzqzConsumeOutcome> *outcomes)
 {
     bool any = false;
     for (int i = 0; i < tenders.Count(); ++i) {
@@ -171,21 +401,53 @@ bool SaveQzqzCardConsumes(model::TPaymentArray &tenders, bool cancel, const Qzqz
         } else {
             continue;
         }
-        const auto answer = QzqzRun(ports, job);
-        if (!answer)
+        if (job.Call != QzqzCall::Pay) {
+            if (QzqzRun(ports, job))
+                any = true;
             continue;
-        any = true;
-        if (job.Call != QzqzCall::Pay)
-            continue;
+        }
         try {
-            QzqzFillPaid(ports, tender, *answer);
-        } catch (const std::exception &e) {
-            core::LogError(core::Format("ID消费卡扣款完成，但更新对应的支付明细时发生错误[支付单编号=%s]：%s",
-                                        tender.PaymentNo, e.what()));
+            QzqzConsumeOutcome outcome = QzqzPayment(ports, tender, std::move(job)).Run();
+            any = any || outcome.Outcome.IsDone();
+            if (outcomes)
+                outcomes->push_back(std::move(outcome));
+        } catch (const EQzqzTenderNotStored &) {
+            if (outcomes)
+                outcomes->push_back({QzqzPaymentNumber(tender), std::fabs(tender.PaymentMoney),
+                                     services::TPeerOutcome::Done({tender.PaymentTransactionNo, {}, {}})});
             return true;
         }
     }
     return any;
+}
+
+TMoneyResolution ResolveQzqzCardPay(TMoneyEntry &entry, const TMoneyJournal &journal, const QzqzCardPorts &ports)
+{
+    const auto *kept = entry.RecordAs<model::TPayment>(0);
+    if (!kept) {
+        NoteCheckedByHand(entry, journal, "Zinnow卡支付记录不完整");
+        return TMoneyResolution::Pending;
+    }
+    if (!MayHaveMoved(entry.Stage) && entry.Stage != TMoneyStage::Done)
+        return TMoneyResolution::Done; // numbered or refused: the chain took nothing
+    auto tender = model::CloneOf(*kept);
+    QzqzJob job;
+    job.Consume = QzqzConsumeOf(*tender, tender->PaymentTime);
+    std::unique_ptr<TQzqzConsume> found;
+    std::string why;
+    const services::EHeld held = QzqzPaymentHeld(ports, job, found, &why);
+    if (held == services::EHeld::CannotTell) {
+        journal.Note(entry, "Zinnow卡支付结果暂无法查询：" + why);
+        return TMoneyResolution::Pending;
+    }
+    if (held == services::EHeld::NotHeld) {
+        // the chain took nothing: the tender stays unpaid, for the unpaid card lines to take
+        core::LogInfo(core::Format("Zinnow卡支付[%s]核实未扣款", entry.DocumentNum));
+        return TMoneyResolution::Done;
+    }
+    QzqzFillPaid(ports, *tender, *found, true);
+    core::LogInfo(core::Format("Zinnow卡支付[%s]核实已扣款", entry.DocumentNum));
+    return TMoneyResolution::Completed;
 }
 
 } // namespace params

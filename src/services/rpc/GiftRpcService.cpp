@@ -5,6 +5,7 @@
 #include "core/Logging.h"
 #include "core/SecretMask.h"
 #include "services/json/JsonValueForms.h"
+#include "services/jsonrpc/HttpPost.h"
 #include "services/json/member/MemberPostingJson.h"
 #include "services/rpc/RpcRows.h"
 
@@ -199,8 +200,9 @@ public:
                 core::LogInfo("完成金豆支付：" + (reply ? GiftDump(*reply) : std::string()));
                 answer = ReadJdPayAnswer(r, "金豆消费失败");
             });
+            // the platform's code is its own refusal: nothing was taken
             if (answer.Code != 0)
-                throw core::Exception(core::Format("金豆消费失败%d: %s", answer.Code, answer.Message));
+                throw ERpcRefused(core::Format("金豆消费失败%d: %s", answer.Code, answer.Message));
             reference = answer.Data;
         } catch (...) {
             reference = "error";

@@ -153,7 +153,8 @@ class IGiftRpcService
 public:
     virtual ~IGiftRpcService() = default;
     //! Pays the request's gold beans; `reference` becomes the platform's bill number, or
-    //! "error" after any failure ("金豆消费失败<code>: <message>" when the platform refuses).
+    //! "error" after any failure ("金豆消费失败<code>: <message>" when the platform refuses, raised as
+    //! services::ERpcRefused: its code is its own refusal).
     virtual void PayJinDou(const std::string &bookCode, const TJdCardPayResponse &payment, std::string &reference) = 0;
     //! Refunds gold beans; `reference` as for PayJinDou ("金豆退款失败<code>: <message>").
     virtual void RefundJinDou(const std::string &bookCode, const TJdCardRefundResponse &refund,

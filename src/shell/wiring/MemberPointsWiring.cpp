@@ -6,13 +6,17 @@
 #include "calc/points/OrderPoints.h"
 #include "checkout/settle/AfterCommitServices.h"
 #include "core/ErrorTexts.h"
+#include "core/Format.h"
 #include "core/Logging.h"
+#include "core/TDateTime.h"
 #include "localdb/factory/ServiceFactories.h"
 #include "localdb/orders/LocalPosOrderService.h"
 #include "model/sales.h"
 #include "params/members/CoinWallet.h"
 #include "params/members/GoldBeans.h"
 #include "params/members/MemberPoints.h"
+#include "params/money/MoneyJournal.h"
+#include "platform/ProgramDir.h"
 #include "services/cards.h"
 #include "services/rpc/CardRemoteRpcService.h"
 #include "services/rpc/GiftRpcService.h"
@@ -123,20 +127,38 @@ void RegisterMemberPointServices(checkout::AfterCommitServices &services, core::
 }
 
 void RegisterGoldBeanServices(checkout::AfterCommitServices &services,
-                              std::function<std::unique_ptr<services::rpc::IGiftRpcService>()> gift)
+                              std::function<std::unique_ptr<services::rpc::IGiftRpcService>()> gift,
+                              std::filesystem::path programDir)
 {
     if (!gift)
         gift = [] { return services::rpc::CoGiftRpcService::Create(); };
+    if (programDir.empty())
+        programDir = platform::ProgramDir();
     services.Register(
         checkout::service::PayJdBeans,
-        [gift = std::move(gift)](checkout::AfterCommitCall &call) {
+        [gift = std::move(gift), programDir](checkout::AfterCommitCall &call) {
             checkout::SlotResult result;
             try {
+                static const core::SystemClock clock;
                 auto client = gift();
                 localdb::TLocalPosOrderService orders;
-                params::PayJdBeans(*client, orders, call.Saved);
+                const params::TMoneyJournal journal(programDir);
+                const params::GoldBeanPayOutcome paid =
+                    params::PayJdBeans(*client, orders, call.Saved, &journal, clock.Now());
+                if (paid.Outcome.IsUnknown()) {
+                    // the platform cannot be asked: the cashier is told the number and amount to
+                    // check there, and the login names it until a person has
+                    result.Outcome = checkout::SlotOutcome::Failed;
+                    result.Message = core::Format(
+                        "金豆支付单号[%s]金额[%.2f]结果未知，系统无法自动核实，请到金豆平台核实后处理，请勿重复收款！",
+                        paid.Number, paid.Money);
+                    result.MessageAsIs = true;
+                } else if (paid.Outcome.IsRefused()) {
+                    // the sale stands; the cashier is told the beans were not taken
+                    result.Outcome = checkout::SlotOutcome::Failed;
+                    result.Message = core::TranslateDbErrorText(paid.Outcome.Reason);
+                }
             } catch (const std::exception &e) {
-                // the sale stands; the cashier is told the beans were not taken
                 core::LogError(std::string("金豆支付失败：") + e.what());
                 result.Outcome = checkout::SlotOutcome::Failed;
                 result.Message = core::TranslateDbErrorText(e.what());
@@ -144,6 +166,11 @@ void RegisterGoldBeanServices(checkout::AfterCommitServices &services,
             return result;
         },
         false);
+    params::RegisterMoneyResolver(params::kGoldBeanPayJournalKind,
+                                  [](params::TMoneyEntry &entry, const params::TMoneyJournal &journal) {
+                                      localdb::TLocalPosOrderService orders;
+                                      return params::ResolveGoldBeanPay(entry, journal, orders);
+                                  });
 }
 
 } // namespace shell

@@ -7,6 +7,7 @@
 
 #include "params/members/PointPostings.h"
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -42,9 +43,11 @@ void RegisterMemberPointServices(checkout::AfterCommitServices &services, core::
                                  std::function<std::string()> machineId);
 
 //! Registers the gold-bean payment after the commit (not repeatable: beans begun before a
-//! crash are named to the cashier). `gift` makes the partner platform's client; empty: the
-//! client over the host's callers.
+//! crash are named to the cashier), journalled in the money journal of `programDir` (empty: the
+//! till's), and the login's resolver of a payment left open there. `gift` makes the partner
+//! platform's client; empty: the client over the host's callers.
 void RegisterGoldBeanServices(checkout::AfterCommitServices &services,
-                              std::function<std::unique_ptr<services::rpc::IGiftRpcService>()> gift = {});
+                              std::function<std::unique_ptr<services::rpc::IGiftRpcService>()> gift = {},
+                              std::filesystem::path programDir = {});
 
 } // namespace shell
