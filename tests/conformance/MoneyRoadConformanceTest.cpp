@@ -82,11 +82,12 @@ void PlanCase(IMoneyRoad &road, const TFaultCase &c)
 //! off this list, as the gate's list of roads without a row is. What keeps each here:
 //! - the mall's points and the gold beans keep nothing the till can ask: a refusal that booked
 //!   and one that did not answer alike, and keeping every refusal open would have the reopened
-//!   refund send a refused one again on the cashier's word;
+//!   refund send a refused one again on the cashier's word (and the sale's gold beans a plain
+//!   refusal named at every login until a person closed it);
 //! - an older till's consume and reverse deposit: the older till itself dropped its entry on the
 //!   refusal, so nothing is left for this till to read back.
 const std::vector<std::string> kBelievesAnUncheckedRefusal = {
-    "goldBeanRefund", "mallPointsRefund", "olderTillConsume", "olderTillReverseDeposit",
+    "goldBeanRefund", "mallPointsRefund", "olderTillConsume", "olderTillReverseDeposit", "goldBeanPay",
 };
 
 //! Whether one of the texts names the operation: its number (where the row gives it) and its
