@@ -282,7 +282,8 @@ private:
         const services::EHeld held = QzqzPaymentHeld(m_ports, m_job, found, &why);
         if (held == services::EHeld::Held)
             return Paid(*found);
-        if (held == services::EHeld::CannotTell)
+        // the chain answered this payment done before: a pay log without it proves nothing
+        if (held == services::EHeld::CannotTell || m_entry.Stage == TMoneyStage::Done)
             return LeaveUnknown(m_entry.LastError.empty() ? why : m_entry.LastError);
         return std::nullopt;
     }
@@ -339,7 +340,9 @@ private:
     services::TPeerOutcome LeaveUnknown(const std::string &reason)
     {
         if (m_ports.Journal && m_open) {
-            m_entry.Stage = TMoneyStage::Unknown;
+            // one the chain answered done keeps that stage: it is never taken as unpaid
+            if (m_entry.Stage != TMoneyStage::Done)
+                m_entry.Stage = TMoneyStage::Unknown;
             m_entry.LastError = reason;
             try {
                 m_ports.Journal->Write(m_entry);
@@ -438,6 +441,11 @@ TMoneyResolution ResolveQzqzCardPay(TMoneyEntry &entry, const TMoneyJournal &jou
     const services::EHeld held = QzqzPaymentHeld(ports, job, found, &why);
     if (held == services::EHeld::CannotTell) {
         journal.Note(entry, "Zinnow卡支付结果暂无法查询：" + why);
+        return TMoneyResolution::Pending;
+    }
+    if (held == services::EHeld::NotHeld && entry.Stage == TMoneyStage::Done) {
+        // the chain answered it done before: a pay log without it proves nothing
+        journal.Note(entry, "Zinnow卡支付记录暂未查到");
         return TMoneyResolution::Pending;
     }
     if (held == services::EHeld::NotHeld) {
