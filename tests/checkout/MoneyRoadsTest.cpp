@@ -127,10 +127,15 @@ TEST_F(MoneyRoadsTest, TheLoginNamesEveryOpenSaleRefundAndTerminalCallWithItsAmo
         const char *Number;
         const char *Amount;
     };
-    for (const Named &n : {Named{"T-1", "20.00"}, Named{"P-1", "6.50"}, Named{"S-1A", "18.80"}, Named{"S-2B", "3.30"},
+    for (const Named &n : {Named{"T-1", "20.00"}, Named{"P-1", "6.50"}, Named{"S-1A", "18.80"}, Named{"S-2", "3.30"},
                            Named{"D-1", "30.00"}, Named{"V-1", "11.75"}})
         EXPECT_NE(told.find(core::Format("单号[%s]金额[%s]", n.Number, n.Amount)), std::string::npos)
             << n.Number << " in: " << told;
+    // the refund given back is one to finish from the transaction query by its original, under a
+    // heading of its own, its refund number after it
+    EXPECT_NE(told.find(std::string(checkout::kRefundedUnsavedHeading) + "\n[支付宝已退款]单号[S-2]金额[3.30]（退款号[S-2B]）"),
+              std::string::npos)
+        << told;
     EXPECT_EQ(summary.Pending, 6) << "the sale's own call is named with the sale, not again: " << told;
     EXPECT_EQ(told.find("V-2"), std::string::npos) << "a saved reversal is not open";
     EXPECT_EQ(readBacks, 2) << "each channel refund left sent is read back under its number";

@@ -559,16 +559,16 @@ TEST_F(OnlinePaymentFlowTest, TheLoginSettlesEveryKeptPaymentThatWentThroughAndN
                                                                                 appealNo);
                                      },
                                      &prompt));
-    prompt.Expect(PromptKind::LongMessage); // what the login settled
-    prompt.Expect(PromptKind::LongMessage); // what stays open
+    prompt.Expect(PromptKind::LongMessage); // what the login settled, then what stays open
     const std::size_t shownBefore = prompt.Shown().size();
     params::ResolveAllMoneyRoads(params::TMoneyJournal(dir.Path()), &prompt);
     params::UnregisterMoneyRoad(params::moneyroad::kOnlinePayments);
     EXPECT_EQ(recovered, (std::vector<std::string>{booked, open, notTaken}));
     EXPECT_EQ(restarted.PendingAppealOrderNos(), std::vector<std::string>{open});
-    ASSERT_EQ(prompt.Shown().size(), shownBefore + 2);
-    EXPECT_EQ(prompt.Shown()[shownBefore].text, core::Format("单据[%s]已调整为已收款。", booked));
-    const std::string named = prompt.Shown()[shownBefore + 1].text;
+    ASSERT_EQ(prompt.Shown().size(), shownBefore + 1);
+    const std::string named = prompt.Shown()[shownBefore].text;
+    EXPECT_THAT(named, ::testing::StartsWith(core::Format(
+                           "以下操作已核实完成：\n[线上支付已到账，单据已调整为已收款]单号[%s]金额[12.50]", booked)));
     EXPECT_THAT(named, HasSubstr(core::Format("[线上支付]单号[%s]金额[8.00]", open)));
     EXPECT_THAT(named, ::testing::Not(HasSubstr(notTaken)));
     auto settled = Stored(booked);

@@ -223,7 +223,7 @@ TEST_F(RefundFlowTest, ARefundOfUnknownOutcomeIsNamedAndReadBackBeforeAnythingEl
     EXPECT_EQ(refunds.Read("S2001")->Channels[0].Stage, params::TMoneyStage::Unknown);
 
     // the next login reads it back refunded; the opening after it stores the refund once
-    prompt.ExpectMessage("微信支付退款[S2001A]金额[18.80]元已退款，请再次打开原单退款完成退款单。");
+    prompt.ExpectMessage("原单[S2001]的微信支付退款[S2001A]金额[18.80]元已退回顾客，退款单未保存，请在【交易查询】中打开原单再次【退货】完成（不会重复退款）。");
     recovery.RunPhaseB(CommitParts());
     EXPECT_EQ(refunds.Read("S2001")->Channels[0].Stage, params::TMoneyStage::Done);
     auto last = Refund(*original, {0}, {{"微信支付", -18.80}});
@@ -429,7 +429,8 @@ TEST_F(RefundFlowTest, ADuplicateNumberIsReadBackAndCompletedNeverTakenAsAFailur
             const std::string number = refunds.Read(c.OrderNo)->Channels.at(0).RefundNo;
             EXPECT_EQ(RefundsUnder(number), 1u);
             EXPECT_EQ(prompt.Shown().back().text, UnknownText(number));
-            prompt.ExpectMessage(core::Format("微信支付退款[%s]金额[18.80]元已退款，请再次打开原单退款完成退款单。", number));
+            prompt.ExpectMessage(core::Format("原单[%s]的微信支付退款[%s]金额[18.80]元已退回顾客，退款单未保存，请在【交易查询】中打开原单再次【退货】完成（不会重复退款）。",
+                                              c.OrderNo, number));
             checkout::SettleRecovery recovery(journal, orders, pool.get());
             recovery.UseRefundReadBack([this](const std::string &payNo, const std::string &refundNo) {
                 return till.Queries().ReadBackRefund(payNo, refundNo);
@@ -461,7 +462,8 @@ TEST_F(RefundFlowTest, ARefundCutShortInsideItsCallIsReadBackAndNamedAtTheLogin)
         params::TMoneyStage Stage; //!< the step after the login
     };
     const Case cases[] = {
-        {"booked", "S2021", "微信支付", true, false, "微信支付退款[%s]金额[18.80]元已退款，请再次打开原单退款完成退款单。",
+        {"booked", "S2021", "微信支付", true, false,
+         "原单[S2021]的微信支付退款[%s]金额[18.80]元已退回顾客，退款单未保存，请在【交易查询】中打开原单再次【退货】完成（不会重复退款）。",
          params::TMoneyStage::Done},
         {"never booked", "S2022", "微信支付", false, false,
          "微信支付退款[%s]金额[18.80]元未退款，再次打开原单退款时将重新退款。", params::TMoneyStage::Refused},
@@ -500,6 +502,57 @@ TEST_F(RefundFlowTest, ARefundCutShortInsideItsCallIsReadBackAndNamedAtTheLogin)
         EXPECT_EQ(RefundsUnder(number), c.Booked ? 1u : 0u);
         refunds.Remove(c.OrderNo);
     }
+}
+
+// A refund the service made before the till stopped (a power cut inside the call) is not an
+// operation of unknown outcome: the login names it under a heading of its own, by the original's
+// number (the one the transaction query opens) with its amount and its refund number, and the
+// return of the original then stores it without a second refund, its tender keeping the number
+// the service refunded under.
+TEST_F(RefundFlowTest, ARefundGivenBackBeforeAStopIsNamedByItsOriginalAndStoredUnderItsOwnNumber)
+{
+    auto original = Original({{100, 18.80}}, {{"微信支付", 18.80}}, "S2031");
+    const std::string number = till.till.refunds.IssueRefundNo("S2031");
+    checkout::RefundJournalEntry entry;
+    entry.OriginalOrderNo = "S2031";
+    entry.RefundOrderNo = "R2001";
+    entry.Time = "2024-03-01 09:30:15";
+    entry.Channels.push_back({"微信支付", "微信支付", "S2031", number, -18.80, params::TMoneyStage::InFlight});
+    refunds.Write(entry);
+    {
+        auto sent = Refund(*original, {0}, {{"微信支付", -18.80}});
+        sent->OrderNo = "S2031";
+        params::OnlinePayQueries queries = till.Queries();
+        ASSERT_TRUE(params::RefundOrderByOnlineChannel(queries, *sent, "微信支付", number).IsDone());
+    }
+
+    params::RegisterMoneyResolver(params::moneykind::kRefund,
+                                  checkout::RefundResolver([this] { return &prompt; }, {},
+                                                           [this](const std::string &payNo, const std::string &refundNo) {
+                                                               return till.Queries().ReadBackRefund(payNo, refundNo);
+                                                           }));
+    prompt.Expect(PromptKind::LongMessage,
+                  std::string(checkout::kRefundedUnsavedHeading) + "\n[微信支付已退款]单号[S2031]金额[18.80]时间[2024-03-01 "
+                                                                    "09:30:15]（退款号["
+                      + number + "]）");
+    const params::TMoneySummary summary = params::ResolveAllMoneyRoads(refunds.Journal(), &prompt);
+    params::UnregisterMoneyResolver(params::moneykind::kRefund);
+    EXPECT_TRUE(prompt.AllAnswered());
+    EXPECT_EQ(summary.OpenText.find("请勿重复操作"), std::string::npos) << summary.OpenText;
+    ASSERT_EQ(refunds.Read("S2031")->Channels.at(0).Stage, params::TMoneyStage::Done);
+
+    auto again = Refund(*original, {0}, {{"微信支付", -18.80}});
+    EXPECT_TRUE(Confirm(*original, *again)) << "refunded already: nothing asked, nothing sent";
+    EXPECT_EQ(RefundsUnder(number), 1u);
+    EXPECT_EQ(Ledger().Count("refund"), 1u);
+    const std::unique_ptr<model::TPosOrder> stored = orders.Read("R2001");
+    ASSERT_TRUE(stored);
+    const model::TPayment *tender = stored->PeekPaymentArray()->GetItems(0);
+    EXPECT_EQ(tender->PaymentPayBy, "微信支付");
+    EXPECT_EQ(tender->PaymentBillNo, number) << "the refund the service holds";
+    EXPECT_EQ(tender->PaymentPaycode, "S2031");
+    EXPECT_FALSE(refunds.Read("S2031"));
+    EXPECT_TRUE(prompt.AllAnswered());
 }
 
 TEST_F(RefundFlowTest, EarlierRefundsOfAnotherAmountOrStillRunningAreRefused)
@@ -1182,17 +1235,21 @@ TEST_F(ChulianRefundLogTest, TheLoginReadsAChulianRefundBackFromTheTerminalsLogU
                           "签购单流水号，未扣款按【-】，按【取消】稍后处理。")
                 .Answer(2);
         if (c.Listed)
-            prompt.Expect(PromptKind::LongMessage,
-                          "以下1笔资金操作结果尚未确认，系统将自动核实，请勿重复操作：\n[触联预付卡支付已退款，退款单未保存]单号["
-                              + refundNo + "]金额[12.00]请再次打开原单退款完成退款单");
+            prompt.Expect(PromptKind::LongMessage, std::string(checkout::kRefundedUnsavedHeading)
+                                                       + "\n[触联预付卡支付已退款]单号[" + originalNo
+                                                       + "]金额[12.00]（退款号[" + refundNo + "]）");
         const params::TMoneySummary summary = params::ResolveAllMoneyRoads(params::TMoneyJournal(dir.Path()), &prompt);
         const std::optional<checkout::RefundJournalEntry> kept = refunds.Read(originalNo);
         ASSERT_EQ(kept.has_value(), c.Stage.has_value());
         if (kept) {
             EXPECT_EQ(kept->Channels.at(0).Stage, *c.Stage);
             // still open, as the refund step with its refund number and amount, for the shift close
+            // (one given back by the original's number, which the cashier returns again)
             EXPECT_EQ(summary.Pending, 1) << summary.OpenText;
-            EXPECT_NE(summary.OpenText.find("单号[" + refundNo + "]金额[12.00]"), std::string::npos) << summary.OpenText;
+            const std::string named = *c.Stage == params::TMoneyStage::Done
+                                          ? "单号[" + originalNo + "]金额[12.00]（退款号[" + refundNo + "]）"
+                                          : "单号[" + refundNo + "]金额[12.00]";
+            EXPECT_NE(summary.OpenText.find(named), std::string::npos) << summary.OpenText;
             EXPECT_EQ(summary.OpenText.find("银行卡交易"), std::string::npos) << summary.OpenText;
         }
         EXPECT_TRUE(prompt.AllAnswered());

@@ -140,7 +140,7 @@ TEST_F(RefundJournalTest, AnOlderTillsRefundFilesAreAdoptedOnceNoneLostOrDoubled
     params::UnregisterMoneyRoad(params::moneyroad::kRefunds);
     params::UnregisterMoneyResolver(params::moneykind::kRefund);
     EXPECT_EQ(asked, (std::vector<std::string>{"O-1A", "O-2A", "O-4A"})) << "each once, the adopted one included";
-    for (const char *named : {"单号[O-1A]金额[18.80]", "单号[O-2A]金额[3.30]", "单号[O-3A]金额[7.00]",
+    for (const char *named : {"单号[O-1A]金额[18.80]", "单号[O-2A]金额[3.30]", "单号[O-3]金额[7.00]（退款号[O-3A]）",
                               "单号[O-4A]金额[5.50]", "O-9.refund"})
         EXPECT_NE(summary.OpenText.find(named), std::string::npos) << named << " in: " << summary.OpenText;
     EXPECT_EQ(summary.Pending, 5) << summary.OpenText;

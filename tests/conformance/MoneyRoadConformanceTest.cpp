@@ -102,6 +102,14 @@ bool NamesTheOperation(const std::vector<std::string> &texts, const IMoneyRoad &
     });
 }
 
+//! Whether the login settled what was open before it, with the money held by the peer (or paid
+//! by the customer): an operation whose money had moved, completed by the login's read-back,
+//! which the cashier is told of as of one left open.
+bool CompletedAfterTheMoneyMoved(const TRoadFacts &before, const TRoadFacts &after)
+{
+    return after.Open < before.Open && (after.CentreBookings > 0 || after.CustomerPayments > 0);
+}
+
 class MoneyRoadConformance : public ::testing::TestWithParam<TRowCase>
 {};
 
@@ -131,10 +139,12 @@ TEST_P(MoneyRoadConformance, TheLedgerAndTheTillAgreeAndNothingMovesTwice)
     // A login while the centre may still be faulted: whatever is still open is named by that
     // login with its number and amount, and nothing is booked twice.
     // what the login itself shows, not what the road's own screen said before it
+    const TRoadFacts beforeTheLogin = road->Facts();
     const std::size_t toldBeforeTheLogin = road->Told().size();
     road->Login();
     const std::vector<std::string> toldAtTheLogin = ShownSince(road->Told(), toldBeforeTheLogin);
     const TRoadFacts first = road->Facts();
+    SCOPED_TRACE(::testing::Message() << "before the first login: " << beforeTheLogin);
     SCOPED_TRACE(::testing::Message() << "after the first login: " << first);
     EXPECT_LE(first.CentreBookings, 1) << "booked twice";
     EXPECT_LE(first.CustomerPayments, 1) << "the customer paid twice";
@@ -142,6 +152,14 @@ TEST_P(MoneyRoadConformance, TheLedgerAndTheTillAgreeAndNothingMovesTwice)
         EXPECT_TRUE(NamesTheOperation(toldAtTheLogin, *road))
             << "an open operation not named by the login with its number [" << road->NumberText() << "] and amount ["
             << road->AmountText() << "]: " << ::testing::PrintToString(toldAtTheLogin);
+    else if (CompletedAfterTheMoneyMoved(beforeTheLogin, first))
+        EXPECT_TRUE(NamesTheOperation(toldAtTheLogin, *road))
+            << "the first login completed an operation whose money had moved (open " << beforeTheLogin.Open << " -> "
+            << first.Open << ", the peer holding " << first.CentreBookings
+            << " booking(s)) without its own message naming it with its number [" << road->NumberText()
+            << "] and amount [" << road->AmountText()
+            << "] in one text (a completed line, \"以下操作已核实完成：\" or the road's own): "
+            << ::testing::PrintToString(toldAtTheLogin);
 
     // Once the centre answers, the next login settles everything and both sides agree.
     road->Centre().ClearFaults();

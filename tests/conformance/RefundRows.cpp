@@ -577,6 +577,8 @@ TEST(ChulianRefundAtTheLogin, AnOpenRefundIsMetOnceByItsSlipOrByOneLine)
     };
     const std::string question = std::string("单据[") + kChulianRefundNo + "]银行卡交易结果未知[12.00]元";
     const std::string line = std::string("单号[") + kChulianRefundNo + "]金额[12.00]时间[";
+    // one given back is named by its original, to be returned again, its refund number after it
+    const std::string givenLine = std::string("单号[") + kChulianOriginalNo + "]金额[12.00]时间[";
     const Case cases[] = {
         {"the terminal refunded, its answer lost: the slip shows it", {"lost", ECaseKind::LostAfterBooking}, false,
          question.c_str(), true},
@@ -589,7 +591,8 @@ TEST(ChulianRefundAtTheLogin, AnOpenRefundIsMetOnceByItsSlipOrByOneLine)
         {"stopped inside the call before it", stopped(params::TMoneyStage::InFlight, false), false, question.c_str(),
          false},
         {"stopped before the call's row", stopped(params::TMoneyStage::InFlight, false), true, line.c_str(), true},
-        {"refunded, the refund order not stored", stopped(params::TMoneyStage::Done, true), false, line.c_str(), true},
+        {"refunded, the refund order not stored", stopped(params::TMoneyStage::Done, true), false, givenLine.c_str(),
+         true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.Name);
@@ -872,7 +875,7 @@ TLeftRefund LeftStopped(params::TMoneyStage stage, bool booked, bool readBackLos
 TEST(RefundsAtTheLogin, EachRefundIsNamedOncePerLogin)
 {
     using S = params::TMoneyStage;
-    const std::string again = "请再次打开原单退款完成退款单";
+    const std::string again = checkout::kRefundedUnsavedHeading;
     const std::string unchecked = "（系统无法自动核实，请核实后处理）";
     struct Case
     {
@@ -888,15 +891,15 @@ TEST(RefundsAtTheLogin, EachRefundIsNamedOncePerLogin)
         {"online, in flight, its read-back cannot answer", LeftStopped<OnlineRefundRoad>(S::InFlight, true, true),
          {kOriginalNo, kRefundNo}, {"[微信支付退款]单号[S5001A]金额[18.80]时间["}, true},
         {"online, in flight, read back refunded", LeftStopped<OnlineRefundRoad>(S::InFlight, true, false),
-         {kOriginalNo, kRefundNo}, {"[微信支付已退款，退款单未保存]单号[S5001A]金额[18.80]时间[", again}, true},
+         {kOriginalNo, kRefundNo}, {"[微信支付已退款]单号[S5001]金额[18.80]时间[", "（退款号[S5001A]）", again}, true},
         {"online, in flight, read back not refunded", LeftStopped<OnlineRefundRoad>(S::InFlight, false, false),
          {kOriginalNo, kRefundNo}, {"微信支付退款[S5001A]金额[18.80]元未退款，再次打开原单退款时将重新退款。"}, false},
         {"online, refunded, its refund order not stored", LeftStopped<OnlineRefundRoad>(S::Done, true, false),
-         {kOriginalNo, kRefundNo}, {"[微信支付已退款，退款单未保存]单号[S5001A]金额[18.80]时间[", again}, true},
+         {kOriginalNo, kRefundNo}, {"[微信支付已退款]单号[S5001]金额[18.80]时间[", "（退款号[S5001A]）", again}, true},
         {"partner, in flight, its read-back cannot answer", LeftStopped<PartnerRefundRoad>(S::InFlight, true, true),
          {kMealOriginalNo, kMealRefundNo}, {"[餐卡退款]单号[S5101]金额[12.00]时间[", "系统将自动核实"}, true},
         {"partner, in flight, read back refunded", LeftStopped<PartnerRefundRoad>(S::InFlight, true, false),
-         {kMealOriginalNo, kMealRefundNo}, {"[餐卡已退款，退款单未保存]单号[S5101]金额[12.00]时间[", again}, true},
+         {kMealOriginalNo, kMealRefundNo}, {"[餐卡已退款]单号[S5101]金额[12.00]时间[", again}, true},
         {"partner, in flight, read back not refunded", LeftStopped<PartnerRefundRoad>(S::InFlight, false, false),
          {kMealOriginalNo, kMealRefundNo}, {"餐卡退款[S5101]金额[12.00]元未退款，再次打开原单退款时将重新退款。"}, false},
         {"partner, in flight, an older till's step without its order reference",
@@ -908,7 +911,7 @@ TEST(RefundsAtTheLogin, EachRefundIsNamedOncePerLogin)
          {"S5401", "R5401"}, {"单号[S5401]金额[5.00]时间[", unchecked}, true},
         {"触联, refunded, its refund order not stored", LeftStopped<ChulianRefundRoad>(S::Done, true, false),
          {kChulianOriginalNo, kChulianRefundNo},
-         {"[触联预付卡支付已退款，退款单未保存]单号[R5201]金额[12.00]时间[", again}, true},
+         {"[触联预付卡支付已退款]单号[S5201]金额[12.00]时间[", "（退款号[R5201]）", again}, true},
         {"cash, stored, the steps after its save finished by the login",
          [] { return std::unique_ptr<IRefundAtLogin>(std::make_unique<StoredCashRefund>(true)); },
          {kCashOriginalNo, kCashRefundNo}, {"以下操作已核实完成：", "单号[S5501]金额[10.00]时间["}, false},

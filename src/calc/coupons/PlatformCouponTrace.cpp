@@ -18,6 +18,10 @@ namespace {
 
 using nlohmann::json;
 
+//! What the login did with a traced coupon whose redemption no longer stands.
+constexpr const char *kCancelledText = "券已退回顾客";
+constexpr const char *kGivenBackText = "单据未结算，核销已撤销，券已退回顾客";
+
 json TraceDocument(const std::string &number, const TTracedCoupon &coupon, bool deposit)
 {
     // "couponMoney" is the money the login names the coupon with
@@ -89,12 +93,14 @@ public:
         } else if (held == services::EHeld::NotHeld) {
             core::LogInfo(core::Format("平台券[%s]单据[%s]的核销已撤销", shown, number));
             m_store.Remove(entry.Kind, entry.Key);
+            Completed(entry, kCancelledText);
             return;
         }
         const services::TPeerOutcome cancelled =
             services::rpc::CancelRedemption(m_remote, m_book, m_branch, code, platform, grouponType, number);
         if (cancelled.IsDone()) {
             m_store.Remove(entry.Kind, entry.Key);
+            Completed(entry, entry.Kind == kPlatformRedemptionKind ? kGivenBackText : kCancelledText);
             return;
         }
         core::LogError(core::Format("平台券[%s]单据[%s]撤销核销未完成：%s", shown, number, cancelled.Reason));
@@ -102,6 +108,15 @@ public:
     }
 
 private:
+    //! The coupon is the customer's again: the cashier is told once, by the one resolve's message.
+    static void Completed(const params::TPendingDocument &entry, const char *what)
+    {
+        params::TOpenMoneyOp op = params::PendingDocumentOp(entry);
+        op.Stage = params::TMoneyStage::Done;
+        op.Note = what;
+        (void)params::CompletedOnTheRoad(op);
+    }
+
     void Keep(const params::TPendingDocument &entry)
     {
         if (entry.State != params::PendingDocumentStore::kUnknown)

@@ -318,7 +318,15 @@ params::TMoneyResolution ResolveIssueEntry(params::TMoneyEntry &entry, const par
     if (!issued)
         return params::TMoneyResolution::Done;
     // the card the till stopped inside exists at the centre: what the screen had still to send
-    // after the issue goes now (a failure named with it), and the cashier is told so
+    // after the issue goes now (a failure named with it), and the cashier is told so, with the
+    // card as the customer knows it: the number the centre gave it and the phone it was made for
+    std::string holder;
+    if ((!sent || sent->CardUserPrintedNum.empty()) && !held->CardUserPrintedNum.empty())
+        holder = core::Format("会员卡[%s]", held->CardUserPrintedNum);
+    if (sent && !sent->CardUserPhone.empty())
+        holder += (holder.empty() ? "" : "，") + core::Format("手机号[%s]", sent->CardUserPhone);
+    if (!holder.empty())
+        params::AddCompletedNote(entry, holder);
     (void)RunIssueFollowUps(entry, &journal, *held, followUps);
     return params::TMoneyResolution::Completed;
 }

@@ -63,6 +63,20 @@ const model::TPayment *TenderNamedIn(const model::TPosOrder &order, const std::s
     return TenderNamed(const_cast<model::TPosOrder &>(order), name);
 }
 
+//! A channel refund found done under its journaled number (read back, never sent again): its
+//! tender records that number and the pay number it went under, as a send stamps them, so the
+//! stored refund names the refund the payment service holds, never the original's number.
+void KeepRefundNumber(model::TPosOrder &refund, const std::string &tender, const RefundChannelStep &step)
+{
+    model::TPayment *payment = TenderNamed(refund, tender);
+    if (!payment || step.RefundNo.empty())
+        return;
+    payment->PaymentAcctNO = step.RefundNo;
+    payment->PaymentBillNo = step.RefundNo;
+    if (!step.PayNo.empty())
+        payment->PaymentPaycode = step.PayNo;
+}
+
 bool HasOnlineTender(const model::TPosOrder &order)
 {
     if (const model::TPaymentArray *tenders = order.PeekPaymentArray())
@@ -508,6 +522,11 @@ bool RefundFlow::CheckOnlineRefundState(bool &skip)
             return false;
         }
         core::LogInfo(core::Format("原单据[%s]已退款", m_original.OrderNo));
+        // refunded by this refund before a stop: nothing is sent again, and its tenders keep the
+        // numbers the service refunded under
+        for (const RefundChannelStep &step : m_journal.Channels)
+            if (core::IsOnlinePaymentType(step.Tender))
+                KeepRefundNumber(m_refund, step.Tender, step);
         skip = true;
         return true;
     }
@@ -672,6 +691,7 @@ bool RefundFlow::RefundOnline(const OnlineRefundChannel &row,
             core::LogInfo(core::Format("原单据[%s]%s退款[%s]回查已退款", m_original.OrderNo, name, journaled->RefundNo));
             journaled->Stage = params::TMoneyStage::Done;
             WriteJournal();
+            KeepRefundNumber(m_refund, name, *journaled);
             return true;
         }
         if (seen.IsUnknown()) {
@@ -687,6 +707,7 @@ bool RefundFlow::RefundOnline(const OnlineRefundChannel &row,
             core::LogInfo(core::Format("原单据[%s]%s退款[%s]已完成", m_original.OrderNo, name, journaled->RefundNo));
             journaled->Stage = params::TMoneyStage::Done;
             WriteJournal();
+            KeepRefundNumber(m_refund, name, *journaled);
             return true;
         }
         journaled->Stage = params::TMoneyStage::InFlight;

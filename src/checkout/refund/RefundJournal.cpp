@@ -518,16 +518,26 @@ std::vector<params::TOpenMoneyOp> OpenRefundOps(const RefundJournalEntry &refund
         if (!given && !RefundStepMayHaveMoved(step))
             continue;
         params::TOpenMoneyOp op;
-        op.KindText = step.Tender + (given ? "已退款，退款单未保存" : "退款");
-        op.DocumentNum = step.RefundNo.empty() ? refund.OriginalOrderNo : step.RefundNo;
         op.Stage = step.Stage;
         op.Money = std::fabs(step.Amount);
-        // nothing completes it by itself: the cashier stores it by opening the original again
-        if (given)
-            op.Note = "请再次打开原单退款完成退款单";
-        else if (step.Channel == kExchangeCardRefundChannel)
+        if (given) {
+            // nothing is left to confirm: the customer has the money, and only the cashier's
+            // return of the original (the number the transaction query opens) stores the refund,
+            // whose tender keeps the refund's own number
+            op.Heading = kRefundedUnsavedHeading;
+            op.KindText = step.Tender + "已退款";
+            op.DocumentNum = refund.OriginalOrderNo;
+            op.AskedUnder = step.RefundNo;
+            if (!step.RefundNo.empty() && step.RefundNo != refund.OriginalOrderNo)
+                op.Note = core::Format("（退款号[%s]）", step.RefundNo);
+            open.push_back(std::move(op));
+            continue;
+        }
+        op.KindText = step.Tender + "退款";
+        op.DocumentNum = step.RefundNo.empty() ? refund.OriginalOrderNo : step.RefundNo;
+        if (step.Channel == kExchangeCardRefundChannel)
             op.Note = "请再次打开原单退款，系统将按原单号向会员中心核实";
-        op.ReadBackByItself = given || RefundStepReadBackByItself(step);
+        op.ReadBackByItself = RefundStepReadBackByItself(step);
         open.push_back(std::move(op));
     }
     return open;

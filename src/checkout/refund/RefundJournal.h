@@ -160,9 +160,16 @@ private:
     std::filesystem::path m_older;
 };
 
+//! The heading of the refunds given back to the customer whose refund order was never stored:
+//! nothing is left to confirm, and the return of the original (by its number) stores it without
+//! refunding again.
+inline constexpr const char *kRefundedUnsavedHeading =
+    "以下退款已退回顾客，退款单尚未保存，请在【交易查询】中打开原单再次【退货】完成（不会重复退款）：";
+
 //! What the money journal names of a refund's entry: each channel refund whose money may have
-//! moved, each given back whose refund order was not stored, and a stored refund whose steps
-//! after the save are not done.
+//! moved, each given back whose refund order was not stored (under its own heading, by the
+//! original's number, its refund number after it), and a stored refund whose steps after the
+//! save are not done.
 std::vector<params::TOpenMoneyOp> OpenRefundOps(const RefundJournalEntry &entry);
 
 } // namespace checkout

@@ -415,9 +415,13 @@ bool ReadBackRefundSteps(RefundJournalEntry &refund,
         open = open || refunded;
         core::LogInfo(core::Format("原单[%s]%s退款[%s]回查%s", refund.OriginalOrderNo, step.Tender, step.RefundNo,
                                    std::string(refunded ? "已退款" : "未退款")));
-        const std::string found = core::Format(refunded ? "%s退款[%s]金额[%.2f]元已退款，请再次打开原单退款完成退款单。"
-                                                        : "%s退款[%s]金额[%.2f]元未退款，再次打开原单退款时将重新退款。",
-                                               step.Tender, step.RefundNo, std::fabs(step.Amount));
+        // a refund given back is finished from the original, the number the transaction query opens
+        const std::string found =
+            refunded ? core::Format("原单[%s]的%s退款[%s]金额[%.2f]元已退回顾客，退款单未保存，请在【交易查询】中打开原单"
+                                    "再次【退货】完成（不会重复退款）。",
+                                    refund.OriginalOrderNo, step.Tender, step.RefundNo, std::fabs(step.Amount))
+                     : core::Format("%s退款[%s]金额[%.2f]元未退款，再次打开原单退款时将重新退款。", step.Tender,
+                                    step.RefundNo, std::fabs(step.Amount));
         TellRefund(refunded ? tellOpen : tell, found);
     }
     if (changed) {

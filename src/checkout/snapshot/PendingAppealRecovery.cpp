@@ -7,6 +7,7 @@
 #include "checkout/snapshot/AbnormalOrderRecovery.h"
 #include "checkout/snapshot/OnlinePayJournal.h"
 #include "checkout/snapshot/OrderSnapshotStore.h"
+#include "core/ErrorTexts.h"
 #include "core/Format.h"
 #include "core/Logging.h"
 #include "core/prompt/IPrompt.h"
@@ -19,6 +20,8 @@ namespace checkout {
 
 namespace {
 
+//! A pending online payment the login found paid: its sale is stored as paid.
+constexpr const char *kPaidAtTheLoginText = "线上支付已到账，单据已调整为已收款";
 //! A sale taken another way whose online payment went through and was given back.
 constexpr const char *kPaidOtherWayGivenBackText = "该单已用其他方式收款，其线上支付已确认到账，已撤销退回顾客";
 
@@ -177,6 +180,30 @@ std::vector<std::string> RecoverPendingAppealsAtLogin(CheckoutRegistry &registry
     return told;
 }
 
+namespace {
+
+//! A pending payment the login found paid, its sale stored with it: as the one resolve names
+//! what it completed.
+params::TOpenMoneyOp PaidAtTheLoginOp(const RecoveryParts &parts, const model::TPosOrder &snapshot,
+                                      const std::string &appealNo)
+{
+    params::TOpenMoneyOp op;
+    op.Kind = params::moneyroad::kOnlinePayments;
+    op.KindText = kPaidAtTheLoginText;
+    op.DocumentNum = snapshot.OrderNo;
+    op.Stage = params::TMoneyStage::Done;
+    op.Time = parts.Snapshots.Payments().SentAt(appealNo);
+    double money = 0;
+    if (const model::TPaymentArray *payments = snapshot.PeekPaymentArray())
+        for (int i = 0; i < payments->Count(); ++i)
+            if (core::IsOnlinePaymentType(payments->GetItems(i)->PaymentPayBy))
+                money += payments->GetItems(i)->PaymentMoney;
+    op.Money = money;
+    return op;
+}
+
+} // namespace
+
 services::TPeerOutcome RecoverPendingPayment(const RecoveryParts &parts,
                                              IOnlinePayReversal *reversal,
                                              model::TPosOrder &order,
@@ -185,20 +212,25 @@ services::TPeerOutcome RecoverPendingPayment(const RecoveryParts &parts,
     const std::unique_ptr<model::TPosOrder> stored = parts.Orders.Read(order.OrderNo);
     if (stored && IsSettledOrder(*stored)) {
         if (HoldsConfirmedOnlinePayment(*stored)) {
-            // settled with its online payment already (the retry, a late success)
+            // settled with its online payment already (the retry, a late success, a stop after
+            // the store): the login only closes it, and says so inside the one resolve
+            const params::TOpenMoneyOp paid = PaidAtTheLoginOp(parts, order, appealNo);
             parts.Snapshots.Delete(order.OrderNo);
+            (void)params::CompletedOnTheRoad(paid);
             return services::TPeerOutcome::Done({});
         }
         return GiveBackOpenPayment(parts, reversal, *stored, appealNo);
     }
     if (stored && IsVoidedOrder(*stored))
         return GiveUpPaymentsOfVoided(parts, reversal, *stored, appealNo);
+    const params::TOpenMoneyOp paid = PaidAtTheLoginOp(parts, order, appealNo);
     AbnormalOrderRecovery recovery(parts);
     if (recovery.RecoverAbnormalOrder(order, false, appealNo, true)) {
-        // the login stored and printed it: the cashier is told, as the card and cash
-        // recoveries tell theirs
+        // the login stored and printed it: the cashier is told once, with its number and amount
+        // among what the one resolve completed, else by the road's own message
         services::TPeerOutcome done = services::TPeerOutcome::Done({appealNo, {}, {}});
-        done.Reason = core::Format("单据[%s]已调整为已收款。", order.OrderNo);
+        if (!params::CompletedOnTheRoad(paid))
+            done.Reason = core::Format("单据[%s]已调整为已收款。", order.OrderNo);
         return done;
     }
     return recovery.AppealDenied() ? services::TPeerOutcome::Refused({}) : services::TPeerOutcome::Unknown({});

@@ -202,6 +202,11 @@ void DeleteOlderFile(const fs::path &file)
 
 } // namespace
 
+TOpenMoneyOp PendingDocumentOp(const TPendingDocument &document)
+{
+    return MoneyOpOf(DocumentEntry(document.Kind, document.Key, document.Document, document.State, document.Time));
+}
+
 int AdoptOlderPendingDocuments(const config::AppPaths &paths)
 {
     const fs::path older = paths.File("PendingDocs");

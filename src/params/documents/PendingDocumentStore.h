@@ -59,6 +59,10 @@ private:
     const core::IClock &m_clock;
 };
 
+//! A document's entry as the login names it (its kind's name, its key as the number, the money it
+//! carries, its time): what a road that completes it tells the one resolve.
+TOpenMoneyOp PendingDocumentOp(const TPendingDocument &document);
+
 //! The peer of a pending document's entry: what tells the store's entries from the journal's
 //! others.
 inline constexpr const char *kPendingDocumentPeer = "business centre";

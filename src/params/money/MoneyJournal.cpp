@@ -1331,7 +1331,9 @@ TMoneySummary ResolveAllMoneyRoads(const TMoneyJournal &journal, core::IPrompt *
     // slip) is not named again; it stays open, and is named again by the next resolve
     std::vector<TOpenMoneyOp> unasked;
     std::copy_if(open.begin(), open.end(), std::back_inserter(unasked),
-                 [&asked](const TOpenMoneyOp &op) { return !asked.count({op.Kind, op.DocumentNum}); });
+                 [&asked](const TOpenMoneyOp &op) {
+                     return !asked.count({op.Kind, op.AskedUnder.empty() ? op.DocumentNum : op.AskedUnder});
+                 });
     const std::string openTold = unasked.size() == open.size() ? text : withBad(OpenMoneyOpsText(unasked));
     // what this resolve completed first, then what is still open: one message
     const std::string told =

@@ -238,6 +238,10 @@ struct TOpenMoneyOp
     //! The heading it is named under instead of the common one (an operation the cashier finishes
     //! by the key of its own screen, "请勿重复操作" would mislead); empty: the common one.
     std::string Heading;
+    //! The number a question of a road's own puts it to the cashier by where the line names it by
+    //! another (a refund given back, named by its original, its terminal slip asked by its refund
+    //! number): asked under it (AskedOfTheCashier), it is not named again; empty: DocumentNum.
+    std::string AskedUnder;
 };
 
 //! The heading of the reversals left unfinished (their money in part given back, the order not
