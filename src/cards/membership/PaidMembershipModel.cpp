@@ -9,6 +9,7 @@
 #include "core/Logging.h"
 #include "core/prompt/IPrompt.h"
 #include "model/runtime/CloneOf.h"
+#include "params/money/CompletionShift.h"
 #include "params/members/CardOpResolvers.h"
 #include "params/money/MoneyJournal.h"
 #include "platform/Sleeper.h"
@@ -758,6 +759,9 @@ params::TMoneyResolution ResolvePaidMemberEntry(params::TMoneyEntry &entry, cons
         }
         journal.Mark(entry, params::TMoneyStage::Central);
     }
+    // the till's copy is what its shift's figures count
+    (void)params::BookIntoOpenShift(entry, log->ShiftTableBizday, log->ShiftTableNum, params::OpenShiftOfTill(),
+                                    "付费会员");
     saveLog(*log);
     return params::TMoneyResolution::Completed;
 }
