@@ -448,6 +448,13 @@ void RegisterCardOpResolvers(const TCardOpServices &services)
 
 services::EHeld TillReadBackCardOpPayment(const TMoneyEntry &entry, std::string &why)
 {
+    services::allpay::TRefundNumbers numbers;
+    OnlinePayQueries queries(TillOnlinePayServices(numbers));
+    return ReadBackCardOpPayment(queries, entry, why);
+}
+
+services::EHeld ReadBackCardOpPayment(OnlinePayQueries &queries, const TMoneyEntry &entry, std::string &why)
+{
     const std::string &payNo = entry.PaymentRef.empty() ? entry.DocumentNum : entry.PaymentRef;
     if (entry.Peer != cardpeer::kOnlinePayment) {
         // a terminal's slip is the proof: the cashier reads it
@@ -457,8 +464,6 @@ services::EHeld TillReadBackCardOpPayment(const TMoneyEntry &entry, std::string 
     std::string status;
     const services::EHeld held = services::ReadBack(
         [&]() -> std::optional<bool> {
-            services::allpay::TRefundNumbers numbers;
-            OnlinePayQueries queries(TillOnlinePayServices(numbers));
             const TOnlinePayAppealResult appeal = queries.QueryOnlinePayAppeal(payNo, "", false, "CARD_DEPOSIT");
             // the appeal proves paid (the merchant's own paid log) or not paid (its own refusal
             // by code); anything else leaves the deposit open
