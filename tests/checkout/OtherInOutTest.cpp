@@ -4,6 +4,7 @@
 // document store, whatever replies are lost; and the amount pad.
 #include "OtherInOutFixture.h"
 #include "checkout/otherinout/SpecialNumberPadModel.h"
+#include "model/runtime/CloneOf.h"
 
 namespace checkouttest {
 namespace {
@@ -541,6 +542,63 @@ TEST(SpecialNumberPad, OkNeedsATextAndANonNumberLeavesTheValue)
     EXPECT_EQ(cancelled.State(), checkout::SpecialNumberPadModel::Result::Cancel);
     EXPECT_DOUBLE_EQ(cancelled.Value(), 8);
 }
+
+
+namespace {
+
+//! A document the server's reply left unknown, its shift closed before the next dialog took it up.
+struct ShiftClosedCase
+{
+    const char *Name;
+    //! Whether the server had booked it before its reply was lost.
+    bool Booked;
+};
+
+class OtherInOutShiftClosedTest : public OtherInOutTest, public ::testing::WithParamInterface<ShiftClosedCase>
+{};
+
+} // namespace
+
+TEST_P(OtherInOutShiftClosedTest, ADocumentTakenUpAfterItsShiftClosedIsBookedIntoTheOpenShiftAndSaysSo)
+{
+    TenantFault lost{GetParam().Booked ? TenantFault::Kind::DropBeforeReply : TenantFault::Kind::Http502};
+    server.PlanFault("BizJsonRPC.saveAndAuditOtherInout", lost);
+    server.PlanFault("BizJsonRPC.readOtherInout", TenantFault{TenantFault::Kind::ErrorWithCode});
+    {
+        auto first = Open();
+        Fill(*first, "水费", "现金", 7);
+        prompt.Expect(PromptKind::SystemBox, "网络超时，请稍后查看是否生成");
+        first->Ok();
+        first->Cancel();
+    }
+    // the cashier closes the shift and the next login opens another
+    CloseShift(true);
+    const std::unique_ptr<model::TShiftTable> given = model::CloneOf(*state.Shift.Get());
+    given->ShiftTableNum = 0;
+    given->ShiftTableClosed = false;
+    std::unique_ptr<model::TShiftTable> next = localdb::TLocalLoginService(pool.get()).NewShiftTable(given.get());
+    ASSERT_NE(next->ShiftTableNum, shiftNum);
+    const std::string open = next->ShiftTableBizday + "-" + std::to_string(next->ShiftTableNum);
+    const int nextNum = next->ShiftTableNum;
+    state.Shift = std::shared_ptr<const model::TShiftTable>(std::move(next));
+
+    ASSERT_EQ(store->All().size(), 1u);
+    const std::string billNo = store->All()[0].Key;
+    auto dialog = Open();
+    prompt.Expect(PromptKind::Message, "其他收支单据[" + billNo + "]原班次已交班，已计入当前班次[" + open + "]");
+    dialog->Ok();
+    ASSERT_EQ(dialog->Result(), OtherInOutResult::Ok);
+    EXPECT_EQ(Documents().Count("otherInout"), 1u) << "booked once";
+    EXPECT_EQ(LocalCopies(), 1);
+    EXPECT_EQ(Scalar("SELECT other_inout_shift_table_num FROM other_inout"), nextNum)
+        << "the open shift's figures count it";
+    EXPECT_TRUE(store->All().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, OtherInOutShiftClosedTest,
+                         ::testing::Values(ShiftClosedCase{"BookedBeforeTheClose", true},
+                                           ShiftClosedCase{"NotBookedBeforeTheClose", false}),
+                         [](const ::testing::TestParamInfo<ShiftClosedCase> &info) { return info.param.Name; });
 
 } // namespace
 } // namespace checkouttest

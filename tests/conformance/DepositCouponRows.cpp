@@ -12,6 +12,7 @@
 #include "CardDepositFixture.h"
 #include "DepositRefundFixture.h"
 #include "OkPrompt.h"
+#include "ServicePayments.h"
 #include "cards/common/StoredValueCoupon.h"
 #include "cards/detail/DepositCouponCancel.h"
 #include "localdb/cards/LocalCardDepositService.h"
@@ -267,12 +268,7 @@ public:
         params::RegisterCardOpResolvers(CardOpsReadingBack(
             params::cardpeer::kOnlinePayment, [this](params::TMoneyEntry &entry, std::string &why) {
                 EXPECT_EQ(entry.PaymentRef, "A0301002") << "read back under the payment's number";
-                if (paymentAnswers) {
-                    paymentAnswers = paymentAnswers - 1;
-                    why = "支付服务未响应";
-                    return services::EHeld::CannotTell;
-                }
-                return paid ? services::EHeld::Held : services::EHeld::NotHeld;
+                return channel.ReadBack()(entry, why);
             }));
     }
     ~OlderTillOnlineDepositRoad() override
@@ -297,7 +293,7 @@ public:
     void Run() override
     {
         WriteOlder("intent");
-        paid = true;
+        channel.CustomerPays("A0301002", 50);
         WriteOlder("paid");
         try {
             (void)member->Deposit(*Record());
@@ -313,12 +309,13 @@ public:
         // a kill inside the payment leaves "intent" with the customer's money taken or not; once
         // paid, "paid" (with the centre's booking, or its store too)
         const bool inThePayment = c.Stage == params::TMoneyStage::Numbered || c.Stage == params::TMoneyStage::InFlight;
-        paid = inThePayment ? c.Booked : true;
+        if (!inThePayment || c.Booked)
+            channel.CustomerPays("A0301002", 50);
         WriteOlder(inThePayment ? "intent" : "paid");
         if (c.Stage == params::TMoneyStage::Central)
             (void)member->Deposit(*Record());
         if (c.Kind == ECaseKind::Stopped && c.Stage == params::TMoneyStage::InFlight && c.Booked)
-            paymentAnswers = 1; // the payment service does not answer the first login
+            channel.AppealsCannotAnswer(4); // the payment service does not answer the first login
     }
     void Login() override
     {
@@ -331,11 +328,12 @@ public:
     TRoadFacts Facts() override
     {
         TRoadFacts facts;
-        if (paid) {
+        for (const fakecenter::PeerLedgerEntry &entry : Ledger().EntriesOf("deposit")) {
             ++facts.CentreBookings;
-            facts.CentreFen += 5000;
+            facts.CentreFen += entry.Fen;
         }
         AddDepositRecords(facts, Ledger(), [this](const std::string &sql) { return Scalar(sql); }, false);
+        channel.CountTheCustomersMoney(facts);
         const params::TMoneyJournal journal(dir.Path());
         facts.Open = static_cast<int>(journal.Files().size());
         if (std::filesystem::exists(OlderFile()))
@@ -392,10 +390,8 @@ private:
 
     checkouttest::OkPrompt cashier;
     std::vector<std::string> told;
-    //! The customer's online payment was taken.
-    bool paid = false;
-    //! The first read-backs of the payment the service does not answer.
-    int paymentAnswers = 0;
+    //! The customer's online payment, at the payment service of the row's centre.
+    ServiceFeeChannel channel{center, server, Tenant().Code()};
 };
 
 const int kStoredValueCouponDepositRow =

@@ -1,6 +1,8 @@
-// The member-card screens' fees at the member centre: a card's renewal, a paid membership and a
-// times card, each paid in cash and booked at the centre under the till's own number, read back
-// by that number (or the member's cards) before anything is sent again.
+// The member-card screens' fees at the member centre: a card's renewal and replacement, a paid
+// membership, a times card and goods bought with points, each paid in cash or online at the
+// payment service of the row's centre (whose ledger is the customer's money, read back by the
+// till's own appeal under the pay number) and booked at the centre under the till's own number,
+// read back by that number (or the member's cards) before anything is sent again.
 #include "MoneyRoadTable.h"
 
 #include "CardRenewalFixture.h"
@@ -8,9 +10,10 @@
 #include "OkPrompt.h"
 #include "PaidMembershipFixture.h"
 #include "PointPurchaseFixture.h"
-#include "ScriptedOnlinePayments.h"
+#include "ServicePayments.h"
 #include "TimesCardFixture.h"
 #include "params/members/CardOpResolvers.h"
+#include "shell/wiring/TimesCardWiring.h"
 
 #include <gtest/gtest.h>
 
@@ -150,83 +153,15 @@ bool FeeMeets(EFeeTender tender, const TFaultCase &c)
     return c.Kind != ECaseKind::Refused;
 }
 
-//! The payment channel's read-back of an online fee killed inside its call: held when the
-//! channel took the customer's money.
-class ScriptedPaymentReadBack
-{
-public:
-    params::TPaymentReadBack ReadBack()
-    {
-        return [this](const params::TMoneyEntry &entry, std::string &) {
-            EXPECT_FALSE(entry.PaymentRef.empty()) << "read back under the payment's number";
-            return taken ? services::EHeld::Held : services::EHeld::NotHeld;
-        };
-    }
-    //! A stopped run: the money was taken by then, or not; a kill inside the payment (or before
-    //! it) leaves the customer's money as the stop says, whatever the run before the kill paid.
-    void TakenBy(const TFaultCase &c)
-    {
-        taken = c.Booked;
-        stoppedInThePayment = c.Stage == params::TMoneyStage::Numbered || c.Stage == params::TMoneyStage::InFlight;
-    }
-    //! The customer's money at the payment channel: the `paid` payments it took, of `fen` each.
-    void CountTheCustomersMoney(TRoadFacts &facts, int paid, long long fen) const
-    {
-        facts.CustomerPayments = stoppedInThePayment ? (taken ? 1 : 0) : paid;
-        facts.CustomerFen = facts.CustomerPayments * fen;
-    }
-
-private:
-    bool taken = true;
-    bool stoppedInThePayment = false;
-};
-
-//! An online fee's customer pays, and neither the worker's answer nor the appeal comes back; a
+//! An online fee's customer pays, and neither the service's answer nor the appeal comes back; a
 //! cash fee charges no channel.
-bool LoseThePaymentsReply(EFeeTender tender, cardstest::ScriptedOnlinePayments &payments)
+bool LoseThePaymentsReply(EFeeTender tender, ServiceFeeChannel &channel)
 {
     if (tender != EFeeTender::Online)
         return false;
-    payments.answerAt = -1;
-    payments.appeal.Outcome = services::TPeerOutcome::Unknown("支付结果查询超时");
+    channel.LoseTheReply();
     return true;
 }
-
-//! The payments the scripted channel took: every one started, its worker answering paid.
-int PaidThrough(const cardstest::ScriptedOnlinePayments &payments)
-{
-    return payments.answer.Paid ? static_cast<int>(payments.starts.size()) : 0;
-}
-
-//! The customer's pay code and the payment worker of a card screen, the customer paying at the
-//! fifth second of the wait.
-class ScriptedFeeChannel
-{
-public:
-    ScriptedFeeChannel()
-    {
-        payments.answerAt = 5;
-        payments.answer.Paid = true;
-    }
-    template <typename Parts>
-    void Lend(Parts &parts)
-    {
-        parts.OnlinePayments = &payments;
-        parts.Scheduler = &scheduler;
-        parts.Dispatcher = &dispatcher;
-        parts.RunUntil = [this](const std::function<bool()> &done) {
-            (void)cardstest::WaitInSeconds(payments, done, scheduler, dispatcher);
-        };
-    }
-
-    int Paid() const { return PaidThrough(payments); }
-    cardstest::ScriptedOnlinePayments &Payments() { return payments; }
-
-private:
-    cardstest::ScriptedOnlinePayments payments;
-    testsupport::ManualScheduler scheduler;
-    testsupport::QueueDispatcher dispatcher;
-};
 
 //! The stop the case names: a kill inside the online payment leaves the entry in flight with
 //! nothing sent to the centre; any other stop comes after the payment (or the cash taken), in
@@ -248,10 +183,7 @@ void PlanTheStoppedFee(fakecenter::TenantServer &server, const std::string &meth
 
 // --- the renewal of a magnetic card, its fee in cash ------------------------------------------
 
-class RenewalRoad final : public cards::CardRenewalTest,
-                          public IMoneyRoad,
-                          private ToldAtLogin,
-                          private ScriptedPaymentReadBack
+class RenewalRoad final : public cards::CardRenewalTest, public IMoneyRoad, private ToldAtLogin
 {
 public:
     explicit RenewalRoad(EFeeTender tender)
@@ -265,7 +197,7 @@ public:
     std::string MoneyMethod() const override { return "CardRPC.relat"; }
     std::string ReadBackMethod() const override { return "CardRPC.findRelatCardByCardUserNum"; }
     bool Meets(const TFaultCase &c) const override { return FeeMeets(tender, c); }
-    bool LosesThePaymentsReply() override { return LoseThePaymentsReply(tender, channel.Payments()); }
+    bool LosesThePaymentsReply() override { return LoseThePaymentsReply(tender, channel); }
 
     void Run() override
     {
@@ -274,10 +206,8 @@ public:
         parts.StoreLocally = [this](const model::TRelatCard &renewal) { KeepCopy(kept, renewal); };
         parts.PaymentTypes = [] { return std::vector<std::string>{"现金", "线上结算"}; };
         channel.Lend(parts);
-        parts.BuildPayOrder = [](const model::TRelatCard &renewal, const std::string &, const std::string &) {
-            auto order = std::make_unique<model::TPosOrder>();
-            order->OrderNo = "Y" + renewal.RelatCardFid;
-            return order;
+        parts.BuildPayOrder = [](const model::TRelatCard &renewal, const std::string &code, const std::string &) {
+            return ServiceFeeChannel::PayOrder("Y" + renewal.RelatCardFid, renewal.RelatCardMoney, code);
         };
         cards::RenewalModel screen(parts);
         if (!screen.Open("磁条卡", "P51", "", 51))
@@ -289,8 +219,8 @@ public:
     void LeaveStopped(const TFaultCase &c) override
     {
         PlanTheStoppedFee(server, MoneyMethod(), ReadBackMethod(), c, 1);
-        TakenBy(c);
-        Run();
+        channel.StopFor(c);
+        channel.RunStopping([this] { Run(); });
         server.ClearFaults();
         RewriteAt(journal, params::cardop::kRenewal, c.Stage);
     }
@@ -300,7 +230,7 @@ public:
     {
         TRoadFacts facts = CardOpFacts(Tenant(), "relat", "relatCardMoney", kept, journal);
         if (tender == EFeeTender::Online)
-            CountTheCustomersMoney(facts, channel.Paid(), 2000);
+            channel.CountTheCustomersMoney(facts);
         return facts;
     }
     std::vector<std::string> Told() override { return ToldAtLogin::Told(); }
@@ -309,18 +239,15 @@ public:
 
 private:
     EFeeTender tender;
-    ScriptedFeeChannel channel;
+    ServiceFeeChannel channel{center, server, Tenant().Code()};
     //! The till's own copies of renewals, once per number.
     std::map<std::string, long long> kept;
-    CardOpResolving resolving{CentreOf(*callers, ReadBack()), kept};
+    CardOpResolving resolving{CentreOf(*callers, channel.ReadBack()), kept};
 };
 
 // --- the replacement of a lost magnetic card, its fee in cash --------------------------------
 
-class ReplaceRoad final : public cards::CardReplaceTest,
-                          public IMoneyRoad,
-                          private ToldAtLogin,
-                          private ScriptedPaymentReadBack
+class ReplaceRoad final : public cards::CardReplaceTest, public IMoneyRoad, private ToldAtLogin
 {
 public:
     explicit ReplaceRoad(EFeeTender tender)
@@ -335,7 +262,7 @@ public:
     std::string MoneyMethod() const override { return "CardRPC.replace"; }
     std::string ReadBackMethod() const override { return "CardRPC.findReplaceCardByCardUserNum"; }
     bool Meets(const TFaultCase &c) const override { return FeeMeets(tender, c); }
-    bool LosesThePaymentsReply() override { return LoseThePaymentsReply(tender, channel.Payments()); }
+    bool LosesThePaymentsReply() override { return LoseThePaymentsReply(tender, channel); }
 
     void Run() override
     {
@@ -343,10 +270,8 @@ public:
         parts.Prompt = &cashier;
         parts.StoreLocally = [this](const model::TReplaceCard &replacement) { KeepCopy(kept, replacement); };
         channel.Lend(parts);
-        parts.BuildPayOrder = [](const model::TReplaceCard &r, const std::string &, const std::string &) {
-            auto order = std::make_unique<model::TPosOrder>();
-            order->OrderNo = "B" + r.ReplaceCardFid;
-            return order;
+        parts.BuildPayOrder = [](const model::TReplaceCard &r, const std::string &code, const std::string &) {
+            return ServiceFeeChannel::PayOrder("B" + r.ReplaceCardFid, r.ReplaceCardMoney, code);
         };
         (void)cards::RunCardReplace(Request(*card, 5, 10, tender == EFeeTender::Cash ? "现金" : "线上结算"), parts);
     }
@@ -354,8 +279,8 @@ public:
     {
         // the screen's own read-back of the card after the lost reply is cut off by the kill too
         PlanTheStoppedFee(server, MoneyMethod(), "CardJsonRPC.readCardV2", c, 1);
-        TakenBy(c);
-        Run();
+        channel.StopFor(c);
+        channel.RunStopping([this] { Run(); });
         server.ClearFaults();
         RewriteAt(journal, params::cardop::kReplace, c.Stage);
     }
@@ -365,7 +290,7 @@ public:
     {
         TRoadFacts facts = CardOpFacts(Tenant(), "replace", "replaceCardMoney", kept, journal);
         if (tender == EFeeTender::Online)
-            CountTheCustomersMoney(facts, channel.Paid(), 1000);
+            channel.CountTheCustomersMoney(facts);
         return facts;
     }
     std::vector<std::string> Told() override { return ToldAtLogin::Told(); }
@@ -374,35 +299,27 @@ public:
 private:
     EFeeTender tender;
     std::unique_ptr<model::TCardUser> card;
-    ScriptedFeeChannel channel;
+    ServiceFeeChannel channel{center, server, Tenant().Code()};
     //! The till's own copies of replacements, once per number.
     std::map<std::string, long long> kept;
-    CardOpResolving resolving{CentreOf(*callers, ReadBack()), kept};
+    CardOpResolving resolving{CentreOf(*callers, channel.ReadBack()), kept};
 };
 
 // --- a paid membership bought in cash ---------------------------------------------------------
 
-class PaidMemberRoad final : public cardstest::PaidMembershipTest,
-                             public IMoneyRoad,
-                             private ToldAtLogin,
-                             private ScriptedPaymentReadBack
+class PaidMemberRoad final : public cardstest::PaidMembershipTest, public IMoneyRoad, private ToldAtLogin
 {
 public:
     explicit PaidMemberRoad(EFeeTender tender)
         : tender(tender)
     {
         SetUp();
-        payments.answerAt = 5;
-        payments.answer.Paid = true;
-        payments.answer.HasReceived = true;
-        payments.answer.Received = 99;
-        payments.answer.PayBy = "支付宝";
         params::RegisterMoneyResolver(cards::kPaidMemberJournalKind,
                                        [this](params::TMoneyEntry &entry, const params::TMoneyJournal &journal) {
                                            auto centre = services::rpc::CoMemberRpcService::Create(callers);
                                            return cards::ResolvePaidMemberEntry(
                                                entry, journal, *centre, [this](const auto &log) { Save(log); },
-                                               ReadBack());
+                                               channel.ReadBack());
                                        });
     }
     ~PaidMemberRoad() override
@@ -416,12 +333,16 @@ public:
     std::string MoneyMethod() const override { return "CustomerRPC.purchase"; }
     std::string ReadBackMethod() const override { return "CustomerRPC.readPurchaseRecord"; }
     bool Meets(const TFaultCase &c) const override { return FeeMeets(tender, c); }
-    bool LosesThePaymentsReply() override { return LoseThePaymentsReply(tender, payments); }
+    bool LosesThePaymentsReply() override { return LoseThePaymentsReply(tender, channel); }
 
     void Run() override
     {
         screenParts = Parts();
         screenParts.Prompt = &cashier;
+        channel.Lend(screenParts);
+        screenParts.BuildPayOrder = [](const model::TVipCardUserLog &log, const std::string &code, const std::string &) {
+            return ServiceFeeChannel::PayOrder(log.VipCardUserLogFid + "Y", log.VipCardUserMoney, code);
+        };
         cards::PaidMembershipModel screen(screenParts, Member(500, nullptr), "");
         screen.Show();
         if (screen.SelectedLevel() < 0)
@@ -434,8 +355,8 @@ public:
     void LeaveStopped(const TFaultCase &c) override
     {
         PlanTheStoppedFee(server, MoneyMethod(), ReadBackMethod(), c, 3);
-        TakenBy(c);
-        Run();
+        channel.StopFor(c);
+        channel.RunStopping([this] { Run(); });
         server.ClearFaults();
         RewriteAt(cardJournal, cards::kPaidMemberJournalKind, c.Stage);
     }
@@ -450,7 +371,7 @@ public:
                                "vip_card_user_log WHERE vip_card_user_type = '升级'");
         facts.Open = static_cast<int>(cardJournal.Files().size());
         if (tender == EFeeTender::Online)
-            CountTheCustomersMoney(facts, PaidThrough(payments), 9900);
+            channel.CountTheCustomersMoney(facts);
         return facts;
     }
     std::vector<std::string> Told() override { return ToldAtLogin::Told(); }
@@ -464,6 +385,7 @@ private:
     }
 
     EFeeTender tender;
+    ServiceFeeChannel channel{center, server, Tenant().Code()};
 };
 
 // --- a paid membership bought in cash, refunded in cash ---------------------------------------
@@ -537,19 +459,19 @@ public:
 
 // --- a times card sold for cash ---------------------------------------------------------------
 
-class TimesCardRoad final : public cardstest::TimesCardJournalTest,
-                            public IMoneyRoad,
-                            private ToldAtLogin,
-                            private ScriptedPaymentReadBack
+class TimesCardRoad final : public cardstest::TimesCardJournalTest, public IMoneyRoad, private ToldAtLogin
 {
 public:
     explicit TimesCardRoad(EFeeTender tender)
         : tender(tender)
     {
         SetUp();
+        channel = std::make_unique<ServiceFeeChannel>(center, *server, Tenant().Code());
+        fee = channel->FeeParts(cashier);
         params::RegisterMoneyResolver(
             cards::kTimesCardJournalKind, [this](params::TMoneyEntry &entry, const params::TMoneyJournal &journal) {
-                return cards::ResolveTimesCardEntry(entry, journal, *member, JournalParts().SaveLog, ReadBack());
+                return cards::ResolveTimesCardEntry(entry, journal, *member, JournalParts().SaveLog,
+                                                    channel->ReadBack());
             });
     }
     ~TimesCardRoad() override
@@ -563,16 +485,18 @@ public:
     std::string MoneyMethod() const override { return "CustomerRPC.purchaseExchangeCard"; }
     std::string ReadBackMethod() const override { return "CustomerRPC.findEnableCard"; }
     bool Meets(const TFaultCase &c) const override { return FeeMeets(tender, c); }
-    bool LosesThePaymentsReply() override
-    {
-        payUnknown = tender == EFeeTender::Online;
-        return payUnknown;
-    }
+    bool LosesThePaymentsReply() override { return LoseThePaymentsReply(tender, *channel); }
 
     void Run() override
     {
         cards::TimesCardPurchaseParts parts = JournalParts();
         parts.Prompt = &cashier;
+        parts.PayOnline = shell::TimesCardOnlinePayment(
+            fee, cashier,
+            [](const model::TVipCardUserLog &log, const std::string &code, const std::string &) {
+                return ServiceFeeChannel::PayOrder(log.VipCardUserLogFid + "Y", log.VipCardUserMoney, code);
+            },
+            nullptr);
         auto customer = std::make_unique<model::TCustomerDTO>();
         customer->CustomerId = 1;
         customer->Phone = "13800000001";
@@ -589,9 +513,9 @@ public:
         } else {
             // the member's cards are read once before the first try
             PlanTheStoppedFee(*server, MoneyMethod(), ReadBackMethod(), c, 3, 1);
-            TakenBy(c);
+            channel->StopFor(c);
         }
-        Run();
+        channel->RunStopping([this] { Run(); });
         server->ClearFaults();
         RewriteAt(cardJournal, cards::kTimesCardJournalKind, c.Stage);
     }
@@ -607,7 +531,7 @@ public:
                                "vip_card_user_log WHERE vip_card_user_type = '次卡购买'");
         facts.Open = static_cast<int>(cardJournal.Files().size());
         if (tender == EFeeTender::Online)
-            CountTheCustomersMoney(facts, payments, 10000);
+            channel->CountTheCustomersMoney(facts);
         return facts;
     }
     std::vector<std::string> Told() override { return ToldAtLogin::Told(); }
@@ -616,28 +540,30 @@ public:
 
 private:
     EFeeTender tender;
+    std::unique_ptr<ServiceFeeChannel> channel;
+    //! The fee payment's parts the sale's payment is made through.
+    cards::TOnlineFeeParts fee;
 };
 
 // --- goods bought with points and money, the money in cash or online -------------------------
 
-class PointPurchaseRoad final : public cards::PointPurchaseTest,
-                                public IMoneyRoad,
-                                private ToldAtLogin,
-                                private ScriptedPaymentReadBack
+class PointPurchaseRoad final : public cards::PointPurchaseTest, public IMoneyRoad, private ToldAtLogin
 {
 public:
     explicit PointPurchaseRoad(EFeeTender tender)
         : tender(tender)
     {
         ports.Prompt = &cashier;
-        payments.answerAt = 5;
-        payments.answer.Paid = true;
+        dialog.Online = channel.FeeParts(cashier);
+        dialog.BuildPayOrder = [](const model::TOtherInout &income, const std::string &code, const std::string &) {
+            return ServiceFeeChannel::PayOrder(income.OtherInoutBillNo + "H", income.OtherInoutMoney, code);
+        };
         dialog.Centre.StoreOtherInoutLocally = [this](const model::TOtherInout &doc) {
             kept[doc.OtherInoutBillNo] = std::llround(doc.OtherInoutMoney * 100);
         };
         params::RegisterMoneyResolver(
             cards::kPointPurchaseJournal, [this](params::TMoneyEntry &entry, const params::TMoneyJournal &journal) {
-                return cards::ResolvePointPurchaseEntry(entry, journal, dialog.Centre, ReadBack());
+                return cards::ResolvePointPurchaseEntry(entry, journal, dialog.Centre, channel.ReadBack());
             });
     }
     ~PointPurchaseRoad() override { params::UnregisterMoneyResolver(cards::kPointPurchaseJournal); }
@@ -647,7 +573,7 @@ public:
     std::string MoneyMethod() const override { return "BizJsonRPC.saveAndAuditOtherInout"; }
     std::string ReadBackMethod() const override { return "BizJsonRPC.readOtherInout"; }
     bool Meets(const TFaultCase &c) const override { return FeeMeets(tender, c); }
-    bool LosesThePaymentsReply() override { return LoseThePaymentsReply(tender, payments); }
+    bool LosesThePaymentsReply() override { return LoseThePaymentsReply(tender, channel); }
 
     void Run() override
     {
@@ -660,8 +586,8 @@ public:
     void LeaveStopped(const TFaultCase &c) override
     {
         PlanTheStoppedFee(server, MoneyMethod(), ReadBackMethod(), c, 1);
-        TakenBy(c);
-        Run();
+        channel.StopFor(c);
+        channel.RunStopping([this] { Run(); });
         server.ClearFaults();
         RewriteAt(journal, cards::kPointPurchaseJournal, c.Stage);
     }
@@ -679,7 +605,7 @@ public:
             facts.TillFen += fen;
         facts.Open = static_cast<int>(journal.Files().size());
         if (tender == EFeeTender::Online)
-            CountTheCustomersMoney(facts, PaidThrough(payments), 500);
+            channel.CountTheCustomersMoney(facts);
         return facts;
     }
     std::vector<std::string> Told() override { return ToldAtLogin::Told(); }
@@ -688,6 +614,7 @@ public:
 
 private:
     EFeeTender tender;
+    ServiceFeeChannel channel{center, server, Tenant().Code()};
     //! The till's own copies of the purchases' income documents, by bill number.
     std::map<std::string, long long> kept;
 };

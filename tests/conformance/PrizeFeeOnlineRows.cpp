@@ -8,6 +8,7 @@
 #include "OkPrompt.h"
 #include "OnlinePayFixture.h"
 #include "PrizeExchangeFixture.h"
+#include "ServicePayments.h"
 #include "model/runtime/CloneOf.h"
 #include "params/payment/OnlineChannel.h"
 
@@ -17,64 +18,6 @@
 
 namespace conformance {
 namespace {
-
-//! The till stops where it is: nothing after the point of the kill runs.
-struct TStopped
-{
-};
-
-//! The card screens' online payments over the payment service of the row's centre: the
-//! customer's code, the payment through the till's own channel call (answered at once, through
-//! the dispatcher as from the worker's thread) and the appeal.
-class ServicePayments final : public cards::ICardOnlinePayments
-{
-public:
-    explicit ServicePayments(params::testing::OnlinePayTill &till)
-        : m_till(till)
-    {}
-    std::optional<cards::TCardOnlinePayCode> InputOnlinePayCode(double) override
-    {
-        return cards::TCardOnlinePayCode{params::testing::kPayCode, "支付宝"};
-    }
-    bool PaymentBoxConfigured() override { return false; }
-    void ClosePaymentBoxPages() override {}
-    std::string PaymentMode() override { return {}; }
-    bool CreateCustomerScanCode(model::TPosOrder &, const std::string &) override { return true; }
-    bool PayPseudoOrderOnline(const model::TPosOrder &order, const std::string &type,
-                              std::function<void(cards::TCardOnlinePayAnswer)> done, std::string &) override
-    {
-        auto paying = model::CloneOf(order);
-        params::OnlinePayQueries queries = m_till.Queries();
-        cards::TCardOnlinePayAnswer answer;
-        std::string info;
-        if (Stop && !StopBooked)
-            throw TStopped{};
-        answer.Outcome = params::PayOrderByOnlineChannel(queries, *paying, params::kOnlineChannelPay, type,
-                                                         answer.Message, info);
-        if (Stop)
-            throw TStopped{}; // the service booked it, the till never learnt it
-        answer.Paid = answer.Outcome == services::EPeerOutcome::Done;
-        done(answer);
-        return true;
-    }
-    cards::TCardOnlinePayAppeal QueryOnlinePayAppeal(const std::string &payNo, const std::string &operatorName) override
-    {
-        const params::TOnlinePayAppealResult found = m_till.Queries().QueryOnlinePayAppeal(payNo, operatorName, false, "");
-        cards::TCardOnlinePayAppeal appeal;
-        appeal.Outcome = found.Outcome;
-        appeal.Channel = found.ChannelName;
-        appeal.TransactionNo = found.TransactionNo;
-        appeal.Received = found.Amount();
-        return appeal;
-    }
-
-    //! The till stops inside the payment call, after the service booked it or before.
-    bool Stop = false;
-    bool StopBooked = false;
-
-private:
-    params::testing::OnlinePayTill &m_till;
-};
 
 constexpr double kFeeMoney = 5;
 

@@ -9,6 +9,7 @@
 #include "core/Logging.h"
 #include "core/prompt/IPrompt.h"
 #include "model/runtime/CloneOf.h"
+#include "params/money/CompletionShift.h"
 #include "params/members/CardOpResolvers.h"
 #include "params/money/MoneyJournal.h"
 #include "platform/Sleeper.h"
@@ -378,6 +379,9 @@ PaidMembershipModel::Outcome PaidMembershipModel::Deliver()
             return true;
         params::TMoneyEntry &entry = *pending->Entry;
         entry.PaymentRef = log.VipCardUserPayNo;
+        // an online fee is read back at the payment service under its pay number
+        if (online)
+            entry.Peer = params::cardpeer::kOnlinePayment;
         entry.Records.clear();
         entry.Records.push_back(model::CloneOf(log));
         entry.Records.push_back(model::CloneOf(*pending->Request));
@@ -740,6 +744,9 @@ params::TMoneyResolution ResolvePaidMemberEntry(params::TMoneyEntry &entry, cons
         params::NoteCheckedByHand(entry, journal, "付费会员单据不完整");
         return params::TMoneyResolution::Pending;
     }
+    // only an online fee's payment is ever left in flight: an entry written without its peer is one
+    if (params::MayHaveMoved(entry.Stage) && entry.Peer.empty())
+        entry.Peer = params::cardpeer::kOnlinePayment;
     if (const auto settled = params::ReadBackPaymentFirst(entry, journal, readBackPayment))
         return *settled;
     if (entry.Stage != params::TMoneyStage::Central) {
@@ -758,6 +765,9 @@ params::TMoneyResolution ResolvePaidMemberEntry(params::TMoneyEntry &entry, cons
         }
         journal.Mark(entry, params::TMoneyStage::Central);
     }
+    // the till's copy is what its shift's figures count
+    (void)params::BookIntoOpenShift(entry, log->ShiftTableBizday, log->ShiftTableNum, params::OpenShiftOfTill(),
+                                    "付费会员");
     saveLog(*log);
     return params::TMoneyResolution::Completed;
 }

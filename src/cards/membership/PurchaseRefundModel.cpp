@@ -5,6 +5,7 @@
 #include "core/Logging.h"
 #include "core/prompt/IPrompt.h"
 #include "model/runtime/CloneOf.h"
+#include "params/money/CompletionShift.h"
 #include "params/members/CardOpResolvers.h"
 #include "params/money/MoneyJournal.h"
 #include "params/payment/OnlineChannel.h"
@@ -422,6 +423,9 @@ params::TMoneyResolution ResolvePaidMemberRefundEntry(params::TMoneyEntry &entry
             centre.RefundPurchase(uid, log->VipCardUserOperator);
         journal.Mark(entry, params::TMoneyStage::Central);
     }
+    // the till's copy is what its shift's figures count
+    (void)params::BookIntoOpenShift(entry, log->ShiftTableBizday, log->ShiftTableNum, params::OpenShiftOfTill(),
+                                    "付费会员退款");
     saveLog(*log);
     return params::TMoneyResolution::Completed;
 }

@@ -8,6 +8,7 @@
 #include "core/Logging.h"
 #include "core/SecretMask.h"
 #include "model/runtime/CloneOf.h"
+#include "params/money/CompletionShift.h"
 #include "params/members/CardChecks.h"
 #include "params/members/CardOpResolvers.h"
 #include "services/jsonrpc/HttpPost.h"
@@ -709,14 +710,23 @@ params::TMoneyResolution ResolvePointPurchaseEntry(params::TMoneyEntry &entry, c
     }
     if (const auto settled = params::ReadBackPaymentFirst(entry, journal, readBackPayment))
         return *settled;
+    // paid: the income and the points go into the shift open now
+    const params::TShiftOfTill open = params::OpenShiftOfTill();
+    (void)params::BookIntoOpenShift(entry, point->ShiftTableBizday, point->ShiftTableNum, open, "积分换购");
     if (entry.Stage == params::TMoneyStage::Done) {
+        (void)params::BookIntoOpenShift(entry, income->OtherInoutBizday, income->OtherInoutShiftTableNum, open,
+                                        "积分换购收支单");
         auto held = SaveIncome(centre, *income, true);
         point->ConsumePointRefBillNo = held->OtherInoutBillNo;
         entry.Records[1] = std::move(held);
         journal.Mark(entry, params::TMoneyStage::Central);
     }
     if (entry.Stage == params::TMoneyStage::Central) {
-        if (!StoreIncomeLocally(centre, *entry.RecordAs<model::TOtherInout>(1))) {
+        // the till's copy is what its shift's figures count
+        model::TOtherInout &kept = *entry.RecordAs<model::TOtherInout>(1);
+        (void)params::BookIntoOpenShift(entry, kept.OtherInoutBizday, kept.OtherInoutShiftTableNum, open,
+                                        "积分换购收支单");
+        if (!StoreIncomeLocally(centre, kept)) {
             journal.Note(entry, "积分换购收支单本地保存失败");
             return params::TMoneyResolution::Pending;
         }

@@ -9,6 +9,7 @@
 #include "model/StateOps.h"
 #include "model/items.h"
 #include "model/runtime/CloneOf.h"
+#include "params/money/CompletionShift.h"
 #include "params/documents/SaveDocumentOnce.h"
 #include "params/money/MoneyJournal.h"
 #include "services/json/logistics/WholesaleOrderJson.h"
@@ -684,20 +685,18 @@ std::optional<params::TMoneyResolution> ReadBackPrizePayment(params::TMoneyEntry
 std::string BookIntoTheOpenShift(PrizeBooking &booking, const PrizeExchangeTill &till)
 {
     model::TOtherInout &doc = *booking.Doc;
-    if (till.ShiftTableNum == 0 || till.ShiftTableBizday.empty()
-        || (doc.OtherInoutShiftTableNum == till.ShiftTableNum && doc.OtherInoutBizday == till.ShiftTableBizday))
+    const params::TShiftOfTill open{till.ShiftTableBizday, till.ShiftTableNum};
+    const std::string was = core::Format("%s-%d", doc.OtherInoutBizday, doc.OtherInoutShiftTableNum);
+    if (!params::MoveIntoOpenShift(doc.OtherInoutBizday, doc.OtherInoutShiftTableNum, open))
         return {};
-    core::LogInfo(core::Format("兑奖单据[%s]原班次[%s-%d]已交班，计入当前班次[%s-%d]", doc.OtherInoutBillNo,
-                               doc.OtherInoutBizday, doc.OtherInoutShiftTableNum, till.ShiftTableBizday,
-                               till.ShiftTableNum));
-    doc.OtherInoutShiftTableNum = till.ShiftTableNum;
-    doc.OtherInoutBizday = till.ShiftTableBizday;
+    core::LogInfo(core::Format("兑奖单据[%s]原班次[%s]已交班，计入当前班次[%s-%d]", doc.OtherInoutBillNo, was,
+                               open.Bizday, open.Num));
     const params::TMoneyStage stage = booking.Entry->Stage;
     if (stage == params::TMoneyStage::Done || stage == params::TMoneyStage::Refused) {
-        booking.Record->ShiftTableNum = std::to_string(till.ShiftTableNum);
-        booking.Record->ShiftTableBizday = till.ShiftTableBizday;
+        booking.Record->ShiftTableNum = std::to_string(open.Num);
+        booking.Record->ShiftTableBizday = open.Bizday;
     }
-    return core::Format("原班次已交班，已计入当前班次[%s-%d]", till.ShiftTableBizday, till.ShiftTableNum);
+    return params::BookedIntoOpenShiftText(open);
 }
 
 params::TMoneyResolution CompletePrizeEntry(params::TMoneyEntry &entry, const params::TMoneyJournal &journal,

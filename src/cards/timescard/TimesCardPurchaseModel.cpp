@@ -8,6 +8,7 @@
 #include "core/SecretMask.h"
 #include "core/prompt/IPrompt.h"
 #include "core/ErrorTexts.h"
+#include "params/money/CompletionShift.h"
 #include "params/members/CardOpResolvers.h"
 #include "params/money/MoneyJournal.h"
 #include "params/members/CardRemote.h"
@@ -619,6 +620,10 @@ params::TMoneyResolution ResolveTimesCardEntry(params::TMoneyEntry &entry, const
     }
     if (const auto settled = params::ReadBackPaymentFirst(entry, journal, readBackPayment))
         return *settled;
+    // paid: the sale goes to the centre and the till's copy into the shift open now
+    model::TVipCardUserLog &log = SaleLog(entry);
+    (void)params::BookIntoOpenShift(entry, log.ShiftTableBizday, log.ShiftTableNum, params::OpenShiftOfTill(),
+                                    "次卡购买");
     if (entry.Stage != params::TMoneyStage::Central) {
         std::string error;
         const std::string book = SaleLog(entry).SystemBookCode;

@@ -15,6 +15,7 @@
 #include "core/prompt/PromptTexts.h"
 #include "paramdocs/states/DocStates.h"
 #include "params/documents/PendingDocumentStore.h"
+#include "params/money/CompletionShift.h"
 #include "params/documents/SaveDocumentOnce.h"
 #include "params/payment/PaymentRules.h"
 #include "params/payment/PaymentTypes.h"
@@ -177,6 +178,8 @@ void OtherInOutModel::TakeUpPending()
                 continue;
             core::LogInfo(core::Format("其他收支继续处理未完成的单据[%s][%s]", entry.Key, entry.State));
             m_billNo = entry.Key;
+            // its shift was closed meanwhile: it goes into the shift open now
+            BookIntoOpenShift(*doc);
             ShowDocument(*doc);
             if (entry.Kind == kOtherInoutLocalKind) {
                 m_saved = std::move(doc);
@@ -574,6 +577,9 @@ void OtherInOutModel::Save()
                 m_env.Pending->Put(kOtherInoutLocalKind, m_billNo, DocumentJson(*m_saved), kLocalStateSaved);
             m_env.Pending->Remove(kOtherInoutPayKind, m_billNo);
         }
+        // the server's copy of a document sent before its shift was closed: the till's copy is
+        // what the open shift's figures count
+        BookIntoOpenShift(*m_saved);
         if (session.IsLocalDataMode())
             m_env.LocalInouts()->Save(m_saved.get());
         m_env.Pending->Remove(kOtherInoutLocalKind, m_billNo);
@@ -593,8 +599,21 @@ void OtherInOutModel::Save()
         return;
     }
     m_stage = Stage::Done;
+    if (!m_shiftNote.empty())
+        m_env.Prompt->message(core::Format("其他收支单据[%s]%s", m_billNo, m_shiftNote));
     AfterSave();
     Close(OtherInOutResult::Ok);
+}
+
+void OtherInOutModel::BookIntoOpenShift(model::TOtherInout &doc)
+{
+    const params::TShiftOfTill open = params::OpenShiftOfTill();
+    const std::string was = core::Format("%s-%d", doc.OtherInoutBizday, doc.OtherInoutShiftTableNum);
+    if (!params::MoveIntoOpenShift(doc.OtherInoutBizday, doc.OtherInoutShiftTableNum, open))
+        return;
+    core::LogInfo(core::Format("其他收支单据[%s]原班次[%s]已交班，计入当前班次[%s-%d]", m_billNo, was, open.Bizday,
+                               open.Num));
+    m_shiftNote = params::BookedIntoOpenShiftText(open);
 }
 
 void OtherInOutModel::AfterSave()

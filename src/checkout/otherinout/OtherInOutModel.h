@@ -170,6 +170,8 @@ private:
     void ResolveUnknown();
     void MarkPaid();
     void Save();
+    //! A document taken up whose shift is not the open one goes into the open shift.
+    void BookIntoOpenShift(model::TOtherInout &doc);
     void AfterSave();
     void Close(OtherInOutResult result);
     void Refuse(const std::string &text, OtherInOutFocus focus, bool autoClose = false);
@@ -195,6 +197,9 @@ private:
     //! The document sent (paid or being paid on the online road).
     std::unique_ptr<model::TOtherInout> m_doc;
     std::unique_ptr<model::TOtherInout> m_saved;
+    //! What the cashier is told once the document is saved when it was booked into the shift open
+    //! now, its own closed meanwhile; empty otherwise.
+    std::string m_shiftNote;
     bool m_paying = false;
     bool m_starting = false;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);

@@ -6,6 +6,7 @@
 #include "params/members/CardLookups.h"
 #include "params/members/CardRemote.h"
 #include "params/members/StoredValueSave.h"
+#include "params/money/CompletionShift.h"
 #include "params/payment/OnlinePayQueries.h"
 #include "params/rights/CardUserLogs.h"
 #include "params/session/SessionState.h"
@@ -13,6 +14,7 @@
 #include "services/cards.h"
 #include "services/cardusers.h"
 #include "services/ticketsend.h"
+#include "services/allpay/RefundNumbers.h"
 #include "services/rpc/MemberRpcService.h"
 
 namespace params {
@@ -33,7 +35,20 @@ struct TCardOpSteps
     std::function<std::unique_ptr<TRecord>(const TRecord &)> Post;
     std::function<bool(const TRecord &held, const TRecord &sent)> Same;
     std::function<void(TRecord &)> StoreLocally;
+    //! Whether the record's money counts in its shift's figures (a sale's card debit counts in
+    //! its order's shift instead).
+    bool CountsInItsShift = true;
 };
+
+//! A record posted or kept now whose shift was closed since its money moved goes into the shift
+//! open now (the closed one was uploaded without it), and the cashier is told so.
+template <typename TRecord>
+bool RecordIntoOpenShift(TMoneyEntry &entry, TRecord &record, const TCardOpSteps<TRecord> &steps)
+{
+    return steps.CountsInItsShift
+           && BookIntoOpenShift(entry, record.ShiftTableBizday, record.ShiftTableNum, OpenShiftOfTill(),
+                                "卡操作[" + entry.Kind + "]");
+}
 
 template <typename TRecord>
 TMoneyResolution ResolveSteps(TMoneyEntry &entry, const TMoneyJournal &journal, const TCardOpSteps<TRecord> &steps)
@@ -74,6 +89,9 @@ TMoneyResolution ResolveSteps(TMoneyEntry &entry, const TMoneyJournal &journal, 
         if (held && steps.Same(*held, *record)) {
             log.LogInfo(what + "远程已保存");
         } else {
+            // not held: it goes out now, into the shift open now, kept so before the first byte
+            if (RecordIntoOpenShift(entry, *record, steps))
+                journal.Write(entry);
             try {
                 held = steps.Post(*record);
             } catch (const std::exception &e) {
@@ -94,6 +112,8 @@ TMoneyResolution ResolveSteps(TMoneyEntry &entry, const TMoneyJournal &journal, 
         record = entry.template RecordAs<TRecord>();
     }
     if (entry.Stage == TMoneyStage::Central) {
+        // the till's copy is what its shift's figures count
+        (void)RecordIntoOpenShift(entry, *record, steps);
         try {
             steps.StoreLocally(*record);
         } catch (const std::exception &e) {
@@ -297,6 +317,7 @@ TMoneyResolver CardConsumeResolver(TCardOpServices services)
 {
     return [services](TMoneyEntry &entry, const TMoneyJournal &journal) {
         TCardOpSteps<model::TCardConsume> steps;
+        steps.CountsInItsShift = false;
         steps.ReadBack = [&](const model::TCardConsume &c) {
             return services.Members()->ReadByConsumeBillNumAndCardUserNum(c.SystemBookCode, c.ConsumeBillNum,
                                                                           c.ConsumeCustNum);
@@ -427,6 +448,13 @@ void RegisterCardOpResolvers(const TCardOpServices &services)
 
 services::EHeld TillReadBackCardOpPayment(const TMoneyEntry &entry, std::string &why)
 {
+    services::allpay::TRefundNumbers numbers;
+    OnlinePayQueries queries(TillOnlinePayServices(numbers));
+    return ReadBackCardOpPayment(queries, entry, why);
+}
+
+services::EHeld ReadBackCardOpPayment(OnlinePayQueries &queries, const TMoneyEntry &entry, std::string &why)
+{
     const std::string &payNo = entry.PaymentRef.empty() ? entry.DocumentNum : entry.PaymentRef;
     if (entry.Peer != cardpeer::kOnlinePayment) {
         // a terminal's slip is the proof: the cashier reads it
@@ -436,8 +464,6 @@ services::EHeld TillReadBackCardOpPayment(const TMoneyEntry &entry, std::string 
     std::string status;
     const services::EHeld held = services::ReadBack(
         [&]() -> std::optional<bool> {
-            services::allpay::TRefundNumbers numbers;
-            OnlinePayQueries queries(TillOnlinePayServices(numbers));
             const TOnlinePayAppealResult appeal = queries.QueryOnlinePayAppeal(payNo, "", false, "CARD_DEPOSIT");
             // the appeal proves paid (the merchant's own paid log) or not paid (its own refusal
             // by code); anything else leaves the deposit open

@@ -30,6 +30,8 @@ class IMemberRpcService;
 
 namespace params {
 
+class OnlinePayQueries;
+
 //! The peers a card operation's payment is taken through, as its journal entry names them.
 namespace cardpeer {
 inline constexpr const char *kOnlinePayment = "online payment";
@@ -149,6 +151,9 @@ void RegisterCardOpResolvers(const TCardOpServices &services);
 //! code's included) cannot be told from here (the terminal's log and the slip decide: the shell's wiring
 //! reads a terminal's calls through the checkout's terminal log).
 services::EHeld TillReadBackCardOpPayment(const TMoneyEntry &entry, std::string &why);
+//! The same read-back through the given payment queries (the till's own in
+//! TillReadBackCardOpPayment).
+services::EHeld ReadBackCardOpPayment(OnlinePayQueries &queries, const TMoneyEntry &entry, std::string &why);
 //! The services of the till: the member centre's client, the local card services.
 TCardOpServices TillCardOpServices();
 

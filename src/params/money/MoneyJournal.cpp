@@ -13,6 +13,7 @@
 #include "model/runtime/TRORegistry.h"
 #include "model/runtime/TROStreamSerializer.h"
 #include "params/members/CardOpResolvers.h"
+#include "params/money/CompletionShift.h"
 #include "params/payment/PaymentRules.h"
 #include "params/session/SessionState.h"
 #include "platform/ProgramDir.h"
@@ -1103,6 +1104,8 @@ TMoneyResolution ResolveOne(TMoneyEntry &entry, const TMoneyJournal &journal, bo
         return TMoneyResolution::Pending;
     try {
         const TMoneyResolution resolved = resolver(entry, journal);
+        if (resolved == TMoneyResolution::Completed)
+            TellShiftOfCompletion(entry);
         if (IsSettled(resolved)) {
             if (sync)
                 journal.Remove(entry);

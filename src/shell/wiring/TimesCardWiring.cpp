@@ -100,6 +100,47 @@ bool ShowTillExchangeConsumeForm(TShellStartupSteps &steps, TAppContext &context
     return cards::RunExchangeConsumeDialog(screen, dialog, nullptr);
 }
 
+TTimesCardPayOnline TimesCardOnlinePayment(const cards::TOnlineFeeParts &fee, core::IPrompt &prompt,
+                                           TTimesCardPayOrder buildOrder,
+                                           std::function<void(const std::string &payNo, double money)> confirmed)
+{
+    return [&fee, &prompt, buildOrder = std::move(buildOrder), confirmed = std::move(confirmed)](
+               const model::TVipCardUserLog &log, const std::function<void(const std::string &payNo)> &calling) {
+        cards::TimesCardPayResult result;
+        cards::TOnlineFeeTexts texts;
+        texts.Reverse = "线上支付交易不允许小于0！";
+        texts.FailedLog = "在线续卡支付支付失败[%s]";
+        texts.Failed = "次卡购买支付失败[%s]";
+        if (!fee.Payments || !fee.Scheduler) {
+            prompt.message("线上结算接口尚未实现！");
+            result.Told = true;
+            return result;
+        }
+        cards::OnlineFeePayment payment(fee, texts);
+        if (!payment.AskPayCode(log.VipCardUserMoney))
+            return result; // cancelled: nothing was taken
+        // The code names the tender: the pay order's payment is of that tender, the one the
+        // payment worker pays with the code.
+        result.PayTypeName = payment.PayTypeName();
+        const auto paying = model::CloneOf(log);
+        paying->VipCardUserPayment = result.PayTypeName;
+        auto order = buildOrder(*paying, payment.Code(), payment.BankReference());
+        const std::string payNo = order->OrderNo;
+        calling(payNo);
+        result.Outcome = payment.Pay(std::move(order), log.VipCardUserOperator);
+        // the payment box tells the cashier of its own failures
+        result.Told = !result.Outcome.IsDone();
+        if (result.Outcome.IsDone() && result.Outcome.Proof.Number.empty())
+            result.Outcome.Proof.Number = payNo;
+        if (payment.Confirmed()) {
+            core::LogInfo(core::Format("次卡购买单据号[%s]收银确认为支付成功。", log.VipCardUserLogFid));
+            if (confirmed)
+                confirmed(payNo, log.VipCardUserMoney);
+        }
+        return result;
+    };
+}
+
 bool ShowTillVipExchangeCardForm(TShellStartupSteps &steps, const params::TCardScreenArgs &args,
                                  const cards::TOnlineFeeParts &fee, const cards::IcMemberReader &readIc,
                                  const params::TMoneyJournal *journal)
@@ -195,42 +236,14 @@ bool ShowTillVipExchangeCardForm(TShellStartupSteps &steps, const params::TCardS
         core::LogError(std::string("次卡购买读取会员等级失败：") + e.what());
     }
     parts.SelectComboItem = [&prompt](const std::vector<std::string> &items) { return prompt.selectCombo(items); };
-    parts.PayOnline = [&fee, &prompt](const model::TVipCardUserLog &log,
-                                      const std::function<void(const std::string &payNo)> &calling) {
-        cards::TimesCardPayResult result;
-        cards::TOnlineFeeTexts texts;
-        texts.Reverse = "线上支付交易不允许小于0！";
-        texts.FailedLog = "在线续卡支付支付失败[%s]";
-        texts.Failed = "次卡购买支付失败[%s]";
-        if (!fee.Payments || !fee.Scheduler) {
-            prompt.message("线上结算接口尚未实现！");
-            result.Told = true;
-            return result;
-        }
-        cards::OnlineFeePayment payment(fee, texts);
-        if (!payment.AskPayCode(log.VipCardUserMoney))
-            return result; // cancelled: nothing was taken
-        // The code names the tender: the pay order's payment is of that tender, the one the
-        // payment worker pays with the code.
-        result.PayTypeName = payment.PayTypeName();
-        const auto paying = model::CloneOf(log);
-        paying->VipCardUserPayment = result.PayTypeName;
-        auto order = params::BuildVipMemberPayOrder(params::TillPseudoOrderContext(), *paying, payment.Code(), "",
-                                                    payment.BankReference(), 2);
-        const std::string payNo = order->OrderNo;
-        calling(payNo);
-        result.Outcome = payment.Pay(std::move(order), log.VipCardUserOperator);
-        // the payment box tells the cashier of its own failures
-        result.Told = !result.Outcome.IsDone();
-        if (result.Outcome.IsDone() && result.Outcome.Proof.Number.empty())
-            result.Outcome.Proof.Number = payNo;
-        if (payment.Confirmed()) {
-            core::LogInfo(core::Format("次卡购买单据号[%s]收银确认为支付成功。", log.VipCardUserLogFid));
-            params::WriteRetailPosLog("支付结果调整", 0, "", log.VipCardUserMoney, "次卡购买收银员确认调整为支付成功", "",
-                                      payNo, 0, 0, 0);
-        }
-        return result;
-    };
+    parts.PayOnline = TimesCardOnlinePayment(
+        fee, prompt,
+        [](const model::TVipCardUserLog &log, const std::string &code, const std::string &bankReference) {
+            return params::BuildVipMemberPayOrder(params::TillPseudoOrderContext(), log, code, "", bankReference, 2);
+        },
+        [](const std::string &payNo, double money) {
+            params::WriteRetailPosLog("支付结果调整", 0, "", money, "次卡购买收银员确认调整为支付成功", "", payNo, 0, 0, 0);
+        });
     cards::TimesCardPurchaseModel screen(std::move(parts), std::move(customer));
     screen.Show();
     ui::DialogContext dialog;

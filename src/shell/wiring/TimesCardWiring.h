@@ -5,8 +5,11 @@
 
 #include "cards/common/OnlineFeePayment.h"
 #include "cards/membership/PaidMembershipModel.h"
+#include "cards/timescard/TimesCardPurchaseModel.h"
 #include "params/members/CardScreens.h"
 
+#include <functional>
+#include <memory>
 #include <string>
 
 namespace params {
@@ -29,5 +32,17 @@ bool ShowTillExchangeConsumeForm(TShellStartupSteps &steps, TAppContext &context
 bool ShowTillVipExchangeCardForm(TShellStartupSteps &steps, const params::TCardScreenArgs &args,
                                  const cards::TOnlineFeeParts &fee, const cards::IcMemberReader &readIc,
                                  const params::TMoneyJournal *journal = nullptr);
+
+//! The pay order of a times-card sale: its log, the customer's code and the bank reference.
+using TTimesCardPayOrder = std::function<std::unique_ptr<model::TPosOrder>(
+    const model::TVipCardUserLog &log, const std::string &code, const std::string &bankReference)>;
+using TTimesCardPayOnline = std::function<cards::TimesCardPayResult(
+    const model::TVipCardUserLog &log, const std::function<void(const std::string &payNo)> &calling)>;
+//! The times-card sale's online payment through the card screens' fee payment: the customer's
+//! code, the pay order `buildOrder` makes, the payment and its outcome; `confirmed` is told of a
+//! payment the cashier confirmed. `fee` and `prompt` outlive what it answers.
+TTimesCardPayOnline TimesCardOnlinePayment(const cards::TOnlineFeeParts &fee, core::IPrompt &prompt,
+                                           TTimesCardPayOrder buildOrder,
+                                           std::function<void(const std::string &payNo, double money)> confirmed);
 
 } // namespace shell

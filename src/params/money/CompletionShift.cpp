@@ -1,0 +1,84 @@
+#include "params/money/CompletionShift.h"
+
+#include "core/Format.h"
+#include "core/Logging.h"
+#include "model/sales.h"
+#include "params/money/MoneyJournal.h"
+#include "params/session/SessionState.h"
+#include "services/jsonrpc/JsonUtils.h"
+
+namespace params {
+
+TShiftOfTill OpenShiftOfTill()
+{
+    TShiftOfTill open;
+    if (!HasSession())
+        return open;
+    if (const auto shift = Session().ActiveShift(); shift && !shift->ShiftTableClosed) {
+        open.Bizday = shift->ShiftTableBizday;
+        open.Num = shift->ShiftTableNum;
+    }
+    return open;
+}
+
+std::string BookedIntoOpenShiftText(const TShiftOfTill &open)
+{
+    return core::Format("原班次已交班，已计入当前班次[%s-%d]", open.Bizday, open.Num);
+}
+
+bool MoveIntoOpenShift(std::string &bizday, int &num, const TShiftOfTill &open)
+{
+    if (!open.Known() || num == 0 || bizday.empty() || (num == open.Num && bizday == open.Bizday))
+        return false;
+    bizday = open.Bizday;
+    num = open.Num;
+    return true;
+}
+
+namespace {
+
+services::TJsonValue ShiftDetailsOf(const TMoneyEntry &entry)
+{
+    services::TJsonValue details = entry.Details.empty()
+                                       ? services::TJsonValue::object()
+                                       : services::TJsonValue::parse(entry.Details, nullptr, false);
+    return details.is_object() ? details : services::TJsonValue::object();
+}
+
+void KeepShiftDetails(TMoneyEntry &entry, const services::TJsonValue &details)
+{
+    entry.Details = details.dump(-1, ' ', false, services::TJsonValue::error_handler_t::replace);
+}
+
+} // namespace
+
+bool BookIntoOpenShift(TMoneyEntry &entry, std::string &bizday, int &num, const TShiftOfTill &open,
+                       const std::string &what)
+{
+    const std::string was = core::Format("%s-%d", bizday, num);
+    if (!MoveIntoOpenShift(bizday, num, open))
+        return false;
+    core::LogInfo(core::Format("%s[%s]原班次[%s]已交班，计入当前班次[%s-%d]", what, entry.DocumentNum, was,
+                               open.Bizday, open.Num));
+    services::TJsonValue details = ShiftDetailsOf(entry);
+    details[kBookedIntoShiftDetail] = BookedIntoOpenShiftText(open);
+    KeepShiftDetails(entry, details);
+    return true;
+}
+
+void TellShiftOfCompletion(TMoneyEntry &entry)
+{
+    if (entry.Details.find(kBookedIntoShiftDetail) == std::string::npos)
+        return;
+    services::TJsonValue details = ShiftDetailsOf(entry);
+    const auto booked = details.find(kBookedIntoShiftDetail);
+    if (booked == details.end() || !booked->is_string())
+        return;
+    const std::string text = booked->get<std::string>();
+    details.erase(kBookedIntoShiftDetail);
+    KeepShiftDetails(entry, details);
+    if (!text.empty())
+        AddCompletedNote(entry, text);
+}
+
+} // namespace params

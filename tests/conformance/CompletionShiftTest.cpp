@@ -1,0 +1,194 @@
+// An operation whose money moved while one shift was open and that completes at a login after
+// the cashier closed that shift: the closed shift was uploaded without it, so it is booked into
+// the shift open at the login, and the cashier is told so, once. Every road whose resolver books
+// money into a shift is run through it: its till stopped with the money taken and the centre's
+// booking not made, the shift closed and the next one opened, then the login.
+#include "MoneyRoadTable.h"
+
+#include "localdb/ShopDBPool.h"
+#include "localdb/cards/LocalCardDepositService.h"
+#include "localdb/cards/LocalCardUserService.h"
+#include "localdb/inout/LocalOtherInoutService.h"
+#include "localdb/retail/ShiftTableFBDao.h"
+#include "model/runtime/CloneOf.h"
+#include "model/sales.h"
+#include "params/money/CompletionShift.h"
+#include "params/session/SessionState.h"
+#include "reports/shift/PaymentTotal.h"
+#include "reports/shift/ShiftRecords.h"
+#include "services/cards.h"
+#include "services/cardusers.h"
+#include "services/posorder.h"
+
+#include <cmath>
+
+#include <gtest/gtest.h>
+
+#include <regex>
+
+namespace conformance {
+namespace {
+
+//! The rows whose completion books the money into a shift of the till.
+const std::vector<std::string> kShiftRoads = {
+    "cardCashDeposit", "cashPaidMember", "onlinePaidMember", "cashPaidMemberRefund", "cashTimesCard", "onlineTimesCard",
+};
+
+std::unique_ptr<IMoneyRoad> MakeRow(const std::string &name)
+{
+    for (const TRoadRow &row : Rows())
+        if (row.Name == name)
+            return row.Make();
+    return nullptr;
+}
+
+//! How often the text stands in what was shown.
+int Occurrences(const std::vector<std::string> &shown, const std::string &text)
+{
+    int count = 0;
+    for (const std::string &one : shown)
+        for (std::size_t at = one.find(text); at != std::string::npos; at = one.find(text, at + text.size()))
+            ++count;
+    return count;
+}
+
+//! The shift fields of a request as sent (any member named for the shift's number or its
+//! business day, at any depth), each as text.
+void ShiftFieldsOf(const nlohmann::json &value, std::vector<std::string> &nums, std::vector<std::string> &days)
+{
+    static const std::regex num("shift_?table_?num", std::regex::icase);
+    static const std::regex day("(shift_?table_?)?biz_?day", std::regex::icase);
+    if (value.is_array())
+        for (const nlohmann::json &one : value)
+            ShiftFieldsOf(one, nums, days);
+    if (!value.is_object())
+        return;
+    for (const auto &[key, member] : value.items()) {
+        const std::string text = member.is_string() ? member.get<std::string>() : member.dump();
+        if (std::regex_search(key, num) && !member.is_structured())
+            nums.push_back(text);
+        else if (std::regex_search(key, day) && !member.is_structured())
+            days.push_back(text);
+        else
+            ShiftFieldsOf(member, nums, days);
+    }
+}
+
+//! The local database the row's till keeps its shifts in; null where it keeps none.
+std::shared_ptr<localdb::IShiftTableFBDao> LocalShifts()
+{
+    localdb::TShopDBPool *pool = localdb::ShopDBPool();
+    if (!pool)
+        return nullptr;
+    return localdb::CoShiftTableFBDao::Create(pool->GetConnection(), localdb::TShopDBPool::GetDBType());
+}
+
+//! The shift close's takings of a shift outside its sales, every channel summed, in fen: its
+//! figures as the close reads them from the till's database (the deposits, renewals, other
+//! income, replacements and paid memberships of the shift).
+long long TakingsFen(const model::TShiftTable &shift)
+{
+    const std::string &book = shift.BookCode;
+    const int branch = shift.BranchNum;
+    const std::string &day = shift.ShiftTableBizday;
+    const int num = shift.ShiftTableNum;
+    reports::TShiftRecords records;
+    records.Shift = model::CloneOf(shift);
+    localdb::TShopDBPool *pool = localdb::ShopDBPool();
+    records.Deposits = localdb::TLocalCardDepositService(pool).FindByShiftTable(book, branch, day, num);
+    records.Renewals = localdb::TLocalCardUserQueryService(pool).FindRelatCardByShiftTable(book, branch, day, num);
+    records.OtherInouts = localdb::TLocalOtherInoutService(pool).FindByShiftTable(book, branch, day, num);
+    records.ReplaceCards = localdb::TLocalCardUserQueryService(pool).FindReplaceCardByShiftTable(book, branch, day, num);
+    records.PaidMemberLogs = localdb::TLocalCardUserService(pool).FindCardUserLogByShift(book, branch, day, num);
+    const std::unique_ptr<reports::TPaymentTotal> total =
+        reports::BuildTotals(reports::TShiftRecordsProfile::CloseScreen, records, nullptr);
+    double sum = 0;
+    for (const reports::TPaymentSum &one : total->MergedPayments())
+        sum += one.Amount;
+    return std::llround(sum * 100);
+}
+
+long long FenOf(const std::string &amount)
+{
+    return std::llround(std::fabs(std::stod(amount)) * 100);
+}
+
+class CompletionShiftTest : public ::testing::TestWithParam<std::string>
+{};
+
+TEST_P(CompletionShiftTest, AnOperationCompletedAfterItsShiftClosedIsBookedIntoTheOpenShiftAndToldOnce)
+{
+    const std::unique_ptr<IMoneyRoad> road = MakeRow(GetParam());
+    ASSERT_TRUE(road) << "no row " << GetParam();
+    // the money is taken (the cash in the drawer, or the customer's online payment proven), the
+    // centre's booking failed on its way, and the till is stopped there
+    TFaultCase stopped{"StoppedDoneNotBooked", ECaseKind::Stopped};
+    stopped.Stage = params::TMoneyStage::Done;
+    stopped.Booked = false;
+    road->LeaveStopped(stopped);
+
+    auto *session = dynamic_cast<params::TSessionState *>(&params::Session());
+    ASSERT_TRUE(session) << "the row's till runs a session of its own";
+    const std::shared_ptr<const model::TShiftTable> was = session->ActiveShift();
+    ASSERT_TRUE(was && was->ShiftTableNum != 0) << "the row's till has a shift open";
+    // the cashier closes that shift; the next login opens the next one
+    std::shared_ptr<model::TShiftTable> next(model::CloneOf(*was));
+    next->ShiftTableNum = was->ShiftTableNum + 1;
+    next->ShiftTableClosed = false;
+    session->Shift = next;
+    // the till's database closes the one and opens the other, where the row's till keeps one
+    const std::shared_ptr<localdb::IShiftTableFBDao> shifts = LocalShifts();
+    std::unique_ptr<model::TShiftTable> closed =
+        shifts ? shifts->Read(was->BookCode, was->BranchNum, was->ShiftTableNum, was->ShiftTableBizday) : nullptr;
+    long long closedFen = 0;
+    if (closed) {
+        closed->ShiftTableClosed = true;
+        shifts->Update(*closed);
+        shifts->Save(*next);
+        closedFen = TakingsFen(*closed);
+        EXPECT_EQ(TakingsFen(*next), 0);
+    }
+    const std::size_t before = road->Centre().JournalOf(road->MoneyMethod()).size();
+    const std::size_t shown = road->Told().size();
+
+    road->Login();
+
+    const std::string told =
+        params::BookedIntoOpenShiftText({next->ShiftTableBizday, next->ShiftTableNum});
+    const std::vector<std::string> login = ShownSince(road->Told(), shown);
+    EXPECT_EQ(Occurrences(login, told), 1) << ::testing::PrintToString(login);
+    for (const std::string &line : login)
+        if (line.find(told) != std::string::npos) {
+            EXPECT_NE(line.find(road->AmountText() + "]"), std::string::npos) << line;
+            if (!road->NumberText().empty())
+                EXPECT_NE(line.find(road->NumberText()), std::string::npos) << line;
+        }
+    if (closed) {
+        // the shift close's figures: the money is the open shift's, and the closed one is as it
+        // was uploaded
+        EXPECT_EQ(std::llabs(TakingsFen(*next)), FenOf(road->AmountText())) << "a refund counts as paid out";
+        EXPECT_EQ(TakingsFen(*closed), closedFen);
+    }
+    EXPECT_EQ(road->Facts().Open, 0) << road->Facts() << ::testing::PrintToString(login);
+    // what the centre was sent at the login books the money into the open shift
+    const std::vector<fakecenter::TenantJournalEntry> sent = road->Centre().JournalOf(road->MoneyMethod());
+    ASSERT_GT(sent.size(), before) << "the login books it";
+    std::vector<std::string> nums;
+    std::vector<std::string> days;
+    ShiftFieldsOf(sent.back().Params, nums, days);
+    for (const std::string &num : nums)
+        EXPECT_EQ(num, std::to_string(next->ShiftTableNum)) << sent.back().ParamsText;
+    for (const std::string &day : days)
+        EXPECT_EQ(day, next->ShiftTableBizday) << sent.back().ParamsText;
+
+    // told once: the next login says nothing more of it
+    const std::size_t after = road->Told().size();
+    road->Login();
+    EXPECT_EQ(Occurrences(ShownSince(road->Told(), after), told), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Roads, CompletionShiftTest, ::testing::ValuesIn(kShiftRoads),
+                         [](const ::testing::TestParamInfo<std::string> &info) { return info.param; });
+
+} // namespace
+} // namespace conformance
