@@ -53,9 +53,10 @@ bool RunCouponWriteOff(model::TPosOrder &order, bool writeOff, bool retry, core:
 bool CancelOrderCoupons(model::TPosOrder &original, const std::string &refundOrderNo, core::IPrompt &prompt);
 //! The expiry of a used coupon as the member centre holds it; 0 when it knows none.
 core::TDateTime CentreCouponValidDate(const std::string &bookCode, const std::string &ticketUuid);
-//! The coupon centre's reversal of a coupon's use for the refund order; raises its failure.
-void AntiUseCentreCoupon(const std::string &bookCode, const std::string &refundOrderNo,
-                         const model::TPosOrderDetail &line);
+//! The coupon centre's give-back of a coupon of the original for its stored refund
+//! `refundOrderNo`, journalled under its number and read back; true once the centre holds it.
+bool GiveBackCentreCoupon(const model::TPosOrder &original, const std::string &refundOrderNo,
+                          const model::TPosOrderDetail &line, core::IPrompt &prompt);
 
 //! The electronic coupons' queue keys as the settings file holds them (empty when missing).
 services::rpc::TMCouponQueue MCouponQueueSetting(const platform::SettingsFile &settings);
