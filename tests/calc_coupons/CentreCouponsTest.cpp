@@ -258,6 +258,39 @@ TEST_F(CentreCouponsTest, TheLoginReadsBackAWriteOffAStopLeftAndSendsAgainOnlyFo
     }
 }
 
+// A reversal gives the coupon back under the sale's own number: one a stop left unsent goes again
+// at the login once the till holds the sale reversed, and not while it still holds it as sold.
+TEST_F(CentreCouponsTest, AReversalsGiveBackAStopLeftUnsentGoesAgainOnlyForASaleStoredReversed)
+{
+    for (const bool reversed : {true, false}) {
+        SCOPED_TRACE(reversed ? "stored reversed" : "still sold");
+        Tenant().Ledger("coupons").Clear();
+        givenBack.clear();
+        Ticket(3, "5-0100");
+        order.SetOrderState(model::CopyState(reversed ? model::PosOrderStateReversed() : model::PosOrderStateCompleted()));
+        pool->GetConnection() << "DELETE FROM pos_order_detail";
+        pool->GetConnection() << "DELETE FROM pos_order";
+        localdb::FinishAutoStatement(pool->GetConnection(), true);
+        Store();
+        struct Stopped
+        {
+        };
+        coupons::CouponWriteOffContext ctx = Context();
+        ctx.Reached = [](const std::string &point) {
+            if (point == std::string("coupon-sent ") + kWriteOffNo)
+                throw Stopped{};
+        };
+        EXPECT_THROW(coupons::WriteOffOrderCoupons(order, false, false, false, "", ctx), Stopped);
+        ASSERT_EQ(journal.FilesOf(coupons::kCouponGiveBackJournalKind).size(), 1u);
+
+        (void)Login();
+        EXPECT_TRUE(journal.Files().empty());
+        EXPECT_EQ(Moves("giveBack"), reversed ? 1u : 0u);
+        EXPECT_EQ(TicketState(), reversed ? 1 : 3);
+        EXPECT_EQ(givenBack.size(), reversed ? 1u : 0u);
+    }
+}
+
 // The give-back under the refund's number: a lost reply read back (given back once, recorded once),
 // a refusal the centre's coupon confirms (still spent by the sale: reported, nothing recorded), and
 // one that cannot be read back kept under its number for the login.

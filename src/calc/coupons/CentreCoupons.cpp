@@ -332,21 +332,20 @@ private:
     }
 
     //! The till still holds the document the operation is for: the sale as sold with the coupon
-    //! line not yet written off, or the refund stored.
+    //! line not yet written off; the refund stored, or for a reversal the sale stored reversed.
     bool StillWanted()
     {
-        if (m_giveBack) {
-            if (m_giveBackNo.empty())
-                return false; // a reversal's give-back goes again only from its own screen
+        if (m_giveBack && !m_giveBackNo.empty())
             return m_ctx.Orders.Read(m_giveBackNo) != nullptr;
-        }
         const std::unique_ptr<model::TPosOrder> sale = m_ctx.Orders.Read(Bill());
         if (!sale || !sale->PeekOrderState())
             return false;
         const model::TState &state = *sale->PeekOrderState();
-        if (!model::StateContains(state, model::PosOrderStateCompleted())
-            || model::StateContains(state, model::PosOrderStateReversed())
-            || model::StateContains(state, model::PosOrderStateCancelled()))
+        const bool undone = model::StateContains(state, model::PosOrderStateReversed())
+                            || model::StateContains(state, model::PosOrderStateCancelled());
+        if (m_giveBack)
+            return undone;
+        if (!model::StateContains(state, model::PosOrderStateCompleted()) || undone)
             return false;
         if (const model::TPosOrderDetailArray *lines = sale->PeekPosOrderDetailArray())
             for (int i = 0; i < lines->Count(); ++i)

@@ -45,7 +45,8 @@ bool RunCentreCoupon(model::TPosOrder &order,
 //! The login's resolver of both kinds: an entry in flight or unknown is read back by the coupon's
 //! number. Held, the till's record follows (the line stored written off; the give-back recorded):
 //! completed. Proven not held, the operation is sent once more under its number where the till
-//! still holds its document (the sale as sold, the refund stored), else closed. Cannot tell:
+//! still holds its document (the sale as sold; the refund stored, or the sale stored reversed for a
+//! reversal), else closed. Cannot tell:
 //! pending, named with its number and the coupon's value.
 params::TMoneyResolution ResolveCentreCoupon(params::TMoneyEntry &entry,
                                              const params::TMoneyJournal &journal,
