@@ -212,6 +212,24 @@ TEST_F(CentreCouponsTest, ARefusalIsBelievedOnlyOnceTheCentreShowsTheCouponUnspe
     EXPECT_EQ(Moves("writeOff"), 1u);
 }
 
+// The shift close's second pass that finds the coupon spent by the sale stores the line and settles
+// the write-off an earlier attempt left unknown: the login has nothing left to name.
+TEST_F(CentreCouponsTest, TheShiftClosesSecondPassSettlesAWriteOffLeftUnknown)
+{
+    Store();
+    Ticket(1);
+    Fault("BizJsonRPC.usedTicket", K::DropBeforeReply, true);
+    Fault("BizJsonRPC.readTicketSendDetailByBarcode", K::Http502, false);
+    EXPECT_FALSE(WriteOff());
+    ASSERT_EQ(journal.Files().size(), 1u);
+
+    EXPECT_TRUE(WriteOff(true));
+    EXPECT_EQ(StoredState(), 0);
+    EXPECT_TRUE(journal.Files().empty());
+    EXPECT_EQ(Login(), "");
+    EXPECT_EQ(Calls("BizJsonRPC.usedTicket"), 1u);
+}
+
 // A stop inside the write-off leaves its entry in flight: the login reads it back, completes a
 // coupon the centre spent for the sale, and sends under the same bill one it never took, but only
 // for a sale the till still holds as sold.

@@ -312,6 +312,7 @@ private:
     void LeaveUnknown(const std::string &failure)
     {
         Mark(params::TMoneyStage::Unknown, failure);
+        ++m_ctx.LeftUnknown;
         const std::string text =
             core::Format(m_giveBack ? "消费券[%s]退回结果未确认，单号[%s]金额[%.2f]，系统将按此单号向券中心核实，请勿重复退券！"
                                     : "消费券[%s]核销结果未确认，单号[%s]金额[%.2f]，系统将按此单号向券中心核实，请勿重复核销！",

@@ -340,9 +340,16 @@ bool WriteOffCentreTickets(model::TPosOrder &order,
                 const auto read = ctx.Centre.ReadTicketSendDetailByBarcode(ctx.BookCode, memo);
                 const auto held = read ? std::optional(services::rpc::CentreTicketOf(*read)) : std::nullopt;
                 if (held && held->StateCode == 3 && held->OrderNo == line->OrderNo) {
-                    // Used by this very order at an earlier attempt: only the local mark was missing.
+                    // Used by this very order at an earlier attempt: only the local mark was missing,
+                    // and the write-off an earlier attempt left open is settled by it.
                     line->OrderDetailCouponState = 0;
                     ctx.Orders.UpdateCouponDetail(line);
+                    if (ctx.Journal) {
+                        params::TMoneyEntry settled;
+                        settled.Kind = kCouponWriteOffJournalKind;
+                        settled.DocumentNum = CentreCouponOperationNo(line->OrderNo, memo);
+                        ctx.Journal->Remove(settled);
+                    }
                     continue;
                 }
             } catch (const std::exception &e) {

@@ -55,6 +55,8 @@ struct CouponWriteOffContext
     //! "coupon-answered <number>" once the centre answered, before the till records anything (the
     //! crash tests stop there).
     std::function<void(const std::string &point)> Reached = {};
+    //! Counts the centre coupons left unknown (the cashier told each with its number and amount).
+    int LeftUnknown = 0;
 };
 
 //! The till's own record of a coupon given back at the centre: an operation log "消费券退回" under

@@ -125,11 +125,14 @@ auto WithCouponContext(core::IPrompt &prompt, const std::function<void(const mod
 }
 
 bool RunCouponWriteOff(model::TPosOrder &order, bool writeOff, bool retry, core::IPrompt &prompt,
-                       const std::function<void(const model::TPosOrderDetail &)> &forward)
+                       const std::function<void(const model::TPosOrderDetail &)> &forward, bool *leftUnknown)
 {
     // A repeat after a restart asks the coupon centre first, so nothing is used twice.
     return WithCouponContext(prompt, forward, [&](calc::coupons::CouponWriteOffContext &context) {
-        return calc::coupons::WriteOffOrderCoupons(order, writeOff, retry, true, {}, context);
+        const bool done = calc::coupons::WriteOffOrderCoupons(order, writeOff, retry, true, {}, context);
+        if (leftUnknown)
+            *leftUnknown = context.LeftUnknown > 0;
+        return done;
     });
 }
 
@@ -174,11 +177,17 @@ void RegisterCouponServices(checkout::AfterCommitServices &services, core::Backg
     services.Register(
         checkout::service::WriteOffOrderCoupons,
         [forward = ElectronicCouponForwarder(pool)](checkout::AfterCommitCall &call) {
-            const bool done = RunCouponWriteOff(call.Saved, true, call.Recovery, call.Prompt, forward);
+            bool leftUnknown = false;
+            const bool done = RunCouponWriteOff(call.Saved, true, call.Recovery, call.Prompt, forward, &leftUnknown);
             checkout::SlotResult result;
             if (!done) {
                 result.Outcome = checkout::SlotOutcome::Failed;
                 result.Message = "消费券核销未完成，请到交易查询重新核销";
+                // a write-off left unknown was told with its number, and is read back, not written off again
+                if (leftUnknown) {
+                    result.Message = "消费券核销结果未确认，系统将自动核实";
+                    result.MessageShown = true;
+                }
             }
             return result;
         },

@@ -45,9 +45,11 @@ void RegisterCouponServices(checkout::AfterCommitServices &services, core::Backg
 bool RunGiftCardPayments(model::TPosOrder &order, bool reverse, core::IPrompt &prompt, bool recovery,
                          std::vector<std::string> *givenUp = nullptr);
 //! Writes the order's coupons off (or with `writeOff` false undoes the write-off) at their
-//! issuers over the host's callers; false when some coupon stayed open.
+//! issuers over the host's callers; false when some coupon stayed open (`leftUnknown`, when given:
+//! whether one of them was left unknown under its number, the cashier told it).
 bool RunCouponWriteOff(model::TPosOrder &order, bool writeOff, bool retry, core::IPrompt &prompt,
-                       const std::function<void(const model::TPosOrderDetail &)> &forward = {});
+                       const std::function<void(const model::TPosOrderDetail &)> &forward = {},
+                       bool *leftUnknown = nullptr);
 //! The coupons of the original order's lines cancelled at their issuers for its stored refund
 //! `refundOrderNo` (platform coupons too). False when some coupon was not reversed.
 bool CancelOrderCoupons(model::TPosOrder &original, const std::string &refundOrderNo, core::IPrompt &prompt);
