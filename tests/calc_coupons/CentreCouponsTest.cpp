@@ -276,6 +276,29 @@ TEST_F(CentreCouponsTest, TheLoginReadsBackAWriteOffAStopLeftAndSendsAgainOnlyFo
     }
 }
 
+// A coupon the centre spent for a bill the till does not hold is no sale's: the login names it for
+// the cashier to check, at every login, and records nothing.
+TEST_F(CentreCouponsTest, ACouponSpentForABillTheTillDoesNotHoldIsNamedForTheCashierToCheck)
+{
+    Ticket(1);
+    struct Stopped
+    {
+    };
+    coupons::CouponWriteOffContext ctx = Context();
+    ctx.Reached = [](const std::string &point) {
+        if (point == std::string("coupon-answered ") + kWriteOffNo)
+            throw Stopped{};
+    };
+    EXPECT_THROW(coupons::WriteOffOrderCoupons(order, true, false, true, "", ctx), Stopped);
+    EXPECT_EQ(TicketState(), 3);
+    for (int login = 0; login < 2; ++login) {
+        const std::string told = Login();
+        EXPECT_THAT(told, ::testing::HasSubstr("[消费券核销]单号[5-0100/T1]金额[5.00]")) << login;
+        EXPECT_THAT(told, ::testing::HasSubstr("（系统无法自动核实，请核实后处理）")) << login;
+        EXPECT_EQ(journal.Files().size(), 1u);
+    }
+}
+
 // A reversal gives the coupon back under the sale's own number: one a stop left unsent goes again
 // at the login once the till holds the sale reversed, and not while it still holds it as sold.
 TEST_F(CentreCouponsTest, AReversalsGiveBackAStopLeftUnsentGoesAgainOnlyForASaleStoredReversed)

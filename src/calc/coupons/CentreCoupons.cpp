@@ -371,6 +371,12 @@ private:
             m_journal->Note(m_entry, "券中心暂无法查询：" + why);
             return params::TMoneyResolution::Pending;
         }
+        if (held == services::EHeld::Held && !m_giveBack && !m_ctx.Orders.Read(Bill())) {
+            // spent for a bill the till does not hold: a person settles it with the customer
+            if (!params::CheckedByHand(m_entry))
+                params::NoteCheckedByHand(m_entry, *m_journal, "券中心已核销，本机无此单据");
+            return params::TMoneyResolution::Pending;
+        }
         if (held == services::EHeld::Held)
             return Finish(std::nullopt) ? params::TMoneyResolution::Completed : params::TMoneyResolution::Pending;
         if (!StillWanted()) {
