@@ -130,20 +130,28 @@ TEST_F(CouponWriteOffTest, AnElectronicCouponsRedemptionIsForwardedButNotItsReve
     EXPECT_EQ(forwarded.size(), 1u);
 }
 
-TEST_F(CouponWriteOffTest, AGivenUpReversalIsReportedAndTheRoutineEnds)
+// The centre's refusal of a give-back is read back before it is believed: a coupon the centre holds
+// enabled is not spent by the bill, and one it still holds spent by the bill stays so, reported, and
+// is never sent again by the routine.
+TEST_F(CouponWriteOffTest, ARefusedReversalIsReadBackThenReportedAndTheRoutineEnds)
 {
-    CentreTickets(json::array({{{"printNum", "X1"}, {"stateCode", 1}}, {{"printNum", "X2"}, {"stateCode", 3}}}));
-    Coupon("u1", "X1", 5); // not used: every reversal attempt fails
-    Coupon("u2", "X2", 5);
+    CentreTickets(json::array({{{"printNum", "X2"}, {"stateCode", 3}, {"orderNo", "5-0100"}},
+                               {{"printNum", "X1"}, {"stateCode", 1}}}));
+    Coupon("u2", "X2", 5); // used by the sale: the centre refuses its give-back once
+    Coupon("u1", "X1", 5); // not used: the centre refuses, and holds it enabled
     Store();
+    fakecenter::TenantFault refusal;
+    refusal.Message = "券中心繁忙";
+    server.PlanFault("BizJsonRPC.antiUsedTicket", refusal);
     prompt.Expect(PromptKind::SystemBox);
 
     EXPECT_FALSE(Run(false, false, true, "5-0200"));
-    EXPECT_EQ(Calls("BizJsonRPC.antiUsedTicket"), 4u);
-    EXPECT_EQ(waits, (std::vector<int>{2000, 2000}));
+    EXPECT_EQ(Calls("BizJsonRPC.antiUsedTicket"), 2u);
+    EXPECT_EQ(Calls("BizJsonRPC.readTicketSendDetailByBarcode"), 2u);
+    EXPECT_TRUE(waits.empty());
     const auto boxes = prompt.Texts(PromptKind::SystemBox);
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_THAT(boxes[0], ::testing::StartsWith("远程消费券[X1]使用失败，请登录后台手工核销！\r\n"));
+    EXPECT_THAT(boxes[0], ::testing::StartsWith("远程消费券[X2]使用失败，请登录后台手工核销！\r\n"));
     const auto anti = server.JournalOf("BizJsonRPC.antiUsedTicket").back().Params[1];
     EXPECT_EQ(anti["refundOrderNo"], "5-0200");
     EXPECT_EQ(anti["refundBranchNum"], 5);

@@ -959,6 +959,39 @@ TEST_F(RefundFlowTest, TheCheckoutEntryShowsTheRefundOrRunsItSilentlyThroughItsR
     EXPECT_EQ(receipts.Printed.size(), 1u);
 }
 
+// The refund's expired coupons go back to the coupon centre each once: a coupon the refund gave back
+// with its coupon lines is not given back a second time as expired.
+TEST_F(RefundFlowTest, AnExpiredCouponTheRefundGaveBackWithItsCouponLinesIsNotGivenBackAgain)
+{
+    auto original = Original({{100, 10}}, {{"现金", 10}});
+    auto refund = Refund(*original, {0}, {{"现金", -10}});
+    for (const std::string uuid : {"u1", "u2"}) {
+        model::TPosOrderDetail *coupon = original->GetPosOrderDetailArray()->Add();
+        coupon->OrderDetailType = "消费券";
+        coupon->OrderDetailTicketUuid = uuid;
+        coupon->OrderDetailMemo = "T-" + uuid;
+    }
+    model::TPosOrderDetailArray couponLines;
+    couponLines.Add(model::CloneOf(*original->GetPosOrderDetailArray()->GetItems(1)));
+    std::vector<std::string> withTheLines;
+    std::vector<std::string> asExpired;
+    checkout::RefundFlowParts parts = Parts();
+    parts.CancelCoupons = [&](model::TPosOrder &, const model::TPosOrderDetailArray &lines, const std::string &) {
+        for (int i = 0; i < lines.Count(); ++i)
+            withTheLines.push_back(lines.GetItems(i)->OrderDetailTicketUuid);
+    };
+    parts.CouponValidDate = [](const std::string &, const std::string &) { return core::TDateTime(1.0); };
+    parts.GiveBackCoupon = [&](const model::TPosOrder &, const std::string &savedNo, const model::TPosOrderDetail &line) {
+        EXPECT_EQ(savedNo, "R2001");
+        asExpired.push_back(line.OrderDetailTicketUuid);
+        return true;
+    };
+    checkout::RefundFlow flow(std::move(parts), *original, *refund, &couponLines, false, true);
+    EXPECT_TRUE(flow.Confirm());
+    EXPECT_EQ(withTheLines, std::vector<std::string>{"u1"});
+    EXPECT_EQ(asExpired, std::vector<std::string>{"u2"});
+}
+
 //! A till that stops where the refund tells it has reached the point.
 struct RefundStop
 {};

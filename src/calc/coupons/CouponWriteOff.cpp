@@ -1,5 +1,7 @@
 #include "calc/coupons/CouponWriteOff.h"
 
+#include "calc/coupons/CentreCoupons.h"
+
 #include "calc/LineKinds.h"
 #include "calc/coupons/CouponRules.h"
 #include "calc/coupons/CouponShares.h"
@@ -26,7 +28,6 @@ namespace {
 using Line = model::TPosOrderDetail;
 using namespace std::chrono_literals;
 
-constexpr int kCentreAttempts = 3;
 constexpr int kMobileAttempts = 3;
 constexpr const char *kWriteOffPlatforms[] = {"美团", "大众点评", "糯米", "口碑", "抖音V2", "快手", "支付宝", "微信代金券"};
 //! Coupons checked and redeemed when they were entered: only their use is recorded now.
@@ -309,12 +310,6 @@ private:
     CouponWriteOffContext &m_ctx;
 };
 
-void Wait(CouponWriteOffContext &ctx, std::chrono::milliseconds delay)
-{
-    if (ctx.Wait)
-        ctx.Wait(delay);
-}
-
 } // namespace
 
 std::vector<model::TPosOrderDetail *> GetIssuerCouponLines(model::TPosOrder &order)
@@ -345,9 +340,16 @@ bool WriteOffCentreTickets(model::TPosOrder &order,
                 const auto read = ctx.Centre.ReadTicketSendDetailByBarcode(ctx.BookCode, memo);
                 const auto held = read ? std::optional(services::rpc::CentreTicketOf(*read)) : std::nullopt;
                 if (held && held->StateCode == 3 && held->OrderNo == line->OrderNo) {
-                    // Used by this very order at an earlier attempt: only the local mark was missing.
+                    // Used by this very order at an earlier attempt: only the local mark was missing,
+                    // and the write-off an earlier attempt left open is settled by it.
                     line->OrderDetailCouponState = 0;
                     ctx.Orders.UpdateCouponDetail(line);
+                    if (ctx.Journal) {
+                        params::TMoneyEntry settled;
+                        settled.Kind = kCouponWriteOffJournalKind;
+                        settled.DocumentNum = CentreCouponOperationNo(line->OrderNo, memo);
+                        ctx.Journal->Remove(settled);
+                    }
                     continue;
                 }
             } catch (const std::exception &e) {
@@ -360,52 +362,9 @@ bool WriteOffCentreTickets(model::TPosOrder &order,
         // does not, or the queue would see the coupon redeemed a second time.
         if (writeOff && line->OrderDetailItemDepartment == kElectronicCouponIssuer && ctx.ForwardElectronicCoupon)
             ctx.ForwardElectronicCoupon(*line);
-        std::string failure;
-        bool done = false;
-        for (int attempt = 1; attempt <= kCentreAttempts && !done; ++attempt) {
-            if (attempt > 1)
-                Wait(ctx, 2000ms);
-            try {
-                if (writeOff) {
-                    core::LogInfo(core::Format("消费券[%s]远程第[%d]次远程核销", memo, attempt));
-                    line->BranchNum = order.BranchNum;
-                    line->SystemBookCode = order.SystemBookCode;
-                    line->TransactionNo = order.TransactionNo;
-                    const std::string channel = ctx.Centre.UsedTicket(
-                        line->SystemBookCode.empty() ? ctx.BookCode : line->SystemBookCode, *line,
-                        order.OrderPayee, line->RelateOrderMoney);
-                    core::LogInfo(core::Format("消费券[%s]远程第[%d]次远程核销成功", memo, attempt));
-                    line->OrderDetailCouponChannel = PlatformChannelCode(channel);
-                    line->OrderDetailCouponDate = ctx.Clock.Now();
-                    line->OrderDetailCouponState = 0;
-                    ctx.Orders.UpdateCouponDetail(line);
-                } else {
-                    core::LogInfo(core::Format("消费券[%s]远程第[%d]次远程反核销", memo, attempt));
-                    line->TransactionNo = order.TransactionNo;
-                    line->OrderDetailCouponDate = ctx.Clock.Now();
-                    ctx.Centre.AntiUsedTicket(ctx.BookCode, reverseOrderNo, *line, ctx.BranchNum);
-                    core::LogInfo(core::Format("消费券[%s]远程第[%d]次远程反销成功", memo, attempt));
-                }
-                done = true;
-            } catch (const std::exception &e) {
-                failure = e.what();
-                core::LogError(core::Format("消费券[%s]远程第[%d]次使用失败%s", memo, attempt, failure));
-            }
-        }
-        if (done)
-            continue;
-        // Given up: the coupon is finished by hand; the caller learns it was not.
-        ok = false;
-        if (writeOff) {
-            if (!retry)
-                ctx.Prompt.systemBox("提示",
-                                     core::Format("远程消费券[%s]使用失败，请到交易查询重新核销！\r\n%s", memo, failure),
-                                     core::SystemIcon::Information);
-        } else {
-            ctx.Prompt.systemBox("提示",
-                                 core::Format("远程消费券[%s]使用失败，请登录后台手工核销！\r\n%s", memo, failure),
-                                 core::SystemIcon::Information);
-        }
+        // Not proven (refused, or kept unknown under its number): the caller learns it was not.
+        if (!RunCentreCoupon(order, *line, !writeOff, reverseOrderNo, retry, ctx))
+            ok = false;
     }
     return ok;
 }

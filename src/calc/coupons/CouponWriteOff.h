@@ -2,11 +2,13 @@
 // order is reversed or refunded. It runs after the sale is stored and never undoes it: a coupon
 // that its issuer did not confirm stays open (for the shift close's retry or for handling by
 // hand) and the result says so. Every issuer call is tried at most a fixed number of times, so
-// the routine always ends.
+// the routine always ends. The coupon centre's coupons go through the money journal
+// (CentreCoupons.h): a reply lost is read back by the coupon's number, never sent again unread.
 #pragma once
 
 #include "core/TDateTime.h"
 #include "model/sales.h"
+#include "params/money/MoneyJournal.h"
 
 #include <chrono>
 #include <functional>
@@ -43,7 +45,23 @@ struct CouponWriteOffContext
     //! Forwards the redemption of an electronic coupon (a line of the issuer "Brisel") to its
     //! message queue in the background; none: not forwarded.
     std::function<void(const model::TPosOrderDetail &line)> ForwardElectronicCoupon;
+    //! Where each centre coupon's write-off and give-back is journalled under its number while it
+    //! goes out (null: not kept).
+    const params::TMoneyJournal *Journal = nullptr;
+    //! The till's record of a coupon the centre holds given back (its line as sent, the give-back's
+    //! number); none: not recorded.
+    std::function<void(const model::TPosOrderDetail &line, const std::string &number)> RecordGivenBack = {};
+    //! Told "coupon-sent <number>" once a centre coupon's entry is in flight, before its call, and
+    //! "coupon-answered <number>" once the centre answered, before the till records anything (the
+    //! crash tests stop there).
+    std::function<void(const std::string &point)> Reached = {};
+    //! Counts the centre coupons left unknown (the cashier told each with its number and amount).
+    int LeftUnknown = 0;
 };
+
+//! The till's own record of a coupon given back at the centre: an operation log "消费券退回" under
+//! the give-back's number with the coupon and its value.
+void LogCouponGivenBack(const model::TPosOrderDetail &line, const std::string &number);
 
 //! The issuer department of the electronic coupons whose redemption is forwarded.
 inline constexpr const char *kElectronicCouponIssuer = "Brisel";

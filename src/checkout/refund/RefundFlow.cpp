@@ -36,7 +36,6 @@ namespace {
 constexpr int kOnlineRefundAttempts = 5;
 //! The wait while a refund goes to the payment service or is asked for there.
 constexpr const char *kRefundWaitFormat = "正在向支付平台提交[%s]退款，请稍候…";
-constexpr int kExpiredCouponAttempts = 3;
 constexpr const char *kChannelMissing = "退款通道不可用";
 constexpr const char *kChulianChannel = kChulianRefundChannel;
 constexpr const char *kRefundedAlready = "单据已成功退款， 无法发起第二次退款！";
@@ -1134,7 +1133,7 @@ bool RefundFlow::Step(const char *name, const char *label, bool repeatable, cons
 
 void RefundFlow::ReverseExpiredCoupons()
 {
-    if (!m_parts.CouponValidDate || !m_parts.AntiUsedTicket)
+    if (!m_parts.CouponValidDate || !m_parts.GiveBackCoupon)
         return;
     const model::TPosOrderDetailArray *lines = m_original.PeekPosOrderDetailArray();
     if (!lines)
@@ -1149,24 +1148,18 @@ void RefundFlow::ReverseExpiredCoupons()
             platform = platform || line.OrderDetailMemo.find(name) != std::string::npos;
         if (platform)
             continue;
+        // a coupon the refund gave back with its coupon lines is not given back a second time
+        bool givenBack = false;
+        for (int k = 0; m_couponLines && k < m_couponLines->Count(); ++k)
+            givenBack = givenBack || m_couponLines->GetItems(k)->OrderDetailTicketUuid == line.OrderDetailTicketUuid;
+        if (givenBack)
+            continue;
         const double valid = m_parts.CouponValidDate(m_original.SystemBookCode, line.OrderDetailTicketUuid).Value();
         if (valid <= 0 || today <= std::floor(valid))
             continue;
-        std::unique_ptr<model::TPosOrderDetail> reversed = model::CloneOf(line);
-        reversed->TransactionNo = m_original.TransactionNo;
-        for (int attempt = 1; attempt <= kExpiredCouponAttempts; ++attempt) {
-            core::LogInfo(core::Format("过期消费券[%s]远程第[%d]次远程反核销", line.OrderDetailMemo, attempt));
-            try {
-                m_parts.AntiUsedTicket(m_original.SystemBookCode, m_stored->OrderNo, *reversed);
-                core::LogInfo(core::Format("过期消费券[%s]远程第[%d]次远程反销成功", line.OrderDetailMemo, attempt));
-                break;
-            } catch (const std::exception &e) {
-                core::LogError(
-                    core::Format("过期消费券[%s]远程第[%d]次使用失败%s", line.OrderDetailMemo, attempt, e.what()));
-                if (attempt < kExpiredCouponAttempts)
-                    Wait(kExpiredCouponRetryDelay);
-            }
-        }
+        core::LogInfo(core::Format("过期消费券[%s]远程反核销", line.OrderDetailMemo));
+        if (!m_parts.GiveBackCoupon(m_original, m_stored->OrderNo, line))
+            core::LogError(core::Format("过期消费券[%s]反核销未完成", line.OrderDetailMemo));
     }
 }
 

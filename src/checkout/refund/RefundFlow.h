@@ -52,8 +52,6 @@ class IReceiptPrinting;
 
 //! The wait before each repetition of an online refund the service called a repeat.
 inline constexpr std::chrono::milliseconds kOnlineRefundRetryDelay{2000};
-//! The wait between two reversals of an expired coupon.
-inline constexpr std::chrono::milliseconds kExpiredCouponRetryDelay{2000};
 
 //! One row of the online channels, in the order they are refunded.
 struct OnlineRefundChannel
@@ -154,9 +152,11 @@ struct RefundFlowParts
         CancelCoupons = {};
     //! The expiry of a used coupon (its ticket UUID); 0 when unknown.
     std::function<core::TDateTime(const std::string &bookCode, const std::string &ticketUuid)> CouponValidDate = {};
-    //! The reversal of an expired coupon's use at the server; raises on failure.
-    std::function<void(const std::string &bookCode, const std::string &savedNo, const model::TPosOrderDetail &line)>
-        AntiUsedTicket = {};
+    //! The give-back of an expired coupon of the original at the coupon centre under the stored
+    //! refund's number, journalled and read back (what the centre answered, told to the cashier
+    //! there): true once the centre holds it given back.
+    std::function<bool(const model::TPosOrder &original, const std::string &savedNo, const model::TPosOrderDetail &line)>
+        GiveBackCoupon = {};
     //! The silent run gives the original's once-per-member promotion keys back.
     std::function<void(const model::TPosOrder &original)> ReleaseOncePromotionKeys = {};
     //! The stored-value card refunds of the stored order: false cancels the dialog; `state` in

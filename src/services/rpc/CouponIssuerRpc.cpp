@@ -135,7 +135,14 @@ public:
                 .Value(json::TPosOrderDetailJson::ToJson(line, true))
                 .Text(payee)
                 .Number(orderMoney),
-            [](const IJsonRpcResult &r) { return ReadResultText(r); });
+            [](const IJsonRpcResult &r) {
+                // the channel's name proves the write-off; a code or a record in its place proves
+                // nothing either way, and the coupon is read back
+                const TJsonValue *result = r.GetResult();
+                if (!json::IsNil(result) && !result->is_string())
+                    throw core::Exception("usedTicket 应答不是渠道名称");
+                return ReadResultText(r);
+            });
     }
 
     void AntiUsedTicket(const std::string &bookCode,
@@ -147,7 +154,11 @@ public:
         RunRpcOperation(m_provider, op,
                         TRpcParams().Text(bookCode).Value(
                             json::TPosOrderDetailJson::ToRefundJson(line, refundOrderNo, branchNum)),
-                        [](const IJsonRpcResult &) {});
+                        [](const IJsonRpcResult &r) {
+                            // the centre answers nothing: a code in its place proves nothing either way
+                            if (!json::IsNil(r.GetResult()))
+                                throw core::Exception("antiUsedTicket 应答无法确认");
+                        });
     }
 
     void UploadAndUseTicketSendDetails(const std::string &bookCode,

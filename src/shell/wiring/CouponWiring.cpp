@@ -4,6 +4,7 @@
 #include "params/money/MoneyJournal.h"
 
 #include "calc/coupons/CardDebits.h"
+#include "calc/coupons/CentreCoupons.h"
 #include "calc/coupons/CouponWriteOff.h"
 #include "calc/coupons/PlatformCouponTrace.h"
 #include "calc/coupons/RemoteCouponCheck.h"
@@ -13,6 +14,7 @@
 #include "config/TillIdentity.h"
 #include "localdb/factory/ServiceFactories.h"
 #include "localdb/sync/LocalPosSynchService.h"
+#include "model/runtime/CloneOf.h"
 #include "model/sales.h"
 #include "params/coupons/UsableTickets.h"
 #include "params/documents/PendingDocumentStore.h"
@@ -101,24 +103,51 @@ bool RunGiftCardPayments(model::TPosOrder &order, bool reverse, core::IPrompt &p
     });
 }
 
-bool RunCouponWriteOff(model::TPosOrder &order, bool writeOff, bool retry, core::IPrompt &prompt,
-                       const std::function<void(const model::TPosOrderDetail &)> &forward)
+//! Runs `use` with the till's coupon issuers, its order service and the money journal of the
+//! program folder, the centre's coupons given back recorded in the till's log.
+template <typename TUse>
+auto WithCouponContext(core::IPrompt &prompt, const std::function<void(const model::TPosOrderDetail &)> &forward,
+                       TUse use)
 {
     static const core::SystemClock clock;
     auto provider = services::rpc::HostCallerProvider();
     auto platforms = services::rpc::CoPlatformCoupons::Create(*provider);
     auto centre = services::rpc::CoCouponIssuers::Create(*provider);
     auto orders = localdb::GetPOSOrderService(false);
+    const params::TMoneyJournal journal(platform::ProgramDir());
     calc::coupons::CouponWriteOffContext context{*platforms, *centre, *orders, prompt, clock,
                                                  params::Session().BookCode(),
                                                  params::Session().BranchNum(), WaitWithMessageLoop,
                                                  params::Session().BranchName(), forward};
+    context.Journal = &journal;
+    context.RecordGivenBack = calc::coupons::LogCouponGivenBack;
+    return use(context);
+}
+
+bool RunCouponWriteOff(model::TPosOrder &order, bool writeOff, bool retry, core::IPrompt &prompt,
+                       const std::function<void(const model::TPosOrderDetail &)> &forward, bool *leftUnknown)
+{
     // A repeat after a restart asks the coupon centre first, so nothing is used twice.
-    return calc::coupons::WriteOffOrderCoupons(order, writeOff, retry, true, {}, context);
+    return WithCouponContext(prompt, forward, [&](calc::coupons::CouponWriteOffContext &context) {
+        const bool done = calc::coupons::WriteOffOrderCoupons(order, writeOff, retry, true, {}, context);
+        if (leftUnknown)
+            *leftUnknown = context.LeftUnknown > 0;
+        return done;
+    });
 }
 
 void RegisterCouponServices(checkout::AfterCommitServices &services, core::BackgroundJobs *pool)
 {
+    // the login reads back the centre coupons written off or given back whose answer was lost
+    for (const char *kind : {calc::coupons::kCouponWriteOffJournalKind, calc::coupons::kCouponGiveBackJournalKind})
+        params::RegisterMoneyResolver(kind, [](params::TMoneyEntry &entry, const params::TMoneyJournal &journal) {
+            params::TCachedLists *lists = params::Session().CachedLists();
+            if (!lists)
+                return params::TMoneyResolution::Pending;
+            return WithCouponContext(lists->Prompt(), {}, [&](calc::coupons::CouponWriteOffContext &context) {
+                return calc::coupons::ResolveCentreCoupon(entry, journal, context);
+            });
+        });
     // the login reads back the card payments a lost reply or a stop left open
     params::RegisterMoneyResolver(
         calc::coupons::kCardSystemPaymentJournalKind,
@@ -148,11 +177,17 @@ void RegisterCouponServices(checkout::AfterCommitServices &services, core::Backg
     services.Register(
         checkout::service::WriteOffOrderCoupons,
         [forward = ElectronicCouponForwarder(pool)](checkout::AfterCommitCall &call) {
-            const bool done = RunCouponWriteOff(call.Saved, true, call.Recovery, call.Prompt, forward);
+            bool leftUnknown = false;
+            const bool done = RunCouponWriteOff(call.Saved, true, call.Recovery, call.Prompt, forward, &leftUnknown);
             checkout::SlotResult result;
             if (!done) {
                 result.Outcome = checkout::SlotOutcome::Failed;
                 result.Message = "消费券核销未完成，请到交易查询重新核销";
+                // a write-off left unknown was told with its number, and is read back, not written off again
+                if (leftUnknown) {
+                    result.Message = "消费券核销结果未确认，系统将自动核实";
+                    result.MessageShown = true;
+                }
             }
             return result;
         },
@@ -190,16 +225,9 @@ std::function<std::unique_ptr<model::TTicketSendDetailArray>(const model::TPosOr
 
 bool CancelOrderCoupons(model::TPosOrder &original, const std::string &refundOrderNo, core::IPrompt &prompt)
 {
-    static const core::SystemClock clock;
-    auto provider = services::rpc::HostCallerProvider();
-    auto platforms = services::rpc::CoPlatformCoupons::Create(*provider);
-    auto centre = services::rpc::CoCouponIssuers::Create(*provider);
-    auto orders = localdb::GetPOSOrderService(false);
-    calc::coupons::CouponWriteOffContext context{*platforms, *centre, *orders, prompt, clock,
-                                                 params::Session().BookCode(),
-                                                 params::Session().BranchNum(), WaitWithMessageLoop,
-                                                 params::Session().BranchName(), {}};
-    return calc::coupons::WriteOffOrderCoupons(original, false, false, true, refundOrderNo, context);
+    return WithCouponContext(prompt, {}, [&](calc::coupons::CouponWriteOffContext &context) {
+        return calc::coupons::WriteOffOrderCoupons(original, false, false, true, refundOrderNo, context);
+    });
 }
 
 core::TDateTime CentreCouponValidDate(const std::string &bookCode, const std::string &ticketUuid)
@@ -210,12 +238,16 @@ core::TDateTime CentreCouponValidDate(const std::string &bookCode, const std::st
     return ticket ? ticket->ValidDate : core::TDateTime();
 }
 
-void AntiUseCentreCoupon(const std::string &bookCode, const std::string &refundOrderNo,
-                         const model::TPosOrderDetail &line)
+bool GiveBackCentreCoupon(const model::TPosOrder &original, const std::string &refundOrderNo,
+                          const model::TPosOrderDetail &line, core::IPrompt &prompt)
 {
-    auto provider = services::rpc::HostCallerProvider();
-    services::rpc::CoCouponIssuers::Create(*provider)->AntiUsedTicket(bookCode, refundOrderNo, line,
-                                                                       params::Session().BranchNum());
+    std::unique_ptr<model::TPosOrder> order = model::CloneOf(original);
+    std::unique_ptr<model::TPosOrderDetail> coupon = model::CloneOf(line);
+    return WithCouponContext(prompt, {}, [&](calc::coupons::CouponWriteOffContext &context) {
+        if (!order->SystemBookCode.empty())
+            context.BookCode = order->SystemBookCode;
+        return calc::coupons::RunCentreCoupon(*order, *coupon, true, refundOrderNo, false, context);
+    });
 }
 
 std::unique_ptr<params::PendingDocumentStore> TillCouponTrace()

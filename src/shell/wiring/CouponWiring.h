@@ -45,17 +45,20 @@ void RegisterCouponServices(checkout::AfterCommitServices &services, core::Backg
 bool RunGiftCardPayments(model::TPosOrder &order, bool reverse, core::IPrompt &prompt, bool recovery,
                          std::vector<std::string> *givenUp = nullptr);
 //! Writes the order's coupons off (or with `writeOff` false undoes the write-off) at their
-//! issuers over the host's callers; false when some coupon stayed open.
+//! issuers over the host's callers; false when some coupon stayed open (`leftUnknown`, when given:
+//! whether one of them was left unknown under its number, the cashier told it).
 bool RunCouponWriteOff(model::TPosOrder &order, bool writeOff, bool retry, core::IPrompt &prompt,
-                       const std::function<void(const model::TPosOrderDetail &)> &forward = {});
+                       const std::function<void(const model::TPosOrderDetail &)> &forward = {},
+                       bool *leftUnknown = nullptr);
 //! The coupons of the original order's lines cancelled at their issuers for its stored refund
 //! `refundOrderNo` (platform coupons too). False when some coupon was not reversed.
 bool CancelOrderCoupons(model::TPosOrder &original, const std::string &refundOrderNo, core::IPrompt &prompt);
 //! The expiry of a used coupon as the member centre holds it; 0 when it knows none.
 core::TDateTime CentreCouponValidDate(const std::string &bookCode, const std::string &ticketUuid);
-//! The coupon centre's reversal of a coupon's use for the refund order; raises its failure.
-void AntiUseCentreCoupon(const std::string &bookCode, const std::string &refundOrderNo,
-                         const model::TPosOrderDetail &line);
+//! The coupon centre's give-back of a coupon of the original for its stored refund
+//! `refundOrderNo`, journalled under its number and read back; true once the centre holds it.
+bool GiveBackCentreCoupon(const model::TPosOrder &original, const std::string &refundOrderNo,
+                          const model::TPosOrderDetail &line, core::IPrompt &prompt);
 
 //! The electronic coupons' queue keys as the settings file holds them (empty when missing).
 services::rpc::TMCouponQueue MCouponQueueSetting(const platform::SettingsFile &settings);

@@ -217,7 +217,10 @@ checkout::RefundFlowParts TTillCheckout::RefundPartsOver(services::IPOSOrderServ
             core::LogError("退款单据[" + savedNo + "]消费券反核销未完成");
     };
     parts.CouponValidDate = CentreCouponValidDate;
-    parts.AntiUsedTicket = AntiUseCentreCoupon;
+    parts.GiveBackCoupon = [this](const model::TPosOrder &original, const std::string &savedNo,
+                                  const model::TPosOrderDetail &line) {
+        return GiveBackCentreCoupon(original, savedNo, line, m_parts.Prompt);
+    };
     parts.ReleaseOncePromotionKeys = [](const model::TPosOrder &order) {
         calc::TMemberOncePromotions(calc::CalcSession()).DeleteMemberOncePromotionKeys(order);
     };

@@ -921,6 +921,22 @@ void AddPlatformCouponRoutes(std::map<std::string, Route> &r)
         return Envelope(nullptr);
     };
 
+    // Every write-off and give-back the centre carried out, in its ledger "coupons": the kind, the
+    // coupon's print number, its value (else the line's), the bill it was used by and the request.
+    static const auto BookCouponMove = [](Context &c, const char *kind, const json &ticket, const json &line,
+                                          const std::string &bill) {
+        PeerLedgerEntry entry;
+        entry.Kind = kind;
+        entry.Key = Text(At(ticket, "printNum"));
+        const json &value = At(ticket, "value").is_number() ? At(ticket, "value") : At(line, "orderDetailPaymentMoney");
+        entry.Fen = value.is_number() ? std::llround(value.get<double>() * 100)
+                    : value.is_string() ? std::llround(std::atof(value.get<std::string>().c_str()) * 100)
+                                        : 0;
+        entry.State = kind;
+        entry.Parent = bill;
+        entry.Request = line;
+        c.Tenant.Ledger("coupons").Update([&](std::vector<PeerLedgerEntry> &entries) { entries.push_back(entry); });
+    };
     // ---- the coupon centre: "centreTickets" objects with "printNum", "stateCode" (1 usable,
     // 3 used), "stateName" (its name, following the code as a write-off or its undoing sets it), "orderNo" once used and "channel" (the issuing channel's name,
     // default "POS"); the read by barcode also gives "source", "type", "value", "barcode"
@@ -978,6 +994,7 @@ void AddPlatformCouponRoutes(std::map<std::string, Route> &r)
                 ticket["stateName"] = "已使用";
                 ticket["orderNo"] = Text(At(line, "orderNo"));
                 c.Tenant.SetDataSet("centreTickets", tickets);
+                BookCouponMove(c, "writeOff", ticket, line, Text(At(line, "orderNo")));
                 const std::string channel = Text(At(ticket, "channel"));
                 return Envelope(channel.empty() ? "POS" : channel);
             }
@@ -992,11 +1009,13 @@ void AddPlatformCouponRoutes(std::map<std::string, Route> &r)
         for (json &ticket : tickets)
             if ((Text(At(ticket, "printNum")) == code || (!uuid.empty() && Text(At(ticket, "uuid")) == uuid))
                 && Integer(At(ticket, "stateCode")) == 3) {
+                const std::string bill = Text(At(ticket, "orderNo"));
                 ticket["stateCode"] = 1;
                 ticket["stateName"] = "启用";
                 ticket["refundOrderNo"] = Text(At(line, "refundOrderNo"));
                 ticket.erase("orderNo");
                 c.Tenant.SetDataSet("centreTickets", tickets);
+                BookCouponMove(c, "giveBack", ticket, line, bill);
                 return Envelope(nullptr);
             }
         throw RouteError{500, "消费券未使用"};

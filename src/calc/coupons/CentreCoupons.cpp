@@ -1,0 +1,472 @@
+#include "calc/coupons/CentreCoupons.h"
+
+#include "calc/coupons/CouponWriteOff.h"
+#include "calc/coupons/PlatformRedemption.h"
+#include "core/Format.h"
+#include "core/Logging.h"
+#include "core/prompt/IPrompt.h"
+#include "model/StateOps.h"
+#include "model/runtime/CloneOf.h"
+#include "params/rights/RightsChecks.h"
+#include "services/jsonrpc/PeerOutcome.h"
+#include "services/posorder.h"
+#include "services/rpc/CouponIssuerRpc.h"
+
+#include <chrono>
+#include <cmath>
+#include <exception>
+#include <optional>
+
+namespace calc::coupons {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr int kAttempts = 3;
+constexpr auto kAttemptsApart = 2000ms;
+//! The coupon centre's state codes.
+constexpr int kEnabled = 1;
+constexpr int kUsed = 3;
+constexpr const char *kGiveBackNoDetail = "giveBackNo";
+constexpr const char *kBookCodeDetail = "bookCode";
+
+//! How one send ended, once its outcome was read back where it proved nothing.
+enum class ESent {
+    Held,    //!< the centre holds it: done
+    Refused, //!< the centre said no and holds nothing of it: the refusal stands
+    NotHeld, //!< the reply was lost before the centre did anything: it may go again
+    Unknown, //!< nobody can tell: kept under its number
+};
+
+class CentreCoupon
+{
+public:
+    CentreCoupon(model::TPosOrder &order, model::TPosOrderDetail &line, bool giveBack, std::string giveBackNo,
+                 CouponWriteOffContext &ctx, bool quiet = false)
+        : m_order(order)
+        , m_line(line)
+        , m_giveBack(giveBack)
+        , m_giveBackNo(std::move(giveBackNo))
+        , m_ctx(ctx)
+        , m_quiet(quiet)
+    {
+        // the bill the coupon is written off for is the one the centre keeps with it
+        if (m_line.OrderNo.empty())
+            m_line.OrderNo = m_order.OrderNo;
+        m_bookCode = m_ctx.BookCode;
+    }
+
+    //! The cashier's road: true once the centre is proven to hold it.
+    bool Run()
+    {
+        if (const std::optional<bool> settled = Earlier())
+            return *settled;
+        if (!OpenEntry())
+            return false;
+        Reach("coupon-sent");
+        std::string failure;
+        for (int attempt = 1; attempt <= kAttempts; ++attempt) {
+            if (attempt > 1 && m_ctx.Wait)
+                m_ctx.Wait(kAttemptsApart);
+            core::LogInfo(core::Format(m_giveBack ? "消费券[%s]远程第[%d]次远程反核销" : "消费券[%s]远程第[%d]次远程核销",
+                                       Code(), attempt));
+            switch (SendAndReadBack(failure)) {
+            case ESent::Held:
+                return true;
+            case ESent::Unknown:
+                LeaveUnknown(failure);
+                return false;
+            case ESent::Refused:
+                CloseEntry();
+                GiveUp(failure);
+                return false;
+            case ESent::NotHeld:
+                break;
+            }
+        }
+        CloseEntry();
+        GiveUp(failure);
+        return false;
+    }
+
+    //! The login's read-back of an entry a lost reply or a stop left.
+    params::TMoneyResolution Resolve(params::TMoneyEntry &entry, const params::TMoneyJournal &journal)
+    {
+        m_entry = std::move(entry);
+        m_journal = &journal;
+        params::TMoneyResolution resolution = ResolveEntry();
+        entry = std::move(m_entry);
+        return resolution;
+    }
+
+    void UseBookCode(const std::string &bookCode)
+    {
+        if (!bookCode.empty())
+            m_bookCode = bookCode;
+    }
+
+private:
+    const std::string &Code() const { return m_line.OrderDetailMemo; }
+    const std::string &Bill() const { return m_line.OrderNo; }
+    std::string Number() const
+    {
+        return CentreCouponOperationNo(m_giveBack && !m_giveBackNo.empty() ? m_giveBackNo : Bill(), Code());
+    }
+    const char *Kind() const { return m_giveBack ? kCouponGiveBackJournalKind : kCouponWriteOffJournalKind; }
+    double Value() const
+    {
+        return std::fabs(m_line.OrderDetailPaymentMoney) > 0.001 ? m_line.OrderDetailPaymentMoney : m_line.OrderDetailMoney;
+    }
+    const params::TMoneyJournal *Journal() const { return m_journal ? m_journal : m_ctx.Journal; }
+
+    void Reach(const char *point) const
+    {
+        if (m_ctx.Reached)
+            m_ctx.Reached(std::string(point) + " " + Number());
+    }
+
+    //! What the centre holds of the coupon: used by the bill is the write-off held and the
+    //! give-back not held; enabled, or used by another bill since, the reverse. A coupon the
+    //! centre does not know holds neither; a state of another kind proves nothing.
+    std::optional<bool> HeldAtCentre()
+    {
+        const std::unique_ptr<model::TTicketSendDetail> read = m_ctx.Centre.ReadTicketSendDetailByBarcode(m_bookCode, Code());
+        if (!read)
+            return false;
+        const services::rpc::TCentreTicket ticket = services::rpc::CentreTicketOf(*read);
+        core::LogInfo(core::Format("当前消费券[%s]状态为[%s][%s]！", Code(), ticket.OrderNo, ticket.StateName));
+        if (ticket.StateCode != kUsed && ticket.StateCode != kEnabled)
+            return std::nullopt;
+        const bool spentByBill = ticket.StateCode == kUsed && ticket.OrderNo == Bill();
+        return m_giveBack ? !spentByBill : spentByBill;
+    }
+
+    //! One send under the operation's number; an outcome that proves nothing, and a refusal, read
+    //! back before they are believed.
+    ESent SendAndReadBack(std::string &failure)
+    {
+        services::TPeerOutcome outcome;
+        std::optional<std::string> channel;
+        try {
+            channel = Send();
+            outcome = services::TPeerOutcome::Done({Number(), Value(), {}});
+        } catch (const std::exception &e) {
+            outcome = services::TPeerOutcome::OfFailure(e);
+            failure = services::CashierFailureText(e);
+            core::LogError(core::Format("消费券[%s]远程使用失败%s", Code(), e.what()));
+        }
+        Reach("coupon-answered");
+        if (outcome.IsDone()) {
+            core::LogInfo(core::Format(m_giveBack ? "消费券[%s]远程反销成功" : "消费券[%s]远程核销成功", Code()));
+            Finish(channel);
+            return ESent::Held;
+        }
+        std::string why;
+        const services::EHeld held = services::ReadBack([&] { return HeldAtCentre(); }, &why);
+        if (held == services::EHeld::Held) {
+            core::LogInfo(core::Format("消费券[%s]券中心已%s，按单号[%s]完成", Code(), m_giveBack ? "退回" : "核销", Number()));
+            Finish(std::nullopt);
+            return ESent::Held;
+        }
+        if (held == services::EHeld::CannotTell) {
+            core::LogError(core::Format("消费券[%s]回查失败：%s", Code(), why));
+            return ESent::Unknown;
+        }
+        return outcome.IsRefused() ? ESent::Refused : ESent::NotHeld;
+    }
+
+    //! The call itself; the write-off answers the issuing channel's name.
+    std::optional<std::string> Send()
+    {
+        if (m_giveBack) {
+            m_line.TransactionNo = m_order.TransactionNo;
+            m_line.OrderDetailCouponDate = m_ctx.Clock.Now();
+            m_ctx.Centre.AntiUsedTicket(m_bookCode, m_giveBackNo, m_line, m_ctx.BranchNum);
+            return std::nullopt;
+        }
+        m_line.BranchNum = m_order.BranchNum;
+        m_line.SystemBookCode = m_order.SystemBookCode;
+        m_line.TransactionNo = m_order.TransactionNo;
+        return m_ctx.Centre.UsedTicket(m_line.SystemBookCode.empty() ? m_bookCode : m_line.SystemBookCode, m_line,
+                                       m_order.OrderPayee, m_line.RelateOrderMoney);
+    }
+
+    //! The till's record of what the centre holds; the entry goes. A record that cannot be kept
+    //! leaves the entry done, for the login to record.
+    bool Finish(const std::optional<std::string> &channel)
+    {
+        try {
+            if (m_giveBack) {
+                if (m_ctx.RecordGivenBack)
+                    m_ctx.RecordGivenBack(m_line, Number());
+            } else {
+                if (channel)
+                    m_line.OrderDetailCouponChannel = PlatformChannelCode(*channel);
+                m_line.OrderDetailCouponDate = m_ctx.Clock.Now();
+                m_line.OrderDetailCouponState = 0;
+                m_ctx.Orders.UpdateCouponDetail(&m_line);
+            }
+        } catch (const std::exception &e) {
+            core::LogError(core::Format("消费券[%s]%s记录保存失败：%s", Code(), m_giveBack ? "退回" : "核销", e.what()));
+            Mark(params::TMoneyStage::Done, e.what());
+            return false;
+        }
+        m_recorded = true;
+        CloseEntry();
+        return true;
+    }
+
+    //! An entry of this number left by an earlier attempt: read back before anything is sent
+    //! (held: done; proven not held: nullopt, it may go again); cannot tell: false, the cashier
+    //! told again, nothing sent.
+    std::optional<bool> Earlier()
+    {
+        const params::TMoneyJournal *journal = Journal();
+        if (!journal)
+            return std::nullopt;
+        try {
+            m_entry = params::TMoneyJournal::Read(journal->FileOf(Kind(), Number()));
+        } catch (const std::exception &) {
+            return std::nullopt; // none (an unreadable one is moved and named by the login)
+        }
+        if (m_entry.Stage == params::TMoneyStage::Done)
+            return Finish(std::nullopt);
+        if (!params::MayHaveMoved(m_entry.Stage))
+            return std::nullopt;
+        std::string why;
+        const services::EHeld held = services::ReadBack([&] { return HeldAtCentre(); }, &why);
+        if (held == services::EHeld::Held)
+            return Finish(std::nullopt);
+        if (held == services::EHeld::NotHeld)
+            return std::nullopt;
+        LeaveUnknown(m_entry.LastError.empty() ? why : m_entry.LastError);
+        return false;
+    }
+
+    //! The entry, in flight under its number before the first byte; false (the cashier told)
+    //! when the journal cannot keep it: nothing goes out then.
+    bool OpenEntry()
+    {
+        const params::TMoneyJournal *journal = Journal();
+        if (!journal)
+            return true;
+        m_entry = {};
+        m_entry.Kind = Kind();
+        m_entry.DocumentNum = Number();
+        m_entry.KindText = m_giveBack ? "消费券退回" : "消费券核销";
+        m_entry.Peer = "coupon centre";
+        m_entry.PaymentRef = Code();
+        m_entry.Amount = Value();
+        m_entry.Stage = params::TMoneyStage::InFlight;
+        m_entry.Time = core::FormatDateTime("yyyy-mm-dd hh:nn:ss", m_ctx.Clock.Now());
+        m_entry.Records.push_back(model::CloneOf(m_line));
+        // what a resend at the login needs of the order
+        auto brief = std::make_unique<model::TPosOrder>();
+        brief->OrderNo = m_order.OrderNo;
+        brief->BranchNum = m_order.BranchNum;
+        brief->SystemBookCode = m_order.SystemBookCode;
+        brief->TransactionNo = m_order.TransactionNo;
+        brief->OrderPayee = m_order.OrderPayee;
+        m_entry.Records.push_back(std::move(brief));
+        services::TJsonValue details = services::TJsonValue::object();
+        details[kBookCodeDetail] = m_bookCode;
+        if (m_giveBack)
+            details[kGiveBackNoDetail] = m_giveBackNo;
+        m_entry.Details = details.dump(-1, ' ', false, services::TJsonValue::error_handler_t::replace);
+        try {
+            journal->Write(m_entry);
+            return true;
+        } catch (const std::exception &e) {
+            core::LogError(std::string("消费券日志写入失败：") + e.what());
+            GiveUp(services::CashierFailureText(e));
+            return false;
+        }
+    }
+
+    //! The entry goes; inside the login's resolve the resolve itself takes a settled entry out.
+    void CloseEntry()
+    {
+        if (m_journal)
+            return;
+        if (const params::TMoneyJournal *journal = Journal(); journal && !m_entry.Kind.empty())
+            journal->Remove(m_entry);
+    }
+
+    void Mark(params::TMoneyStage stage, const std::string &why)
+    {
+        const params::TMoneyJournal *journal = Journal();
+        if (!journal || m_entry.Kind.empty())
+            return;
+        m_entry.Stage = stage;
+        m_entry.LastError = why;
+        try {
+            journal->Write(m_entry);
+        } catch (const std::exception &e) {
+            core::LogError(std::string("消费券日志写入失败：") + e.what());
+        }
+    }
+
+    //! Neither proven nor disproven: the entry stays under its number, the cashier told it with
+    //! the coupon's value.
+    void LeaveUnknown(const std::string &failure)
+    {
+        Mark(params::TMoneyStage::Unknown, failure);
+        ++m_ctx.LeftUnknown;
+        const std::string text =
+            core::Format(m_giveBack ? "消费券[%s]退回结果未确认，单号[%s]金额[%.2f]，系统将按此单号向券中心核实，请勿重复退券！"
+                                    : "消费券[%s]核销结果未确认，单号[%s]金额[%.2f]，系统将按此单号向券中心核实，请勿重复核销！",
+                         Code(), Number(), Value());
+        core::LogWarn(text);
+        m_ctx.Prompt.message(text, false);
+    }
+
+    //! Not done, and nothing moved: the cashier finishes it where the till says.
+    void GiveUp(const std::string &failure)
+    {
+        if (m_giveBack)
+            m_ctx.Prompt.systemBox("提示", core::Format("远程消费券[%s]使用失败，请登录后台手工核销！\r\n%s", Code(), failure),
+                                   core::SystemIcon::Information);
+        else if (!m_quiet)
+            m_ctx.Prompt.systemBox("提示", core::Format("远程消费券[%s]使用失败，请到交易查询重新核销！\r\n%s", Code(), failure),
+                                   core::SystemIcon::Information);
+    }
+
+    //! The till still holds the document the operation is for: the sale as sold with the coupon
+    //! line not yet written off; the refund stored, or for a reversal the sale stored reversed.
+    bool StillWanted()
+    {
+        if (m_giveBack && !m_giveBackNo.empty())
+            return m_ctx.Orders.Read(m_giveBackNo) != nullptr;
+        const std::unique_ptr<model::TPosOrder> sale = m_ctx.Orders.Read(Bill());
+        if (!sale || !sale->PeekOrderState())
+            return false;
+        const model::TState &state = *sale->PeekOrderState();
+        const bool undone = model::StateContains(state, model::PosOrderStateReversed())
+                            || model::StateContains(state, model::PosOrderStateCancelled());
+        if (m_giveBack)
+            return undone;
+        if (!model::StateContains(state, model::PosOrderStateCompleted()) || undone)
+            return false;
+        if (const model::TPosOrderDetailArray *lines = sale->PeekPosOrderDetailArray())
+            for (int i = 0; i < lines->Count(); ++i)
+                if (const model::TPosOrderDetail *stored = lines->GetItems(i);
+                    stored && stored->OrderDetailNum == m_line.OrderDetailNum)
+                    return stored->OrderDetailCouponState != 0;
+        return false;
+    }
+
+    params::TMoneyResolution ResolveEntry()
+    {
+        if (m_entry.Stage == params::TMoneyStage::Done) {
+            if (!Finish(std::nullopt))
+                return params::TMoneyResolution::Pending;
+            return params::TMoneyResolution::Done;
+        }
+        if (!params::MayHaveMoved(m_entry.Stage))
+            return params::TMoneyResolution::Done; // numbered or refused: nothing moved
+        std::string why;
+        const services::EHeld held = services::ReadBack([&] { return HeldAtCentre(); }, &why);
+        if (held == services::EHeld::CannotTell) {
+            m_journal->Note(m_entry, "券中心暂无法查询：" + why);
+            return params::TMoneyResolution::Pending;
+        }
+        if (held == services::EHeld::Held && !m_giveBack && !m_ctx.Orders.Read(Bill())) {
+            // spent for a bill the till does not hold: a person settles it with the customer
+            if (!params::CheckedByHand(m_entry))
+                params::NoteCheckedByHand(m_entry, *m_journal, "券中心已核销，本机无此单据");
+            return params::TMoneyResolution::Pending;
+        }
+        if (held == services::EHeld::Held)
+            return Finish(std::nullopt) ? params::TMoneyResolution::Completed : params::TMoneyResolution::Pending;
+        if (!StillWanted()) {
+            core::LogWarn(core::Format("消费券[%s]单号[%s]券中心未%s，原单据已不需要，不再发送", Code(), Number(),
+                                       m_giveBack ? "退回" : "核销"));
+            return params::TMoneyResolution::Done;
+        }
+        // proven not sent: it goes once more under the same number
+        std::string failure;
+        switch (SendAndReadBack(failure)) {
+        case ESent::Held:
+            return m_recorded ? params::TMoneyResolution::Completed : params::TMoneyResolution::Pending;
+        case ESent::Refused:
+        case ESent::NotHeld:
+            core::LogError(core::Format("消费券[%s]单号[%s]%s未完成：%s", Code(), Number(), m_giveBack ? "退回" : "核销",
+                                        failure));
+            return params::TMoneyResolution::Done;
+        case ESent::Unknown:
+            break;
+        }
+        m_entry.Stage = params::TMoneyStage::Unknown;
+        m_journal->Note(m_entry, failure);
+        return params::TMoneyResolution::Pending;
+    }
+
+    model::TPosOrder &m_order;
+    model::TPosOrderDetail &m_line;
+    bool m_giveBack;
+    std::string m_giveBackNo;
+    CouponWriteOffContext &m_ctx;
+    //! The shift close's second pass tells the cashier nothing of a refusal.
+    bool m_quiet = false;
+    std::string m_bookCode;
+    params::TMoneyEntry m_entry;
+    const params::TMoneyJournal *m_journal = nullptr;
+    //! The till's record followed the centre's.
+    bool m_recorded = false;
+};
+
+std::string DetailText(const params::TMoneyEntry &entry, const char *member)
+{
+    const services::TJsonValue details = services::TJsonValue::parse(entry.Details, nullptr, false);
+    if (!details.is_object())
+        return {};
+    const auto found = details.find(member);
+    return found != details.end() && found->is_string() ? found->get<std::string>() : std::string();
+}
+
+} // namespace
+
+std::string CentreCouponOperationNo(const std::string &documentNo, const std::string &coupon)
+{
+    return documentNo + "/" + coupon;
+}
+
+bool RunCentreCoupon(model::TPosOrder &order,
+                     model::TPosOrderDetail &line,
+                     bool giveBack,
+                     const std::string &giveBackNo,
+                     bool retry,
+                     CouponWriteOffContext &context)
+{
+    return CentreCoupon(order, line, giveBack, giveBackNo, context, retry).Run();
+}
+
+params::TMoneyResolution ResolveCentreCoupon(params::TMoneyEntry &entry,
+                                             const params::TMoneyJournal &journal,
+                                             CouponWriteOffContext &context)
+{
+    const auto *line = entry.RecordAs<model::TPosOrderDetail>(0);
+    const auto *order = entry.RecordAs<model::TPosOrder>(1);
+    if (!line || !order) {
+        params::NoteCheckedByHand(entry, journal, "消费券记录不完整");
+        return params::TMoneyResolution::Pending;
+    }
+    std::unique_ptr<model::TPosOrderDetail> sent = model::CloneOf(*line);
+    std::unique_ptr<model::TPosOrder> brief = model::CloneOf(*order);
+    const bool giveBack = entry.Kind == kCouponGiveBackJournalKind;
+    CentreCoupon coupon(*brief, *sent, giveBack, DetailText(entry, kGiveBackNoDetail), context);
+    coupon.UseBookCode(DetailText(entry, kBookCodeDetail));
+    return coupon.Resolve(entry, journal);
+}
+
+void LogCouponGivenBack(const model::TPosOrderDetail &line, const std::string &number)
+{
+    const double value =
+        std::fabs(line.OrderDetailPaymentMoney) > 0.001 ? line.OrderDetailPaymentMoney : line.OrderDetailMoney;
+    params::WriteRetailPosLog("消费券退回", 0, line.OrderDetailMemo, value,
+                              core::Format("单据[%s]消费券[%s]已退回券中心", line.OrderNo, line.OrderDetailMemo), "",
+                              number, 0, 0, 0);
+}
+
+} // namespace calc::coupons

@@ -1,0 +1,372 @@
+// A coupon of the coupon centre written off for a stored sale, or given back for its refund, under
+// the till's own number and the money journal: the real coupon-centre calls against the tenant
+// server on loopback, its faults in the transport's real forms, the written-off line stored by the
+// real order service in an embedded database, and the login's one resolve over the journal.
+#include "StoredOrderFixture.h"
+#include "checkout/OkPrompt.h"
+#include "calc/coupons/CentreCoupons.h"
+#include "calc/coupons/CouponWriteOff.h"
+#include "model/StateOps.h"
+#include "services/rpc/CouponIssuerRpc.h"
+#include "services/rpc/PlatformCouponRpc.h"
+#include "support/DeviceFakes.h"
+#include "support/TempDir.h"
+
+#include <soci/soci.h>
+
+#include <gmock/gmock.h>
+
+namespace calc::testing {
+namespace {
+
+using nlohmann::json;
+using K = fakecenter::TenantFault::Kind;
+
+constexpr const char *kWriteOffNo = "5-0100/T1";
+constexpr const char *kGiveBackNo = "5-0200/T1";
+
+class CentreCouponsTest : public StoredOrderTest
+{
+protected:
+    CentreCouponsTest()
+    {
+        platforms = services::rpc::CoPlatformCoupons::Create(*callers);
+        centre = services::rpc::CoCouponIssuers::Create(*callers);
+        model::TPosOrderDetail &line = CouponLine(order, "代金券", 5);
+        line.OrderNo = order.OrderNo;
+        line.OrderDetailNum = 1;
+        line.OrderDetailTicketUuid = "u1";
+        line.OrderDetailMemo = "T1";
+        line.OrderDetailCouponState = 1;
+        order.SetOrderState(model::CopyState(model::PosOrderStateCompleted()));
+        for (const char *kind : {coupons::kCouponWriteOffJournalKind, coupons::kCouponGiveBackJournalKind})
+            params::RegisterMoneyResolver(kind, [this](params::TMoneyEntry &entry, const params::TMoneyJournal &j) {
+                coupons::CouponWriteOffContext context = Context();
+                return coupons::ResolveCentreCoupon(entry, j, context);
+            });
+    }
+    ~CentreCouponsTest() override
+    {
+        params::UnregisterMoneyResolver(coupons::kCouponWriteOffJournalKind);
+        params::UnregisterMoneyResolver(coupons::kCouponGiveBackJournalKind);
+    }
+
+    coupons::CouponWriteOffContext Context()
+    {
+        coupons::CouponWriteOffContext ctx{*platforms, *centre, *orders, cashier, clock, "4020", 5, {}, "五号店", {}};
+        ctx.Wait = [this](std::chrono::milliseconds ms) { waits.push_back(static_cast<int>(ms.count())); };
+        ctx.Journal = &journal;
+        ctx.RecordGivenBack = [this](const model::TPosOrderDetail &line, const std::string &number) {
+            givenBack.push_back(line.OrderDetailMemo + "@" + number);
+        };
+        return ctx;
+    }
+    bool WriteOff(bool retry = false)
+    {
+        coupons::CouponWriteOffContext ctx = Context();
+        return coupons::WriteOffOrderCoupons(order, true, retry, true, "", ctx);
+    }
+    bool GiveBack()
+    {
+        coupons::CouponWriteOffContext ctx = Context();
+        return coupons::WriteOffOrderCoupons(order, false, false, true, "5-0200", ctx);
+    }
+    void Ticket(int state, const std::string &orderNo = "")
+    {
+        json ticket = {{"printNum", "T1"}, {"stateCode", state}, {"value", 5}};
+        if (!orderNo.empty())
+            ticket["orderNo"] = orderNo;
+        Tenant().SetDataSet("centreTickets", json::array({ticket}));
+    }
+    int TicketState() { return Tenant().DataSet("centreTickets")[0].value("stateCode", 0); }
+    int StoredState()
+    {
+        int stored = -99;
+        pool->GetConnection() << "SELECT order_detail_coupon_state FROM pos_order_detail WHERE order_no = '5-0100' "
+                                 "AND order_detail_num = 1",
+            soci::into(stored);
+        localdb::FinishAutoStatement(pool->GetConnection(), true);
+        return stored;
+    }
+    void Fault(const std::string &method, K kind, bool afterEffect, int times = 1)
+    {
+        fakecenter::TenantFault fault{kind};
+        fault.AfterEffect = afterEffect;
+        if (kind == K::ErrorWithCode) {
+            fault.Code = 500;
+            fault.Message = "Read Timeout";
+        }
+        for (int i = 0; i < times; ++i)
+            server.PlanFault(method, fault);
+    }
+    std::string Login()
+    {
+        const std::size_t before = cashier.Shown().size();
+        (void)params::ResolveAllMoneyRoads(journal, &cashier);
+        std::string told;
+        for (std::size_t i = before; i < cashier.Shown().size(); ++i)
+            told += cashier.Shown()[i];
+        return told;
+    }
+    //! Whether the cashier was shown a text beginning with (or containing) the words.
+    bool Shown(const std::string &words, bool atStart = false)
+    {
+        for (const std::string &text : cashier.Shown())
+            if (atStart ? text.rfind(words, 0) == 0 : text.find(words) != std::string::npos)
+                return true;
+        return false;
+    }
+    std::size_t Moves(const std::string &kind) { return Tenant().Ledger("coupons").Count(kind); }
+
+    std::unique_ptr<services::rpc::IPlatformCoupons> platforms;
+    std::unique_ptr<services::rpc::ICouponIssuers> centre;
+    testsupport::TempDir programDir;
+    params::TMoneyJournal journal{programDir.Path()};
+    std::vector<int> waits;
+    std::vector<std::string> givenBack;
+    checkouttest::OkPrompt cashier;
+};
+
+// Every answer that proves nothing is read back by the coupon's number before anything is sent
+// again: the centre that wrote the coupon off is believed, the coupon is spent once, and the line is
+// stored written off; one the centre never took goes again for the same bill.
+TEST_F(CentreCouponsTest, AWriteOffWhoseAnswerProvesNothingIsReadBackBeforeItIsSentAgain)
+{
+    struct Case
+    {
+        const char *Name;
+        K Kind;
+        bool Booked;
+        std::size_t Sends;
+    };
+    const Case cases[] = {
+        {"closed before the reply", K::DropBeforeReply, true, 1},
+        {"cut body", K::CutBody, true, 1},
+        {"a 502 after booking", K::Http502, true, 1},
+        {"an error object after booking", K::ErrorWithCode, true, 1},
+        {"a result code after booking", K::ResultCode, true, 1},
+        {"a 502 before booking", K::Http502, false, 2},
+        {"closed mid reply", K::DropConnection, true, 1},
+        {"an empty body after booking", K::EmptyBody, true, 1},
+    };
+    Store();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        const std::size_t sentBefore = Calls("BizJsonRPC.usedTicket");
+        Tenant().Ledger("coupons").Clear();
+        Ticket(1);
+        order.GetPosOrderDetailArray()->GetItems(0)->OrderDetailCouponState = 1;
+        pool->GetConnection() << "UPDATE pos_order_detail SET order_detail_coupon_state = 1";
+        localdb::FinishAutoStatement(pool->GetConnection(), true);
+        Fault("BizJsonRPC.usedTicket", c.Kind, c.Booked);
+
+        EXPECT_TRUE(WriteOff());
+        EXPECT_EQ(Calls("BizJsonRPC.usedTicket") - sentBefore, c.Sends);
+        EXPECT_EQ(Moves("writeOff"), 1u) << "spent once";
+        EXPECT_EQ(TicketState(), 3);
+        EXPECT_EQ(StoredState(), 0);
+        EXPECT_TRUE(journal.Files().empty());
+        for (const auto &sent : server.JournalOf("BizJsonRPC.usedTicket"))
+            EXPECT_EQ(sent.Params[1]["orderNo"], "5-0100") << "the same bill on every send";
+    }
+}
+
+// A refusal the read-back confirms stands: nothing spent, the line open for the shift close's second
+// pass, the cashier sent to the transaction query; a refusal whose read-back cannot answer is not
+// believed: kept unknown under its number, told with the coupon's value, and the login completes it.
+TEST_F(CentreCouponsTest, ARefusalIsBelievedOnlyOnceTheCentreShowsTheCouponUnspent)
+{
+    Store();
+    Ticket(1);
+    fakecenter::TenantFault refusal;
+    refusal.Message = "券已过期";
+    server.PlanFault("BizJsonRPC.usedTicket", refusal);
+    EXPECT_FALSE(WriteOff());
+    EXPECT_EQ(Moves("writeOff"), 0u);
+    EXPECT_EQ(StoredState(), 1);
+    EXPECT_TRUE(journal.Files().empty());
+    EXPECT_TRUE(Shown("远程消费券[T1]使用失败，请到交易查询重新核销！", true));
+
+    // the centre spends the coupon, answers an error object, and cannot be asked until the login
+    Fault("BizJsonRPC.usedTicket", K::ErrorWithCode, true);
+    Fault("BizJsonRPC.readTicketSendDetailByBarcode", K::Http502, false, 3);
+    EXPECT_FALSE(WriteOff());
+    EXPECT_EQ(Moves("writeOff"), 1u);
+    EXPECT_EQ(StoredState(), 1);
+    ASSERT_EQ(journal.Files().size(), 1u);
+    EXPECT_TRUE(Shown("消费券[T1]核销结果未确认，单号[5-0100/T1]金额[5.00]"));
+
+    // a second key on the same coupon while it is unknown asks first and sends nothing
+    EXPECT_FALSE(WriteOff());
+    EXPECT_EQ(Calls("BizJsonRPC.usedTicket"), 2u);
+
+    // the login while the centre still cannot answer names it with its number and amount
+    EXPECT_THAT(Login(), ::testing::HasSubstr("[消费券核销]单号[5-0100/T1]金额[5.00]"));
+    EXPECT_EQ(journal.Files().size(), 1u);
+    // once it answers, the coupon the centre spent for the sale is the sale's: stored written off
+    const std::string told = Login();
+    EXPECT_THAT(told, ::testing::HasSubstr("以下操作已核实完成：\n[消费券核销]单号[5-0100/T1]金额[5.00]"));
+    EXPECT_TRUE(journal.Files().empty());
+    EXPECT_EQ(StoredState(), 0);
+    EXPECT_EQ(Calls("BizJsonRPC.usedTicket"), 2u);
+    EXPECT_EQ(Moves("writeOff"), 1u);
+}
+
+// The shift close's second pass that finds the coupon spent by the sale stores the line and settles
+// the write-off an earlier attempt left unknown: the login has nothing left to name.
+TEST_F(CentreCouponsTest, TheShiftClosesSecondPassSettlesAWriteOffLeftUnknown)
+{
+    Store();
+    Ticket(1);
+    Fault("BizJsonRPC.usedTicket", K::DropBeforeReply, true);
+    Fault("BizJsonRPC.readTicketSendDetailByBarcode", K::Http502, false);
+    EXPECT_FALSE(WriteOff());
+    ASSERT_EQ(journal.Files().size(), 1u);
+
+    EXPECT_TRUE(WriteOff(true));
+    EXPECT_EQ(StoredState(), 0);
+    EXPECT_TRUE(journal.Files().empty());
+    EXPECT_EQ(Login(), "");
+    EXPECT_EQ(Calls("BizJsonRPC.usedTicket"), 1u);
+}
+
+// A stop inside the write-off leaves its entry in flight: the login reads it back, completes a
+// coupon the centre spent for the sale, and sends under the same bill one it never took, but only
+// for a sale the till still holds as sold.
+TEST_F(CentreCouponsTest, TheLoginReadsBackAWriteOffAStopLeftAndSendsAgainOnlyForASaleStillSold)
+{
+    struct Case
+    {
+        const char *Name;
+        bool Booked;
+        bool Reversed;
+        int Spent;
+        int Stored;
+    };
+    const Case cases[] = {
+        {"booked", true, false, 1, 0},
+        {"not booked", false, false, 1, 0},
+        {"not booked, the sale reversed since", false, true, 0, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        Tenant().Ledger("coupons").Clear();
+        Ticket(1);
+        order.GetPosOrderDetailArray()->GetItems(0)->OrderDetailCouponState = 1;
+        order.SetOrderState(model::CopyState(c.Reversed ? model::PosOrderStateReversed() : model::PosOrderStateCompleted()));
+        pool->GetConnection() << "DELETE FROM pos_order_detail";
+        pool->GetConnection() << "DELETE FROM pos_order";
+        localdb::FinishAutoStatement(pool->GetConnection(), true);
+        Store();
+        struct Stopped
+        {
+        };
+        coupons::CouponWriteOffContext ctx = Context();
+        ctx.Reached = [&](const std::string &point) {
+            if (point == std::string(c.Booked ? "coupon-answered " : "coupon-sent ") + kWriteOffNo)
+                throw Stopped{};
+        };
+        EXPECT_THROW(coupons::WriteOffOrderCoupons(order, true, false, true, "", ctx), Stopped);
+        ASSERT_EQ(journal.Files().size(), 1u);
+
+        (void)Login();
+        EXPECT_TRUE(journal.Files().empty());
+        EXPECT_EQ(static_cast<int>(Moves("writeOff")), c.Spent);
+        EXPECT_EQ(StoredState(), c.Stored);
+    }
+}
+
+// A coupon the centre spent for a bill the till does not hold is no sale's: the login names it for
+// the cashier to check, at every login, and records nothing.
+TEST_F(CentreCouponsTest, ACouponSpentForABillTheTillDoesNotHoldIsNamedForTheCashierToCheck)
+{
+    Ticket(1);
+    struct Stopped
+    {
+    };
+    coupons::CouponWriteOffContext ctx = Context();
+    ctx.Reached = [](const std::string &point) {
+        if (point == std::string("coupon-answered ") + kWriteOffNo)
+            throw Stopped{};
+    };
+    EXPECT_THROW(coupons::WriteOffOrderCoupons(order, true, false, true, "", ctx), Stopped);
+    EXPECT_EQ(TicketState(), 3);
+    for (int login = 0; login < 2; ++login) {
+        const std::string told = Login();
+        EXPECT_THAT(told, ::testing::HasSubstr("[消费券核销]单号[5-0100/T1]金额[5.00]")) << login;
+        EXPECT_THAT(told, ::testing::HasSubstr("（系统无法自动核实，请核实后处理）")) << login;
+        EXPECT_EQ(journal.Files().size(), 1u);
+    }
+}
+
+// A reversal gives the coupon back under the sale's own number: one a stop left unsent goes again
+// at the login once the till holds the sale reversed, and not while it still holds it as sold.
+TEST_F(CentreCouponsTest, AReversalsGiveBackAStopLeftUnsentGoesAgainOnlyForASaleStoredReversed)
+{
+    for (const bool reversed : {true, false}) {
+        SCOPED_TRACE(reversed ? "stored reversed" : "still sold");
+        Tenant().Ledger("coupons").Clear();
+        givenBack.clear();
+        Ticket(3, "5-0100");
+        order.SetOrderState(model::CopyState(reversed ? model::PosOrderStateReversed() : model::PosOrderStateCompleted()));
+        pool->GetConnection() << "DELETE FROM pos_order_detail";
+        pool->GetConnection() << "DELETE FROM pos_order";
+        localdb::FinishAutoStatement(pool->GetConnection(), true);
+        Store();
+        struct Stopped
+        {
+        };
+        coupons::CouponWriteOffContext ctx = Context();
+        ctx.Reached = [](const std::string &point) {
+            if (point == std::string("coupon-sent ") + kWriteOffNo)
+                throw Stopped{};
+        };
+        EXPECT_THROW(coupons::WriteOffOrderCoupons(order, false, false, false, "", ctx), Stopped);
+        ASSERT_EQ(journal.FilesOf(coupons::kCouponGiveBackJournalKind).size(), 1u);
+
+        (void)Login();
+        EXPECT_TRUE(journal.Files().empty());
+        EXPECT_EQ(Moves("giveBack"), reversed ? 1u : 0u);
+        EXPECT_EQ(TicketState(), reversed ? 1 : 3);
+        EXPECT_EQ(givenBack.size(), reversed ? 1u : 0u);
+    }
+}
+
+// The give-back under the refund's number: a lost reply read back (given back once, recorded once),
+// a refusal the centre's coupon confirms (still spent by the sale: reported, nothing recorded), and
+// one that cannot be read back kept under its number for the login.
+TEST_F(CentreCouponsTest, AGiveBackIsReadBackByTheCouponAndTheBillItWasWrittenOffFor)
+{
+    Store();
+    Ticket(3, "5-0100");
+    Fault("BizJsonRPC.antiUsedTicket", K::DropBeforeReply, true);
+    EXPECT_TRUE(GiveBack());
+    EXPECT_EQ(Calls("BizJsonRPC.antiUsedTicket"), 1u);
+    EXPECT_EQ(Moves("giveBack"), 1u);
+    EXPECT_EQ(givenBack, (std::vector<std::string>{std::string("T1@") + kGiveBackNo}));
+    EXPECT_TRUE(journal.Files().empty());
+
+    givenBack.clear();
+    Tenant().Ledger("coupons").Clear();
+    Ticket(3, "5-0100");
+    fakecenter::TenantFault refusal;
+    refusal.Message = "券中心繁忙";
+    server.PlanFault("BizJsonRPC.antiUsedTicket", refusal);
+    EXPECT_FALSE(GiveBack());
+    EXPECT_EQ(TicketState(), 3);
+    EXPECT_TRUE(givenBack.empty());
+    EXPECT_TRUE(journal.Files().empty());
+    EXPECT_TRUE(Shown("远程消费券[T1]使用失败，请登录后台手工核销！", true));
+
+    Fault("BizJsonRPC.antiUsedTicket", K::Http502, true);
+    Fault("BizJsonRPC.readTicketSendDetailByBarcode", K::Http502, false, 2);
+    EXPECT_FALSE(GiveBack());
+    EXPECT_TRUE(Shown("消费券[T1]退回结果未确认，单号[5-0200/T1]金额[5.00]"));
+    EXPECT_THAT(Login(), ::testing::HasSubstr("[消费券退回]单号[5-0200/T1]金额[5.00]"));
+    EXPECT_THAT(Login(), ::testing::HasSubstr("以下操作已核实完成：\n[消费券退回]单号[5-0200/T1]金额[5.00]"));
+    EXPECT_EQ(Moves("giveBack"), 1u);
+    EXPECT_EQ(givenBack, (std::vector<std::string>{std::string("T1@") + kGiveBackNo}));
+}
+
+} // namespace
+} // namespace calc::testing
