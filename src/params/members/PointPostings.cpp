@@ -1,10 +1,20 @@
 #include "params/members/PointPostings.h"
 
+#include "core/Format.h"
+#include "core/Logging.h"
+#include "core/TDateTime.h"
+#include "model/runtime/CloneOf.h"
 #include "params/members/CardLookups.h"
 #include "params/retail/ParamGetters.h"
 #include "params/session/SessionState.h"
+#include "platform/ProgramDir.h"
+#include "services/jsonrpc/JsonUtils.h"
+#include "services/rpc/MemberRpcService.h"
 
 #include <cmath>
+#include <mutex>
+#include <optional>
+#include <set>
 #include <string_view>
 
 namespace params {
@@ -43,7 +53,151 @@ std::unique_ptr<model::TCustomerPointDTO> TillPoint(const std::string &customerI
     return point;
 }
 
+//! The bill numbers whose movement a job of this process is sending: the one resolve leaves each
+//! to its job, which settles its entry itself.
+std::mutex g_sendingLock;
+std::set<std::string> g_sending;
+
+bool ClaimSending(const std::string &number)
+{
+    std::lock_guard guard(g_sendingLock);
+    return g_sending.insert(number).second;
+}
+
+void ReleaseSending(const std::string &number)
+{
+    std::lock_guard guard(g_sendingLock);
+    g_sending.erase(number);
+}
+
+bool BeingSent(const std::string &number)
+{
+    std::lock_guard guard(g_sendingLock);
+    return g_sending.count(number) > 0;
+}
+
+constexpr const char *kEarnedDetail = "earned";
+
+bool EarnedOf(const TMoneyEntry &entry)
+{
+    const services::TJsonValue details = services::TJsonValue::parse(entry.Details, nullptr, false);
+    return details.is_object() && details.value(kEarnedDetail, false);
+}
+
+//! What the till keeps of a movement the centre is proven to hold, and of one it refused.
+void LogSettled(const model::TCustomerPointDTO &point, const services::TPeerOutcome &outcome)
+{
+    if (outcome.IsDone())
+        core::LogInfo(core::Format("积分单据[%s]已入账：积分[%d]", point.RefBillNo, point.PointValue));
+    else if (outcome.IsRefused())
+        core::LogError(core::Format("积分单据[%s]会员中心拒绝，积分[%d]未入账：%s", point.RefBillNo, point.PointValue,
+                                    outcome.Reason));
+}
+
+//! The job's end of a movement: proven or refused, its entry goes; otherwise it stays, unknown,
+//! for the login's one resolve.
+void SettleEntry(const TMoneyJournal &journal, TMoneyEntry &entry, const services::TPeerOutcome &outcome)
+{
+    const auto *point = entry.RecordAs<model::TCustomerPointDTO>();
+    if (point)
+        LogSettled(*point, outcome);
+    try {
+        if (!outcome.IsUnknown()) {
+            journal.Remove(entry);
+            return;
+        }
+        entry.Stage = TMoneyStage::Unknown;
+        journal.Note(entry, outcome.Reason);
+    } catch (const std::exception &e) {
+        // the entry stays as it was written: in flight, read back at the login
+        core::LogError(core::Format("积分单据[%s]日志写入失败：%s", entry.DocumentNum, std::string(e.what())));
+    }
+}
+
+//! Journals the movement in flight under its bill number, then hands it to its job. Nothing goes
+//! out that the journal could not keep.
+void PostPoint(std::unique_ptr<model::TCustomerPointDTO> point, bool earned, const PointPostingPorts &ports)
+{
+    const TMoneyJournal journal = ports.Journal ? *ports.Journal : TMoneyJournal(platform::ProgramDir());
+    const std::string number = point->RefBillNo;
+    auto entry = std::make_shared<TMoneyEntry>();
+    entry->Kind = kSalePointsJournalKind;
+    entry->DocumentNum = number;
+    entry->Peer = "member centre";
+    entry->Stage = TMoneyStage::InFlight;
+    entry->Time = core::FormatDateTime("yyyy-mm-dd hh:nn:ss", core::Now());
+    entry->Details = services::TJsonValue{{kEarnedDetail, earned}}.dump();
+    entry->Records.push_back(model::CloneOf(*point));
+    if (!ClaimSending(number)) {
+        // the centre holds one movement per bill number: a second one under it would only be
+        // answered as the first
+        core::LogError(core::Format("积分单据[%s]正在上传，未再次上传", number));
+        return;
+    }
+    try {
+        journal.Write(*entry);
+    } catch (const std::exception &e) {
+        ReleaseSending(number);
+        core::LogError(core::Format("积分单据[%s]日志写入失败，未上传：%s", number, std::string(e.what())));
+        return;
+    }
+    // a job the pool drops before it runs leaves its entry in flight and its number free
+    const std::shared_ptr<const std::string> claim(new std::string(number), [](const std::string *held) {
+        ReleaseSending(*held);
+        delete held;
+    });
+    const bool started = services::rpc::TRemoteVipPointService::Start(
+        ports.Jobs, ports.Clients, Session().BookCode(), std::move(point), earned,
+        [journal, entry, claim](const std::optional<services::TPeerOutcome> &outcome) {
+            if (outcome)
+                SettleEntry(journal, *entry, *outcome);
+            ReleaseSending(*claim);
+        });
+    if (!started)
+        ReleaseSending(number);
+}
+
+TMoneyResolution ResolveSalePoints(TMoneyEntry &entry, const TMoneyJournal &journal,
+                                   services::rpc::IMemberRpcService &members)
+{
+    if (BeingSent(entry.DocumentNum))
+        return TMoneyResolution::Pending;
+    // never sent, or already proven or refused: nothing is left to do
+    if (!MayHaveMoved(entry.Stage))
+        return TMoneyResolution::Done;
+    const auto *point = entry.RecordAs<model::TCustomerPointDTO>();
+    if (!point) {
+        NoteCheckedByHand(entry, journal, "积分记录缺失");
+        return TMoneyResolution::Pending;
+    }
+    // the centre keeps nothing else to ask: the same bill number sent again is the read-back
+    const services::TPeerOutcome outcome =
+        services::rpc::AddPointOutcome(members, Session().BookCode(), *point, EarnedOf(entry));
+    LogSettled(*point, outcome);
+    if (outcome.IsDone())
+        return TMoneyResolution::Completed;
+    if (outcome.IsRefused())
+        return TMoneyResolution::Done;
+    entry.Stage = TMoneyStage::Unknown;
+    journal.Note(entry, outcome.Reason);
+    return TMoneyResolution::Pending;
+}
+
 } // namespace
+
+void RegisterSalePointsRecovery(std::function<std::unique_ptr<services::rpc::IMemberRpcService>()> members)
+{
+    RegisterMoneyResolver(kSalePointsJournalKind,
+                          [members = std::move(members)](TMoneyEntry &entry, const TMoneyJournal &journal) {
+                              const std::unique_ptr<services::rpc::IMemberRpcService> centre = members();
+                              return ResolveSalePoints(entry, journal, *centre);
+                          });
+}
+
+void UnregisterSalePointsRecovery()
+{
+    UnregisterMoneyResolver(kSalePointsJournalKind);
+}
 
 std::shared_ptr<const model::TPointRule> GetActivePointRule(int cardTypeCode)
 {
@@ -101,8 +255,7 @@ void PostOrderPointsToCustomer(const model::TPosOrder &order,
     point->OriginalRefBillNo = returnedBillNo;
     point->OperateType = "POINT_POS";
     point->ConsumeOrderNo = order.OrderNo;
-    services::rpc::TRemoteVipPointService::Start(ports.Jobs, ports.Clients, Session().BookCode(), std::move(point),
-                                                 true);
+    PostPoint(std::move(point), true, ports);
 }
 
 void PostOrderPointPayments(const model::TPosOrder &order, bool isReturn, const PointPostingPorts &ports)
@@ -118,8 +271,7 @@ void PostOrderPointPayments(const model::TPosOrder &order, bool isReturn, const 
             point->ConsumeOrderNo = order.OrderNo;
             point->OperateType = "POINT_TO_DEPOSIT";
             point->Memo = std::string(kPostPointConsume);
-            services::rpc::TRemoteVipPointService::Start(ports.Jobs, ports.Clients, Session().BookCode(),
-                                                         std::move(point), false);
+            PostPoint(std::move(point), false, ports);
         } else if (p.PaymentPayBy == kPostPointDeduct) {
             auto request = std::make_unique<model::TVqdPointRequest>();
             request->BranchNum = Session().BranchNum();
