@@ -101,6 +101,19 @@ TEST_F(PointPostingsTest, PointPaymentsGoToTheMemberCentreOrThePartnerProgramme)
     EXPECT_EQ(used["memo"], "积分消费");
     EXPECT_FALSE(used.contains("consumeOrderNo"));
 
+    // Two payments of points of one member go under the order's one number: one movement of both.
+    model::TPosOrder &twice = Order("41");
+    twice.OrderNo = "5-0101";
+    Pay(twice, "积分消费", 1, 100);
+    Pay(twice, "积分消费", 2.5, 250);
+    params::PostOrderPointPayments(twice, false, Ports());
+    Finish();
+    ASSERT_EQ(Posted().size(), 2u);
+    EXPECT_EQ(Posted().back()["refBillNo"], "5-0101C");
+    EXPECT_EQ(Posted().back()["pointValue"], 350);
+    ASSERT_TRUE(Tenant().Ledger("points").Find("spent", "5-0101C").has_value());
+    EXPECT_EQ(Tenant().Ledger("points").Find("spent", "5-0101C")->Fen, 35000) << "both payments' points taken";
+
     // A partner deduction pays on a sale and refunds on a return.
     model::TPosOrder &sale = Order("41");
     Pay(sale, "积分抵扣", 20).CustomerId = "P-77";

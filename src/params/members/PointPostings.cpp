@@ -11,11 +11,13 @@
 #include "services/jsonrpc/JsonUtils.h"
 #include "services/rpc/MemberRpcService.h"
 
+#include <algorithm>
 #include <cmath>
 #include <mutex>
 #include <optional>
 #include <set>
 #include <string_view>
+#include <vector>
 
 namespace params {
 
@@ -260,18 +262,29 @@ void PostOrderPointsToCustomer(const model::TPosOrder &order,
 
 void PostOrderPointPayments(const model::TPosOrder &order, bool isReturn, const PointPostingPorts &ports)
 {
+    // The centre holds one movement per bill number, and every "积分消费" payment of the order
+    // goes under the same one: a member's payments are one movement of their points together,
+    // or the second would be answered as the first and its points never taken.
+    std::vector<std::unique_ptr<model::TCustomerPointDTO>> used;
     const model::TPaymentArray *payments = order.PeekPaymentArray();
     for (int i = 0; payments && i < payments->Count(); ++i) {
         const model::TPayment &p = *(*payments)[i];
         if (p.PaymentPayBy == kPostPointConsume) {
-            auto point = TillPoint(p.PaymentBillNo);
             const double points = WholePoints(p.PaymentPoint);
-            point->PointValue = static_cast<int>(isReturn ? std::fabs(points) : points);
+            const int value = static_cast<int>(isReturn ? std::fabs(points) : points);
+            const auto same = std::find_if(used.begin(), used.end(),
+                                           [&p](const auto &point) { return point->CustomerId == p.PaymentBillNo; });
+            if (same != used.end()) {
+                (*same)->PointValue += value;
+                continue;
+            }
+            auto point = TillPoint(p.PaymentBillNo);
+            point->PointValue = value;
             point->RefBillNo = (isReturn ? "R" : "") + order.OrderNo + "C";
             point->ConsumeOrderNo = order.OrderNo;
             point->OperateType = "POINT_TO_DEPOSIT";
             point->Memo = std::string(kPostPointConsume);
-            PostPoint(std::move(point), false, ports);
+            used.push_back(std::move(point));
         } else if (p.PaymentPayBy == kPostPointDeduct) {
             auto request = std::make_unique<model::TVqdPointRequest>();
             request->BranchNum = Session().BranchNum();
@@ -291,6 +304,8 @@ void PostOrderPointPayments(const model::TPosOrder &order, bool isReturn, const 
                                                          std::move(request));
         }
     }
+    for (auto &point : used)
+        PostPoint(std::move(point), false, ports);
 }
 
 } // namespace params

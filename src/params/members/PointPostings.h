@@ -63,9 +63,10 @@ void PostOrderPointsToCustomer(const model::TPosOrder &order,
                                const std::string &returnedBillNo,
                                const PointPostingPorts &ports);
 
-//! Each "积分消费" payment as a "POINT_TO_DEPOSIT" movement of points used (reference order
-//! number + "C", "R" first for a return), each "积分抵扣" payment as a partner deduction or,
-//! for a return or money below 0.001, its refund. Other payments are skipped.
+//! The "积分消费" payments as a "POINT_TO_DEPOSIT" movement of points used (reference order
+//! number + "C", "R" first for a return), one per member with the points of all its payments,
+//! each "积分抵扣" payment as a partner deduction or, for a return or money below 0.001, its
+//! refund. Other payments are skipped.
 void PostOrderPointPayments(const model::TPosOrder &order, bool isReturn, const PointPostingPorts &ports);
 
 } // namespace params
