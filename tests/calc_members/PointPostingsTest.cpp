@@ -242,6 +242,17 @@ TEST_F(PointPostingsTest, ALostReplyIsSentAgainUnderItsNumberAndTheCentresDuplic
         EXPECT_TRUE(pointJournal.Files().empty());
     }
     EXPECT_EQ(Tenant().Ledger("points").Count("earned"), std::size(cases)) << "each booked once";
+
+    // An order settled again under its number after its reversal: the centre's answer to the first
+    // send of the new movement proves nothing of it, and the till does not take it as booked.
+    model::TPosOrder &again = Order("41", 40);
+    again.OrderNo = "5-021";
+    params::PostOrderPointsToCustomer(again, false, "", Ports());
+    Finish();
+    EXPECT_TRUE(coreLog.Contains("积分单据[5-021]会员中心拒绝，积分[40]未入账"));
+    EXPECT_FALSE(coreLog.Contains("积分单据[5-021]已入账：积分[40]"));
+    EXPECT_EQ(Calls("CustomerRPC.addPoint"), Posted().size());
+    EXPECT_TRUE(pointJournal.Files().empty());
 }
 
 TEST_F(PointPostingsTest, APostingNotProvenIsNamedAtTheLoginAndReadBackUnderItsNumber)

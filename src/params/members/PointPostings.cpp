@@ -174,7 +174,7 @@ TMoneyResolution ResolveSalePoints(TMoneyEntry &entry, const TMoneyJournal &jour
     }
     // the centre keeps nothing else to ask: the same bill number sent again is the read-back
     const services::TPeerOutcome outcome =
-        services::rpc::AddPointOutcome(members, Session().BookCode(), *point, EarnedOf(entry));
+        services::rpc::AddPointOutcome(members, Session().BookCode(), *point, EarnedOf(entry), true);
     LogSettled(*point, outcome);
     if (outcome.IsDone())
         return TMoneyResolution::Completed;

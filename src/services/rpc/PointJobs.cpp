@@ -25,12 +25,16 @@ const char *FlagText(bool flag)
 services::TPeerOutcome AddPointOutcome(IMemberRpcService &members,
                                        const std::string &bookCode,
                                        const model::TCustomerPointDTO &point,
-                                       bool earned)
+                                       bool earned,
+                                       bool sentBefore)
 {
     try {
         members.AddPoint(bookCode, point, earned);
         return services::TPeerOutcome::Done({point.RefBillNo, point.PointValue, {}});
-    } catch (const EPointBillBooked &) {
+    } catch (const EPointBillBooked &held) {
+        if (!sentBefore)
+            return services::TPeerOutcome::Refused(
+                core::Format("会员中心已有积分单据[%s]，本次积分未入账：%s", point.RefBillNo, std::string(held.what())));
         // an earlier send of this bill number was booked: its reply was the one lost
         core::LogInfo(core::Format("积分单据[%s]会员中心已入账，按已上传完成", point.RefBillNo));
         return services::TPeerOutcome::Done({point.RefBillNo, point.PointValue, {}});
@@ -65,7 +69,8 @@ bool TRemoteVipPointService::Start(core::BackgroundJobs &jobs,
             try {
                 if (!members)
                     members = factory();
-                outcome = AddPointOutcome(*members, book, *owned, earned);
+                // every attempt after the first follows one whose outcome was not known
+                outcome = AddPointOutcome(*members, book, *owned, earned, attempt > 1);
             } catch (const std::exception &e) {
                 outcome = services::TPeerOutcome::OfFailure(e);
             }

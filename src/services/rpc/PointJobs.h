@@ -39,13 +39,16 @@ struct PointJobClients
 bool RunThreeUploadAttempts(core::JobContext &context, const std::string &key, const std::function<void()> &call);
 
 //! One send of a member point movement, as the one outcome: done when the centre took it, and
-//! when it answers that it holds the movement's bill number already (the earlier send was
-//! booked, its reply the one lost); refused for the centre's own refusal; unknown for anything
-//! else (a reply lost or unreadable, a client that could not be made).
+//! when it answers that it holds the movement's bill number already after an earlier send of this
+//! movement (`sentBefore`: that send was booked, its reply the one lost); refused for the
+//! centre's own refusal, and for that answer to a first send (the number is another movement's,
+//! an order settled again after its reversal: this one is not booked); unknown for anything else
+//! (a reply lost or unreadable, a client that could not be made).
 services::TPeerOutcome AddPointOutcome(IMemberRpcService &members,
                                        const std::string &bookCode,
                                        const model::TCustomerPointDTO &point,
-                                       bool earned);
+                                       bool earned,
+                                       bool sentBefore);
 
 //! Called on the job's thread with how a point movement ended; none when the pool stopped during
 //! a wait (the movement's outcome is then as unknown as its caller journaled it).
