@@ -253,6 +253,24 @@ TEST_F(PointPostingsTest, ALostReplyIsSentAgainUnderItsNumberAndTheCentresDuplic
     EXPECT_FALSE(coreLog.Contains("积分单据[5-021]已入账：积分[40]"));
     EXPECT_EQ(Calls("CustomerRPC.addPoint"), Posted().size());
     EXPECT_TRUE(pointJournal.Files().empty());
+
+    // The same movement posted again while its earlier send is open (booked, every reply lost):
+    // the centre's answer to the new first send is that send's proof.
+    model::TPosOrder &open = Order("41", 50);
+    open.OrderNo = "5-0400";
+    TenantFault booked{TenantFault::Kind::DropBeforeReply};
+    booked.AfterEffect = true;
+    server.PlanFault("CustomerRPC.addPoint", booked);
+    for (int i = 0; i < 2; ++i)
+        server.PlanFault("CustomerRPC.addPoint", {TenantFault::Kind::Http502});
+    params::PostOrderPointsToCustomer(open, false, "", Ports());
+    Finish();
+    ASSERT_EQ(pointJournal.Files().size(), 1u);
+    params::PostOrderPointsToCustomer(open, false, "", Ports());
+    Finish();
+    EXPECT_TRUE(coreLog.Contains("积分单据[5-0400]已入账：积分[50]"));
+    EXPECT_TRUE(pointJournal.Files().empty());
+    EXPECT_EQ(Tenant().Ledger("points").Find("earned", "5-0400")->Fen, 5000);
 }
 
 TEST_F(PointPostingsTest, APostingNotProvenIsNamedAtTheLoginAndReadBackUnderItsNumber)

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -136,6 +137,17 @@ void PostPoint(std::unique_ptr<model::TCustomerPointDTO> point, bool earned, con
         core::LogError(core::Format("积分单据[%s]正在上传，未再次上传", number));
         return;
     }
+    bool sentBefore = false;
+    try {
+        // the same movement posted again while an earlier send of it is open: the centre's
+        // answer that it holds the number is that send's proof
+        const std::filesystem::path kept = journal.FileOf(kSalePointsJournalKind, number);
+        if (std::filesystem::exists(kept))
+            sentBefore = MayHaveMoved(TMoneyJournal::Read(kept).Stage);
+    } catch (const std::exception &e) {
+        sentBefore = true;
+        core::LogError(core::Format("积分单据[%s]日志不可读：%s", number, std::string(e.what())));
+    }
     try {
         journal.Write(*entry);
     } catch (const std::exception &e) {
@@ -154,7 +166,8 @@ void PostPoint(std::unique_ptr<model::TCustomerPointDTO> point, bool earned, con
             if (outcome)
                 SettleEntry(journal, *entry, *outcome);
             ReleaseSending(*claim);
-        });
+        },
+        sentBefore);
     if (!started)
         ReleaseSending(number);
 }

@@ -48,12 +48,13 @@ bool TRemoteVipPointService::Start(core::BackgroundJobs &jobs,
                                    std::string bookCode,
                                    std::unique_ptr<model::TCustomerPointDTO> point,
                                    bool earned,
-                                   PointPostingSettled settled)
+                                   PointPostingSettled settled,
+                                   bool sentBefore)
 {
     std::shared_ptr<const model::TCustomerPointDTO> owned(std::move(point));
     auto factory = clients.Members;
-    return jobs.Submit("CRM积分", [factory, book = std::move(bookCode), owned, earned,
-                                   settled = std::move(settled)](core::JobContext &context) {
+    return jobs.Submit("CRM积分", [factory, book = std::move(bookCode), owned, earned, settled = std::move(settled),
+                                   sentBefore](core::JobContext &context) {
         std::unique_ptr<IMemberRpcService> members;
         services::TPeerOutcome outcome = services::TPeerOutcome::Unknown("");
         for (int attempt = 1; attempt <= 3; ++attempt) {
@@ -70,7 +71,7 @@ bool TRemoteVipPointService::Start(core::BackgroundJobs &jobs,
                 if (!members)
                     members = factory();
                 // every attempt after the first follows one whose outcome was not known
-                outcome = AddPointOutcome(*members, book, *owned, earned, attempt > 1);
+                outcome = AddPointOutcome(*members, book, *owned, earned, sentBefore || attempt > 1);
             } catch (const std::exception &e) {
                 outcome = services::TPeerOutcome::OfFailure(e);
             }

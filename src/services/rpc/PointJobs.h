@@ -60,13 +60,15 @@ class TRemoteVipPointService
 {
 public:
     //! False when the pool refused the job (its own WARN line says so). `settled` gets the
-    //! outcome of the last attempt when the job ends (not when the pool drops it unrun).
+    //! outcome of the last attempt when the job ends (not when the pool drops it unrun);
+    //! `sentBefore`: the movement may have gone out already (an earlier send of it is open).
     static bool Start(core::BackgroundJobs &jobs,
                       const PointJobClients &clients,
                       std::string bookCode,
                       std::unique_ptr<model::TCustomerPointDTO> point,
                       bool earned,
-                      PointPostingSettled settled = {});
+                      PointPostingSettled settled = {},
+                      bool sentBefore = false);
 };
 
 //! A partner deduction (money above 0.001) or refund: three attempts 1000 ms apart, logged
