@@ -331,6 +331,27 @@ TEST_F(PointPostingsTest, APostingNotProvenIsNamedAtTheLoginAndReadBackUnderItsN
     (void)params::ResolveAllMoneyRoads(pointJournal, &cashier);
     EXPECT_TRUE(pointJournal.Files().empty());
     EXPECT_FALSE(Tenant().Ledger("points").Find("earned", "5-0101").has_value());
+
+    // Many postings open and the centre not answering: the login waits for one of them, the
+    // others are named and sent at the next resolve.
+    for (const char *number : {"5-0102", "5-0103", "5-0104"}) {
+        model::TPosOrder &open = Order("41", 5);
+        open.OrderNo = number;
+        for (int i = 0; i < 3; ++i)
+            server.PlanFault("CustomerRPC.addPoint", {TenantFault::Kind::Http502});
+        params::PostOrderPointsToCustomer(open, false, "", Ports());
+        Finish();
+    }
+    const std::size_t before = Calls("CustomerRPC.addPoint");
+    server.PlanFault("CustomerRPC.addPoint", {TenantFault::Kind::Http502});
+    const params::TMoneySummary waiting = params::ResolveAllMoneyRoads(pointJournal, &cashier);
+    EXPECT_EQ(Calls("CustomerRPC.addPoint"), before + 1) << "one time-out, not one per posting";
+    EXPECT_EQ(waiting.Pending, 3);
+    for (const char *number : {"5-0102", "5-0103", "5-0104"})
+        EXPECT_THAT(cashier.Shown().back(), HasSubstr(std::string("单号[") + number + "]积分[5.00]"));
+    EXPECT_EQ(params::ResolveAllMoneyRoads(pointJournal, &cashier).Pending, 0);
+    EXPECT_EQ(Calls("CustomerRPC.addPoint"), before + 4);
+    EXPECT_TRUE(pointJournal.Files().empty());
     params::UnregisterSalePointsRecovery();
 }
 

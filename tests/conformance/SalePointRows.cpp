@@ -2,7 +2,10 @@
 // turned into money at the payment, each under its bill number, journaled in flight before its job
 // may send it, sent again under the same number while its outcome is not known (the centre's
 // duplicate answer proves an earlier send) and read back that way by the login. The member's side
-// is the centre's ledger of points; the till's is what it logged as proven held ("已入账").
+// is the centre's ledger of points; the till's is what it logged as proven held ("已入账"). The
+// centre's refusal is believed: nothing it keeps can be asked of a movement, and the same number
+// sent again after a refusal would book what the centre refused (the booking behind an error
+// object meets its read-back's failures first here, since the read-back is the same call).
 #include "MoneyRoadTable.h"
 
 #include "OkPrompt.h"

@@ -12,6 +12,7 @@
 #include "services/rpc/MemberRpcService.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <filesystem>
 #include <mutex>
@@ -172,10 +173,17 @@ void PostPoint(std::unique_ptr<model::TCustomerPointDTO> point, bool earned, con
         ReleaseSending(number);
 }
 
+//! The resolve in which the centre did not answer a movement sent again: the others of that
+//! resolve wait for the next one (the login waits for one time-out, not one per sale).
+std::atomic<unsigned long> g_unansweredPass{0};
+
 TMoneyResolution ResolveSalePoints(TMoneyEntry &entry, const TMoneyJournal &journal,
                                    services::rpc::IMemberRpcService &members)
 {
     if (BeingSent(entry.DocumentNum))
+        return TMoneyResolution::Pending;
+    const unsigned long pass = MoneyResolvePass();
+    if (pass != 0 && g_unansweredPass.load() == pass && MayHaveMoved(entry.Stage))
         return TMoneyResolution::Pending;
     // never sent, or already proven or refused: nothing is left to do
     if (!MayHaveMoved(entry.Stage))
@@ -193,6 +201,7 @@ TMoneyResolution ResolveSalePoints(TMoneyEntry &entry, const TMoneyJournal &jour
         return TMoneyResolution::Completed;
     if (outcome.IsRefused())
         return TMoneyResolution::Done;
+    g_unansweredPass.store(pass);
     entry.Stage = TMoneyStage::Unknown;
     journal.Note(entry, outcome.Reason);
     return TMoneyResolution::Pending;

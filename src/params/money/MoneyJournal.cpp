@@ -19,6 +19,7 @@
 #include "services/jsonrpc/JsonUtils.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
@@ -1064,8 +1065,18 @@ std::vector<TReadEntry> ReadEntries(const std::vector<fs::path> &files)
 }
 } // namespace
 
+namespace {
+std::atomic<unsigned long> g_resolvePass{0};
+} // namespace
+
+unsigned long MoneyResolvePass()
+{
+    return g_resolvePass.load();
+}
+
 TMoneySummary ResolvePendingMoneyOps(const TMoneyJournal &journal)
 {
+    g_resolvePass.fetch_add(1);
     services::ILogContext &log = Session().Log();
     TMoneySummary summary;
     const std::vector<fs::path> files = journal.Files();
