@@ -1,8 +1,10 @@
 // The postings of a settled order's points: the earned points and the points paid with, each
 // handed to its job and sent by the real clients to the tenant server; the jobs' attempts and
 // waits; the background read of a card's point balance.
+#include "OkPrompt.h"
 #include "PostingFixture.h"
 #include "params/members/MemberPoints.h"
+#include "services/rpc/MemberRpcService.h"
 
 #include <gmock/gmock.h>
 
@@ -99,6 +101,19 @@ TEST_F(PointPostingsTest, PointPaymentsGoToTheMemberCentreOrThePartnerProgramme)
     EXPECT_EQ(used["memo"], "积分消费");
     EXPECT_FALSE(used.contains("consumeOrderNo"));
 
+    // Two payments of points of one member go under the order's one number: one movement of both.
+    model::TPosOrder &twice = Order("41");
+    twice.OrderNo = "5-0101";
+    Pay(twice, "积分消费", 1, 100);
+    Pay(twice, "积分消费", 2.5, 250);
+    params::PostOrderPointPayments(twice, false, Ports());
+    Finish();
+    ASSERT_EQ(Posted().size(), 2u);
+    EXPECT_EQ(Posted().back()["refBillNo"], "5-0101C");
+    EXPECT_EQ(Posted().back()["pointValue"], 350);
+    ASSERT_TRUE(Tenant().Ledger("points").Find("spent", "5-0101C").has_value());
+    EXPECT_EQ(Tenant().Ledger("points").Find("spent", "5-0101C")->Fen, 35000) << "both payments' points taken";
+
     // A partner deduction pays on a sale and refunds on a return.
     model::TPosOrder &sale = Order("41");
     Pay(sale, "积分抵扣", 20).CustomerId = "P-77";
@@ -135,10 +150,8 @@ TEST_F(PointPostingsTest, PointPaymentsGoToTheMemberCentreOrThePartnerProgramme)
 
 TEST_F(PointPostingsTest, FailedUploadsAreTriedAgainWithTheirWaitsAndThenOnlyLogged)
 {
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < 3; ++i)
         server.PlanFault("payPointV2", {TenantFault::Kind::ErrorWithCode, 500, "平台维护"});
-        server.PlanFault("CustomerRPC.addPoint", {TenantFault::Kind::ErrorWithCode, 500, "积分服务维护"});
-    }
     model::TPosOrder &sale = Order("41", 10);
     Pay(sale, "积分抵扣", 20);
     params::PostOrderPointPayments(sale, false, Ports());
@@ -149,21 +162,197 @@ TEST_F(PointPostingsTest, FailedUploadsAreTriedAgainWithTheirWaitsAndThenOnlyLog
     EXPECT_FALSE(coreLog.Contains("上传成功"));
     EXPECT_THAT(waits->Waits(), ElementsAre(1000, 1000)) << "no wait after the last attempt";
 
+    // The member centre's points: the centre's refusal ends the posting at once (sent again under
+    // its number it would change nothing); a reply that proves nothing is sent again under the
+    // same number, three attempts in all.
+    server.PlanFault("CustomerRPC.addPoint", {TenantFault::Kind::ErrorWithCode, 500, "积分服务维护"});
     params::PostOrderPointsToCustomer(sale, false, "", Ports());
     Finish();
-    EXPECT_EQ(server.JournalOf("CustomerRPC.addPoint").size(), 3u);
+    EXPECT_EQ(server.JournalOf("CustomerRPC.addPoint").size(), 1u) << "a refusal is not sent again";
     EXPECT_TRUE(coreLog.Contains("异步上传CRM积分错误["));
+    EXPECT_TRUE(coreLog.Contains("积分单据[5-0100]会员中心拒绝，积分[10]未入账"));
+    EXPECT_TRUE(pointJournal.Files().empty()) << "a refused posting is closed";
+    for (int i = 0; i < 3; ++i)
+        server.PlanFault("CustomerRPC.addPoint", {TenantFault::Kind::Http502});
+    params::PostOrderPointsToCustomer(sale, false, "", Ports());
+    Finish();
+    EXPECT_EQ(server.JournalOf("CustomerRPC.addPoint").size(), 4u);
     EXPECT_TRUE(coreLog.Contains("开始第[2]次异步上传CRM积分"));
     EXPECT_TRUE(coreLog.Contains("第[3]次卡次异步上传CRM积分失败："));
     EXPECT_FALSE(coreLog.Contains("完成第[3]次异步上传CRM积分"));
     EXPECT_THAT(waits->Waits(), ElementsAre(1000, 1000, 3000, 3000));
+    ASSERT_EQ(pointJournal.Files().size(), 1u) << "a posting not proven stays open";
+    EXPECT_EQ(params::TMoneyJournal::Read(pointJournal.Files().front()).Stage, params::TMoneyStage::Unknown);
 
     // A post that succeeds on its second attempt ends there.
     server.PlanFault("CustomerRPC.addPoint", {TenantFault::Kind::Http502});
     params::PostOrderPointsToCustomer(sale, false, "", Ports());
     Finish();
-    EXPECT_EQ(server.JournalOf("CustomerRPC.addPoint").size(), 5u);
+    EXPECT_EQ(server.JournalOf("CustomerRPC.addPoint").size(), 6u);
     EXPECT_TRUE(coreLog.Contains("完成第[2]次异步上传CRM积分"));
+    EXPECT_TRUE(pointJournal.Files().empty());
+    EXPECT_EQ(Tenant().Ledger("points").Count("earned"), 1u);
+}
+
+//! The pool stopping while a job waits between its attempts: the wait is cut short.
+class StoppingWaits final : public core::IJobSleeper
+{
+public:
+    bool Sleep(std::chrono::milliseconds) override { return false; }
+};
+
+TEST_F(PointPostingsTest, ALostReplyIsSentAgainUnderItsNumberAndTheCentresDuplicateAnswerProvesIt)
+{
+    struct Case
+    {
+        const char *name;
+        TenantFault::Kind form;
+        bool booked; // the centre booked before the reply was lost
+    };
+    const Case cases[] = {
+        {"closed before the reply", TenantFault::Kind::DropBeforeReply, true},
+        {"closed in the middle of the reply", TenantFault::Kind::DropConnection, true},
+        {"a cut body", TenantFault::Kind::CutBody, true},
+        {"an HTML page", TenantFault::Kind::Html, true},
+        {"an empty body", TenantFault::Kind::EmptyBody, true},
+        {"a 500", TenantFault::Kind::Http500, true},
+        {"a 502", TenantFault::Kind::Http502, true},
+        {"a 502 before the booking", TenantFault::Kind::Http502, false},
+        {"an HTML page before the booking", TenantFault::Kind::Html, false},
+    };
+    int order = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        model::TPosOrder &sale = Order("41", 30);
+        sale.OrderNo = "5-02" + std::to_string(++order);
+        TenantFault fault{c.form};
+        fault.AfterEffect = c.booked;
+        server.PlanFault("CustomerRPC.addPoint", fault);
+        params::PostOrderPointsToCustomer(sale, false, "", Ports());
+        Finish();
+        const auto sent = Posted();
+        ASSERT_GE(sent.size(), 2u);
+        EXPECT_EQ(sent[sent.size() - 1]["refBillNo"], sent[sent.size() - 2]["refBillNo"]) << "the same number again";
+        const auto booked = Tenant().Ledger("points").Find("earned", sale.OrderNo);
+        ASSERT_TRUE(booked.has_value());
+        EXPECT_EQ(booked->Fen, 3000);
+        EXPECT_EQ(coreLog.Contains("积分单据[" + sale.OrderNo + "]会员中心已入账，按已上传完成"), c.booked)
+            << "the centre's answer to a number it holds proves the first send";
+        EXPECT_TRUE(coreLog.Contains("积分单据[" + sale.OrderNo + "]已入账：积分[30]"));
+        EXPECT_TRUE(pointJournal.Files().empty());
+    }
+    EXPECT_EQ(Tenant().Ledger("points").Count("earned"), std::size(cases)) << "each booked once";
+
+    // An order settled again under its number after its reversal: the centre's answer to the first
+    // send of the new movement proves nothing of it, and the till does not take it as booked.
+    model::TPosOrder &again = Order("41", 40);
+    again.OrderNo = "5-021";
+    params::PostOrderPointsToCustomer(again, false, "", Ports());
+    Finish();
+    EXPECT_TRUE(coreLog.Contains("积分单据[5-021]会员中心拒绝，积分[40]未入账"));
+    EXPECT_FALSE(coreLog.Contains("积分单据[5-021]已入账：积分[40]"));
+    EXPECT_EQ(Calls("CustomerRPC.addPoint"), Posted().size());
+    EXPECT_TRUE(pointJournal.Files().empty());
+
+    // The same movement posted again while its earlier send is open (booked, every reply lost):
+    // the centre's answer to the new first send is that send's proof.
+    model::TPosOrder &open = Order("41", 50);
+    open.OrderNo = "5-0400";
+    TenantFault booked{TenantFault::Kind::DropBeforeReply};
+    booked.AfterEffect = true;
+    server.PlanFault("CustomerRPC.addPoint", booked);
+    for (int i = 0; i < 2; ++i)
+        server.PlanFault("CustomerRPC.addPoint", {TenantFault::Kind::Http502});
+    params::PostOrderPointsToCustomer(open, false, "", Ports());
+    Finish();
+    ASSERT_EQ(pointJournal.Files().size(), 1u);
+    params::PostOrderPointsToCustomer(open, false, "", Ports());
+    Finish();
+    EXPECT_TRUE(coreLog.Contains("积分单据[5-0400]已入账：积分[50]"));
+    EXPECT_TRUE(pointJournal.Files().empty());
+    EXPECT_EQ(Tenant().Ledger("points").Find("earned", "5-0400")->Fen, 5000);
+}
+
+TEST_F(PointPostingsTest, APostingNotProvenIsNamedAtTheLoginAndReadBackUnderItsNumber)
+{
+    checkouttest::OkPrompt cashier;
+    params::RegisterSalePointsRecovery([this] { return services::rpc::CoMemberRpcService::Create(*callers); });
+
+    // Points turned into money whose three replies are all lost after the centre booked the first.
+    model::TPosOrder &sale = Order("41");
+    Pay(sale, "积分消费", 3, 300);
+    TenantFault lost{TenantFault::Kind::DropBeforeReply};
+    lost.AfterEffect = true;
+    server.PlanFault("CustomerRPC.addPoint", lost);
+    for (int i = 0; i < 2; ++i)
+        server.PlanFault("CustomerRPC.addPoint", {TenantFault::Kind::Http502});
+    params::PostOrderPointPayments(sale, false, Ports());
+    Finish();
+    ASSERT_EQ(pointJournal.Files().size(), 1u);
+
+    // The centre still failing: the login sends the same number once more and names the posting.
+    server.PlanFault("CustomerRPC.addPoint", {TenantFault::Kind::Http502});
+    params::TMoneySummary first = params::ResolveAllMoneyRoads(pointJournal, &cashier);
+    EXPECT_EQ(first.Pending, 1);
+    ASSERT_FALSE(cashier.Shown().empty());
+    EXPECT_THAT(cashier.Shown().back(), HasSubstr("[销售积分]单号[5-0100C]积分[300.00]"));
+
+    // The centre answering: its duplicate answer completes it, named once; nothing booked twice.
+    params::TMoneySummary last = params::ResolveAllMoneyRoads(pointJournal, &cashier);
+    EXPECT_EQ(last.Pending, 0);
+    EXPECT_THAT(last.CompletedText, HasSubstr("[销售积分]单号[5-0100C]积分[300.00]"));
+    EXPECT_TRUE(pointJournal.Files().empty());
+    EXPECT_EQ(Tenant().Ledger("points").Count("spent"), 1u);
+    EXPECT_EQ(Calls("CustomerRPC.addPoint"), 5u);
+
+    // The till stopping while its job waits for the next attempt: the entry stays in flight and
+    // the login reads it back.
+    core::BackgroundJobsOptions stopping;
+    stopping.Sleeper = std::make_shared<StoppingWaits>();
+    core::BackgroundJobs closing(stopping);
+    model::TPosOrder &earned = Order("41", 12);
+    server.PlanFault("CustomerRPC.addPoint", {TenantFault::Kind::Http502});
+    params::PostOrderPointsToCustomer(earned, false, "", params::PointPostingPorts{closing, clients, &pointJournal});
+    ASSERT_TRUE(closing.WaitIdleFor(std::chrono::seconds(30)));
+    ASSERT_EQ(pointJournal.Files().size(), 1u);
+    EXPECT_EQ(params::TMoneyJournal::Read(pointJournal.Files().front()).Stage, params::TMoneyStage::InFlight);
+    (void)params::ResolveAllMoneyRoads(pointJournal, &cashier);
+    EXPECT_TRUE(pointJournal.Files().empty());
+    EXPECT_EQ(Tenant().Ledger("points").Count("earned"), 1u);
+
+    // A refusal at the login closes the posting: the centre said no to that number.
+    model::TPosOrder &refused = Order("41", 7);
+    refused.OrderNo = "5-0101";
+    for (int i = 0; i < 3; ++i)
+        server.PlanFault("CustomerRPC.addPoint", {TenantFault::Kind::Http502});
+    params::PostOrderPointsToCustomer(refused, false, "", Ports());
+    Finish();
+    server.PlanFault("CustomerRPC.addPoint", {TenantFault::Kind::ErrorWithCode, 3, "会员不存在"});
+    (void)params::ResolveAllMoneyRoads(pointJournal, &cashier);
+    EXPECT_TRUE(pointJournal.Files().empty());
+    EXPECT_FALSE(Tenant().Ledger("points").Find("earned", "5-0101").has_value());
+
+    // Many postings open and the centre not answering: the login waits for one of them, the
+    // others are named and sent at the next resolve.
+    for (const char *number : {"5-0102", "5-0103", "5-0104"}) {
+        model::TPosOrder &open = Order("41", 5);
+        open.OrderNo = number;
+        for (int i = 0; i < 3; ++i)
+            server.PlanFault("CustomerRPC.addPoint", {TenantFault::Kind::Http502});
+        params::PostOrderPointsToCustomer(open, false, "", Ports());
+        Finish();
+    }
+    const std::size_t before = Calls("CustomerRPC.addPoint");
+    server.PlanFault("CustomerRPC.addPoint", {TenantFault::Kind::Http502});
+    const params::TMoneySummary waiting = params::ResolveAllMoneyRoads(pointJournal, &cashier);
+    EXPECT_EQ(Calls("CustomerRPC.addPoint"), before + 1) << "one time-out, not one per posting";
+    EXPECT_EQ(waiting.Pending, 3);
+    for (const char *number : {"5-0102", "5-0103", "5-0104"})
+        EXPECT_THAT(cashier.Shown().back(), HasSubstr(std::string("单号[") + number + "]积分[5.00]"));
+    EXPECT_EQ(params::ResolveAllMoneyRoads(pointJournal, &cashier).Pending, 0);
+    EXPECT_EQ(Calls("CustomerRPC.addPoint"), before + 4);
+    EXPECT_TRUE(pointJournal.Files().empty());
+    params::UnregisterSalePointsRecovery();
 }
 
 TEST(PointBalancePrefetchTest, ADebitsPointsJoinOnlyTheBalanceHeldForItsCard)

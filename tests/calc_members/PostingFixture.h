@@ -1,6 +1,7 @@
 // A member's postings against the tenant server on loopback: the till of tenant 4020, branch 5
 // "五号店", cashier "张三", the point jobs on a real job pool whose waits are recorded instead
-// of slept, and their clients made over the test's loopback caller.
+// of slept, their clients made over the test's loopback caller, and the money journal of the
+// point movements in a folder of its own.
 #pragma once
 
 #include "CouponFixture.h"
@@ -11,6 +12,7 @@
 #include "services/rpc/MemberRpcService.h"
 #include "support/DeviceFakes.h"
 #include "support/RecordedWaits.h"
+#include "support/TempDir.h"
 
 #include <chrono>
 #include <memory>
@@ -39,7 +41,7 @@ protected:
     }
     ~PostingTest() override { jobs->Stop(); }
 
-    params::PointPostingPorts Ports() { return params::PointPostingPorts{*jobs, clients}; }
+    params::PointPostingPorts Ports() { return params::PointPostingPorts{*jobs, clients, &pointJournal}; }
     //! Waits for every job started so far.
     void Finish() { ASSERT_TRUE(jobs->WaitIdleFor(std::chrono::seconds(30))); }
 
@@ -53,6 +55,8 @@ protected:
         return *p;
     }
 
+    testsupport::TempDir pointFolder;
+    params::TMoneyJournal pointJournal{pointFolder.Path()};
     testsupport::LogCapture coreLog;
     std::shared_ptr<RecordedWaits> waits = std::make_shared<RecordedWaits>();
     std::unique_ptr<core::BackgroundJobs> jobs;

@@ -1,11 +1,25 @@
 #include "params/members/PointPostings.h"
 
+#include "core/Format.h"
+#include "core/Logging.h"
+#include "core/TDateTime.h"
+#include "model/runtime/CloneOf.h"
 #include "params/members/CardLookups.h"
 #include "params/retail/ParamGetters.h"
 #include "params/session/SessionState.h"
+#include "platform/ProgramDir.h"
+#include "services/jsonrpc/JsonUtils.h"
+#include "services/rpc/MemberRpcService.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <filesystem>
+#include <mutex>
+#include <optional>
+#include <set>
 #include <string_view>
+#include <vector>
 
 namespace params {
 
@@ -43,7 +57,171 @@ std::unique_ptr<model::TCustomerPointDTO> TillPoint(const std::string &customerI
     return point;
 }
 
+//! The bill numbers whose movement a job of this process is sending: the one resolve leaves each
+//! to its job, which settles its entry itself.
+std::mutex g_sendingLock;
+std::set<std::string> g_sending;
+
+bool ClaimSending(const std::string &number)
+{
+    std::lock_guard guard(g_sendingLock);
+    return g_sending.insert(number).second;
+}
+
+void ReleaseSending(const std::string &number)
+{
+    std::lock_guard guard(g_sendingLock);
+    g_sending.erase(number);
+}
+
+bool BeingSent(const std::string &number)
+{
+    std::lock_guard guard(g_sendingLock);
+    return g_sending.count(number) > 0;
+}
+
+constexpr const char *kEarnedDetail = "earned";
+
+bool EarnedOf(const TMoneyEntry &entry)
+{
+    const services::TJsonValue details = services::TJsonValue::parse(entry.Details, nullptr, false);
+    return details.is_object() && details.value(kEarnedDetail, false);
+}
+
+//! What the till keeps of a movement the centre is proven to hold, and of one it refused.
+void LogSettled(const model::TCustomerPointDTO &point, const services::TPeerOutcome &outcome)
+{
+    if (outcome.IsDone())
+        core::LogInfo(core::Format("积分单据[%s]已入账：积分[%d]", point.RefBillNo, point.PointValue));
+    else if (outcome.IsRefused())
+        core::LogError(core::Format("积分单据[%s]会员中心拒绝，积分[%d]未入账：%s", point.RefBillNo, point.PointValue,
+                                    outcome.Reason));
+}
+
+//! The job's end of a movement: proven or refused, its entry goes; otherwise it stays, unknown,
+//! for the login's one resolve.
+void SettleEntry(const TMoneyJournal &journal, TMoneyEntry &entry, const services::TPeerOutcome &outcome)
+{
+    const auto *point = entry.RecordAs<model::TCustomerPointDTO>();
+    if (point)
+        LogSettled(*point, outcome);
+    try {
+        if (!outcome.IsUnknown()) {
+            journal.Remove(entry);
+            return;
+        }
+        entry.Stage = TMoneyStage::Unknown;
+        journal.Note(entry, outcome.Reason);
+    } catch (const std::exception &e) {
+        // the entry stays as it was written: in flight, read back at the login
+        core::LogError(core::Format("积分单据[%s]日志写入失败：%s", entry.DocumentNum, std::string(e.what())));
+    }
+}
+
+//! Journals the movement in flight under its bill number, then hands it to its job. Nothing goes
+//! out that the journal could not keep.
+void PostPoint(std::unique_ptr<model::TCustomerPointDTO> point, bool earned, const PointPostingPorts &ports)
+{
+    const TMoneyJournal journal = ports.Journal ? *ports.Journal : TMoneyJournal(platform::ProgramDir());
+    const std::string number = point->RefBillNo;
+    auto entry = std::make_shared<TMoneyEntry>();
+    entry->Kind = kSalePointsJournalKind;
+    entry->DocumentNum = number;
+    entry->Peer = "member centre";
+    entry->Stage = TMoneyStage::InFlight;
+    entry->Time = core::FormatDateTime("yyyy-mm-dd hh:nn:ss", core::Now());
+    entry->Details = services::TJsonValue{{kEarnedDetail, earned}}.dump();
+    entry->Records.push_back(model::CloneOf(*point));
+    if (!ClaimSending(number)) {
+        // the centre holds one movement per bill number: a second one under it would only be
+        // answered as the first
+        core::LogError(core::Format("积分单据[%s]正在上传，未再次上传", number));
+        return;
+    }
+    bool sentBefore = false;
+    try {
+        // the same movement posted again while an earlier send of it is open: the centre's
+        // answer that it holds the number is that send's proof
+        const std::filesystem::path kept = journal.FileOf(kSalePointsJournalKind, number);
+        if (std::filesystem::exists(kept))
+            sentBefore = MayHaveMoved(TMoneyJournal::Read(kept).Stage);
+    } catch (const std::exception &e) {
+        sentBefore = true;
+        core::LogError(core::Format("积分单据[%s]日志不可读：%s", number, std::string(e.what())));
+    }
+    try {
+        journal.Write(*entry);
+    } catch (const std::exception &e) {
+        ReleaseSending(number);
+        core::LogError(core::Format("积分单据[%s]日志写入失败，未上传：%s", number, std::string(e.what())));
+        return;
+    }
+    // a job the pool drops before it runs leaves its entry in flight and its number free
+    const std::shared_ptr<const std::string> claim(new std::string(number), [](const std::string *held) {
+        ReleaseSending(*held);
+        delete held;
+    });
+    const bool started = services::rpc::TRemoteVipPointService::Start(
+        ports.Jobs, ports.Clients, Session().BookCode(), std::move(point), earned,
+        [journal, entry, claim](const std::optional<services::TPeerOutcome> &outcome) {
+            if (outcome)
+                SettleEntry(journal, *entry, *outcome);
+            ReleaseSending(*claim);
+        },
+        sentBefore);
+    if (!started)
+        ReleaseSending(number);
+}
+
+//! The resolve in which the centre did not answer a movement sent again: the others of that
+//! resolve wait for the next one (the login waits for one time-out, not one per sale).
+std::atomic<unsigned long> g_unansweredPass{0};
+
+TMoneyResolution ResolveSalePoints(TMoneyEntry &entry, const TMoneyJournal &journal,
+                                   services::rpc::IMemberRpcService &members)
+{
+    if (BeingSent(entry.DocumentNum))
+        return TMoneyResolution::Pending;
+    const unsigned long pass = MoneyResolvePass();
+    if (pass != 0 && g_unansweredPass.load() == pass && MayHaveMoved(entry.Stage))
+        return TMoneyResolution::Pending;
+    // never sent, or already proven or refused: nothing is left to do
+    if (!MayHaveMoved(entry.Stage))
+        return TMoneyResolution::Done;
+    const auto *point = entry.RecordAs<model::TCustomerPointDTO>();
+    if (!point) {
+        NoteCheckedByHand(entry, journal, "积分记录缺失");
+        return TMoneyResolution::Pending;
+    }
+    // the centre keeps nothing else to ask: the same bill number sent again is the read-back
+    const services::TPeerOutcome outcome =
+        services::rpc::AddPointOutcome(members, Session().BookCode(), *point, EarnedOf(entry), true);
+    LogSettled(*point, outcome);
+    if (outcome.IsDone())
+        return TMoneyResolution::Completed;
+    if (outcome.IsRefused())
+        return TMoneyResolution::Done;
+    g_unansweredPass.store(pass);
+    entry.Stage = TMoneyStage::Unknown;
+    journal.Note(entry, outcome.Reason);
+    return TMoneyResolution::Pending;
+}
+
 } // namespace
+
+void RegisterSalePointsRecovery(std::function<std::unique_ptr<services::rpc::IMemberRpcService>()> members)
+{
+    RegisterMoneyResolver(kSalePointsJournalKind,
+                          [members = std::move(members)](TMoneyEntry &entry, const TMoneyJournal &journal) {
+                              const std::unique_ptr<services::rpc::IMemberRpcService> centre = members();
+                              return ResolveSalePoints(entry, journal, *centre);
+                          });
+}
+
+void UnregisterSalePointsRecovery()
+{
+    UnregisterMoneyResolver(kSalePointsJournalKind);
+}
 
 std::shared_ptr<const model::TPointRule> GetActivePointRule(int cardTypeCode)
 {
@@ -101,25 +279,34 @@ void PostOrderPointsToCustomer(const model::TPosOrder &order,
     point->OriginalRefBillNo = returnedBillNo;
     point->OperateType = "POINT_POS";
     point->ConsumeOrderNo = order.OrderNo;
-    services::rpc::TRemoteVipPointService::Start(ports.Jobs, ports.Clients, Session().BookCode(), std::move(point),
-                                                 true);
+    PostPoint(std::move(point), true, ports);
 }
 
 void PostOrderPointPayments(const model::TPosOrder &order, bool isReturn, const PointPostingPorts &ports)
 {
+    // The centre holds one movement per bill number, and every "积分消费" payment of the order
+    // goes under the same one: a member's payments are one movement of their points together,
+    // or the second would be answered as the first and its points never taken.
+    std::vector<std::unique_ptr<model::TCustomerPointDTO>> used;
     const model::TPaymentArray *payments = order.PeekPaymentArray();
     for (int i = 0; payments && i < payments->Count(); ++i) {
         const model::TPayment &p = *(*payments)[i];
         if (p.PaymentPayBy == kPostPointConsume) {
-            auto point = TillPoint(p.PaymentBillNo);
             const double points = WholePoints(p.PaymentPoint);
-            point->PointValue = static_cast<int>(isReturn ? std::fabs(points) : points);
+            const int value = static_cast<int>(isReturn ? std::fabs(points) : points);
+            const auto same = std::find_if(used.begin(), used.end(),
+                                           [&p](const auto &point) { return point->CustomerId == p.PaymentBillNo; });
+            if (same != used.end()) {
+                (*same)->PointValue += value;
+                continue;
+            }
+            auto point = TillPoint(p.PaymentBillNo);
+            point->PointValue = value;
             point->RefBillNo = (isReturn ? "R" : "") + order.OrderNo + "C";
             point->ConsumeOrderNo = order.OrderNo;
             point->OperateType = "POINT_TO_DEPOSIT";
             point->Memo = std::string(kPostPointConsume);
-            services::rpc::TRemoteVipPointService::Start(ports.Jobs, ports.Clients, Session().BookCode(),
-                                                         std::move(point), false);
+            used.push_back(std::move(point));
         } else if (p.PaymentPayBy == kPostPointDeduct) {
             auto request = std::make_unique<model::TVqdPointRequest>();
             request->BranchNum = Session().BranchNum();
@@ -139,6 +326,8 @@ void PostOrderPointPayments(const model::TPosOrder &order, bool isReturn, const 
                                                          std::move(request));
         }
     }
+    for (auto &point : used)
+        PostPoint(std::move(point), false, ports);
 }
 
 } // namespace params

@@ -2,12 +2,24 @@
 // payments, and the postings of a settled order's points: the points earned to the member
 // centre, the points paid with to the member centre or the partner programme. A posting only
 // hands its record to a background job and returns; the job retries and logs on its own.
+//
+// A member's points earned or spent go under their bill number (the order's number, "R" before
+// it for a return, "C" after it for points turned into money), the till's own and the same on
+// every attempt and after a restart, which the centre checks: each is journaled in flight under
+// that number before the job may send it, and its entry goes once the centre took it or answered
+// that it holds that number already (the proof of an earlier send whose reply was lost). The
+// centre keeps nothing else the till can ask of a movement, so a posting whose outcome is not
+// known is read back by sending it again under its number (the centre's duplicate answer or its
+// booking settles it) by the job's next attempt and by the login's one resolve, which names a
+// posting still open with its number and points; the centre's refusal closes it.
 #pragma once
 
 #include "model/cards.h"
 #include "model/sales.h"
+#include "params/money/MoneyJournal.h"
 #include "services/rpc/PointJobs.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -27,7 +39,21 @@ struct PointPostingPorts
 {
     core::BackgroundJobs &Jobs;
     services::rpc::PointJobClients Clients;
+    //! Where a member's point movement is journaled while it is not proven; null: the journal of
+    //! the program folder.
+    const TMoneyJournal *Journal = nullptr;
 };
+
+//! The journal kind of a member's points earned or spent in a sale, under the movement's bill
+//! number; its entry keeps the movement as sent and whether it is points earned.
+inline constexpr const char *kSalePointsJournalKind = "salePoints";
+
+//! Registers the read-back of the sale's point movements with the one resolve (and how an open
+//! one is named: its bill number and points): a movement that may have been sent goes again under
+//! its number, through the member centre client `members` makes; one its job still sends is left
+//! to the job.
+void RegisterSalePointsRecovery(std::function<std::unique_ptr<services::rpc::IMemberRpcService>()> members);
+void UnregisterSalePointsRecovery();
 
 //! The order's earned points (whole, halves to even) as a "POINT_POS" movement of the
 //! order's member: reference the order number, "R" + it for a return; the till's branch and
@@ -37,9 +63,10 @@ void PostOrderPointsToCustomer(const model::TPosOrder &order,
                                const std::string &returnedBillNo,
                                const PointPostingPorts &ports);
 
-//! Each "积分消费" payment as a "POINT_TO_DEPOSIT" movement of points used (reference order
-//! number + "C", "R" first for a return), each "积分抵扣" payment as a partner deduction or,
-//! for a return or money below 0.001, its refund. Other payments are skipped.
+//! The "积分消费" payments as a "POINT_TO_DEPOSIT" movement of points used (reference order
+//! number + "C", "R" first for a return), one per member with the points of all its payments,
+//! each "积分抵扣" payment as a partner deduction or, for a return or money below 0.001, its
+//! refund. Other payments are skipped.
 void PostOrderPointPayments(const model::TPosOrder &order, bool isReturn, const PointPostingPorts &ports);
 
 } // namespace params

@@ -20,8 +20,10 @@
 #include "services/jsonrpc/JsonUtils.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <fcntl.h>
 #include <iterator>
@@ -224,6 +226,7 @@ constexpr TCardOpAmountField kCardOpAmountFields[] = {
     {"TVipCardUserLog", "VipCardUserMoney", false}, {"TPointExchange", "GoodsPoint", true},
     {"TTicketSendDetail", "TicketSendDetailValue", false}, {"TOtherInout", "OtherInoutMoney", false},
     {"TRelatCard", "RelatCardMoney", false},     {"TReplaceCard", "ReplaceCardMoney", false},
+    {"TCustomerPointDTO", "PointValue", true},
 };
 
 //! The record classes that name the card (its printed number) or the member (the phone), and
@@ -268,9 +271,15 @@ std::string CardShownOf(const TMoneyEntry &entry)
 
 std::optional<double> DoubleField(const model::TROComplexType &record, const char *name)
 {
-    for (const model::TROFieldInfo &field : record.ClassInfo().Fields)
-        if (field.Kind == model::TFieldKind::Double && std::strcmp(field.Name, name) == 0)
+    for (const model::TROFieldInfo &field : record.ClassInfo().Fields) {
+        if (std::strcmp(field.Name, name) != 0)
+            continue;
+        // a movement of whole points keeps them as an integer
+        if (field.Kind == model::TFieldKind::Double)
             return *static_cast<const double *>(field.Access(const_cast<model::TROComplexType &>(record)));
+        if (field.Kind == model::TFieldKind::Integer)
+            return *static_cast<const std::int32_t *>(field.Access(const_cast<model::TROComplexType &>(record)));
+    }
     return std::nullopt;
 }
 
@@ -301,7 +310,7 @@ const std::map<std::string, const char *> &CardOpKindTexts()
         {"pointExchange", "积分兑换"},      {"pointPurchase", "积分换购"},        {"pointToDeposit", "积分转储值"},
         {"icConsume", "IC卡消费写卡"},    {"mobileCoupon", "移动券核销"},       {"cardDebit", "储值卡扣款"},
         {"coinWallet", "零钱包"},           {"cardSystemPayment", "礼品卡付款"},  {"reversal", "反结账退款"},
-        {moneykind::kRefund, "退款"},       {"shiftIncome", "交班现金收入"},
+        {moneykind::kRefund, "退款"},       {"shiftIncome", "交班现金收入"},    {"salePoints", "销售积分"},
     };
     return texts;
 }
@@ -1057,8 +1066,18 @@ std::vector<TReadEntry> ReadEntries(const std::vector<fs::path> &files)
 }
 } // namespace
 
+namespace {
+std::atomic<unsigned long> g_resolvePass{0};
+} // namespace
+
+unsigned long MoneyResolvePass()
+{
+    return g_resolvePass.load();
+}
+
 TMoneySummary ResolvePendingMoneyOps(const TMoneyJournal &journal)
 {
+    g_resolvePass.fetch_add(1);
     services::ILogContext &log = Session().Log();
     TMoneySummary summary;
     const std::vector<fs::path> files = journal.Files();

@@ -283,6 +283,10 @@ bool CompletedOnTheRoad(const TOpenMoneyOp &op);
 //! line, an entry of a kind without a resolver stays, a resolver that raises leaves its entry
 //! pending with the error noted. Never raises for one entry's sake.
 TMoneySummary ResolvePendingMoneyOps(const TMoneyJournal &journal);
+//! A number that changes at every start of the journal's resolve: a resolver whose peer did not
+//! answer for one entry can leave that peer's other entries to the next resolve, so that a login
+//! waits for one time-out, not one per entry.
+unsigned long MoneyResolvePass();
 //! The same over the journal of the program folder.
 TMoneySummary ResolvePendingMoneyOps();
 //! The login's resolve: as above, then the cashier is told (when a prompt is given) every

@@ -33,6 +33,8 @@ namespace {
 constexpr const char *kTimesCardBillTaken = "次卡购买单据号重复";
 //! The centre's answer to a count card's return under a relation number it took back already.
 constexpr const char *kExchangeReturnTaken = "次卡消费已撤销";
+//! The centre's answer to a point movement under a bill number it holds already.
+constexpr const char *kPointBillTaken = "积分单据号重复";
 
 
 TRpcOperation Crm(const char *method, int timeout, int putBack, const char *label)
@@ -386,11 +388,18 @@ public:
     {
         static const TRpcOperation op =
             Crm("CustomerRPC.addPoint", 30000, 10000, "CustomerActionRPC.addPoint RPC ERROR：");
-        RunRpcOperation(m_provider,
-                        op,
-                        ObjectParam(earned ? json::TCustomerPointDTOJson::ToGetJson(point, true)
-                                           : json::TCustomerPointDTOJson::ToUseJson(point, true)),
-                        [](const IJsonRpcResult &) {});
+        try {
+            RunRpcOperation(m_provider,
+                            op,
+                            ObjectParam(earned ? json::TCustomerPointDTOJson::ToGetJson(point, true)
+                                               : json::TCustomerPointDTOJson::ToUseJson(point, true)),
+                            [](const IJsonRpcResult &) {});
+        } catch (const ERpcRefused &refused) {
+            // the one place the centre's words are read: its duplicate-number answer
+            if (std::string_view(refused.what()).find(kPointBillTaken) != std::string_view::npos)
+                throw EPointBillBooked(refused.what());
+            throw;
+        }
     }
 
     void VipCardUserLog(const std::string &bookCode,

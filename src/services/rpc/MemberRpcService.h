@@ -105,6 +105,15 @@ public:
     using core::Exception::Exception;
 };
 
+//! The centre's answer to a point movement sent again under the bill number of one it holds
+//! already ("积分单据号重复"; the movement goes with its bill number checked): proof that the
+//! earlier send was booked, never a refusal of it.
+class EPointBillBooked : public core::Exception
+{
+public:
+    using core::Exception::Exception;
+};
+
 class IMemberRpcService
 {
 public:
@@ -179,7 +188,8 @@ public:
 
     // ---- points ----
 
-    //! Posts a point movement as points earned or, with `earned` false, points used.
+    //! Posts a point movement as points earned or, with `earned` false, points used. The
+    //! centre's answer that it holds the movement's bill number already raises EPointBillBooked.
     virtual void AddPoint(const std::string &bookCode, const model::TCustomerPointDTO &point, bool earned) = 0;
 
     // ---- uploads ----

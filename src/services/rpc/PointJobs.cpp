@@ -22,39 +22,76 @@ const char *FlagText(bool flag)
 
 } // namespace
 
+services::TPeerOutcome AddPointOutcome(IMemberRpcService &members,
+                                       const std::string &bookCode,
+                                       const model::TCustomerPointDTO &point,
+                                       bool earned,
+                                       bool sentBefore)
+{
+    try {
+        members.AddPoint(bookCode, point, earned);
+        return services::TPeerOutcome::Done({point.RefBillNo, point.PointValue, {}});
+    } catch (const EPointBillBooked &held) {
+        if (!sentBefore)
+            return services::TPeerOutcome::Refused(
+                core::Format("会员中心已有积分单据[%s]，本次积分未入账：%s", point.RefBillNo, std::string(held.what())));
+        // an earlier send of this bill number was booked: its reply was the one lost
+        core::LogInfo(core::Format("积分单据[%s]会员中心已入账，按已上传完成", point.RefBillNo));
+        return services::TPeerOutcome::Done({point.RefBillNo, point.PointValue, {}});
+    } catch (const std::exception &e) {
+        return services::TPeerOutcome::OfFailure(e);
+    }
+}
+
 bool TRemoteVipPointService::Start(core::BackgroundJobs &jobs,
                                    const PointJobClients &clients,
                                    std::string bookCode,
                                    std::unique_ptr<model::TCustomerPointDTO> point,
-                                   bool earned)
+                                   bool earned,
+                                   PointPostingSettled settled,
+                                   bool sentBefore)
 {
     std::shared_ptr<const model::TCustomerPointDTO> owned(std::move(point));
     auto factory = clients.Members;
-    return jobs.Submit("CRM积分", [factory, book = std::move(bookCode), owned, earned](core::JobContext &context) {
+    return jobs.Submit("CRM积分", [factory, book = std::move(bookCode), owned, earned, settled = std::move(settled),
+                                   sentBefore](core::JobContext &context) {
         std::unique_ptr<IMemberRpcService> members;
-        try {
-            members = factory();
-            core::LogInfo(std::string("开始异步上传CRM积分：") + FlagText(earned));
-            members->AddPoint(book, *owned, earned);
-            core::LogInfo(std::string("完成异步上传CRM积分：") + FlagText(earned));
-            return;
-        } catch (const std::exception &e) {
-            core::LogError(core::Format("异步上传CRM积分错误[%s]", e.what()));
-        }
-        for (int attempt = 2; attempt <= 3; ++attempt) {
-            if (!context.Sleep(3000ms))
+        services::TPeerOutcome outcome = services::TPeerOutcome::Unknown("");
+        for (int attempt = 1; attempt <= 3; ++attempt) {
+            if (attempt > 1 && !context.Sleep(3000ms)) {
+                if (settled)
+                    settled(std::nullopt);
                 return;
+            }
+            if (attempt == 1)
+                core::LogInfo(std::string("开始异步上传CRM积分：") + FlagText(earned));
+            else
+                core::LogInfo(core::Format("开始第[%d]次异步上传CRM积分", attempt));
             try {
                 if (!members)
                     members = factory();
-                core::LogInfo(core::Format("开始第[%d]次异步上传CRM积分", attempt));
-                members->AddPoint(book, *owned, earned);
-                core::LogInfo(core::Format("完成第[%d]次异步上传CRM积分", attempt));
-                return;
+                // every attempt after the first follows one whose outcome was not known
+                outcome = AddPointOutcome(*members, book, *owned, earned, sentBefore || attempt > 1);
             } catch (const std::exception &e) {
-                core::LogError(core::Format("第[%d]次卡次异步上传CRM积分失败：", attempt) + e.what());
+                outcome = services::TPeerOutcome::OfFailure(e);
             }
+            if (outcome.IsDone()) {
+                if (attempt == 1)
+                    core::LogInfo(std::string("完成异步上传CRM积分：") + FlagText(earned));
+                else
+                    core::LogInfo(core::Format("完成第[%d]次异步上传CRM积分", attempt));
+                break;
+            }
+            if (attempt == 1)
+                core::LogError(core::Format("异步上传CRM积分错误[%s]", outcome.Reason));
+            else
+                core::LogError(core::Format("第[%d]次卡次异步上传CRM积分失败：", attempt) + outcome.Reason);
+            // the centre's own refusal of this bill number: sending it again changes nothing
+            if (outcome.IsRefused())
+                break;
         }
+        if (settled)
+            settled(outcome);
     });
 }
 

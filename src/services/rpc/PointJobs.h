@@ -2,12 +2,16 @@
 // partner programme's deduction or refund, and the read of a card's point balance ahead of
 // the screen that shows it. Each job owns what it sends (handed over when it is started),
 // makes its call with the attempts and waits of its kind on the till's job pool, logs its
-// start, end and failures, and never reaches the cashier: a movement that failed for good is
-// only in the log.
+// start, end and failures, and never reaches the cashier. A member's point movement goes under
+// its bill number, checked by the centre, on every attempt: the centre's answer that it holds
+// that number already proves an earlier send, so a lost reply is sent again under the same
+// number and never booked twice; its end is handed back to the caller, who keeps the movement
+// open until it is proven.
 #pragma once
 
 #include "core/BackgroundJobs.h"
 #include "model/memberdto.h"
+#include "services/jsonrpc/PeerOutcome.h"
 
 #include <functional>
 #include <memory>
@@ -34,16 +38,37 @@ struct PointJobClients
 //! after the third failure or when the pool stops during a wait.
 bool RunThreeUploadAttempts(core::JobContext &context, const std::string &key, const std::function<void()> &call);
 
-//! A member point movement to the member centre: two more attempts 3000 ms apart.
+//! One send of a member point movement, as the one outcome: done when the centre took it, and
+//! when it answers that it holds the movement's bill number already after an earlier send of this
+//! movement (`sentBefore`: that send was booked, its reply the one lost); refused for the
+//! centre's own refusal, and for that answer to a first send (the number is another movement's,
+//! an order settled again after its reversal: this one is not booked); unknown for anything else
+//! (a reply lost or unreadable, a client that could not be made).
+services::TPeerOutcome AddPointOutcome(IMemberRpcService &members,
+                                       const std::string &bookCode,
+                                       const model::TCustomerPointDTO &point,
+                                       bool earned,
+                                       bool sentBefore);
+
+//! Called on the job's thread with how a point movement ended; none when the pool stopped during
+//! a wait (the movement's outcome is then as unknown as its caller journaled it).
+using PointPostingSettled = std::function<void(const std::optional<services::TPeerOutcome> &outcome)>;
+
+//! A member point movement to the member centre: two more attempts 3000 ms apart while its
+//! outcome is unknown, under the same bill number; a refusal or a proof ends it at once.
 class TRemoteVipPointService
 {
 public:
-    //! False when the pool refused the job (its own WARN line says so).
+    //! False when the pool refused the job (its own WARN line says so). `settled` gets the
+    //! outcome of the last attempt when the job ends (not when the pool drops it unrun);
+    //! `sentBefore`: the movement may have gone out already (an earlier send of it is open).
     static bool Start(core::BackgroundJobs &jobs,
                       const PointJobClients &clients,
                       std::string bookCode,
                       std::unique_ptr<model::TCustomerPointDTO> point,
-                      bool earned);
+                      bool earned,
+                      PointPostingSettled settled = {},
+                      bool sentBefore = false);
 };
 
 //! A partner deduction (money above 0.001) or refund: three attempts 1000 ms apart, logged

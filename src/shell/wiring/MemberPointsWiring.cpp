@@ -64,6 +64,8 @@ void PostTillCoinWallet(model::TPosOrder &order, bool reverse, const std::functi
 void RegisterMemberPointServices(checkout::AfterCommitServices &services, core::BackgroundJobs &pool,
                                  std::function<std::string()> machineId)
 {
+    // a sale's points whose posting was not proven: sent again under their bill number at the login
+    params::RegisterSalePointsRecovery([] { return services::rpc::CoMemberRpcService::Create(); });
     services.Register(
         checkout::service::PostOrderPointPayments,
         [&pool](checkout::AfterCommitCall &call) {

@@ -96,13 +96,17 @@ TEST_F(MemberRpcServiceTest, SettingsAndPointMovements)
               R"([{"javaClass":"com.tarvik.module.cpp.export.dto.CustomerPointDTO","customerId":"41","branchNum":5,)"
               R"("branchName":"五号店","operator":"张三","operateType":"POINT_POS","refBillNo":"R001","memo":"",)"
               R"("type":"GET","pointValue":12,"originalRefBillNo":"001","checkBillNo":true,"consumeOrderNo":"001"}])");
+    // the centre holds a movement of that bill number already: the proof of the first send
+    EXPECT_THROW(service->AddPoint("4020", point, true), services::rpc::EPointBillBooked);
     point.Memo = "积分消费";
+    point.RefBillNo = "R001C";
     service->AddPoint("4020", point, false);
     EXPECT_THAT(LastParams("CustomerRPC.addPoint"), HasSubstr(R"("memo":"积分消费","type":"USE","pointValue":12)"));
     EXPECT_THAT(LastParams("CustomerRPC.addPoint"), ::testing::Not(HasSubstr("consumeOrderNo")));
 
     server.PlanFault("CustomerRPC.addPoint", {fakecenter::TenantFault::Kind::ErrorWithCode, 500, "积分服务维护"});
-    EXPECT_THROW(service->AddPoint("4020", point, true), std::exception);
+    point.RefBillNo = "R002";
+    EXPECT_THROW(service->AddPoint("4020", point, true), services::ERpcRefused);
     EXPECT_THAT(LogText(), HasSubstr("CustomerActionRPC.addPoint RPC ERROR："));
 }
 

@@ -592,8 +592,34 @@ void AddMemberRoutes(std::map<std::string, Route> &r)
         const json config = c.Tenant.DataSet("crmConfig");
         return config.is_null() ? Envelope(nullptr) : Inner(config);
     };
-    // Point movements are taken as they come; the journal keeps them.
-    r["CustomerRPC.addPoint"] = [](Context &) { return Envelope(nullptr); };
+    // Point movements: the ledger "points", each under its bill number ("refBillNo"), of kind
+    // "earned" ("GET") or "spent" ("USE"), its points in hundredths as its fen. A movement sent with
+    // its bill number checked under a number the ledger holds already is answered
+    // "积分单据号重复" and not booked again.
+    r["CustomerRPC.addPoint"] = [](Context &c) {
+        const json sent = Param(c.Request, 0);
+        PeerLedgerEntry entry;
+        entry.Kind = Text(At(sent, "type")) == "USE" ? "spent" : "earned";
+        entry.Key = Text(At(sent, "refBillNo"));
+        entry.Fen = Integer(At(sent, "pointValue")) * 100;
+        entry.State = "booked";
+        entry.Request = sent;
+        const json &checked = At(sent, "checkBillNo");
+        const bool checkBillNo = checked.is_boolean() && checked.get<bool>();
+        bool booked = true;
+        c.Tenant.Ledger("points").Update([&](std::vector<PeerLedgerEntry> &entries) {
+            if (checkBillNo)
+                for (const PeerLedgerEntry &known : entries)
+                    if (known.Key == entry.Key) {
+                        booked = false;
+                        return;
+                    }
+            entries.push_back(entry);
+        });
+        if (!booked)
+            throw RouteError{8, "积分单据号重复"};
+        return Envelope(nullptr);
+    };
     // A coin-wallet movement is kept as "coinWalletDetails" (the sent object with its new
     // "id") and answered with its identifier.
     r["CustomerRPC.addCoinWalletDetail"] = [](Context &c) {

@@ -1,0 +1,122 @@
+// A member's points of a settled sale at the member centre: the points earned, and the points
+// turned into money at the payment, each under its bill number, journaled in flight before its job
+// may send it, sent again under the same number while its outcome is not known (the centre's
+// duplicate answer proves an earlier send) and read back that way by the login. The member's side
+// is the centre's ledger of points; the till's is what it logged as proven held ("已入账"). The
+// centre's refusal is believed: nothing it keeps can be asked of a movement, and the same number
+// sent again after a refusal would book what the centre refused (the booking behind an error
+// object meets its read-back's failures first here, since the read-back is the same call).
+#include "MoneyRoadTable.h"
+
+#include "OkPrompt.h"
+#include "PostingFixture.h"
+#include "services/rpc/MemberRpcService.h"
+
+#include <chrono>
+
+namespace conformance {
+namespace {
+
+//! The pool stopping while a job waits between its attempts: the till closed mid-posting.
+class StoppingWaits final : public core::IJobSleeper
+{
+public:
+    bool Sleep(std::chrono::milliseconds) override { return false; }
+};
+
+//! Member 41's sale 5-0300: 30 points earned, or 300 points paid with under "5-0300C".
+class SalePointRoad final : public calc::testing::PostingTest, public IMoneyRoad
+{
+public:
+    explicit SalePointRoad(bool earned)
+        : m_earned(earned)
+    {
+        params::RegisterSalePointsRecovery([this] { return services::rpc::CoMemberRpcService::Create(*callers); });
+        m_order.OrderNo = "5-0300";
+        m_order.CustomerId = "41";
+        m_order.ShiftTableBizDay = "20260302";
+        if (earned) {
+            m_order.OrderPoint = 30;
+        } else {
+            Pay(m_order, "积分消费", 3, 300);
+            Pay(m_order, "现金", 7);
+        }
+    }
+    ~SalePointRoad() override { params::UnregisterSalePointsRecovery(); }
+    void TestBody() override {}
+
+    fakecenter::TenantServer &Centre() override { return server; }
+    std::string MoneyMethod() const override { return "CustomerRPC.addPoint"; }
+    //! The centre keeps nothing the till can ask of a movement: the same number sent again, its
+    //! duplicate answer, is the read-back.
+    std::string ReadBackMethod() const override { return "CustomerRPC.addPoint"; }
+    bool Meets(const TFaultCase &c) const override
+    {
+        // the movement is journaled in flight at once (the sale owes it) and its entry goes when
+        // it is proven: no other stage is ever left
+        return c.Kind != ECaseKind::Stopped || c.Stage == params::TMoneyStage::InFlight;
+    }
+
+    void Run() override
+    {
+        Post(Ports());
+        Finish();
+    }
+    void LeaveStopped(const TFaultCase &c) override
+    {
+        // the first attempt's reply lost (after the booking or before it), and the till closing
+        // while the job waits for its second attempt
+        fakecenter::TenantFault fault{c.Booked ? fakecenter::TenantFault::Kind::DropBeforeReply
+                                               : fakecenter::TenantFault::Kind::Http502};
+        fault.AfterEffect = c.Booked;
+        server.PlanFault(MoneyMethod(), fault);
+        core::BackgroundJobsOptions options;
+        options.Sleeper = std::make_shared<StoppingWaits>();
+        core::BackgroundJobs closing(options);
+        Post(params::PointPostingPorts{closing, clients, &pointJournal});
+        EXPECT_TRUE(closing.WaitIdleFor(std::chrono::seconds(30)));
+        closing.Stop();
+    }
+    void Login() override { (void)params::ResolveAllMoneyRoads(pointJournal, &cashier); }
+
+    TRoadFacts Facts() override
+    {
+        TRoadFacts facts;
+        for (const fakecenter::PeerLedgerEntry &entry :
+             Tenant().Ledger("points").EntriesOf(m_earned ? "earned" : "spent")) {
+            ++facts.CentreBookings;
+            facts.CentreFen += entry.Fen;
+        }
+        const std::string held = "积分单据[" + NumberText() + "]已入账：积分[" + (m_earned ? "30" : "300") + "]";
+        facts.TillRecords = static_cast<int>(coreLog.Count(held));
+        facts.TillFen = facts.TillRecords * (m_earned ? 3000 : 30000);
+        facts.Open = static_cast<int>(pointJournal.Files().size());
+        return facts;
+    }
+    std::vector<std::string> Told() override { return cashier.Shown(); }
+    std::string AmountText() const override { return m_earned ? "30.00" : "300.00"; }
+    std::string NumberText() const override { return m_earned ? "5-0300" : "5-0300C"; }
+
+private:
+    void Post(const params::PointPostingPorts &ports)
+    {
+        if (m_earned)
+            params::PostOrderPointsToCustomer(m_order, false, "", ports);
+        else
+            params::PostOrderPointPayments(m_order, false, ports);
+    }
+
+    const bool m_earned;
+    model::TPosOrder m_order;
+    checkouttest::OkPrompt cashier;
+};
+
+const int kSalePointsEarnedRow = AddRow({"salePointsEarned",
+                                         {params::kSalePointsJournalKind},
+                                         [] { return std::make_unique<SalePointRoad>(true); }});
+const int kSalePointsSpentRow = AddRow({"salePointsSpent",
+                                        {params::kSalePointsJournalKind},
+                                        [] { return std::make_unique<SalePointRoad>(false); }});
+
+} // namespace
+} // namespace conformance
