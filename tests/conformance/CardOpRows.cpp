@@ -141,6 +141,11 @@ private:
 class UnConsumePointRoad final : public CardJournalRow<cardstest::UnConsumePointRunTest>
 {
 public:
+    //! The undo's income document and the points given back.
+    std::vector<std::string> MoneyCalls() const override
+    {
+        return {"BizJsonRPC.saveAndAuditOtherInout", "CustomerRPC.saveConsumePoints"};
+    }
     UnConsumePointRoad()
     {
         SetUp();
@@ -450,6 +455,11 @@ private:
 class IssueFirstDepositRoad final : public CardJournalRow<cardstest::DeliverDepositTest>
 {
 public:
+    //! The card issued, then its first deposit.
+    std::vector<std::string> MoneyCalls() const override
+    {
+        return {"CardRPC.deposit", "CustomerRPC.deliver"};
+    }
     IssueFirstDepositRoad()
     {
         SetUp();
@@ -598,6 +608,11 @@ private:
 class MobileCouponRoad final : public CardJournalRow<cardstest::StoredValueCouponDepositTest>
 {
 public:
+    //! The partner's write-off, the deposit it pays, and its report to the centre.
+    std::vector<std::string> MoneyCalls() const override
+    {
+        return {"useCmccCoupon", "BizJsonRPC.usedTicketSendDetail", "CardRPC.deposit"};
+    }
     MobileCouponRoad()
     {
         SetUp();

@@ -626,6 +626,11 @@ class PointPurchaseRoad final : public cards::PointPurchaseTest,
                                 private ScriptedPaymentReadBack
 {
 public:
+    //! The purchase's income document and the points it buys.
+    std::vector<std::string> MoneyCalls() const override
+    {
+        return {"BizJsonRPC.saveAndAuditOtherInout", "CustomerRPC.saveConsumePoints"};
+    }
     explicit PointPurchaseRoad(EFeeTender tender)
         : tender(tender)
     {

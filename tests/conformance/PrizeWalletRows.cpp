@@ -355,6 +355,14 @@ const int kCoinWalletRow = AddRow({"coinWallet",
 class CardSystemPaymentRoad final : public calc::testing::CardDebitsTest, public IMoneyRoad
 {
 public:
+    //! The card systems a settled order's cards are debited through, and their reversals.
+    std::vector<std::string> MoneyCalls() const override
+    {
+        return {"CustomerRPC.saveGiftCardConsume",
+                "CustomerRPC.crmCardConsume",
+                "CustomRPC.vrnCardConsume",
+                "CustomRPC.vrnCancelCardConsume"};
+    }
     CardSystemPaymentRoad()
     {
         Tenant().SetDataSet("giftCards", nlohmann::json::array({{{"cardId", "77"}, {"balance", 80}}}));

@@ -19,6 +19,7 @@
 #include "services/jsonrpc/JsonUtils.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -856,11 +857,46 @@ TMoneyEntry TMoneyJournal::Decode(const std::string &text)
     return entry;
 }
 
+namespace {
+
+std::atomic<int> g_kindWatches{0};
+std::mutex g_kindWatchMutex;
+std::set<std::string> g_kindsWritten;
+
+void NoteKindWritten(const std::string &kind)
+{
+    if (g_kindWatches.load(std::memory_order_relaxed) == 0)
+        return;
+    std::lock_guard lock(g_kindWatchMutex);
+    g_kindsWritten.insert(kind);
+}
+
+} // namespace
+
+TMoneyKindsWritten::TMoneyKindsWritten()
+{
+    std::lock_guard lock(g_kindWatchMutex);
+    if (g_kindWatches.fetch_add(1) == 0)
+        g_kindsWritten.clear();
+}
+
+TMoneyKindsWritten::~TMoneyKindsWritten()
+{
+    g_kindWatches.fetch_sub(1);
+}
+
+std::vector<std::string> TMoneyKindsWritten::Kinds() const
+{
+    std::lock_guard lock(g_kindWatchMutex);
+    return {g_kindsWritten.begin(), g_kindsWritten.end()};
+}
+
 void TMoneyJournal::Write(const TMoneyEntry &entry) const
 {
     EnsureCardOpFolder(m_folder);
     core::WriteFileAtomically(FileOf(entry.Kind, entry.DocumentNum), Encode(entry),
                               fs::perms::owner_read | fs::perms::owner_write);
+    NoteKindWritten(entry.Kind);
     DeleteSetAside(kSettledDeletedPerWrite);
 }
 
