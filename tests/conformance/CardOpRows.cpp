@@ -11,6 +11,7 @@
 #include "CardDeliverFixture.h"
 #include "CardDepositFixture.h"
 #include "OkPrompt.h"
+#include "OlderTillFiles.h"
 #include "UnConsumePointFixture.h"
 #include "cards/debit/CardDebitModel.h"
 #include "cards/iccard/IcCardRoutines.h"
@@ -312,9 +313,11 @@ private:
 };
 
 //! A card payment (30.00 of card 101) or a deposit reversal (20.00 back off it) as an older till
-//! journalled it: the entry written at "paid" before its post, then the centre's record and the
-//! till's. This till writes neither kind any more; its resolver completes the files an older
-//! till left, and the run is the older till's own post of its entry.
+//! journalled it, in its own folder and under its own stage names: the file written "paid" before
+//! its post, then "central" once the centre held it, and deleted once the till's database did.
+//! This till writes neither kind any more: the run is the older till's own post over the centre,
+//! the files it leaves are the upgrade's, and this till's login takes them in and its resolver
+//! completes them.
 class OlderTillCardOpRoad final : public CardJournalRow<cardstest::CardDebitTest>
 {
 public:
@@ -344,28 +347,35 @@ public:
 
     void Run() override
     {
-        params::TMoneyEntry entry = Entry(params::TMoneyStage::Done);
-        journal.Write(entry);
+        WriteOlderTillFile(dir.Path(), Entry(), params::TMoneyStage::Done);
         try {
             Post();
         } catch (const std::exception &e) {
-            // refused, nothing was booked; else the older till kept its entry for its next login
+            // refused, nothing was booked; else the older till kept its file for its next login
             if (services::TPeerOutcome::OfFailure(e).IsRefused())
-                journal.Remove(entry);
+                std::filesystem::remove(OlderFile());
             return;
         }
-        journal.Mark(entry, params::TMoneyStage::Central);
+        WriteOlderTillFile(dir.Path(), Entry(), params::TMoneyStage::Central);
         StoreLocally();
-        journal.Remove(entry);
+        std::filesystem::remove(OlderFile());
     }
+    //! The older till stopped with its file at the case's stage (the centre's booking made when
+    //! the case says so): what the upgrade finds.
     void LeaveStopped(const TFaultCase &c) override
     {
-        journal.Write(Entry(c.Stage));
+        WriteOlderTillFile(dir.Path(), Entry(), c.Stage);
         if (c.Booked)
             Post();
         cashier.Mark();
     }
-    void Login() override { ResolveAtLogin(journal); }
+    //! This till started over the older till's folder: its journal takes the files in, then the
+    //! login's one resolve.
+    void Login() override
+    {
+        const params::TMoneyJournal upgraded(dir.Path());
+        ResolveAtLogin(upgraded);
+    }
 
     TRoadFacts Facts() override
     {
@@ -376,7 +386,7 @@ public:
         const char *money = consume ? "consume_money" : "-deposit_money";
         facts.TillRecords = static_cast<int>(Scalar(std::string("SELECT COUNT(*) FROM ") + table));
         facts.TillFen = Scalar(core::Format("SELECT CAST(COALESCE(SUM(%s), 0) * 100 AS BIGINT) FROM %s", money, table));
-        facts.Open = static_cast<int>(journal.Files().size());
+        facts.Open = static_cast<int>(journal.Files().size()) + OlderTillFilesLeft(dir.Path());
         return facts;
     }
     std::string AmountText() const override { return consume ? "30.00" : "20.00"; }
@@ -414,16 +424,19 @@ private:
         d->ShiftTableNum = shiftNum;
         return d;
     }
-    params::TMoneyEntry Entry(params::TMoneyStage stage) const
+    params::TMoneyEntry Entry() const
     {
         params::TMoneyEntry entry;
         entry.Kind = kindName;
         entry.DocumentNum = consume ? "F0301001" : "A0301001";
         entry.CardUserNum = 101;
-        entry.Stage = stage;
         entry.Time = "2024-03-01 09:00:00";
         entry.Records.push_back(Record());
         return entry;
+    }
+    std::filesystem::path OlderFile() const
+    {
+        return OlderTillJournal(dir.Path()) / params::TMoneyJournal::FileNameOf(kindName, Entry().DocumentNum);
     }
     void Post()
     {

@@ -110,16 +110,41 @@ struct TCleanRun
     std::vector<std::string> Covers;
     std::vector<std::string> Named;
     std::vector<std::string> KindsWritten;
+    //! The kinds of the older till's files the row's stop at Done left for the till to take in.
+    std::vector<std::string> KindsTakenIn;
     std::set<std::string> CentreCalls;
     bool Ran = false;
 };
+
+bool Holds(const std::vector<std::string> &names, const std::string &name)
+{
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+//! A kind only an older till writes is met in the files it left: the row's stop at Done leaves
+//! such a file, and the till's login takes it in.
+std::vector<std::string> KindsTakenInAfterAStop(const TRoadRow &row)
+{
+    for (const TFaultCase &c : AllCases()) {
+        if (c.Kind != ECaseKind::Stopped || c.Stage != params::TMoneyStage::Done)
+            continue;
+        const std::unique_ptr<IMoneyRoad> road = row.Make();
+        if (!road->Meets(c))
+            return {};
+        const params::TMoneyKindsWritten written;
+        road->LeaveStopped(c);
+        road->Login();
+        return written.Adopted();
+    }
+    return {};
+}
 
 const std::vector<TCleanRun> &CleanRuns()
 {
     static const std::vector<TCleanRun> runs = [] {
         std::vector<TCleanRun> all;
         for (const TRoadRow &row : Rows()) {
-            TCleanRun run{row.Name, row.Covers, {}, {}, {}, false};
+            TCleanRun run{row.Name, row.Covers, {}, {}, {}, {}, false};
             const std::unique_ptr<IMoneyRoad> road = row.Make();
             run.Named = road->MoneyCalls();
             if (road->Meets({"Clean", ECaseKind::Clean})) {
@@ -134,16 +159,16 @@ const std::vector<TCleanRun> &CleanRuns()
                     run.CentreCalls.insert(calls[i].Method);
                 run.Ran = true;
             }
+            const std::vector<std::string> roads = params::KnownMoneyRoads();
+            if (std::any_of(row.Covers.begin(), row.Covers.end(), [&](const std::string &kind) {
+                    return !Holds(roads, kind) && !Holds(run.KindsWritten, kind);
+                }))
+                run.KindsTakenIn = KindsTakenInAfterAStop(row);
             all.push_back(std::move(run));
         }
         return all;
     }();
     return runs;
-}
-
-bool Holds(const std::vector<std::string> &names, const std::string &name)
-{
-    return std::find(names.begin(), names.end(), name) != names.end();
 }
 
 TEST(MoneyRoadTable, EveryJournalKindARowCoversIsOneItsCleanCaseWrites)
@@ -154,10 +179,12 @@ TEST(MoneyRoadTable, EveryJournalKindARowCoversIsOneItsCleanCaseWrites)
                              << "] has no clean case to prove what it covers";
         for (const std::string &kind : run.Covers)
             if (!Holds(roads, kind))
-                EXPECT_TRUE(Holds(run.KindsWritten, kind))
+                EXPECT_TRUE(Holds(run.KindsWritten, kind) || Holds(run.KindsTakenIn, kind))
                     << "the row [" << run.Row << "] covers the journal kind [" << kind
                     << "] but its clean case wrote no entry of it (it wrote: "
-                    << Joined(run.KindsWritten) << ")";
+                    << Joined(run.KindsWritten)
+                    << "), nor did its stop at Done leave an older till's file of it for the till "
+                       "to take in";
     }
 }
 

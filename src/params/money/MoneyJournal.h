@@ -191,9 +191,10 @@ private:
     std::filesystem::path m_folder;
 };
 
-//! While one lives, every entry written by any journal of the process has its kind noted: what a
-//! road writes when it runs, as a check of the roads sees it (the roads' own words of what they
-//! journal are proven by it). Costs a write nothing while none lives.
+//! While one lives, every entry written by any journal of the process has its kind noted, and so
+//! has every file of an older till a journal takes in: what a road writes when it runs, as a check
+//! of the roads sees it (the roads' own words of what they journal are proven by it). Costs a
+//! write nothing while none lives.
 class TMoneyKindsWritten
 {
 public:
@@ -203,6 +204,8 @@ public:
     TMoneyKindsWritten &operator=(const TMoneyKindsWritten &) = delete;
     //! The kinds written since it was made, sorted.
     std::vector<std::string> Kinds() const;
+    //! The kinds of the older till's files a journal took in since it was made, sorted.
+    std::vector<std::string> Adopted() const;
 };
 
 //! What a resolver made of an entry: done (the file is deleted: nothing had moved, or nothing
