@@ -11,6 +11,7 @@
 #include "CardDeliverFixture.h"
 #include "CardDepositFixture.h"
 #include "OkPrompt.h"
+#include "KillAfterWrite.h"
 #include "OlderTillFiles.h"
 #include "UnConsumePointFixture.h"
 #include "cards/debit/CardDebitModel.h"
@@ -687,12 +688,17 @@ public:
     }
     void LeaveStopped(const TFaultCase &) override
     {
-        // written off at the partner and the deposit booked; the report to the centre cut off
-        for (int i = 0; i < 3; ++i)
-            server.PlanFault("BizJsonRPC.usedTicketSendDetail", {fakecenter::TenantFault::Kind::Http502});
+        // killed right after the partner's write-off was marked done: the deposit it pays not
+        // begun and the centre told nothing; nothing of the killed till reaches the centre after
+        const TKillAfterWrite kill(cards::kMobileCouponJournalKind, params::TMoneyStage::Done, dir / "killed", [this] {
+            for (const char *method : {"BizJsonRPC.usedTicketSendDetail", "CardRPC.deposit", "CardRPC.readDeposit",
+                                       "BizJsonRPC.readTicketSendByCode"})
+                for (int i = 0; i < 6; ++i)
+                    server.PlanFault(method, {fakecenter::TenantFault::Kind::Http502});
+        });
         Run();
         server.ClearFaults();
-        LeaveEntriesAt(journal, cards::kMobileCouponJournalKind, params::TMoneyStage::Done);
+        ASSERT_TRUE(kill.LeaveTheFiles()) << "the road never marked the write-off done";
         cashier.Mark();
     }
     void Login() override { ResolveAtLogin(journal); }

@@ -184,6 +184,7 @@ std::atomic<int> g_kindWatches{0};
 std::mutex g_kindWatchMutex;
 std::set<std::string> g_kindsWritten;
 std::set<std::string> g_kindsAdopted;
+std::vector<std::pair<const TMoneyKindsWritten *, TMoneyKindsWritten::TAfterWrite>> g_afterWrites;
 
 //! A file of an older till taken in, while its kinds are watched (TMoneyKindsWritten).
 void NoteKindAdopted(const fs::path &file)
@@ -882,23 +883,32 @@ TMoneyEntry TMoneyJournal::Decode(const std::string &text)
 
 namespace {
 
-void NoteKindWritten(const std::string &kind)
+void NoteKindWritten(const TMoneyEntry &entry, const fs::path &folder)
 {
     if (g_kindWatches.load(std::memory_order_relaxed) == 0)
         return;
-    std::lock_guard lock(g_kindWatchMutex);
-    g_kindsWritten.insert(kind);
+    std::vector<TMoneyKindsWritten::TAfterWrite> calls;
+    {
+        std::lock_guard lock(g_kindWatchMutex);
+        g_kindsWritten.insert(entry.Kind);
+        for (const auto &[watch, call] : g_afterWrites)
+            calls.push_back(call);
+    }
+    for (const TMoneyKindsWritten::TAfterWrite &call : calls)
+        call(entry, folder);
 }
 
 } // namespace
 
-TMoneyKindsWritten::TMoneyKindsWritten()
+TMoneyKindsWritten::TMoneyKindsWritten(TAfterWrite afterWrite)
 {
     std::lock_guard lock(g_kindWatchMutex);
     if (g_kindWatches.fetch_add(1) == 0) {
         g_kindsWritten.clear();
         g_kindsAdopted.clear();
     }
+    if (afterWrite)
+        g_afterWrites.emplace_back(this, std::move(afterWrite));
 }
 
 std::vector<std::string> TMoneyKindsWritten::Adopted() const
@@ -909,6 +919,8 @@ std::vector<std::string> TMoneyKindsWritten::Adopted() const
 
 TMoneyKindsWritten::~TMoneyKindsWritten()
 {
+    std::lock_guard lock(g_kindWatchMutex);
+    std::erase_if(g_afterWrites, [this](const auto &call) { return call.first == this; });
     g_kindWatches.fetch_sub(1);
 }
 
@@ -923,7 +935,7 @@ void TMoneyJournal::Write(const TMoneyEntry &entry) const
     EnsureCardOpFolder(m_folder);
     core::WriteFileAtomically(FileOf(entry.Kind, entry.DocumentNum), Encode(entry),
                               fs::perms::owner_read | fs::perms::owner_write);
-    NoteKindWritten(entry.Kind);
+    NoteKindWritten(entry, m_folder);
     DeleteSetAside(kSettledDeletedPerWrite);
 }
 

@@ -198,7 +198,12 @@ private:
 class TMoneyKindsWritten
 {
 public:
-    TMoneyKindsWritten();
+    //! What is called right after each entry is written (the entry, the journal's folder): where a
+    //! check stops the till at the real point its road passes, by keeping the files as they are
+    //! then.
+    using TAfterWrite = std::function<void(const TMoneyEntry &entry, const std::filesystem::path &folder)>;
+
+    explicit TMoneyKindsWritten(TAfterWrite afterWrite = {});
     ~TMoneyKindsWritten();
     TMoneyKindsWritten(const TMoneyKindsWritten &) = delete;
     TMoneyKindsWritten &operator=(const TMoneyKindsWritten &) = delete;
