@@ -58,18 +58,6 @@ std::pair<int, long long> CardLedgerBooked(fakecenter::PeerLedger &ledger, const
     return {count, fen};
 }
 
-//! The journal's entries of a kind rewritten at a stage, as a kill at that stage leaves them.
-void LeaveEntriesAt(const params::TMoneyJournal &journal, const std::string &kind, params::TMoneyStage stage)
-{
-    for (const std::filesystem::path &file : journal.Files()) {
-        params::TMoneyEntry entry = params::TMoneyJournal::Read(file);
-        if (entry.Kind != kind)
-            continue;
-        entry.Stage = stage;
-        journal.Write(entry);
-    }
-}
-
 //! A row over a card screen's own fixture: the till's cashier, the centre's fault plan of a kill,
 //! the card journal's resolvers of deposits and card payments, and what the centre's card ledger
 //! and the till's deposits hold.
@@ -114,6 +102,27 @@ protected:
         this->server.PlanFault(MoneyMethod(), fault);
         for (int i = 0; i < 4; ++i)
             this->server.PlanFault(ReadBackMethod(), {K::Http502});
+    }
+    //! The run killed right after the road wrote its entry of `kind` at the case's stage, the
+    //! files left as they were then: a kill inside the money's post (in flight) lets that post
+    //! book or not as the case says, its reply lost and its read-backs too; any other kill stops
+    //! the road at that write. False when the road never wrote that stage.
+    bool RunKilledAfterItWrote(const std::string &kind, const TFaultCase &c)
+    {
+        const bool inside = c.Stage == params::TMoneyStage::InFlight;
+        const TKillAfterWrite kill(
+            kind, c.Stage, this->dir / "killed",
+            [this, &c, inside] {
+                if (inside)
+                    PlanTheKill(c.Booked);
+            },
+            !inside);
+        try {
+            Run();
+        } catch (const TTillKilled &) {
+        }
+        this->server.ClearFaults();
+        return kill.LeaveTheFiles();
     }
     //! The deposits booked on the centre's cards, and those in the till's database.
     TRoadFacts DepositFacts(const params::TMoneyJournal &journal)
@@ -245,7 +254,12 @@ public:
     }
     std::string MoneyMethod() const override { return "CardJsonRPC.consumePointToDepositV2"; }
     std::string ReadBackMethod() const override { return "CardRPC.readDeposit"; }
-    bool Meets(const TFaultCase &) const override { return true; }
+    bool Meets(const TFaultCase &c) const override
+    {
+        // the conversion goes from its post (in flight) straight to the centre's record: it
+        // writes no stage of its own for the money moved
+        return c.Kind != ECaseKind::Stopped || c.Stage != params::TMoneyStage::Done;
+    }
 
     void Run() override
     {
@@ -288,14 +302,7 @@ public:
     }
     void LeaveStopped(const TFaultCase &c) override
     {
-        PlanTheKill(c.Booked);
-        Run();
-        server.ClearFaults();
-        for (const std::filesystem::path &file : journal.Files()) {
-            params::TMoneyEntry entry = params::TMoneyJournal::Read(file);
-            entry.Stage = c.Stage;
-            journal.Write(entry);
-        }
+        EXPECT_TRUE(RunKilledAfterItWrote(cards::kPointToDepositJournal, c)) << "the road never wrote " << c.Name;
         cashier.Mark();
     }
     void Login() override { ResolveAtLogin(journal); }
@@ -510,10 +517,7 @@ public:
     }
     void LeaveStopped(const TFaultCase &c) override
     {
-        PlanTheKill(c.Booked);
-        Run();
-        server.ClearFaults();
-        LeaveEntriesAt(journal, params::cardop::kDeposit, c.Stage);
+        EXPECT_TRUE(RunKilledAfterItWrote(params::cardop::kDeposit, c)) << "the road never wrote " << c.Name;
         cashier.Mark();
     }
     void Login() override { ResolveAtLogin(journal); }
@@ -690,14 +694,11 @@ public:
     {
         // killed right after the partner's write-off was marked done: the deposit it pays not
         // begun and the centre told nothing; nothing of the killed till reaches the centre after
-        const TKillAfterWrite kill(cards::kMobileCouponJournalKind, params::TMoneyStage::Done, dir / "killed", [this] {
-            for (const char *method : {"BizJsonRPC.usedTicketSendDetail", "CardRPC.deposit", "CardRPC.readDeposit",
-                                       "BizJsonRPC.readTicketSendByCode"})
-                for (int i = 0; i < 6; ++i)
-                    server.PlanFault(method, {fakecenter::TenantFault::Kind::Http502});
-        });
-        Run();
-        server.ClearFaults();
+        const TKillAfterWrite kill(cards::kMobileCouponJournalKind, params::TMoneyStage::Done, dir / "killed", {}, true);
+        try {
+            Run();
+        } catch (const TTillKilled &) {
+        }
         ASSERT_TRUE(kill.LeaveTheFiles()) << "the road never marked the write-off done";
         cashier.Mark();
     }

@@ -1,7 +1,9 @@
 // A till killed at a point its road really passes: right after the road wrote an entry of a kind
-// at a stage. The journal's files as they were at that moment are what the next start finds;
-// whatever the road wrote after it is put back as the kill left it once the run ends. The row
-// fails every call of the centre the killed till would not have made after that point.
+// at a stage. The journal's files as they were at that moment are what the next start finds. A
+// kill that stops the road raises `TTillKilled` out of that write (no std::exception, so no
+// handler of the road's takes it: nothing after the point runs); one inside a call (in flight)
+// lets the call go out as the row's fault plan says and puts back whatever the road wrote after
+// it once the run ends.
 #pragma once
 
 #include "params/money/MoneyJournal.h"
@@ -13,23 +15,32 @@
 
 namespace conformance {
 
+//! Raised out of the journal's write at the kill: the road stops there.
+struct TTillKilled
+{};
+
 class TKillAfterWrite
 {
 public:
-    //! `killed` is called at the kill: where the row makes the centre fail every later call.
+    //! `killed` is called at the kill (where the row plans the centre's faults of a call it is
+    //! inside); `stop`: the road is stopped there.
     TKillAfterWrite(std::string kind, params::TMoneyStage stage, std::filesystem::path keep,
-                    std::function<void()> killed)
+                    std::function<void()> killed, bool stop)
         : m_kind(std::move(kind))
         , m_stage(stage)
         , m_keep(std::move(keep))
         , m_killed(std::move(killed))
+        , m_stop(stop)
         , m_watch([this](const params::TMoneyEntry &entry, const std::filesystem::path &folder) {
             if (m_folder || entry.Kind != m_kind || entry.Stage != m_stage)
                 return;
             std::filesystem::remove_all(m_keep);
             std::filesystem::copy(folder, m_keep, std::filesystem::copy_options::recursive);
             m_folder = folder;
-            m_killed();
+            if (m_killed)
+                m_killed();
+            if (m_stop)
+                throw TTillKilled{};
         })
     {}
 
@@ -49,6 +60,7 @@ private:
     params::TMoneyStage m_stage;
     std::filesystem::path m_keep;
     std::function<void()> m_killed;
+    bool m_stop;
     std::optional<std::filesystem::path> m_folder;
     params::TMoneyKindsWritten m_watch;
 };
