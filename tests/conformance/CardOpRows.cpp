@@ -103,26 +103,13 @@ protected:
         for (int i = 0; i < 4; ++i)
             this->server.PlanFault(ReadBackMethod(), {K::Http502});
     }
-    //! The run killed right after the road wrote its entry of `kind` at the case's stage, the
-    //! files left as they were then: a kill inside the money's post (in flight) lets that post
-    //! book or not as the case says, its reply lost and its read-backs too; any other kill stops
-    //! the road at that write. False when the road never wrote that stage.
+    //! The run killed right after the road wrote its entry of `kind` at the case's stage.
     bool RunKilledAfterItWrote(const std::string &kind, const TFaultCase &c)
     {
-        const bool inside = c.Stage == params::TMoneyStage::InFlight;
-        const TKillAfterWrite kill(
-            kind, c.Stage, this->dir / "killed",
-            [this, &c, inside] {
-                if (inside)
-                    PlanTheKill(c.Booked);
-            },
-            !inside);
-        try {
-            Run();
-        } catch (const TTillKilled &) {
-        }
+        const bool left = conformance::RunKilledAfterItWrote(
+            kind, c, this->dir / "killed", [this] { Run(); }, [this](bool booked) { PlanTheKill(booked); });
         this->server.ClearFaults();
-        return kill.LeaveTheFiles();
+        return left;
     }
     //! The deposits booked on the centre's cards, and those in the till's database.
     TRoadFacts DepositFacts(const params::TMoneyJournal &journal)

@@ -6,6 +6,7 @@
 // it once the run ends.
 #pragma once
 
+#include "MoneyRoadTable.h"
 #include "params/money/MoneyJournal.h"
 
 #include <filesystem>
@@ -64,5 +65,27 @@ private:
     std::optional<std::filesystem::path> m_folder;
     params::TMoneyKindsWritten m_watch;
 };
+
+//! Runs the road killed right after it wrote its entry of `kind` at the case's stage, the journal's
+//! files left as they were then (`keep` holds them meanwhile): a kill inside the money's call (in
+//! flight) lets that call go out as `planInside(booked)` plans it, its reply lost; any other kill
+//! stops the road at that write. False when the road never wrote that stage.
+inline bool RunKilledAfterItWrote(const std::string &kind, const TFaultCase &c, const std::filesystem::path &keep,
+                                  const std::function<void()> &run, const std::function<void(bool booked)> &planInside)
+{
+    const bool inside = c.Stage == params::TMoneyStage::InFlight;
+    const TKillAfterWrite kill(
+        kind, c.Stage, keep,
+        [&] {
+            if (inside)
+                planInside(c.Booked);
+        },
+        !inside);
+    try {
+        run();
+    } catch (const TTillKilled &) {
+    }
+    return kill.LeaveTheFiles();
+}
 
 } // namespace conformance
