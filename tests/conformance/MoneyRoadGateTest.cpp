@@ -46,6 +46,7 @@ const std::set<std::string> kNotYetRowMethods = {
     "BizJsonRPC.antiUsedTicket",
     // the gold beans spent at the sale
     "payJinDou",
+    // methods of roads no row drives yet and nobody is making one for:
     // the older payment service's refund of a payment
     "BizJsonRPC.cancelPay",
     // the till's payment code scanned by the customer, on either payment service
