@@ -23,17 +23,24 @@ struct TTillKilled
 class TKillAfterWrite
 {
 public:
+    //! Which write kills the till: the first the predicate holds for.
+    using TAt = std::function<bool(const params::TMoneyEntry &entry)>;
+
     //! `killed` is called at the kill (where the row plans the centre's faults of a call it is
     //! inside); `stop`: the road is stopped there.
     TKillAfterWrite(std::string kind, params::TMoneyStage stage, std::filesystem::path keep,
                     std::function<void()> killed, bool stop)
-        : m_kind(std::move(kind))
-        , m_stage(stage)
+        : TKillAfterWrite(
+              [kind, stage](const params::TMoneyEntry &entry) { return entry.Kind == kind && entry.Stage == stage; },
+              std::move(keep), std::move(killed), stop)
+    {}
+    TKillAfterWrite(TAt at, std::filesystem::path keep, std::function<void()> killed, bool stop)
+        : m_at(std::move(at))
         , m_keep(std::move(keep))
         , m_killed(std::move(killed))
         , m_stop(stop)
         , m_watch([this](const params::TMoneyEntry &entry, const std::filesystem::path &folder) {
-            if (m_folder || entry.Kind != m_kind || entry.Stage != m_stage)
+            if (m_folder || !m_at(entry))
                 return;
             std::filesystem::remove_all(m_keep);
             std::filesystem::copy(folder, m_keep, std::filesystem::copy_options::recursive);
@@ -57,8 +64,7 @@ public:
     }
 
 private:
-    std::string m_kind;
-    params::TMoneyStage m_stage;
+    TAt m_at;
     std::filesystem::path m_keep;
     std::function<void()> m_killed;
     bool m_stop;
@@ -66,16 +72,17 @@ private:
     params::TMoneyKindsWritten m_watch;
 };
 
-//! Runs the road killed right after it wrote its entry of `kind` at the case's stage, the journal's
-//! files left as they were then (`keep` holds them meanwhile): a kill inside the money's call (in
+//! Runs the road killed right after the first write `at` holds for (the road's entry at the case's
+//! stage), the journal's files left as they were then (`keep` holds them meanwhile): a kill inside the money's call (in
 //! flight) lets that call go out as `planInside(booked)` plans it, its reply lost; any other kill
 //! stops the road at that write. False when the road never wrote that stage.
-inline bool RunKilledAfterItWrote(const std::string &kind, const TFaultCase &c, const std::filesystem::path &keep,
-                                  const std::function<void()> &run, const std::function<void(bool booked)> &planInside)
+inline bool RunKilledAfterItWrote(const TKillAfterWrite::TAt &at, const TFaultCase &c,
+                                  const std::filesystem::path &keep, const std::function<void()> &run,
+                                  const std::function<void(bool booked)> &planInside)
 {
     const bool inside = c.Stage == params::TMoneyStage::InFlight;
     const TKillAfterWrite kill(
-        kind, c.Stage, keep,
+        at, keep,
         [&] {
             if (inside)
                 planInside(c.Booked);
@@ -86,6 +93,16 @@ inline bool RunKilledAfterItWrote(const std::string &kind, const TFaultCase &c, 
     } catch (const TTillKilled &) {
     }
     return kill.LeaveTheFiles();
+}
+
+//! The same, killed after the road wrote its entry of `kind` at the case's stage.
+inline bool RunKilledAfterItWrote(const std::string &kind, const TFaultCase &c, const std::filesystem::path &keep,
+                                  const std::function<void()> &run, const std::function<void(bool booked)> &planInside)
+{
+    const params::TMoneyStage stage = c.Stage;
+    return RunKilledAfterItWrote(
+        [kind, stage](const params::TMoneyEntry &entry) { return entry.Kind == kind && entry.Stage == stage; }, c, keep,
+        run, planInside);
 }
 
 } // namespace conformance
