@@ -11,6 +11,8 @@
 #include "CardDeliverFixture.h"
 #include "CardDepositFixture.h"
 #include "OkPrompt.h"
+#include "KillAfterWrite.h"
+#include "OlderTillFiles.h"
 #include "UnConsumePointFixture.h"
 #include "cards/debit/CardDebitModel.h"
 #include "cards/iccard/IcCardRoutines.h"
@@ -54,18 +56,6 @@ std::pair<int, long long> CardLedgerBooked(fakecenter::PeerLedger &ledger, const
         fen += entry.Fen;
     }
     return {count, fen};
-}
-
-//! The journal's entries of a kind rewritten at a stage, as a kill at that stage leaves them.
-void LeaveEntriesAt(const params::TMoneyJournal &journal, const std::string &kind, params::TMoneyStage stage)
-{
-    for (const std::filesystem::path &file : journal.Files()) {
-        params::TMoneyEntry entry = params::TMoneyJournal::Read(file);
-        if (entry.Kind != kind)
-            continue;
-        entry.Stage = stage;
-        journal.Write(entry);
-    }
 }
 
 //! A row over a card screen's own fixture: the till's cashier, the centre's fault plan of a kill,
@@ -113,6 +103,14 @@ protected:
         for (int i = 0; i < 4; ++i)
             this->server.PlanFault(ReadBackMethod(), {K::Http502});
     }
+    //! The run killed right after the road wrote its entry of `kind` at the case's stage.
+    bool RunKilledAfterItWrote(const std::string &kind, const TFaultCase &c)
+    {
+        const bool left = conformance::RunKilledAfterItWrote(
+            kind, c, this->dir / "killed", [this] { Run(); }, [this](bool booked) { PlanTheKill(booked); });
+        this->server.ClearFaults();
+        return left;
+    }
     //! The deposits booked on the centre's cards, and those in the till's database.
     TRoadFacts DepositFacts(const params::TMoneyJournal &journal)
     {
@@ -141,6 +139,11 @@ private:
 class UnConsumePointRoad final : public CardJournalRow<cardstest::UnConsumePointRunTest>
 {
 public:
+    //! The undo's income document and the points given back.
+    std::vector<std::string> MoneyCalls() const override
+    {
+        return {"BizJsonRPC.saveAndAuditOtherInout", "CustomerRPC.saveConsumePoints"};
+    }
     UnConsumePointRoad()
     {
         SetUp();
@@ -238,7 +241,12 @@ public:
     }
     std::string MoneyMethod() const override { return "CardJsonRPC.consumePointToDepositV2"; }
     std::string ReadBackMethod() const override { return "CardRPC.readDeposit"; }
-    bool Meets(const TFaultCase &) const override { return true; }
+    bool Meets(const TFaultCase &c) const override
+    {
+        // the conversion goes from its post (in flight) straight to the centre's record: it
+        // writes no stage of its own for the money moved
+        return c.Kind != ECaseKind::Stopped || c.Stage != params::TMoneyStage::Done;
+    }
 
     void Run() override
     {
@@ -281,14 +289,7 @@ public:
     }
     void LeaveStopped(const TFaultCase &c) override
     {
-        PlanTheKill(c.Booked);
-        Run();
-        server.ClearFaults();
-        for (const std::filesystem::path &file : journal.Files()) {
-            params::TMoneyEntry entry = params::TMoneyJournal::Read(file);
-            entry.Stage = c.Stage;
-            journal.Write(entry);
-        }
+        EXPECT_TRUE(RunKilledAfterItWrote(cards::kPointToDepositJournal, c)) << "the road never wrote " << c.Name;
         cashier.Mark();
     }
     void Login() override { ResolveAtLogin(journal); }
@@ -307,9 +308,11 @@ private:
 };
 
 //! A card payment (30.00 of card 101) or a deposit reversal (20.00 back off it) as an older till
-//! journalled it: the entry written at "paid" before its post, then the centre's record and the
-//! till's. This till writes neither kind any more; its resolver completes the files an older
-//! till left, and the run is the older till's own post of its entry.
+//! journalled it, in its own folder and under its own stage names: the file written "paid" before
+//! its post, then "central" once the centre held it, and deleted once the till's database did.
+//! This till writes neither kind any more: the run is the older till's own post over the centre,
+//! the files it leaves are the upgrade's, and this till's login takes them in and its resolver
+//! completes them.
 class OlderTillCardOpRoad final : public CardJournalRow<cardstest::CardDebitTest>
 {
 public:
@@ -339,28 +342,35 @@ public:
 
     void Run() override
     {
-        params::TMoneyEntry entry = Entry(params::TMoneyStage::Done);
-        journal.Write(entry);
+        WriteOlderTillFile(dir.Path(), Entry(), params::TMoneyStage::Done);
         try {
             Post();
         } catch (const std::exception &e) {
-            // refused, nothing was booked; else the older till kept its entry for its next login
+            // refused, nothing was booked; else the older till kept its file for its next login
             if (services::TPeerOutcome::OfFailure(e).IsRefused())
-                journal.Remove(entry);
+                std::filesystem::remove(OlderFile());
             return;
         }
-        journal.Mark(entry, params::TMoneyStage::Central);
+        WriteOlderTillFile(dir.Path(), Entry(), params::TMoneyStage::Central);
         StoreLocally();
-        journal.Remove(entry);
+        std::filesystem::remove(OlderFile());
     }
+    //! The older till stopped with its file at the case's stage (the centre's booking made when
+    //! the case says so): what the upgrade finds.
     void LeaveStopped(const TFaultCase &c) override
     {
-        journal.Write(Entry(c.Stage));
+        WriteOlderTillFile(dir.Path(), Entry(), c.Stage);
         if (c.Booked)
             Post();
         cashier.Mark();
     }
-    void Login() override { ResolveAtLogin(journal); }
+    //! This till started over the older till's folder: its journal takes the files in, then the
+    //! login's one resolve.
+    void Login() override
+    {
+        const params::TMoneyJournal upgraded(dir.Path());
+        ResolveAtLogin(upgraded);
+    }
 
     TRoadFacts Facts() override
     {
@@ -371,7 +381,7 @@ public:
         const char *money = consume ? "consume_money" : "-deposit_money";
         facts.TillRecords = static_cast<int>(Scalar(std::string("SELECT COUNT(*) FROM ") + table));
         facts.TillFen = Scalar(core::Format("SELECT CAST(COALESCE(SUM(%s), 0) * 100 AS BIGINT) FROM %s", money, table));
-        facts.Open = static_cast<int>(journal.Files().size());
+        facts.Open = static_cast<int>(journal.Files().size()) + OlderTillFilesLeft(dir.Path());
         return facts;
     }
     std::string AmountText() const override { return consume ? "30.00" : "20.00"; }
@@ -409,16 +419,19 @@ private:
         d->ShiftTableNum = shiftNum;
         return d;
     }
-    params::TMoneyEntry Entry(params::TMoneyStage stage) const
+    params::TMoneyEntry Entry() const
     {
         params::TMoneyEntry entry;
         entry.Kind = kindName;
         entry.DocumentNum = consume ? "F0301001" : "A0301001";
         entry.CardUserNum = 101;
-        entry.Stage = stage;
         entry.Time = "2024-03-01 09:00:00";
         entry.Records.push_back(Record());
         return entry;
+    }
+    std::filesystem::path OlderFile() const
+    {
+        return OlderTillJournal(dir.Path()) / params::TMoneyJournal::FileNameOf(kindName, Entry().DocumentNum);
     }
     void Post()
     {
@@ -450,6 +463,11 @@ private:
 class IssueFirstDepositRoad final : public CardJournalRow<cardstest::DeliverDepositTest>
 {
 public:
+    //! The card issued, then its first deposit.
+    std::vector<std::string> MoneyCalls() const override
+    {
+        return {"CardRPC.deposit", "CustomerRPC.deliver"};
+    }
     IssueFirstDepositRoad()
     {
         SetUp();
@@ -486,10 +504,7 @@ public:
     }
     void LeaveStopped(const TFaultCase &c) override
     {
-        PlanTheKill(c.Booked);
-        Run();
-        server.ClearFaults();
-        LeaveEntriesAt(journal, params::cardop::kDeposit, c.Stage);
+        EXPECT_TRUE(RunKilledAfterItWrote(params::cardop::kDeposit, c)) << "the road never wrote " << c.Name;
         cashier.Mark();
     }
     void Login() override { ResolveAtLogin(journal); }
@@ -598,6 +613,11 @@ private:
 class MobileCouponRoad final : public CardJournalRow<cardstest::StoredValueCouponDepositTest>
 {
 public:
+    //! The partner's write-off, the deposit it pays, and its report to the centre.
+    std::vector<std::string> MoneyCalls() const override
+    {
+        return {"useCmccCoupon", "BizJsonRPC.usedTicketSendDetail", "CardRPC.deposit"};
+    }
     MobileCouponRoad()
     {
         SetUp();
@@ -659,12 +679,14 @@ public:
     }
     void LeaveStopped(const TFaultCase &) override
     {
-        // written off at the partner and the deposit booked; the report to the centre cut off
-        for (int i = 0; i < 3; ++i)
-            server.PlanFault("BizJsonRPC.usedTicketSendDetail", {fakecenter::TenantFault::Kind::Http502});
-        Run();
-        server.ClearFaults();
-        LeaveEntriesAt(journal, cards::kMobileCouponJournalKind, params::TMoneyStage::Done);
+        // killed right after the partner's write-off was marked done: the deposit it pays not
+        // begun and the centre told nothing; nothing of the killed till reaches the centre after
+        const TKillAfterWrite kill(cards::kMobileCouponJournalKind, params::TMoneyStage::Done, dir / "killed", {}, true);
+        try {
+            Run();
+        } catch (const TTillKilled &) {
+        }
+        ASSERT_TRUE(kill.LeaveTheFiles()) << "the road never marked the write-off done";
         cashier.Mark();
     }
     void Login() override { ResolveAtLogin(journal); }

@@ -5,6 +5,7 @@
 #include "MoneyRoadTable.h"
 
 #include "CardDebitFixture.h"
+#include "KillAfterWrite.h"
 #include "OkPrompt.h"
 #include "cards/deposit/CardDepositModel.h"
 #include "cards/iccard/OriginalCardTakeover.h"
@@ -59,18 +60,6 @@ void PlanTheKilledRun(fakecenter::TenantServer &server, const std::string &metho
         server.PlanFault(readBack, {fakecenter::TenantFault::Kind::Http502});
 }
 
-//! The journal's entry of the kind rewritten at the stage the case names.
-void LeaveAt(const params::TMoneyJournal &journal, const std::string &kind, params::TMoneyStage stage)
-{
-    for (const std::filesystem::path &file : journal.Files()) {
-        params::TMoneyEntry entry = params::TMoneyJournal::Read(file);
-        if (entry.Kind != kind)
-            continue;
-        entry.Stage = stage;
-        journal.Write(entry);
-    }
-}
-
 class CardRoadBase : public cardstest::CardDebitTest
 {
 public:
@@ -98,11 +87,11 @@ public:
 
     void LeaveStopped(const TFaultCase &c) override
     {
-        PlanTheKilledRun(server, MoneyMethod(), ReadBackMethod(), c.Booked);
-        static_cast<IMoneyRoad &>(*this).Run();
+        EXPECT_TRUE(RunKilledAfterItWrote(
+            params::cardop::kDeposit, c, dir / "killed", [this] { static_cast<IMoneyRoad &>(*this).Run(); },
+            [this](bool booked) { PlanTheKilledRun(server, MoneyMethod(), ReadBackMethod(), booked); }))
+            << "the road never wrote " << c.Name;
         server.ClearFaults();
-        // at Central the entry holds the centre's copy, the till's own not yet stored
-        LeaveAt(journal, params::cardop::kDeposit, c.Stage);
         toldFrom = cashier.Shown().size();
     }
     void Login() override { params::ResolveAllMoneyRoads(journal, &cashier); }
@@ -473,8 +462,11 @@ public:
 
     bool Meets(const TFaultCase &c) const override
     {
-        // the deposit's entry is in flight from its first write: it is never left numbered
-        return c.Kind != ECaseKind::Stopped || c.Stage != params::TMoneyStage::Numbered;
+        // the deposit's entry is in flight from its first write: it is never left numbered; and
+        // the card taken over carries its balance, no money taken at the till: from its post it
+        // goes straight to the centre's record
+        return c.Kind != ECaseKind::Stopped
+               || (c.Stage != params::TMoneyStage::Numbered && c.Stage != params::TMoneyStage::Done);
     }
 
     void Run() override

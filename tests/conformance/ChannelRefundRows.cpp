@@ -152,6 +152,11 @@ constexpr double kRefundMoney = 50;
 class DepositRefundOnlineRoad final : public ChannelRefundRow<cardstest::DepositRefundRunTest>
 {
 public:
+    //! The refund through the channel, then the card's reversal.
+    std::vector<std::string> MoneyCalls() const override
+    {
+        return {"payRpc.refund", "CardRPC.deposit"};
+    }
     DepositRefundOnlineRoad()
     {
         SetUp();
@@ -256,6 +261,12 @@ constexpr double kGoodsMoney = 15;
 class PointUndoOnlineRoad final : public ChannelRefundRow<cardstest::UnConsumePointRunTest>
 {
 public:
+    //! The refund through the channel, the undo's income document and the points given back.
+    std::vector<std::string> MoneyCalls() const override
+    {
+        return {
+            "payRpc.refund", "BizJsonRPC.saveAndAuditOtherInout", "CustomerRPC.saveConsumePoints"};
+    }
     PointUndoOnlineRoad()
     {
         SetUp();
@@ -349,6 +360,11 @@ constexpr double kPrizeMoney = 5;
 class PrizeRefundOnlineRoad final : public ChannelRefundRow<cards::prizetest::PrizeExchangeTest>
 {
 public:
+    //! The refund through the channel, then its income document.
+    std::vector<std::string> MoneyCalls() const override
+    {
+        return {"payRpc.refund", "BizJsonRPC.saveAndAuditOtherInout"};
+    }
     PrizeRefundOnlineRoad()
     {
         payments.Serve(Tenant(), center.Port());

@@ -99,6 +99,11 @@ void KillAfterTheMoney(const TFaultCase &c, Parts &parts)
 class StoredValueCouponDepositRoad final : public cardstest::StoredValueCouponDepositTest, public IMoneyRoad
 {
 public:
+    //! The coupon written off, then the deposit it pays.
+    std::vector<std::string> MoneyCalls() const override
+    {
+        return {"BizJsonRPC.usedTicketSendDetail", "CardRPC.deposit"};
+    }
     StoredValueCouponDepositRoad()
     {
         SetUp();
@@ -177,6 +182,11 @@ private:
 class DepositCouponCancelRoad final : public cardstest::PlatformCouponRefundTest, public IMoneyRoad
 {
 public:
+    //! The platform's coupon cancelled, then the deposit's reversal.
+    std::vector<std::string> MoneyCalls() const override
+    {
+        return {"BizJsonRPC.cancelConsumeTicket", "CardRPC.deposit"};
+    }
     DepositCouponCancelRoad()
     {
         SetUp();

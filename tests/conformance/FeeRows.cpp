@@ -550,6 +550,11 @@ private:
 class PointPurchaseRoad final : public cards::PointPurchaseTest, public IMoneyRoad, private ToldAtLogin
 {
 public:
+    //! The purchase's income document and the points it buys.
+    std::vector<std::string> MoneyCalls() const override
+    {
+        return {"BizJsonRPC.saveAndAuditOtherInout", "CustomerRPC.saveConsumePoints"};
+    }
     explicit PointPurchaseRoad(EFeeTender tender)
         : tender(tender)
     {

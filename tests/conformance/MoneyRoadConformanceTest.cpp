@@ -83,11 +83,15 @@ void PlanCase(IMoneyRoad &road, const TFaultCase &c)
 //! - the mall's points and the gold beans keep nothing the till can ask: a refusal that booked
 //!   and one that did not answer alike, and keeping every refusal open would have the reopened
 //!   refund send a refused one again on the cashier's word (and the sale's gold beans a plain
-//!   refusal named at every login until a person closed it);
-//! - an older till's consume and reverse deposit: the older till itself dropped its entry on the
+//!   refusal named at every login until a person closed it)
+//!   (the mall answers only its payment and its refund of an order's points, the gift service only
+//!   the beans' payment and refund: neither has a read of what it booked);
+//! - the change wallet: the member centre answers only the post of a movement, never a read of
+//!   one, so its refusal is all the till has to go by;
+//! - an older till's consume and reverse deposit: the older till itself dropped its file on the
 //!   refusal, so nothing is left for this till to read back.
 const std::vector<std::string> kBelievesAnUncheckedRefusal = {
-    "goldBeanRefund", "mallPointsRefund", "olderTillConsume", "olderTillReverseDeposit", "goldBeanPay",
+    "coinWallet", "goldBeanRefund", "mallPointsRefund", "olderTillConsume", "olderTillReverseDeposit", "goldBeanPay",
 };
 
 //! Whether one of the texts names the operation: its number (where the row gives it) and its

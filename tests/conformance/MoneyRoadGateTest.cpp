@@ -1,11 +1,14 @@
 // No road that moves money escapes the conformance table: every journal kind the started till
 // registers a resolver for, and every road with a store of its own, is a row of the table (or on
-// the short list of those not yet made a row, which may only shrink).
+// the short list of those not yet made a row, which may only shrink); a row's word of what it
+// covers is held to what its clean case writes; and every remote method the service schemas mark
+// as moving money is named by a row whose road calls it (or is on the short list of methods whose
+// road is not a row yet).
 #include "MoneyRoadTable.h"
-
 #include "UiTestApp.h"
 #include "config/AppPaths.h"
 #include "core/AtomicFile.h"
+#include "services/ServiceCatalogue.h"
 #include "shell/AppContext.h"
 #include "shell/ConstValue.h"
 #include "shell/FeatureEntry.h"
@@ -17,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 namespace conformance {
@@ -26,6 +30,32 @@ namespace {
 //! resolve; a row that covers one takes it off this list.
 const std::set<std::string> kNotYetRows = {
     // every road is a row now: a new road comes with its row
+};
+
+//! The remote methods that move money whose road is not a row yet. A row whose road calls one
+//! names it and takes it off this list, which may only shrink.
+const std::set<std::string> kNotYetRowMethods = {
+    // the points a sale earns or spends, posted after the sale
+    "CustomerRPC.addPoint",
+    "CardJsonRPC.saveClientPointV2",
+    "payPointV2",
+    "refundPointV2",
+    // the centre's coupons written off at the sale and given back by its refund
+    "BizJsonRPC.usedTicket",
+    "BizJsonRPC.uploadAndUseTicketSendDetails",
+    "BizJsonRPC.antiUsedTicket",
+    // the gold beans spent at the sale
+    "payJinDou",
+    // methods of roads no row drives yet and nobody is making one for:
+    // the older payment service's refund of a payment
+    "BizJsonRPC.cancelPay",
+    // the till's payment code scanned by the customer, on either payment service
+    "BizJsonRPC.qrPayByTypeV2",
+    "payRpc.prePayByQrcode",
+    // the Ruyi payment of an online order
+    "ruyiRpc.payByRuyi",
+    // a times card's units spent at the sale
+    "CustomerRPC.saveExchangeCardConsume",
 };
 
 std::set<std::string> StartedTillsMoneyRoads()
@@ -64,6 +94,127 @@ TEST(MoneyRoadTable, EveryRoadThatMovesMoneyIsARowOfTheTable)
             << "the road [" << road << "] moves money and is no row of the conformance table";
     for (const std::string &road : kNotYetRows)
         EXPECT_FALSE(covered.count(road)) << "[" << road << "] is a row now: take it off the list";
+}
+
+std::string Joined(const std::vector<std::string> &names)
+{
+    std::string text;
+    for (const std::string &name : names)
+        text += (text.empty() ? "" : ", ") + name;
+    return text.empty() ? "nothing" : text;
+}
+
+//! What each row's road does in its clean case, as the till's journal and the centre saw it.
+struct TCleanRun
+{
+    std::string Row;
+    std::vector<std::string> Covers;
+    std::vector<std::string> Named;
+    std::vector<std::string> KindsWritten;
+    //! The kinds of the older till's files the row's stop at Done left for the till to take in.
+    std::vector<std::string> KindsTakenIn;
+    std::set<std::string> CentreCalls;
+    bool Ran = false;
+};
+
+bool Holds(const std::vector<std::string> &names, const std::string &name)
+{
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+//! A kind only an older till writes is met in the files it left: the row's stop at Done leaves
+//! such a file, and the till's login takes it in.
+std::vector<std::string> KindsTakenInAfterAStop(const TRoadRow &row)
+{
+    for (const TFaultCase &c : AllCases()) {
+        if (c.Kind != ECaseKind::Stopped || c.Stage != params::TMoneyStage::Done)
+            continue;
+        const std::unique_ptr<IMoneyRoad> road = row.Make();
+        if (!road->Meets(c))
+            return {};
+        const params::TMoneyKindsWritten written;
+        road->LeaveStopped(c);
+        road->Login();
+        return written.Adopted();
+    }
+    return {};
+}
+
+const std::vector<TCleanRun> &CleanRuns()
+{
+    static const std::vector<TCleanRun> runs = [] {
+        std::vector<TCleanRun> all;
+        for (const TRoadRow &row : Rows()) {
+            TCleanRun run{row.Name, row.Covers, {}, {}, {}, {}, false};
+            const std::unique_ptr<IMoneyRoad> road = row.Make();
+            run.Named = road->MoneyCalls();
+            if (road->Meets({"Clean", ECaseKind::Clean})) {
+                // what the row's own setting up sent (the sale a refund refunds) is not its road's
+                const std::size_t before = road->Centre().Journal().size();
+                const params::TMoneyKindsWritten written;
+                road->Run();
+                road->Login();
+                run.KindsWritten = written.Kinds();
+                const std::vector<fakecenter::TenantJournalEntry> calls = road->Centre().Journal();
+                for (std::size_t i = std::min(before, calls.size()); i < calls.size(); ++i)
+                    run.CentreCalls.insert(calls[i].Method);
+                run.Ran = true;
+            }
+            const std::vector<std::string> roads = params::KnownMoneyRoads();
+            if (std::any_of(row.Covers.begin(), row.Covers.end(), [&](const std::string &kind) {
+                    return !Holds(roads, kind) && !Holds(run.KindsWritten, kind);
+                }))
+                run.KindsTakenIn = KindsTakenInAfterAStop(row);
+            all.push_back(std::move(run));
+        }
+        return all;
+    }();
+    return runs;
+}
+
+TEST(MoneyRoadTable, EveryJournalKindARowCoversIsOneItsCleanCaseWrites)
+{
+    const std::vector<std::string> roads = params::KnownMoneyRoads();
+    for (const TCleanRun &run : CleanRuns()) {
+        EXPECT_TRUE(run.Ran) << "the row [" << run.Row
+                             << "] has no clean case to prove what it covers";
+        for (const std::string &kind : run.Covers)
+            if (!Holds(roads, kind))
+                EXPECT_TRUE(Holds(run.KindsWritten, kind) || Holds(run.KindsTakenIn, kind))
+                    << "the row [" << run.Row << "] covers the journal kind [" << kind
+                    << "] but its clean case wrote no entry of it (it wrote: "
+                    << Joined(run.KindsWritten)
+                    << "), nor did its stop at Done leave an older till's file of it for the till "
+                       "to take in";
+    }
+}
+
+TEST(MoneyRoadTable, EveryRemoteMethodThatMovesMoneyIsNamedByARowWhoseRoadCallsIt)
+{
+    std::set<std::string> money;
+    for (const char *method : services::ServiceMoneyMethods())
+        money.insert(method);
+    ASSERT_FALSE(money.empty()) << "the service schemas mark no method as moving money";
+
+    std::set<std::string> named;
+    for (const TCleanRun &run : CleanRuns()) {
+        named.insert(run.Named.begin(), run.Named.end());
+        for (const std::string &call : run.CentreCalls)
+            if (money.count(call))
+                EXPECT_TRUE(Holds(run.Named, call))
+                    << "the road of the row [" << run.Row << "] calls [" << call
+                    << "], which moves money, and the row does not name it among its money calls";
+    }
+    for (const std::string &method : money)
+        EXPECT_TRUE(named.count(method) || kNotYetRowMethods.count(method))
+            << "the remote method [" << method
+            << "] moves money and no row of the conformance table names it";
+    for (const std::string &method : kNotYetRowMethods) {
+        EXPECT_TRUE(money.count(method))
+            << "[" << method << "] is not marked as moving money: take it off the list";
+        EXPECT_FALSE(named.count(method))
+            << "[" << method << "] is named by a row now: take it off the list";
+    }
 }
 
 } // namespace

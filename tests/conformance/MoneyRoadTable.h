@@ -95,6 +95,11 @@ public:
     //! The peer's method that books the money, and the one the resolver reads it back with.
     virtual std::string MoneyMethod() const = 0;
     virtual std::string ReadBackMethod() const = 0;
+    //! The remote methods of the road that move money (those marked `money` in the service
+    //! schemas), its money call among them: a road that also pays, gives back or reverses through
+    //! another method names that one too. The gate holds the row to it: a money method its clean
+    //! case calls and it does not name fails, and so does a money method no row names.
+    virtual std::vector<std::string> MoneyCalls() const { return {MoneyMethod()}; }
     //! Whether the case is one the road meets (a road without a journal stage of that name, a
     //! peer that never answers a result code): a case it does not meet is skipped.
     virtual bool Meets(const TFaultCase &c) const = 0;
@@ -135,7 +140,8 @@ inline std::vector<std::string> ShownSince(const std::vector<std::string> &shown
 struct TRoadRow
 {
     std::string Name;
-    //! The journal kinds and road names (params::moneyroad) the row stands for.
+    //! The journal kinds and road names (params::moneyroad) the row stands for; the gate runs the
+    //! row's clean case and holds it to its word: each kind named is one the road writes.
     std::vector<std::string> Covers;
     std::function<std::unique_ptr<IMoneyRoad>()> Make;
 };

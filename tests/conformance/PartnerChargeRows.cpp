@@ -164,9 +164,10 @@ private:
     std::string m_orderNo;
 };
 
-const int kPartnerChargeRow = AddRow({"partnerCharge",
-                                      {"partnerCharge", params::moneyroad::kSettlement},
-                                      [] { return std::make_unique<PartnerChargeRoad>(); }});
+const int kPartnerChargeRow =
+    AddRow({"partnerCharge", {params::moneykind::kSettle, params::moneyroad::kSettlement}, [] {
+                return std::make_unique<PartnerChargeRoad>();
+            }});
 
 } // namespace
 } // namespace conformance

@@ -48,6 +48,13 @@ public:
     {
         return m_service == EService::Legacy ? "BizJsonRPC.checkOnlinePay" : "payRpc.appeal";
     }
+    //! The payment, and on the aggregated service the reversal of one the cashier gave up.
+    std::vector<std::string> MoneyCalls() const override
+    {
+        if (m_service == EService::Legacy)
+            return {MoneyMethod()};
+        return {MoneyMethod(), "payRpc.reverse"};
+    }
     bool Meets(const TFaultCase &c) const override
     {
         // A kill is met at each point of the road where the till's files change: the order

@@ -3,6 +3,7 @@
 // and completed with its voucher, the till's own record of an exchange.
 #include "MoneyRoadTable.h"
 
+#include "KillAfterWrite.h"
 #include "OkPrompt.h"
 #include "PointExchangeFixture.h"
 #include "cards/points/PointPurchase.h"
@@ -44,7 +45,13 @@ public:
     fakecenter::TenantServer &Centre() override { return server; }
     std::string MoneyMethod() const override { return "CustomerRPC.saveConsumePoints"; }
     std::string ReadBackMethod() const override { return "CardJsonRPC.findConsumePointsV2"; }
-    bool Meets(const TFaultCase &) const override { return true; }
+    bool Meets(const TFaultCase &c) const override
+    {
+        // the exchange's entry is in flight from its first write, and goes from the save straight
+        // to the centre's record: it writes no stage numbered nor one for the points moved
+        return c.Kind != ECaseKind::Stopped
+               || (c.Stage != params::TMoneyStage::Numbered && c.Stage != params::TMoneyStage::Done);
+    }
 
     void Run() override
     {
@@ -52,20 +59,20 @@ public:
         cards::PointExchangeRows rows{Row(goods, 2), cards::PointExchangeRow{}, cards::PointExchangeRow{}};
         (void)cards::PointExchangeAction(card, till, ports).Run(cards::PointPage::Goods, rows);
     }
+    //! The till killed right after the exchange's entry was written at the case's stage: inside
+    //! the save, its reply lost after it booked or the save failed on its way.
     void LeaveStopped(const TFaultCase &c) override
     {
-        // the save's reply lost (booked) or the save failed on its way; the screen then closed
-        fakecenter::TenantFault fault{c.Booked ? fakecenter::TenantFault::Kind::DropBeforeReply
-                                               : fakecenter::TenantFault::Kind::Http502};
-        server.PlanFault(MoneyMethod(), fault);
-        Run();
+        EXPECT_TRUE(RunKilledAfterItWrote(
+            cards::kPointExchangeJournal, c, journalDir / "killed", [this] { Run(); },
+            [this](bool booked) {
+                fakecenter::TenantFault fault{booked ? fakecenter::TenantFault::Kind::DropBeforeReply
+                                                     : fakecenter::TenantFault::Kind::Http502};
+                fault.AfterEffect = booked;
+                server.PlanFault(MoneyMethod(), fault);
+            }))
+            << "the road never wrote " << c.Name;
         server.ClearFaults();
-        EXPECT_EQ(journal.Files().size(), 1u) << "the stopped row leaves its entry";
-        for (const std::filesystem::path &file : journal.Files()) {
-            params::TMoneyEntry entry = params::TMoneyJournal::Read(file);
-            entry.Stage = c.Stage;
-            journal.Write(entry);
-        }
     }
     void Login() override { params::ResolveAllMoneyRoads(journal, &cashier); }
 

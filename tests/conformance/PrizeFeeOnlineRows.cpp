@@ -25,6 +25,11 @@ constexpr double kFeeMoney = 5;
 class PrizeFeeOnlineRoad final : public cards::prizetest::PrizeExchangeTest, public IMoneyRoad
 {
 public:
+    //! The fee paid by the customer's code, then its income document.
+    std::vector<std::string> MoneyCalls() const override
+    {
+        return {"payRpc.payByBarcode", "BizJsonRPC.saveAndAuditOtherInout"};
+    }
     PrizeFeeOnlineRoad()
         : service(pay)
     {

@@ -283,8 +283,11 @@ public:
         // Every other case ends without proof (a reply lost, a result code in place of the
         // movement's number, a kill inside the post) and the member centre has no read-back of
         // a movement: such a movement stays open, named at every login and never posted again
-        // by itself (checked below); the wallet keeps no stage before or after its post.
-        return c.Kind == ECaseKind::Clean || c.Kind == ECaseKind::Refused;
+        // by itself (checked below); the wallet keeps no stage before or after its post. A
+        // refusal behind which the centre booked is met, and skipped by the table's list of the
+        // roads that believe a refusal they cannot check.
+        return c.Kind == ECaseKind::Clean || c.Kind == ECaseKind::Refused
+               || c.Kind == ECaseKind::RefusedAndTheReadBackCannotAnswer;
     }
 
     void Run() override { Post(false); }
@@ -355,6 +358,14 @@ const int kCoinWalletRow = AddRow({"coinWallet",
 class CardSystemPaymentRoad final : public calc::testing::CardDebitsTest, public IMoneyRoad
 {
 public:
+    //! The card systems a settled order's cards are debited through, and their reversals.
+    std::vector<std::string> MoneyCalls() const override
+    {
+        return {"CustomerRPC.saveGiftCardConsume",
+                "CustomerRPC.crmCardConsume",
+                "CustomRPC.vrnCardConsume",
+                "CustomRPC.vrnCancelCardConsume"};
+    }
     CardSystemPaymentRoad()
     {
         Tenant().SetDataSet("giftCards", nlohmann::json::array({{{"cardId", "77"}, {"balance", 80}}}));

@@ -4,6 +4,7 @@
 // opens the original's refund again.
 #include "MoneyRoadTable.h"
 
+#include "KillAfterWrite.h"
 #include "BankTermFixture.h"
 #include "OkPrompt.h"
 #include "RefundFlowFixture.h"
@@ -109,8 +110,10 @@ public:
     std::string ReadBackMethod() const override { return "payRpc.refundAppeal"; }
     bool Meets(const TFaultCase &c) const override
     {
-        // the refund journal has no step between the money and the refund order's save
-        return c.Kind != ECaseKind::Stopped || c.Stage != params::TMoneyStage::Central;
+        // the refund journal has no step between the money and the refund order's save, and the
+        // refund's entry holds its channel in flight from its first write
+        return c.Kind != ECaseKind::Stopped
+               || (c.Stage != params::TMoneyStage::Central && c.Stage != params::TMoneyStage::Numbered);
     }
 
     void Run() override
@@ -118,25 +121,32 @@ public:
         auto refund = RefundOrder();
         checkout::RefundFlow(Parts(&cashier), *original, *refund, nullptr, false, true).Confirm();
     }
+    //! The till killed right after the refund's entry was written with its channel at the case's
+    //! stage (numbered: before any channel): inside the refund's call, that call books or not, its
+    //! reply and its read-backs lost; else the refund stops there.
     void LeaveStopped(const TFaultCase &c) override
     {
-        checkout::RefundJournalEntry entry;
-        entry.OriginalOrderNo = kOriginalNo;
-        entry.RefundOrderNo = kRefundNo;
-        entry.Time = core::FormatDateTime("yyyy-mm-dd hh:nn:ss", now);
-        if (c.Stage != params::TMoneyStage::Numbered) {
-            const std::string number = till.till.refunds.IssueRefundNo(kOriginalNo);
-            entry.Channels.push_back({"微信支付", "微信支付", kOriginalNo, number, -kMoney,
-                                      c.Stage == params::TMoneyStage::Done ? params::TMoneyStage::Done
-                                                                          : params::TMoneyStage::InFlight});
-            if (c.Booked) {
-                auto sent = RefundOrder();
-                sent->OrderNo = kOriginalNo;
-                params::OnlinePayQueries queries = till.Queries();
-                ASSERT_TRUE(params::RefundOrderByOnlineChannel(queries, *sent, "微信支付", number).IsDone());
-            }
-        }
-        refunds.Write(entry);
+        const params::TMoneyStage stage = c.Stage;
+        EXPECT_TRUE(RunKilledAfterItWrote(
+            [stage](const params::TMoneyEntry &written) {
+                if (written.Kind != params::moneykind::kRefund)
+                    return false;
+                const checkout::RefundJournalEntry entry = checkout::RefundJournal::FromMoneyEntry(written);
+                if (stage == params::TMoneyStage::Numbered)
+                    return entry.Channels.empty();
+                return !entry.Channels.empty() && entry.Channels.front().Stage == stage;
+            },
+            c, dir / "killed", [this] { Run(); },
+            [this](bool booked) {
+                fakecenter::TenantFault lost{booked ? fakecenter::TenantFault::Kind::DropBeforeReply
+                                                    : fakecenter::TenantFault::Kind::Http502};
+                lost.AfterEffect = booked;
+                server.PlanFault(MoneyMethod(), lost);
+                for (int i = 0; i < 6; ++i)
+                    server.PlanFault(ReadBackMethod(), {fakecenter::TenantFault::Kind::Http502});
+            }))
+            << "the refund never wrote " << c.Name;
+        server.ClearFaults();
     }
     params::TMoneySummary ResolveAtLogin() override
     {

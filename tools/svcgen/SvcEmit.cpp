@@ -336,6 +336,11 @@ void EmitCatalogue(const ServiceSchema &schema,
       << "#include \"services/ro/ServiceCatalogue.h\"\n\nnamespace services {\n\n"
       << "//! The services of these schemas in catalogue order.\n"
       << "std::span<const TServiceInfo *const> " << name << "Catalogue();\n\n"
+      << "//! The remote methods of these schemas that move money or value (marked `money`: the\n"
+      << "//! centre's JSON-RPC methods by their wire names, an operation as "
+         "\"Service.Operation\"),\n"
+      << "//! sorted: each is a road of the one money mechanism.\n"
+      << "std::span<const char *const> " << name << "MoneyMethods();\n\n"
       << "} // namespace services\n";
 
     c << Banner("the service schemas") << "#include \"services/" << name << "Catalogue.h\"\n\n"
@@ -347,7 +352,27 @@ void EmitCatalogue(const ServiceSchema &schema,
         c << "    &kServiceInfo_" << s->name << ",\n";
     c << "};\n} // namespace\n\n"
       << "std::span<const TServiceInfo *const> " << name << "Catalogue()\n{\n"
-      << "    return kCatalogue;\n}\n\n} // namespace services\n";
+      << "    return kCatalogue;\n}\n\n";
+    std::set<std::string> money;
+    for (const ServiceFile &f : schema.files) {
+        for (const Service &s : f.services)
+            for (const Method &m : s.methods)
+                if (m.money)
+                    money.insert(s.name + "." + m.name);
+        for (const Remote &r : f.remotes)
+            if (r.money)
+                money.insert(r.name);
+    }
+    c << "std::span<const char *const> " << name << "MoneyMethods()\n{\n";
+    if (money.empty()) {
+        c << "    return {};\n";
+    } else {
+        c << "    static const char *const kMoney[] = {\n";
+        for (const std::string &m : money)
+            c << "        " << Quote(m) << ",\n";
+        c << "    };\n    return kMoney;\n";
+    }
+    c << "}\n\n} // namespace services\n";
 }
 
 bool ReadFile(const std::string &path, std::string &text)

@@ -243,6 +243,8 @@ public:
             } else if (word.rfind("local=", 0) == 0) {
                 m.local = word.substr(6);
                 haveLocal = !m.local.empty();
+            } else if (word == "money") {
+                m.money = true;
             } else {
                 Error(f.path, line, "unexpected '" + word + "'");
             }
@@ -250,6 +252,32 @@ public:
         if (!haveLocal)
             Error(f.path, line, "local=<word> missing");
         s.methods.push_back(std::move(m));
+    }
+
+    void ParseRemoteLine(ServiceFile &f, int line, std::istringstream &words)
+    {
+        Remote r;
+        r.file = f.path;
+        r.line = line;
+        words >> r.name;
+        // "Object.method" for the centre's objects, a plain name for a peer without objects
+        const std::size_t dot = r.name.find('.');
+        const bool named = dot == std::string::npos
+                               ? IsIdentifier(r.name)
+                               : IsIdentifier(std::string_view(r.name).substr(0, dot))
+                                     && IsIdentifier(std::string_view(r.name).substr(dot + 1));
+        if (!named) {
+            Error(f.path, line, "remote method 'Object.method' expected, found '" + r.name + "'");
+            return;
+        }
+        std::string word;
+        while (words >> word) {
+            if (word == "money")
+                r.money = true;
+            else
+                Error(f.path, line, "unexpected '" + word + "'");
+        }
+        f.remotes.push_back(std::move(r));
     }
 
     void CheckService(const Service &s)
@@ -309,11 +337,19 @@ SvcParseResult ParseServices(const std::vector<SvcSource> &sources, const recgen
             words >> first;
             if (first == "service")
                 parser.ParseServiceLine(f, line, words);
+            else if (first == "remote")
+                parser.ParseRemoteLine(f, line, words);
             else
                 parser.ParseMethodLine(f, line, text);
         }
         result.schema.files.push_back(std::move(f));
     }
+
+    std::set<std::string> remotes;
+    for (const ServiceFile &f : result.schema.files)
+        for (const Remote &r : f.remotes)
+            if (!remotes.insert(r.name).second)
+                parser.Error(r.file, r.line, "remote method " + r.name + " twice");
 
     std::map<int, const Service *> numbers;
     std::map<std::string, const Service *> guids, names;

@@ -41,6 +41,18 @@ struct Method
     bool hasResult = false;
     Type result;
     std::string local;
+    //! Marked `money`: the operation moves money or value at the centre.
+    bool money = false;
+    int line = 0;
+};
+
+//! A method of the centre's JSON-RPC objects ("CustomerRPC.addPoint") the till calls by its
+//! name, listed where the catalogue must know of it: `money` when it moves money or value.
+struct Remote
+{
+    std::string name;
+    bool money = false;
+    std::string file;
     int line = 0;
 };
 
@@ -75,6 +87,7 @@ struct ServiceFile
     std::string fileName;
     std::string stem;
     std::vector<Service> services;
+    std::vector<Remote> remotes;
 };
 
 struct ServiceSchema

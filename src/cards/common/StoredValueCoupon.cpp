@@ -368,12 +368,9 @@ services::EPeerOutcome WriteOffDepositCoupon(model::TTicketSendDetail &coupon,
     coupon.TicketSendDetailCustomerId = deposit.CustomerId;
     deposit.DepositMemo = core::Format("储值券[%s]", coupon.TicketSendDetailPrintNum);
     deposit.DepositBillref = coupon.TicketSendDetailUuid;
-    if (entry) {
-        // written off at the partner: from here the coupon is spent, and the journal keeps its
-        // report to the centre until the centre holds it
-        entry->Records[0] = model::CloneOf(coupon);
-        JournalQuietly([&] { parts.Journal->Mark(*entry, params::TMoneyStage::Done); });
-    }
+    // The deposit the coupon pays goes in flight before the coupon's write-off is marked done: a
+    // till stopped between the two keeps the deposit to be read back (and the coupon named for
+    // the cashier), never a coupon spent at the partner with no deposit left to credit it.
     if (parts.WriteOffStarting) {
         try {
             parts.WriteOffStarting(coupon);
@@ -386,6 +383,12 @@ services::EPeerOutcome WriteOffDepositCoupon(model::TTicketSendDetail &coupon,
             }
             // the partner wrote the mobile coupon off already: its own entry keeps it
         }
+    }
+    if (entry) {
+        // written off at the partner: from here the coupon is spent, and the journal keeps its
+        // report to the centre until the centre holds it
+        entry->Records[0] = model::CloneOf(coupon);
+        JournalQuietly([&] { parts.Journal->Mark(*entry, params::TMoneyStage::Done); });
     }
     services::EHeld held = services::EHeld::Held;
     std::string failure;

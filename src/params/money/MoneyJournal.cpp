@@ -182,6 +182,27 @@ TMoneyStage StageByName(const std::string &name)
     throw EMoneyJournalUnreadable("卡操作日志阶段未知：" + name);
 }
 
+std::atomic<int> g_kindWatches{0};
+std::mutex g_kindWatchMutex;
+std::set<std::string> g_kindsWritten;
+std::set<std::string> g_kindsAdopted;
+std::vector<std::pair<const TMoneyKindsWritten *, TMoneyKindsWritten::TAfterWrite>> g_afterWrites;
+
+//! A file of an older till taken in, while its kinds are watched (TMoneyKindsWritten).
+void NoteKindAdopted(const fs::path &file)
+{
+    if (g_kindWatches.load(std::memory_order_relaxed) == 0)
+        return;
+    std::string kind;
+    try {
+        kind = TMoneyJournal::Read(file).Kind;
+    } catch (const std::exception &) {
+        return; // an unreadable file is the resolve's to move aside, no kind of a road
+    }
+    std::lock_guard lock(g_kindWatchMutex);
+    g_kindsAdopted.insert(kind);
+}
+
 //! Moves the files an older till's card-operation journal left (and its "bad/" files) into the
 //! money journal's folder; an entry already there is kept: it is the newer one.
 void AdoptOlderJournal(const fs::path &older, const fs::path &folder)
@@ -196,8 +217,11 @@ void AdoptOlderJournal(const fs::path &older, const fs::path &folder)
         for (fs::directory_iterator it(older / sub, error), end; !error && it != end; it.increment(error)) {
             std::error_code moved;
             const fs::path target = folder / sub / it->path().filename();
-            if (it->is_regular_file(moved) && !fs::exists(target, moved))
+            if (it->is_regular_file(moved) && !fs::exists(target, moved)) {
                 fs::rename(it->path(), target, moved);
+                if (!moved && sub.empty())
+                    NoteKindAdopted(target);
+            }
         }
         SyncCardOpFolder(folder / sub);
     }
@@ -866,11 +890,61 @@ TMoneyEntry TMoneyJournal::Decode(const std::string &text)
     return entry;
 }
 
+namespace {
+
+void NoteKindWritten(const TMoneyEntry &entry, const fs::path &folder)
+{
+    if (g_kindWatches.load(std::memory_order_relaxed) == 0)
+        return;
+    std::vector<TMoneyKindsWritten::TAfterWrite> calls;
+    {
+        std::lock_guard lock(g_kindWatchMutex);
+        g_kindsWritten.insert(entry.Kind);
+        for (const auto &[watch, call] : g_afterWrites)
+            calls.push_back(call);
+    }
+    for (const TMoneyKindsWritten::TAfterWrite &call : calls)
+        call(entry, folder);
+}
+
+} // namespace
+
+TMoneyKindsWritten::TMoneyKindsWritten(TAfterWrite afterWrite)
+{
+    std::lock_guard lock(g_kindWatchMutex);
+    if (g_kindWatches.fetch_add(1) == 0) {
+        g_kindsWritten.clear();
+        g_kindsAdopted.clear();
+    }
+    if (afterWrite)
+        g_afterWrites.emplace_back(this, std::move(afterWrite));
+}
+
+std::vector<std::string> TMoneyKindsWritten::Adopted() const
+{
+    std::lock_guard lock(g_kindWatchMutex);
+    return {g_kindsAdopted.begin(), g_kindsAdopted.end()};
+}
+
+TMoneyKindsWritten::~TMoneyKindsWritten()
+{
+    std::lock_guard lock(g_kindWatchMutex);
+    std::erase_if(g_afterWrites, [this](const auto &call) { return call.first == this; });
+    g_kindWatches.fetch_sub(1);
+}
+
+std::vector<std::string> TMoneyKindsWritten::Kinds() const
+{
+    std::lock_guard lock(g_kindWatchMutex);
+    return {g_kindsWritten.begin(), g_kindsWritten.end()};
+}
+
 void TMoneyJournal::Write(const TMoneyEntry &entry) const
 {
     EnsureCardOpFolder(m_folder);
     core::WriteFileAtomically(FileOf(entry.Kind, entry.DocumentNum), Encode(entry),
                               fs::perms::owner_read | fs::perms::owner_write);
+    NoteKindWritten(entry, m_folder);
     DeleteSetAside(kSettledDeletedPerWrite);
 }
 

@@ -191,6 +191,28 @@ private:
     std::filesystem::path m_folder;
 };
 
+//! While one lives, every entry written by any journal of the process has its kind noted, and so
+//! has every file of an older till a journal takes in: what a road writes when it runs, as a check
+//! of the roads sees it (the roads' own words of what they journal are proven by it). Costs a
+//! write nothing while none lives.
+class TMoneyKindsWritten
+{
+public:
+    //! What is called right after each entry is written (the entry, the journal's folder): where a
+    //! check stops the till at the real point its road passes, by keeping the files as they are
+    //! then.
+    using TAfterWrite = std::function<void(const TMoneyEntry &entry, const std::filesystem::path &folder)>;
+
+    explicit TMoneyKindsWritten(TAfterWrite afterWrite = {});
+    ~TMoneyKindsWritten();
+    TMoneyKindsWritten(const TMoneyKindsWritten &) = delete;
+    TMoneyKindsWritten &operator=(const TMoneyKindsWritten &) = delete;
+    //! The kinds written since it was made, sorted.
+    std::vector<std::string> Kinds() const;
+    //! The kinds of the older till's files a journal took in since it was made, sorted.
+    std::vector<std::string> Adopted() const;
+};
+
 //! What a resolver made of an entry: done (the file is deleted: nothing had moved, or nothing
 //! was left for the till to do), completed (the file is deleted, and this read-back booked or
 //! finished the operation the money had moved for: the cashier is told it was, with its number

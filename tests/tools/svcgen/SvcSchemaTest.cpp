@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 namespace {
 
 const char *kRecords = "record TItem\n  ItemNum Integer\nend\narray TItemArray\n";
@@ -97,6 +100,46 @@ TEST(SvcSchema, APendingServiceMayListFewerOperations)
         Parse("service 1 ItemService IItemService {0B5E3A6C-1D2F-4E7A-9B8C-112233445566} nococlass "
               "methods=9 local=none pending\n  1 A() local=yes\n");
     EXPECT_TRUE(r.Ok());
+}
+
+TEST(SvcSchema, MarksTheMethodsThatMoveMoneyAndTheCatalogueListsThem)
+{
+    const svcgen::SvcParseResult r = Parse(
+        "service 1 ItemService IItemService {0B5E3A6C-1D2F-4E7A-9B8C-112233445566} nococlass "
+        "methods=2 local=none\n  1 Pay(AItem: TItem): TItem local=yes money\n  2 Find() local=yes\n"
+        "remote CardRPC.deposit money\nremote CardRPC.readDeposit\nremote payJinDou money\n");
+    ASSERT_TRUE(r.Ok()) << r.errors[0].Text();
+    const svcgen::ServiceFile &f = r.schema.files[0];
+    EXPECT_TRUE(f.services[0].methods[0].money);
+    EXPECT_FALSE(f.services[0].methods[1].money);
+    ASSERT_EQ(f.remotes.size(), 3u);
+    EXPECT_TRUE(f.remotes[0].money);
+    EXPECT_FALSE(f.remotes[1].money);
+    const auto files = svcgen::EmitServices(r.schema, "Test");
+    const std::string &catalogue = files.back().content;
+    EXPECT_NE(catalogue.find("TestMoneyMethods()"), std::string::npos);
+    // sorted, each once; a method not marked is not listed
+    const std::size_t deposit = catalogue.find("\"CardRPC.deposit\"");
+    const std::size_t pay = catalogue.find("\"ItemService.Pay\"");
+    const std::size_t beans = catalogue.find("\"payJinDou\"");
+    ASSERT_NE(deposit, std::string::npos);
+    EXPECT_LT(deposit, pay);
+    EXPECT_LT(pay, beans);
+    EXPECT_EQ(catalogue.find("readDeposit"), std::string::npos);
+    EXPECT_EQ(catalogue.find("Find"), std::string::npos);
+}
+
+TEST(SvcSchema, RefusesARemoteMethodWithoutANameOrTwice)
+{
+    for (const auto &[text, error] : std::vector<std::pair<std::string, std::string>>{
+             {"remote CardRPC. money\n", "remote method 'Object.method' expected"},
+             {"remote CardRPC.deposit cash\n", "unexpected 'cash'"},
+             {"remote CardRPC.deposit money\nremote CardRPC.deposit\n",
+              "remote method CardRPC.deposit twice"}}) {
+        const svcgen::SvcParseResult r = Parse(text);
+        ASSERT_FALSE(r.Ok()) << text;
+        EXPECT_NE(r.errors[0].Text().find(error), std::string::npos) << r.errors[0].Text();
+    }
 }
 
 TEST(SvcEmit, KeywordParameterNamesStayOnTheWireButNotInCpp)
