@@ -291,6 +291,8 @@ public:
     void TestBody() override {}
 
     fakecenter::TenantServer &Centre() override { return server; }
+    //! The deposit's booking and the payment service's charge of the customer's code before it.
+    std::vector<std::string> MoneyCalls() const override { return {MoneyMethod(), ServiceFeeChannel::kPaymentMethod}; }
     std::string MoneyMethod() const override { return "CardRPC.deposit"; }
     std::string ReadBackMethod() const override { return "CardRPC.readDeposit"; }
     bool Meets(const TFaultCase &c) const override

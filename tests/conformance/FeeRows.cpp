@@ -163,6 +163,15 @@ bool LoseThePaymentsReply(EFeeTender tender, ServiceFeeChannel &channel)
     return true;
 }
 
+//! The remote calls that move a fee's money: the booking's, and the payment service's charge of
+//! the customer's code when the fee is paid online.
+std::vector<std::string> FeeMoneyCalls(std::vector<std::string> calls, EFeeTender tender)
+{
+    if (tender == EFeeTender::Online)
+        calls.push_back(ServiceFeeChannel::kPaymentMethod);
+    return calls;
+}
+
 //! The stop the case names: a kill inside the online payment leaves the entry in flight with
 //! nothing sent to the centre; any other stop comes after the payment (or the cash taken), in
 //! the centre's booking, whose every try and read-back are cut off alike.
@@ -194,6 +203,7 @@ public:
     void TestBody() override {}
 
     fakecenter::TenantServer &Centre() override { return server; }
+    std::vector<std::string> MoneyCalls() const override { return FeeMoneyCalls({MoneyMethod()}, tender); }
     std::string MoneyMethod() const override { return "CardRPC.relat"; }
     std::string ReadBackMethod() const override { return "CardRPC.findRelatCardByCardUserNum"; }
     bool Meets(const TFaultCase &c) const override { return FeeMeets(tender, c); }
@@ -259,6 +269,7 @@ public:
     void TestBody() override {}
 
     fakecenter::TenantServer &Centre() override { return server; }
+    std::vector<std::string> MoneyCalls() const override { return FeeMoneyCalls({MoneyMethod()}, tender); }
     std::string MoneyMethod() const override { return "CardRPC.replace"; }
     std::string ReadBackMethod() const override { return "CardRPC.findReplaceCardByCardUserNum"; }
     bool Meets(const TFaultCase &c) const override { return FeeMeets(tender, c); }
@@ -330,6 +341,7 @@ public:
     void TestBody() override {}
 
     fakecenter::TenantServer &Centre() override { return server; }
+    std::vector<std::string> MoneyCalls() const override { return FeeMoneyCalls({MoneyMethod()}, tender); }
     std::string MoneyMethod() const override { return "CustomerRPC.purchase"; }
     std::string ReadBackMethod() const override { return "CustomerRPC.readPurchaseRecord"; }
     bool Meets(const TFaultCase &c) const override { return FeeMeets(tender, c); }
@@ -482,6 +494,7 @@ public:
     void TestBody() override {}
 
     fakecenter::TenantServer &Centre() override { return *server; }
+    std::vector<std::string> MoneyCalls() const override { return FeeMoneyCalls({MoneyMethod()}, tender); }
     std::string MoneyMethod() const override { return "CustomerRPC.purchaseExchangeCard"; }
     std::string ReadBackMethod() const override { return "CustomerRPC.findEnableCard"; }
     bool Meets(const TFaultCase &c) const override { return FeeMeets(tender, c); }
@@ -553,7 +566,7 @@ public:
     //! The purchase's income document and the points it buys.
     std::vector<std::string> MoneyCalls() const override
     {
-        return {"BizJsonRPC.saveAndAuditOtherInout", "CustomerRPC.saveConsumePoints"};
+        return FeeMoneyCalls({"BizJsonRPC.saveAndAuditOtherInout", "CustomerRPC.saveConsumePoints"}, tender);
     }
     explicit PointPurchaseRoad(EFeeTender tender)
         : tender(tender)

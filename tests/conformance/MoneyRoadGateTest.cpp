@@ -35,17 +35,13 @@ const std::set<std::string> kNotYetRows = {
 //! The remote methods that move money whose road is not a row yet. A row whose road calls one
 //! names it and takes it off this list, which may only shrink.
 const std::set<std::string> kNotYetRowMethods = {
-    // the points a sale earns or spends, posted after the sale
-    "CustomerRPC.addPoint",
+    // the points detail uploaded after a sale, and the partner's points deduction of a sale and
+    // its refund, none with a read of what the peer booked
     "CardJsonRPC.saveClientPointV2",
     "payPointV2",
     "refundPointV2",
-    // the centre's coupons written off at the sale and given back by its refund
-    "BizJsonRPC.usedTicket",
+    // the anonymous coupons of a sale, written off with their details in one upload
     "BizJsonRPC.uploadAndUseTicketSendDetails",
-    "BizJsonRPC.antiUsedTicket",
-    // the gold beans spent at the sale
-    "payJinDou",
     // methods of roads no row drives yet and nobody is making one for:
     // the older payment service's refund of a payment
     "BizJsonRPC.cancelPay",

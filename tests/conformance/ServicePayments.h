@@ -88,6 +88,9 @@ private:
 class ServiceFeeChannel
 {
 public:
+    //! The payment service's charge of the customer's code, the call that takes the fee's money.
+    static constexpr const char *kPaymentMethod = "payRpc.payByBarcode";
+
     ServiceFeeChannel(fakecenter::FakeCenter &center, fakecenter::TenantServer &server, std::string book)
         : m_server(server)
         , m_book(std::move(book))
@@ -170,7 +173,7 @@ public:
     {
         fakecenter::TenantFault lost{fakecenter::TenantFault::Kind::DropBeforeReply};
         lost.AfterEffect = true;
-        m_server.PlanFault("payRpc.payByBarcode", lost);
+        m_server.PlanFault(kPaymentMethod, lost);
         AppealsCannotAnswer(8);
     }
     //! A stop the case names inside the payment (numbered, or in flight with the customer's money
