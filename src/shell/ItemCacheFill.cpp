@@ -6,6 +6,7 @@
 #include "localdb/items/StoreMatrixFBDao.h"
 #include "model/items.h"
 #include "model/organisation.h"
+#include "params/items/BranchItemAttributes.h"
 #include "params/items/ItemCache.h"
 #include "platform/FreeHeap.h"
 #include "params/session/SessionState.h"
@@ -47,6 +48,8 @@ struct TReplaced
     std::shared_ptr<const sale::TPreparedItemLookups> Lookups;
     //! What showed the new lists, with the screen's old view in it.
     std::function<void()> Shown;
+    //! The screen thread's remembered indexes of the lists before.
+    std::shared_ptr<const void> Remembered;
 };
 
 } // namespace
@@ -204,7 +207,7 @@ void TItemCacheFill::Finish()
         if (replaced)
             replaced->Shown = std::move(shown);
         else if (shown)
-            replaced = std::make_shared<TReplaced>(TReplaced{{}, nullptr, std::move(shown)});
+            replaced = std::make_shared<TReplaced>(TReplaced{{}, nullptr, std::move(shown), nullptr});
         Release(std::move(replaced));
         if (HasQueued())
             StartPass();
@@ -218,6 +221,8 @@ void TItemCacheFill::Finish()
             const std::lock_guard<std::mutex> guard(m_codesLock);
             m_codes.reset();
         }
+        replaced = std::make_shared<TReplaced>();
+        replaced->Remembered = params::TakeBranchAttributeIndexesHere();
         changed = true;
     } else if (m_prepared) {
         const std::unique_ptr<TPrepared> prepared = std::move(m_prepared);
