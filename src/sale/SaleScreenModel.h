@@ -981,6 +981,8 @@ private:
     TGridInputs GridInputs() const;
     static void LayListTiles(const TGridInputs &in, const model::TPosItemArray &items, TListTiles &tiles);
     void ShowItems(std::shared_ptr<const model::TPosItemArray> items, const std::shared_ptr<TListTiles> &tiles);
+    //! Takes away the tip that the items are loading once they are in.
+    void ClearLoadingTip();
     //! The label numbers the shown lists' items use, kept for the lists they were read from.
     const std::unordered_set<std::string> &UsedLabels();
     std::shared_ptr<const std::unordered_set<std::string>> m_usedLabels;

@@ -571,6 +571,7 @@ void TSaleScreenModel::ShowCachedItems()
 void TSaleScreenModel::ShowListInTiles()
 {
     bool fill = std::exchange(m_itemTilesAwaitList, false);
+    ClearLoadingTip();
     if (m_categoriesAwaitList && !params::ItemCacheFilling()) {
         // the categories offered while the fill ran give way to those of its items
         LoadCategories();
@@ -806,6 +807,7 @@ void TSaleScreenModel::ShowItems(std::shared_ptr<const model::TPosItemArray> ite
     PrepareItemLookups(Items);
     TileItems.swap(tiles->Items);
     if (tiles->Laid && m_categoriesAwaitList && !params::ItemCacheFilling() && SameGrids(tiles->Inputs, GridInputs())) {
+        ClearLoadingTip();
         m_categoriesAwaitList = false;
         m_itemTilesAwaitList = false;
         TakeCategories(std::move(tiles->Categories));
@@ -821,6 +823,15 @@ void TSaleScreenModel::ShowItems(std::shared_ptr<const model::TPosItemArray> ite
         ShowListInTiles();
     }
     Notify();
+}
+
+void TSaleScreenModel::ClearLoadingTip()
+{
+    // the items are in: the tip that said they were loading no longer holds
+    if (m_view.TipVisible && m_view.TipHtml == params::kItemsLoadingText && !params::ItemCacheFilling()) {
+        m_view.TipVisible = false;
+        m_view.TipHtml.clear();
+    }
 }
 
 const std::unordered_set<std::string> &TSaleScreenModel::UsedLabels()

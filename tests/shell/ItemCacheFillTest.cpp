@@ -450,9 +450,11 @@ TEST_P(SaleScreenDuringTheFill, ShowsTheItemsLabelsCategoriesAndTilesOnceTheList
         EXPECT_EQ(tiles(sale::ETileKind::Label), (std::vector<std::string>{"L1", "L2"})) << "every label of the branch";
         EXPECT_EQ(tiles(sale::ETileKind::Category), (std::vector<std::string>{"01", "02"})) << "every active category";
         EXPECT_TRUE(screen.ItemGrid.Cells.empty());
+        EXPECT_EQ(screen.View().TipHtml, params::kItemsLoadingText);
         EXPECT_EQ(params::PeekCacheFilterPosItems(), nullptr);
     }
     fill.Wait();
+    EXPECT_FALSE(screen.View().TipVisible) << "the items are no longer said to be loading";
     EXPECT_EQ(tiles(sale::ETileKind::Label), (std::vector<std::string>{"L1"})) << "the labels of the items";
     // (a till without its branch's record offers every active category)
     EXPECT_EQ(tiles(sale::ETileKind::Category), (std::vector<std::string>{"01", "02"}));
