@@ -563,6 +563,8 @@ struct TTileRun
     //! The longest turn of the event loop after the tile until the fill's lists are shown (the
     //! scan's among them).
     double LongestTurn = 0;
+    //! The same without the scan made at once: the turns of the fill's end.
+    double FillTurn = 0;
     //! From the tile to the fill's lists shown on the screen.
     double Filled = 0;
     std::size_t LabelTiles = 0;
@@ -602,8 +604,11 @@ private:
     void Turn()
     {
         const auto now = std::chrono::steady_clock::now();
-        if (m_frame)
-            m_run.LongestTurn = std::max(m_run.LongestTurn, std::chrono::duration<double>(now - m_last).count());
+        if (m_frame) {
+            const double turn = std::chrono::duration<double>(now - m_last).count();
+            m_run.LongestTurn = std::max(m_run.LongestTurn, turn);
+            m_run.FillTurn = std::max(m_run.FillTurn, turn);
+        }
         m_last = now;
         if (!m_frame) {
             // the baseline: tile 1 once the fill's lists are in
@@ -700,7 +705,8 @@ double Median(std::vector<double> values)
 //! run of its own on a copy of the same downloaded program folder. The time is the tile's;
 //! the counters are medians of the iterations: the login ("login_ms"), the tile, the scan that
 //! follows it at once to its line on the order ("scan_ms"), the longest turn of the event loop
-//! after the tile until the fill's lists are shown ("turn_ms"), the time from the tile to then ("filled_ms")
+//! after the tile until the fill's lists are shown ("turn_ms"; "fill_turn_ms" without the scan
+//! made at once), the time from the tile to then ("filled_ms")
 //! and the label tiles then shown; then the first scan on the filled cache ("first_on_cache_ms":
 //! after the fill, the scan that follows the tile) and the next ("next_scan_ms"). Goals at once:
 //! the tile under 300 ms, the scan within 50 ms, no turn over 50 ms; the first scan on the filled
@@ -717,7 +723,7 @@ void BM_SaleTileAfterTheLogin(benchmark::State &state)
             demo = std::make_unique<TDemoTill>(items);
             demoItems = items;
         }
-        std::vector<double> login, tile, scan, turn, filled, first, next;
+        std::vector<double> login, tile, scan, turn, fillTurn, filled, first, next;
         std::size_t labels = 0;
         // every run's folder new in the process (a run's lock stays until the process ends)
         static int round = 0;
@@ -745,15 +751,23 @@ void BM_SaleTileAfterTheLogin(benchmark::State &state)
             tile.push_back(run.Tile * 1e3);
             scan.push_back(run.Scan * 1e3);
             turn.push_back(run.LongestTurn * 1e3);
+            fillTurn.push_back(run.FillTurn * 1e3);
             filled.push_back(run.Filled * 1e3);
             first.push_back((afterFill ? run.Scan : run.FirstOnCache) * 1e3);
             next.push_back(run.Next * 1e3);
             labels = run.LabelTiles;
+            // each run's figures, for their ranges beside the medians
+            std::fprintf(stderr,
+                         "run items=%d after_fill=%d: login %.1f tile %.1f scan %.1f turn %.1f fill_turn %.1f "
+                         "filled %.0f first_on_cache %.2f next %.2f ms\n",
+                         items, afterFill ? 1 : 0, login.back(), tile.back(), scan.back(), turn.back(), fillTurn.back(),
+                         filled.back(), first.back(), next.back());
         }
         state.counters["login_ms"] = Median(login);
         state.counters["tile_ms"] = Median(tile);
         state.counters["scan_ms"] = Median(scan);
         state.counters["turn_ms"] = Median(turn);
+        state.counters["fill_turn_ms"] = Median(fillTurn);
         state.counters["filled_ms"] = Median(filled);
         state.counters["label_tiles"] = static_cast<double>(labels);
         state.counters["first_on_cache_ms"] = Median(first);

@@ -134,6 +134,18 @@ public:
         m_starts.push_back(static_cast<std::uint32_t>(pairs.size()));
         m_keys.shrink_to_fit();
         m_starts.shrink_to_fit();
+        // The keys are hashes, spread evenly: a directory by their top bits, about one bucket
+        // for every two keys, leaves a look-up a step into the directory and a key or two to
+        // compare, where a search of the whole key list took a cache miss at each of its halvings.
+        int bits = 4;
+        while (bits < 20 && (std::size_t{1} << (bits + 1)) <= m_keys.size())
+            ++bits;
+        m_shift = 32 - bits;
+        m_buckets.assign((std::size_t{1} << bits) + 1, 0);
+        for (const std::uint32_t key : m_keys)
+            ++m_buckets[(key >> m_shift) + 1];
+        for (std::size_t b = 1; b < m_buckets.size(); ++b)
+            m_buckets[b] += m_buckets[b - 1];
     }
 
     static std::uint64_t Pair(std::uint32_t key, int position)
@@ -144,14 +156,19 @@ public:
     //! The positions under the key, ascending; empty when none.
     std::span<const int> Find(std::uint32_t key) const
     {
-        const auto at = std::lower_bound(m_keys.begin(), m_keys.end(), key);
-        if (at == m_keys.end() || *at != key)
+        const std::uint32_t bucket = key >> m_shift;
+        const auto end = m_keys.begin() + m_buckets[bucket + 1];
+        const auto at = std::lower_bound(m_keys.begin() + m_buckets[bucket], end, key);
+        if (at == end || *at != key)
             return {};
         const auto k = static_cast<std::size_t>(at - m_keys.begin());
         return {m_positions.data() + m_starts[k], m_positions.data() + m_starts[k + 1]};
     }
 
 private:
+    //! Where the keys of each top-bits bucket begin in m_keys (one more entry: the end).
+    std::vector<std::uint32_t> m_buckets;
+    int m_shift = 28;
     std::vector<std::uint32_t> m_keys;
     std::vector<std::uint32_t> m_starts;
     std::vector<int> m_positions;

@@ -40,6 +40,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace core {
@@ -522,6 +523,13 @@ public:
     //! depend on is taken from the screen now; the answer builds them on any thread and answers
     //! what then shows the list with them, on this thread (its look-ups are expected built).
     std::function<std::function<void()>()> ItemsShowing(std::shared_ptr<const model::TPosItemArray> items);
+    //! The categories the tiles offer, chosen from a sellable list.
+    struct TCategoryChoice;
+    //! What the grids are laid out with besides the lists, taken from the screen at once.
+    struct TGridInputs;
+    //! A new list's tiles built off the screen thread: its tile list and, when the categories
+    //! waited for it, the categories of its items, the labels they use and both grids.
+    struct TListTiles;
     //! A synchronisation set merged into the cached item list (null: the lists reloaded).
     void RefreshItemCache(const model::TSynchBasic *set);
     //! The screen opened on the item cache as it is: the list the login or the last download
@@ -969,7 +977,17 @@ private:
     struct TTileListInputs;
     TTileListInputs TileListInputs() const;
     static std::vector<TTileItem> BuildTileItems(const TTileListInputs &in, const model::TPosItemArray &items);
-    void ShowItems(std::shared_ptr<const model::TPosItemArray> items, const std::shared_ptr<std::vector<TTileItem>> &tiles);
+    void TakeCategories(TCategoryChoice &&choice);
+    TGridInputs GridInputs() const;
+    static void LayListTiles(const TGridInputs &in, const model::TPosItemArray &items, TListTiles &tiles);
+    void ShowItems(std::shared_ptr<const model::TPosItemArray> items, const std::shared_ptr<TListTiles> &tiles);
+    //! Takes away the tip that the items are loading once they are in.
+    void ClearLoadingTip();
+    //! The label numbers the shown lists' items use, kept for the lists they were read from.
+    const std::unordered_set<std::string> &UsedLabels();
+    std::shared_ptr<const std::unordered_set<std::string>> m_usedLabels;
+    std::weak_ptr<const model::TPosItemArray> m_usedLabelsOfItems;
+    std::weak_ptr<const model::TPosItemArray> m_usedLabelsOfMachine;
     //! The batches open now, and whether a change waits for the outermost one to end.
     int m_batchDepth = 0;
     bool m_batchPending = false;

@@ -268,36 +268,47 @@ void TSaleScreenModel::LoadItemsAndCategories()
     LoadCategories();
 }
 
-void TSaleScreenModel::LoadCategories()
+struct TSaleScreenModel::TCategoryChoice
 {
-    params::ISessionState &session = *m_env.Session;
-    services::ILogContext &log = session.Log();
-    // While the fill builds the list the categories cannot come from its items: every active
-    // one is offered, and those of the items once the list is in.
-    m_categoriesAwaitList = params::ItemCacheFilling();
+    params::CategoryList Tiles;
+    params::CategoryList All;
+    bool MachineMode = false;
+};
+
+namespace {
+
+//! The categories of the items (the terminal's own items when it has some) and every parent up
+//! their chains; while the list is awaited (`awaitList`) every active category. The terminal's
+//! own category list, when it has one, is the one shown.
+TSaleScreenModel::TCategoryChoice ChooseCategories(services::ILogContext &log,
+                                                   const model::TPosItemArray *machineItems,
+                                                   const model::TPosItemArray *items,
+                                                   bool awaitList)
+{
+    TSaleScreenModel::TCategoryChoice choice;
     const params::CategoryList active = params::GetActivePosItemCategories(params::GetPosItemCategories());
     const auto branch = params::CurrentBranch();
-    const bool machine = MachineItems && MachineItems->Count() > 0;
+    const bool machine = machineItems && machineItems->Count() > 0;
     const bool templated = branch && (branch->ManagementTemplateNum != 0 || !branch->ManagementTemplateNums.empty());
     const char *done = nullptr;
     std::vector<std::string> codes;
-    auto distinctCodes = [&](const model::TPosItemArray &items) {
+    auto distinctCodes = [&](const model::TPosItemArray &list) {
         std::unordered_set<std::string> seen;
-        for (int i = 0; i < items.Count(); ++i)
-            if (const model::TPosItem *item = items.GetItems(i); item && seen.insert(item->ItemCategoryCode).second)
+        for (int i = 0; i < list.Count(); ++i)
+            if (const model::TPosItem *item = list.GetItems(i); item && seen.insert(item->ItemCategoryCode).second)
                 codes.push_back(item->ItemCategoryCode);
     };
     if (machine) {
         log.LogInfo("开始整理终端商品类别数据");
-        distinctCodes(*MachineItems);
+        distinctCodes(*machineItems);
         done = "完成整理终端商品类别数据:";
-    } else if (templated && Items && !m_categoriesAwaitList) {
+    } else if (templated && items && !awaitList) {
         log.LogInfo("开始整理商品类别数据");
-        distinctCodes(*Items);
+        distinctCodes(*items);
         done = "完成整理商品类别数据:";
-    } else if (branch && branch->BranchNum != 99 && Items && !m_categoriesAwaitList) {
+    } else if (branch && branch->BranchNum != 99 && items && !awaitList) {
         log.LogInfo("开始整理分店商品类别数据");
-        distinctCodes(*Items);
+        distinctCodes(*items);
         done = "完成整理分店商品类别数据:";
     }
     if (done) {
@@ -313,12 +324,12 @@ void TSaleScreenModel::LoadCategories()
                 category = parent.empty() ? nullptr : params::FindPosItemCategoryByCode(all, parent);
             }
         }
-        TileCategories = params::GetActiveCategoriesSorted(collected);
-        log.LogInfo(done + std::to_string(TileCategories.size()));
+        choice.Tiles = params::GetActiveCategoriesSorted(collected);
+        log.LogInfo(done + std::to_string(choice.Tiles.size()));
     } else {
-        TileCategories = active;
+        choice.Tiles = active;
     }
-    TileAllCategories = TileCategories;
+    choice.All = choice.Tiles;
     params::CategoryList own;
     try {
         own = params::GetPosMachineCategories();
@@ -326,9 +337,27 @@ void TSaleScreenModel::LoadCategories()
         // No readable list of the terminal's own: the categories of its items stay.
         log.LogWarn(std::string("终端商品类别: ") + e.what());
     }
-    MachineCategoryMode = !own.empty();
-    if (MachineCategoryMode)
-        TileCategories = own;
+    choice.MachineMode = !own.empty();
+    if (choice.MachineMode)
+        choice.Tiles = std::move(own);
+    return choice;
+}
+
+} // namespace
+
+void TSaleScreenModel::LoadCategories()
+{
+    // While the fill builds the list the categories cannot come from its items: every active
+    // one is offered, and those of the items once the list is in.
+    m_categoriesAwaitList = params::ItemCacheFilling();
+    TakeCategories(ChooseCategories(m_env.Session->Log(), MachineItems.get(), Items.get(), m_categoriesAwaitList));
+}
+
+void TSaleScreenModel::TakeCategories(TCategoryChoice &&choice)
+{
+    TileCategories = std::move(choice.Tiles);
+    TileAllCategories = std::move(choice.All);
+    MachineCategoryMode = choice.MachineMode;
 }
 
 //! What the tile list of a sellable list depends on besides the list, taken from the screen at
@@ -482,28 +511,52 @@ void TSaleScreenModel::UseItemCache()
     Notify();
 }
 
+struct TSaleScreenModel::TGridInputs
+{
+    services::ILogContext *Log = nullptr;
+    //! The terminal's own items (none: every item may show).
+    std::shared_ptr<const model::TPosItemArray> Machine;
+    int CategoryColumns = 1;
+    int ItemColumns = 1;
+    int ItemRows = 1;
+    bool HideZeroPrice = false;
+    bool GradeDirectShow = false;
+};
+
+struct TSaleScreenModel::TListTiles
+{
+    std::vector<TTileItem> Items;
+    //! What follows was laid out with the list, from `Inputs`.
+    bool Laid = false;
+    TGridInputs Inputs;
+    TCategoryChoice Categories;
+    std::shared_ptr<const std::unordered_set<std::string>> UsedLabels;
+    //! The terminal's items the labels were read with.
+    std::shared_ptr<const model::TPosItemArray> LabelsOfMachine;
+    TTileGrid CategoryGrid;
+    TTileGrid ItemGrid;
+    //! The item cells of the list this one replaces (they point into it), let go with the holder.
+    std::vector<TTileCell> Replaced;
+};
+
 std::function<std::function<void()>()>
 TSaleScreenModel::ItemsShowing(std::shared_ptr<const model::TPosItemArray> items)
 {
     auto inputs = std::make_shared<const TTileListInputs>(TileListInputs());
-    return [this, items = std::move(items), inputs]() -> std::function<void()> {
-        auto tiles = std::make_shared<std::vector<TTileItem>>();
-        if (items)
-            *tiles = BuildTileItems(*inputs, *items);
+    // The categories that waited for the fill's list are chosen from its items, and both grids
+    // laid out over them, with its tiles: the screen thread then only swaps them in.
+    std::shared_ptr<const TGridInputs> grids;
+    if (m_categoriesAwaitList && !params::ItemCacheFilling())
+        grids = std::make_shared<const TGridInputs>(GridInputs());
+    return [this, items = std::move(items), inputs, grids]() -> std::function<void()> {
+        auto tiles = std::make_shared<TListTiles>();
+        if (items) {
+            tiles->Items = BuildTileItems(*inputs, *items);
+            if (grids)
+                LayListTiles(*grids, *items, *tiles);
+        }
         return [this, items, tiles] { ShowItems(items, tiles); };
     };
-}
-
-void TSaleScreenModel::ShowItems(std::shared_ptr<const model::TPosItemArray> items,
-                                 const std::shared_ptr<std::vector<TTileItem>> &tiles)
-{
-    ItemGrid.Cells.clear();
-    Items = std::move(items);
-    PrepareItemLookups(Items);
-    // the old tiles leave with the holder of the new ones, wherever that lets go of them
-    TileItems.swap(*tiles);
-    ShowListInTiles();
-    Notify();
 }
 
 void TSaleScreenModel::ShowCachedItems()
@@ -518,6 +571,7 @@ void TSaleScreenModel::ShowCachedItems()
 void TSaleScreenModel::ShowListInTiles()
 {
     bool fill = std::exchange(m_itemTilesAwaitList, false);
+    ClearLoadingTip();
     if (m_categoriesAwaitList && !params::ItemCacheFilling()) {
         // the categories offered while the fill ran give way to those of its items
         LoadCategories();
@@ -547,25 +601,56 @@ void NarrowSingleRow(TTileGrid &grid)
 
 } // namespace
 
-void TSaleScreenModel::FillCategoryGrid()
+TSaleScreenModel::TGridInputs TSaleScreenModel::GridInputs() const
 {
     const model::TTouchFormStyle *style = m_style.get();
-    CategoryGrid = TTileGrid();
-    CategoryGrid.Columns = ColumnsOf(CategoryGridWidth, style ? style->CategoryWidth : 0);
-    CategoryGrid.RowsPerPage = 2;
-    // The labels of the till's items first (all labels when no item uses one). While the fill
-    // builds the list the items' labels are not known (reading them here would read the whole
-    // list on the screen thread): every label of the branch is offered, and those of the items
-    // once the list is in.
-    const auto labels = params::GetBranchItemLabels();
-    if (labels && labels->Count() > 0) {
-        std::unordered_set<std::string> used;
-        if (params::ItemCacheFilling()) {
-            m_categoriesAwaitList = true;
-        } else {
-            for (std::string &num : params::GetUsedItemLabelNums())
-                used.insert(std::move(num));
-        }
+    TGridInputs in;
+    in.Log = &m_env.Session->Log();
+    if (MachineItems && MachineItems->Count() > 0)
+        in.Machine = MachineItems;
+    in.CategoryColumns = ColumnsOf(CategoryGridWidth, style ? style->CategoryWidth : 0);
+    in.ItemColumns = ColumnsOf(ItemGridWidth, style ? style->PosItemWidth : 0);
+    in.ItemRows = std::max(1, style && style->PosItemHeigh > 0 ? ItemGridHeight / style->PosItemHeigh : 1);
+    in.HideZeroPrice = HideZeroPrice;
+    in.GradeDirectShow = GradeDirectShow;
+    return in;
+}
+
+namespace {
+
+bool SameGrids(const TSaleScreenModel::TGridInputs &a, const TSaleScreenModel::TGridInputs &b)
+{
+    return a.Machine == b.Machine && a.CategoryColumns == b.CategoryColumns && a.ItemColumns == b.ItemColumns
+           && a.ItemRows == b.ItemRows && a.HideZeroPrice == b.HideZeroPrice && a.GradeDirectShow == b.GradeDirectShow;
+}
+
+//! `held` remembers `list` itself (both none included).
+bool Remembers(const std::weak_ptr<const model::TPosItemArray> &held, const std::shared_ptr<const model::TPosItemArray> &list)
+{
+    return !held.owner_before(list) && !list.owner_before(held) && held.lock() == list;
+}
+
+std::shared_ptr<const std::unordered_set<std::string>> UsedLabelSet(const model::TPosItemArray *machineItems,
+                                                                    const model::TPosItemArray *items)
+{
+    auto used = std::make_shared<std::unordered_set<std::string>>();
+    for (std::string &num : params::GetUsedItemLabelNums(machineItems, items))
+        used->insert(std::move(num));
+    return used;
+}
+
+//! The category grid: the label tiles (those `used` names, every one when it names none), then
+//! the top categories shown at the till.
+TTileGrid LayCategoryGrid(int columns,
+                          const model::TItemLabelArray *labels,
+                          const std::unordered_set<std::string> &used,
+                          const params::CategoryList &categories,
+                          bool machineMode)
+{
+    TTileGrid grid;
+    grid.Columns = columns;
+    grid.RowsPerPage = 2;
+    if (labels)
         for (int i = 0; i < labels->Count(); ++i) {
             const model::TItemLabel *label = labels->GetItems(i);
             if (!label)
@@ -576,56 +661,50 @@ void TSaleScreenModel::FillCategoryGrid()
             cell.Kind = ETileKind::Label;
             cell.LabelNum = label->ItemLabelNum;
             cell.LabelName = label->ItemLabelName;
-            CategoryGrid.Cells.push_back(std::move(cell));
+            grid.Cells.push_back(std::move(cell));
         }
-    }
-    for (const auto &category : TileCategories) {
-        if ((!TrimText(category->ParentCategoryCode).empty() && !MachineCategoryMode) ||
-            category->PosSaleNoShowByParent || category->NotShowInPos)
+    for (const auto &category : categories) {
+        if ((!TrimText(category->ParentCategoryCode).empty() && !machineMode) || category->PosSaleNoShowByParent
+            || category->NotShowInPos)
             continue;
         TTileCell cell;
         cell.Kind = ETileKind::Category;
         cell.Category = category;
-        CategoryGrid.Cells.push_back(std::move(cell));
+        grid.Cells.push_back(std::move(cell));
     }
-    NarrowSingleRow(CategoryGrid);
-    CategoryPage = 0;
-    Notify();
+    NarrowSingleRow(grid);
+    return grid;
 }
 
-void TSaleScreenModel::FillItemTiles(const model::TPosItemCategory *category, bool keepSelection)
+//! The item grid of a category (null: the `selected` category cell's, or every item), over the
+//! list's tiles.
+TTileGrid LayItemGrid(const TSaleScreenModel::TGridInputs &in,
+                      const std::vector<TTileItem> &items,
+                      const params::CategoryList &allCategories,
+                      const TTileCell *selected,
+                      const model::TPosItemCategory *category,
+                      bool keepSelection)
 {
-    params::ISessionState &session = *m_env.Session;
-    const model::TTouchFormStyle *style = m_style.get();
-    ItemPages = TPageButtons();
-    if (params::ItemCacheFilling() && TileItems.empty()) {
-        // no item yet to show under the category: said, and shown once the fill's list is in
-        m_itemTilesAwaitList = true;
-        ShowTip(params::kItemsLoadingText);
-    }
-    const TTileCell *selected = CategoryGrid.Selected >= 0 && CategoryGrid.Selected < static_cast<int>(CategoryGrid.Cells.size())
-                                    ? &CategoryGrid.Cells[static_cast<std::size_t>(CategoryGrid.Selected)]
-                                    : nullptr;
     const bool labelSelected = selected && selected->Kind == ETileKind::Label;
     const std::string selectedCode =
         selected ? (labelSelected ? std::string("-99") : selected->Category ? selected->Category->PosItemCategoryCode : "") : "";
     std::unordered_set<std::string> set;
     if (category && !TrimText(category->ParentCategoryCode).empty()) {
         params::CategoryList tree;
-        const auto shared = params::FindPosItemCategoryByCode(TileAllCategories, category->PosItemCategoryCode);
+        const auto shared = params::FindPosItemCategoryByCode(allCategories, category->PosItemCategoryCode);
         if (shared)
-            params::CollectItemCategoryTree(TileAllCategories, shared, tree);
+            params::CollectItemCategoryTree(allCategories, shared, tree);
         for (const auto &c : tree)
             set.insert(c->PosItemCategoryCode);
     } else if (selected && !keepSelection && !labelSelected) {
         set.insert(selectedCode);
     }
     TTileGrid grid;
-    grid.Columns = ColumnsOf(ItemGridWidth, style ? style->PosItemWidth : 0);
-    grid.RowsPerPage = std::max(1, style && style->PosItemHeigh > 0 ? ItemGridHeight / style->PosItemHeigh : 1);
+    grid.Columns = in.ItemColumns;
+    grid.RowsPerPage = in.ItemRows;
     // Sub-categories of the selected category.
     if (selected && !labelSelected)
-        for (const auto &c : TileAllCategories) {
+        for (const auto &c : allCategories) {
             if (TrimText(c->ParentCategoryCode) != TrimText(selectedCode))
                 continue;
             if (c->PosSaleNoShowByParent) {
@@ -633,7 +712,7 @@ void TSaleScreenModel::FillItemTiles(const model::TPosItemCategory *category, bo
                 if (!category || TrimText(category->ParentCategoryCode).empty() ||
                     category->PosItemCategoryCode == c->ParentCategoryCode) {
                     params::CategoryList tree;
-                    params::CollectItemCategoryTree(TileAllCategories, c, tree);
+                    params::CollectItemCategoryTree(allCategories, c, tree);
                     for (const auto &t : tree)
                         set.insert(t->PosItemCategoryCode);
                 }
@@ -647,9 +726,9 @@ void TSaleScreenModel::FillItemTiles(const model::TPosItemCategory *category, bo
             grid.Cells.push_back(std::move(cell));
         }
     const bool topLevel = category && TrimText(category->ParentCategoryCode).empty();
-    const model::TPosItemArray *machine = MachineItems && MachineItems->Count() > 0 ? MachineItems.get() : nullptr;
+    const model::TPosItemArray *machine = in.Machine.get();
     const std::unordered_set<int> machineNums = NumbersOf(machine);
-    for (const TTileItem &tile : TileItems) {
+    for (const TTileItem &tile : items) {
         const model::TPosItem &item = *tile.Item;
         if (topLevel) {
             if (item.ItemCategoryCode != category->PosItemCategoryCode)
@@ -667,10 +746,10 @@ void TSaleScreenModel::FillItemTiles(const model::TPosItemCategory *category, bo
             if (grades)
                 for (int g = 0; g < grades->Count(); ++g) {
                     const model::TPosItemGrade *grade = grades->GetItems(g);
-                    if (!grade || !GradePasses(item, *grade, HideZeroPrice, machine))
+                    if (!grade || !GradePasses(item, *grade, in.HideZeroPrice, machine))
                         continue;
                     any = true;
-                    if (GradeDirectShow) {
+                    if (in.GradeDirectShow) {
                         TTileCell cell;
                         cell.Kind = ETileKind::Grade;
                         cell.Item = &item;
@@ -679,14 +758,14 @@ void TSaleScreenModel::FillItemTiles(const model::TPosItemCategory *category, bo
                     }
                 }
             // Each grade counts once: the item shows while one grade passes every test.
-            if (!GradeDirectShow && any) {
+            if (!in.GradeDirectShow && any) {
                 TTileCell cell;
                 cell.Item = &item;
                 grid.Cells.push_back(std::move(cell));
             }
             continue;
         }
-        if (HideZeroPrice && item.ItemRegularPrice < 0.001)
+        if (in.HideZeroPrice && item.ItemRegularPrice < 0.001)
             continue;
         if (machine && !machineNums.count(item.ItemNum))
             continue;
@@ -695,9 +774,113 @@ void TSaleScreenModel::FillItemTiles(const model::TPosItemCategory *category, bo
         grid.Cells.push_back(std::move(cell));
     }
     NarrowSingleRow(grid);
-    ItemGrid = std::move(grid);
-    session.Log().LogInfo("显示商品数据：" + std::to_string(ItemGrid.Cells.size()) + " 商品数量：" +
-                          std::to_string(TileItems.size()));
+    return grid;
+}
+
+void LogShownItems(services::ILogContext &log, const TTileGrid &grid, std::size_t items)
+{
+    log.LogInfo("显示商品数据：" + std::to_string(grid.Cells.size()) + " 商品数量：" + std::to_string(items));
+}
+
+} // namespace
+
+void TSaleScreenModel::LayListTiles(const TGridInputs &in, const model::TPosItemArray &items, TListTiles &tiles)
+{
+    tiles.Categories = ChooseCategories(*in.Log, in.Machine.get(), &items, false);
+    const auto labels = params::GetBranchItemLabels();
+    tiles.LabelsOfMachine = params::GetCachePosMachineItems();
+    tiles.UsedLabels = UsedLabelSet(tiles.LabelsOfMachine.get(), &items);
+    tiles.CategoryGrid = LayCategoryGrid(in.CategoryColumns, labels.get(), *tiles.UsedLabels, tiles.Categories.Tiles,
+                                         tiles.Categories.MachineMode);
+    // a new category grid has none chosen: every item shows
+    tiles.ItemGrid = LayItemGrid(in, tiles.Items, tiles.Categories.All, nullptr, nullptr, false);
+    tiles.Inputs = in;
+    tiles.Laid = true;
+}
+
+void TSaleScreenModel::ShowItems(std::shared_ptr<const model::TPosItemArray> items, const std::shared_ptr<TListTiles> &tiles)
+{
+    // The old cells point into the old list; they, the old tiles and grids leave with the holder
+    // of the new ones, wherever that lets go of them.
+    tiles->Replaced.swap(ItemGrid.Cells);
+    Items = std::move(items);
+    PrepareItemLookups(Items);
+    TileItems.swap(tiles->Items);
+    if (tiles->Laid && m_categoriesAwaitList && !params::ItemCacheFilling() && SameGrids(tiles->Inputs, GridInputs())) {
+        ClearLoadingTip();
+        m_categoriesAwaitList = false;
+        m_itemTilesAwaitList = false;
+        TakeCategories(std::move(tiles->Categories));
+        m_usedLabels = tiles->UsedLabels;
+        m_usedLabelsOfItems = Items;
+        m_usedLabelsOfMachine = tiles->LabelsOfMachine;
+        std::swap(CategoryGrid, tiles->CategoryGrid);
+        CategoryPage = 0;
+        ItemPages = TPageButtons();
+        std::swap(ItemGrid, tiles->ItemGrid);
+        LogShownItems(m_env.Session->Log(), ItemGrid, TileItems.size());
+    } else {
+        ShowListInTiles();
+    }
+    Notify();
+}
+
+void TSaleScreenModel::ClearLoadingTip()
+{
+    // the items are in: the tip that said they were loading no longer holds
+    if (m_view.TipVisible && m_view.TipHtml == params::kItemsLoadingText && !params::ItemCacheFilling()) {
+        m_view.TipVisible = false;
+        m_view.TipHtml.clear();
+    }
+}
+
+const std::unordered_set<std::string> &TSaleScreenModel::UsedLabels()
+{
+    const auto machine = params::GetCachePosMachineItems();
+    const auto items = params::GetCacheFilterPosItems();
+    if (!m_usedLabels || !Remembers(m_usedLabelsOfItems, items) || !Remembers(m_usedLabelsOfMachine, machine)) {
+        m_usedLabels = UsedLabelSet(machine.get(), items.get());
+        m_usedLabelsOfItems = items;
+        m_usedLabelsOfMachine = machine;
+    }
+    return *m_usedLabels;
+}
+
+void TSaleScreenModel::FillCategoryGrid()
+{
+    const model::TTouchFormStyle *style = m_style.get();
+    // The labels of the till's items first (all labels when no item uses one). While the fill
+    // builds the list the items' labels are not known (reading them here would read the whole
+    // list on the screen thread): every label of the branch is offered, and those of the items
+    // once the list is in.
+    const auto labels = params::GetBranchItemLabels();
+    static const std::unordered_set<std::string> kNone;
+    const std::unordered_set<std::string> *used = &kNone;
+    if (labels && labels->Count() > 0) {
+        if (params::ItemCacheFilling())
+            m_categoriesAwaitList = true;
+        else
+            used = &UsedLabels();
+    }
+    CategoryGrid = LayCategoryGrid(ColumnsOf(CategoryGridWidth, style ? style->CategoryWidth : 0), labels.get(), *used,
+                                   TileCategories, MachineCategoryMode);
+    CategoryPage = 0;
+    Notify();
+}
+
+void TSaleScreenModel::FillItemTiles(const model::TPosItemCategory *category, bool keepSelection)
+{
+    ItemPages = TPageButtons();
+    if (params::ItemCacheFilling() && TileItems.empty()) {
+        // no item yet to show under the category: said, and shown once the fill's list is in
+        m_itemTilesAwaitList = true;
+        ShowTip(params::kItemsLoadingText);
+    }
+    const TTileCell *selected = CategoryGrid.Selected >= 0 && CategoryGrid.Selected < static_cast<int>(CategoryGrid.Cells.size())
+                                    ? &CategoryGrid.Cells[static_cast<std::size_t>(CategoryGrid.Selected)]
+                                    : nullptr;
+    ItemGrid = LayItemGrid(GridInputs(), TileItems, TileAllCategories, selected, category, keepSelection);
+    LogShownItems(m_env.Session->Log(), ItemGrid, TileItems.size());
     Notify();
 }
 

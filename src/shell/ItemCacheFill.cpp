@@ -6,7 +6,9 @@
 #include "localdb/items/StoreMatrixFBDao.h"
 #include "model/items.h"
 #include "model/organisation.h"
+#include "params/items/BranchItemAttributes.h"
 #include "params/items/ItemCache.h"
+#include "platform/BackgroundThread.h"
 #include "platform/FreeHeap.h"
 #include "params/session/SessionState.h"
 #include "sale/BarcodeSearch.h"
@@ -47,6 +49,10 @@ struct TReplaced
     std::shared_ptr<const sale::TPreparedItemLookups> Lookups;
     //! What showed the new lists, with the screen's old view in it.
     std::function<void()> Shown;
+    //! The screen thread's remembered indexes of the lists before.
+    std::shared_ptr<const void> Remembered;
+    //! What served the scans during the fill.
+    std::shared_ptr<const void> Codes;
 };
 
 } // namespace
@@ -97,6 +103,7 @@ void TItemCacheFill::Start()
     m_mark = std::make_unique<params::TItemCacheFillMark>();
     m_busy = true;
     m_worker = std::thread([this] {
+        platform::RunThisThreadInTheBackground();
         try {
             localdb::TThreadConnection own(m_pool);
             const params::TItemCacheFillerThread filler;
@@ -143,6 +150,7 @@ void TItemCacheFill::StartPass()
     auto changes = std::exchange(m_changes, {});
     m_busy = true;
     m_worker = std::thread([this, whole, changes = std::move(changes)] {
+        platform::RunThisThreadInTheBackground();
         try {
             localdb::TThreadConnection own(m_pool);
             const params::TItemCacheFillerThread filler;
@@ -204,7 +212,7 @@ void TItemCacheFill::Finish()
         if (replaced)
             replaced->Shown = std::move(shown);
         else if (shown)
-            replaced = std::make_shared<TReplaced>(TReplaced{{}, nullptr, std::move(shown)});
+            replaced = std::make_shared<TReplaced>(TReplaced{{}, nullptr, std::move(shown), nullptr, nullptr});
         Release(std::move(replaced));
         if (HasQueued())
             StartPass();
@@ -214,10 +222,13 @@ void TItemCacheFill::Finish()
     bool changed = false;
     if (m_mark) {
         m_mark.reset();
+        replaced = std::make_shared<TReplaced>();
         {
+            // the barcodes' item numbers of a whole catalogue: freed with the rest, off this thread
             const std::lock_guard<std::mutex> guard(m_codesLock);
-            m_codes.reset();
+            replaced->Codes = std::exchange(m_codes, nullptr);
         }
+        replaced->Remembered = params::TakeBranchAttributeIndexesHere();
         changed = true;
     } else if (m_prepared) {
         const std::unique_ptr<TPrepared> prepared = std::move(m_prepared);
@@ -253,6 +264,7 @@ void TItemCacheFill::Show(std::shared_ptr<void> replaced)
         m_showing = true;
         m_busy = true;
         m_worker = std::thread([this, work = std::move(work)] {
+            platform::RunThisThreadInTheBackground();
             try {
                 // what the view reads of the database, on a session of its own
                 localdb::TThreadConnection own(m_pool);
@@ -280,6 +292,7 @@ void TItemCacheFill::Release(std::shared_ptr<const void> replaced)
     // and of the pass's rows and working lists is given back, which a till holding it all day
     // would show as resident memory it does not use.
     m_releaser = std::thread([replaced = std::move(replaced)]() mutable {
+        platform::RunThisThreadInTheBackground();
         replaced.reset();
         platform::ReturnFreeHeap();
     });

@@ -183,6 +183,29 @@ TEST_F(InputBoxTest, ThePromotionDialogsScanKeepsAGradeOnlyForItsOwnBarcode)
     EXPECT_EQ(picker.Calls, 2);
 }
 
+// A catalogue large enough that its barcode look-up is spread over many buckets: every barcode
+// finds its own item, first to last, and codes beside them find none.
+TEST_F(InputBoxTest, EveryBarcodeOfALargeCatalogueFindsItsItem)
+{
+    constexpr int kItems = 5000;
+    auto barcode = [](int n) { return "69" + std::to_string(10000000 + n); };
+    for (int n = 1; n <= kItems; ++n) {
+        model::TPosItem *item = params::testing::AddItem(items, n, "C" + std::to_string(n), 1, {barcode(n)});
+        item->ItemBarcode = barcode(n);
+        item->ItemSaleNoStore = true;
+    }
+    PutCatalogue();
+    int found = 0;
+    for (int n = 1; n <= kItems; ++n) {
+        const TItemSearchResult r = FindPosItemByBarcode(barcode(n), false, &picker);
+        found += r.Result == 1 && r.Item && r.Item->ItemNum == n ? 1 : 0;
+    }
+    EXPECT_EQ(found, kItems);
+    for (const std::string &missing : {barcode(0), barcode(kItems + 1), std::string("6900"), std::string("X")})
+        EXPECT_EQ(FindPosItemByBarcode(missing, false, &picker).Result, 0) << missing;
+    EXPECT_EQ(picker.Calls, 0);
+}
+
 TEST_F(InputBoxTest, OneBarcodeOfSeveralItemsOpensTheChoice)
 {
     Barcoded(8, "6908");

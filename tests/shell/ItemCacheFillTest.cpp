@@ -379,10 +379,18 @@ TEST_F(ItemCacheFillTest, TheScreensViewOfNewListsIsBuiltOffItsThreadAndShownOnI
 }
 
 // The sale screen opened while the fill builds the list (tile 1 right after the login): its label
-// tiles are every label of the branch, none of the list read on the screen thread; once the list is
-// in, the labels its items carry.
-TEST_F(ItemCacheFillTest, TheSaleScreenOpensDuringTheFillAndShowsItsItemsLabelsOnceTheListIsIn)
+// tiles are every label of the branch and its category tiles every active category, none of the
+// list read on the screen thread; once the list is in, the labels its items carry, the categories
+// and a tile for each item, laid out with the list off the screen thread and only
+// swapped in on it. A screen whose panels changed their widths meanwhile lays them out anew for
+// the new columns.
+class SaleScreenDuringTheFill : public ItemCacheFillTest, public ::testing::WithParamInterface<bool>
 {
+};
+
+TEST_P(SaleScreenDuringTheFill, ShowsTheItemsLabelsCategoriesAndTilesOnceTheListIsIn)
+{
+    const bool widthsChange = GetParam();
     AddItem(1);
     AddItem(2);
     services::ICacheContext &cache = params::Session().Cache();
@@ -400,33 +408,72 @@ TEST_F(ItemCacheFillTest, TheSaleScreenOpensDuringTheFillAndShowsItsItemsLabelsO
     assignment->ItemNum = 1;
     cache.AddCache(params::cachekey::ItemLabelItems, std::move(carried), -1, -1);
     cache.AddCache(params::cachekey::LabelBranchItems, std::make_unique<model::TItemLabelBranchItemArray>(), -1, -1);
-    cache.AddCache(params::cachekey::PosItemCategories, std::make_unique<model::TPosItemCategoryArray>(), -1, -1);
+    auto categories = std::make_unique<model::TPosItemCategoryArray>();
+    for (const char *code : {"01", "02"}) {
+        model::TPosItemCategory *category = categories->Add();
+        category->PosItemCategoryCode = code;
+        category->PosItemCategoryName = std::string("类别") + code;
+        category->PosItemCategoryActived = true;
+    }
+    cache.AddCache(params::cachekey::PosItemCategories, std::move(categories), -1, -1);
     sale::TSaleEnv env;
     env.Session = state.get();
     sale::TSaleScreenModel screen(env);
-    auto labelTiles = [&] {
-        std::vector<std::string> nums;
+    auto tiles = [&](sale::ETileKind kind) {
+        std::vector<std::string> shown;
         for (const sale::TTileCell &cell : screen.CategoryGrid.Cells)
-            if (cell.Kind == sale::ETileKind::Label)
-                nums.push_back(cell.LabelNum);
-        return nums;
+            if (cell.Kind == kind)
+                shown.push_back(kind == sale::ETileKind::Label ? cell.LabelNum : cell.Category->PosItemCategoryCode);
+        return shown;
     };
-    shell::TItemCacheFill fill(*pool, [&] { screen.UseItemCache(); },
-                               [&] { return screen.ItemsShowing(params::PeekCacheFilterPosItems()); });
+    const std::thread::id screenThread = std::this_thread::get_id();
+    shell::TItemCacheFill fill(*pool, [&] { screen.UseItemCache(); }, [&]() -> std::function<std::function<void()>()> {
+        auto work = screen.ItemsShowing(params::PeekCacheFilterPosItems());
+        return [&, work]() -> std::function<void()> {
+            auto show = work();
+            return [&, show] {
+                EXPECT_EQ(std::this_thread::get_id(), screenThread);
+                if (widthsChange)
+                    screen.ItemGridWidth = 4 * sale::kDefaultTileWidth;
+                show();
+            };
+        };
+    });
+    screen.ItemGridWidth = 2 * sale::kDefaultTileWidth;
     {
         // the list's lock held: a screen that read the list to open would never open
         const std::lock_guard<std::mutex> hold(ItemListLock());
         fill.Start();
         screen.LoadItemsAndCategories();
         screen.FillCategoryGrid();
-        EXPECT_EQ(labelTiles(), (std::vector<std::string>{"L1", "L2"})) << "every label of the branch";
+        screen.FillItemTiles(nullptr, false);
+        EXPECT_EQ(tiles(sale::ETileKind::Label), (std::vector<std::string>{"L1", "L2"})) << "every label of the branch";
+        EXPECT_EQ(tiles(sale::ETileKind::Category), (std::vector<std::string>{"01", "02"})) << "every active category";
+        EXPECT_TRUE(screen.ItemGrid.Cells.empty());
+        EXPECT_EQ(screen.View().TipHtml, params::kItemsLoadingText);
         EXPECT_EQ(params::PeekCacheFilterPosItems(), nullptr);
     }
     fill.Wait();
-    EXPECT_EQ(labelTiles(), (std::vector<std::string>{"L1"})) << "the labels of the items";
+    EXPECT_FALSE(screen.View().TipVisible) << "the items are no longer said to be loading";
+    EXPECT_EQ(tiles(sale::ETileKind::Label), (std::vector<std::string>{"L1"})) << "the labels of the items";
+    // (a till without its branch's record offers every active category)
+    EXPECT_EQ(tiles(sale::ETileKind::Category), (std::vector<std::string>{"01", "02"}));
     ASSERT_NE(screen.Items, nullptr);
     EXPECT_EQ(screen.Items->Count(), 2);
+    std::vector<int> shown;
+    for (const sale::TTileCell &cell : screen.ItemGrid.Cells)
+        shown.push_back(cell.Item ? cell.Item->ItemNum : 0);
+    EXPECT_EQ(shown, (std::vector<int>{1, 2})) << "a tile for each item";
+    EXPECT_EQ(screen.ItemGrid.Columns, 2) << "the two items narrow the single row";
+    screen.ItemGridWidth = 1 * sale::kDefaultTileWidth;
+    screen.FillItemTiles(nullptr, false);
+    EXPECT_EQ(screen.ItemGrid.Columns, 1);
+    EXPECT_EQ(tiles(sale::ETileKind::Label), (std::vector<std::string>{"L1"}));
+    screen.FillCategoryGrid();
+    EXPECT_EQ(tiles(sale::ETileKind::Label), (std::vector<std::string>{"L1"})) << "the same labels laid out again";
 }
+
+INSTANTIATE_TEST_SUITE_P(WidthsKeptOrChanged, SaleScreenDuringTheFill, ::testing::Bool());
 
 // While the fill builds the list the item picker takes the database's road (a category's items,
 // a search) instead of waiting for the list on the screen thread; once the list is in, it lists

@@ -363,6 +363,21 @@ void PrepareBranchAttributeIndexes()
     GradeIndex().For(GetBranchItemGrades(), BuildPositions<model::TBranchItemGradeArray>);
 }
 
+std::shared_ptr<const void> TakeBranchAttributeIndexesHere()
+{
+    struct THeld
+    {
+        std::shared_ptr<const TPositionsByItem> Matrix;
+        std::shared_ptr<const TPositionsByItem> Grade;
+    };
+    auto held = std::make_shared<THeld>();
+    // the attributes' two indexes share one remembered answer a thread: the sale's is the one
+    // a scan asks last
+    held->Matrix = SaleMatrixIndex().Repoint(GetSaleEnabledStoreMatrices(), BuildPositions<model::TStoreMatrixArray>);
+    held->Grade = GradeIndex().Repoint(GetBranchItemGrades(), BuildPositions<model::TBranchItemGradeArray>);
+    return held;
+}
+
 int BranchAttributeIndexBuilds()
 {
     return OwnMatrixIndex().Builds() + SaleMatrixIndex().Builds() + GradeIndex().Builds();

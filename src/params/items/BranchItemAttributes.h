@@ -72,6 +72,11 @@ std::shared_ptr<TPreparedSaleMatrices> PrepareSaleMatrices(model::TStoreMatrixAr
 //! sale-enabled copy and of the branch's graded prices (what the first look-up of each would
 //! build), on the calling thread: the fill's, before the first scan.
 void PrepareBranchAttributeIndexes();
+//! On the thread the sale reads on, once the fill's lists are in: that thread's remembered
+//! answers of those indexes are pointed at the new lists; answers the indexes they held before
+//! (a former fill's, which the thread would otherwise free at its first scan), to be let go
+//! elsewhere.
+std::shared_ptr<const void> TakeBranchAttributeIndexesHere();
 //! How many of those indexes were built so far (tests of what the fill prepares).
 int BranchAttributeIndexBuilds();
 //! On the thread the sale reads on, once `all` (the prepared attributes, now cached) is in: the

@@ -773,18 +773,23 @@ std::unique_ptr<model::TItemLabelArray> GetBranchItemLabels()
 
 std::vector<std::string> GetUsedItemLabelNums()
 {
-    auto collect = [](const model::TPosItemArray *items) {
+    return GetUsedItemLabelNums(GetCachePosMachineItems().get(), GetCacheFilterPosItems().get());
+}
+
+std::vector<std::string> GetUsedItemLabelNums(const model::TPosItemArray *machineItems, const model::TPosItemArray *items)
+{
+    auto collect = [](const model::TPosItemArray *list) {
         std::vector<std::string> nums;
-        if (items)
-            for (int i = 0; i < items->Count(); ++i)
-                if (const model::TPosItem *item = items->GetItems(i))
+        if (list)
+            for (int i = 0; i < list->Count(); ++i)
+                if (const model::TPosItem *item = list->GetItems(i))
                     for (std::string &num : SplitNonEmpty(item->ItemLabelNum))
                         nums.push_back(std::move(num));
         return nums;
     };
-    std::vector<std::string> nums = collect(GetCachePosMachineItems().get());
+    std::vector<std::string> nums = collect(machineItems);
     if (nums.empty())
-        nums = collect(GetCacheFilterPosItems().get());
+        nums = collect(items);
     return nums;
 }
 

@@ -187,6 +187,9 @@ std::unique_ptr<model::TItemLabelArray> GetBranchItemLabels();
 //! The label numbers of this till's items, each item's list split at "," (empty parts dropped,
 //! repeats kept); of the sellable items when this till's items give none.
 std::vector<std::string> GetUsedItemLabelNums();
+//! The same of the given lists (the terminal's items first, the sellable list when they name
+//! none), for a list not yet cached.
+std::vector<std::string> GetUsedItemLabelNums(const model::TPosItemArray *machineItems, const model::TPosItemArray *items);
 //! Always null: no unit-group list is kept at the till.
 std::unique_ptr<model::TItemUnitGroup> FindItemUnitGroup(const std::string &groupName);
 //! The name of the group's default unit of rate 1 (within 0.0001); empty when none.

@@ -70,6 +70,18 @@ public:
         Memo() = {this, list.get(), list, std::move(index)};
         return replaced;
     }
+    //! Points this thread's memo at the index of `list` (built when there is none) and answers
+    //! the index the memo held, for the caller to let go where its freeing holds nobody up.
+    template <class Build>
+    std::shared_ptr<const TIndex> Repoint(const std::shared_ptr<const TList> &list, Build &&build)
+    {
+        TMemo &memo = Memo();
+        std::shared_ptr<const TIndex> held = std::exchange(memo.Index, nullptr);
+        memo = {};
+        if (list)
+            Remember(memo, list, build);
+        return held;
+    }
     //! How many indexes were built (tests of the validity rule).
     int Builds() const
     {
