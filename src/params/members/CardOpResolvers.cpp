@@ -14,6 +14,7 @@
 #include "services/cardusers.h"
 #include "services/ticketsend.h"
 #include "services/rpc/MemberRpcService.h"
+#include "services/allpay/RefundNumbers.h"
 
 namespace params {
 
