@@ -840,14 +840,16 @@ TEST_F(MoneyJournalTest, AnOperationNoReadBackSettlesIsClosedByAManagerWithTheRi
         testsupport::ScriptedPrompt prompt;
         prompt.Expect(PromptKind::Confirm).Answer(true);
         if (c.closes) {
-            prompt.Expect(PromptKind::SelectCombo).AnswerIndex(0);
+            prompt.Expect(PromptKind::LongMessage);
+            prompt.Expect(PromptKind::InputNumberString).Answer("1");
             prompt.Expect(PromptKind::ChooseText).Answer(c.finding);
             prompt.Expect(PromptKind::Confirm).Answer(true);
             prompt.Expect(PromptKind::Message);
             // done for now: the next pick is cancelled, or nothing is left to pick
-            if (std::string(c.closes) == "H1")
-                prompt.Expect(PromptKind::SelectCombo).Cancel();
-            else
+            if (std::string(c.closes) == "H1") {
+                prompt.Expect(PromptKind::LongMessage);
+                prompt.Expect(PromptKind::InputNumberString).Cancel();
+            } else
                 prompt.Expect(PromptKind::Message, "没有未完成的资金操作了。");
         }
         OfferClosingByHand(journal, prompt, &dialog);

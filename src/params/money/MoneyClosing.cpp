@@ -9,6 +9,7 @@
 #include "services/jsonrpc/JsonUtils.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <system_error>
 
 namespace params {
@@ -26,6 +27,15 @@ std::vector<TOpenMoneyOp> OpsOfFile(const TMoneyJournal &journal, const fs::path
     std::vector<TOpenMoneyOp> ops = HandClosableMoneyOps(journal);
     std::erase_if(ops, [&file](const TOpenMoneyOp &op) { return op.JournalFile != file; });
     return ops;
+}
+
+//! The operation's kind, number and amount: what a question box has room for.
+std::string ShortLine(const TOpenMoneyOp &op)
+{
+    TOpenMoneyOp brief = op;
+    brief.CardShown.clear();
+    brief.Time.clear();
+    return MoneyOpLine(brief);
 }
 
 std::string LinesOf(const std::vector<TOpenMoneyOp> &ops)
@@ -153,30 +163,39 @@ void OfferClosingByHand(const TMoneyJournal &journal, core::IPrompt &prompt, IAu
                 prompt.message("没有未完成的资金操作了。");
                 return;
             }
-            std::vector<std::string> lines;
-            for (const TOpenMoneyOp &op : ops)
-                lines.push_back(MoneyOpLine(op));
-            const std::optional<std::size_t> picked = prompt.selectCombo(lines);
-            if (!picked || *picked >= ops.size())
+            // the whole lines in the message box (a chooser's tile cuts a number), picked by
+            // their place in it
+            std::string list = "未完成的资金操作：";
+            for (std::size_t i = 0; i < ops.size(); ++i)
+                list += core::Format("\n%d. %s", static_cast<int>(i + 1), MoneyOpLine(ops[i]));
+            prompt.longMessage(list);
+            const std::optional<std::string> typed = prompt.inputNumberString(
+                "请输入要手工关闭的资金操作序号", ops.size() == 1 ? "1" : "", true);
+            if (!typed)
                 return;
-            const TOpenMoneyOp &op = ops[*picked];
+            const std::size_t place = std::strtoul(typed->c_str(), nullptr, 10);
+            if (place < 1 || place > ops.size()) {
+                prompt.message(core::Format("没有序号为[%s]的资金操作！", *typed));
+                continue;
+            }
+            const TOpenMoneyOp &op = ops[place - 1];
+            const std::string named = ShortLine(op);
             const std::optional<std::string> found = prompt.chooseText({kMovedText, kNotMovedText});
             if (!found)
                 continue;
             const EHandFinding finding = *found == kMovedText ? EHandFinding::Moved : EHandFinding::NotMoved;
-            if (!prompt.confirm(core::Format("确认将%s按[%s]手工关闭？关闭后系统不再核实此操作。", lines[*picked],
-                                             HandFindingText(finding))))
+            if (!prompt.confirm(core::Format("确认按[%s]手工关闭%s？", HandFindingText(finding), named)))
                 continue;
             switch (CloseMoneyOpByHand(journal, op.JournalFile, finding, manager->AppUserName)) {
             case EHandClosed::Closed:
-                prompt.message(core::Format("%s已由[%s]手工关闭（%s）。", lines[*picked], manager->AppUserName,
+                prompt.message(core::Format("%s已由[%s]手工关闭（%s）。", named, manager->AppUserName,
                                             HandFindingText(finding)));
                 break;
             case EHandClosed::SettledByReadBack:
-                prompt.message(core::Format("%s已由系统核实完成，无需手工关闭。", lines[*picked]));
+                prompt.message(core::Format("%s已由系统核实完成，无需手工关闭。", named));
                 break;
             case EHandClosed::NotOpen:
-                prompt.message(core::Format("%s已不在未完成的资金操作中。", lines[*picked]));
+                prompt.message(core::Format("%s已不在未完成的资金操作中。", named));
                 break;
             }
         }

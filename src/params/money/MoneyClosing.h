@@ -62,8 +62,8 @@ std::vector<TMoneyEntry> ClosedByHandEntries(const TMoneyJournal &journal);
 
 //! The manager's closing after the login named what is still open: asks whether to close any by
 //! hand; yes, the manager authorises himself with kHandClosingRight (the authorisation dialog:
-//! his own user and password); then, one at a time, he picks an operation, says what he found
-//! and confirms; each is closed (or found settled by its read-back) and the cashier told so.
+//! his own user and password); then, one at a time, he reads the open operations numbered in a
+//! message, types the number of one, says what he found and confirms; each is closed (or found settled by its read-back) and the cashier told so.
 //! Nothing when the journal holds nothing open. Never raises.
 void OfferClosingByHand(const TMoneyJournal &journal, core::IPrompt &prompt, IAuthorizer *authorizer);
 
