@@ -240,6 +240,35 @@ TEST_F(CardDepositFlowTest, ARefusedDepositClosesItsEntryAndBooksNothing)
     EXPECT_TRUE(journal.Files().empty());
 }
 
+//! The centre's address with nothing listening (the centre down, the network cut before the
+//! till): the transport proves that not one byte left the till, so the deposit fails plainly
+//! as refused, without a read-back that would meet the same closed port, its entry goes, and the
+//! login has nothing to name.
+TEST_F(CardDepositFlowTest, ADepositToACentreNobodyListensAtFailsPlainlyAndLeavesNothingOpen)
+{
+    DebitCallers unreachable(identity);
+    unreachable.caller.Update([&](services::TJsonCallerSettings &s) {
+        s = callers.caller.Settings();
+        s.Port = services::testing::ClosedLoopbackPort();
+    });
+    const auto centre = services::rpc::CoMemberRpcService::Create(unreachable);
+    cards::CardDepositParts parts = DepositParts();
+    parts.RemoteDeposit = [&centre](const model::TCardDeposit &d) { return centre->Deposit(d); };
+    parts.RemoteReadDeposit = [&centre](const std::string &fid) { return centre->ReadDeposit("1001", fid); };
+    prompt.Expect(PromptKind::SystemBox).WithCaption("提示");
+    EXPECT_EQ(cards::ShowCardDepositForm("6200000101", "", 101, cards::kMediumMagnetic, parts), 2);
+    ASSERT_EQ(prompt.Texts(PromptKind::SystemBox).size(), 1u);
+    EXPECT_EQ(prompt.Texts(PromptKind::SystemBox)[0].find("尚未确认"), std::string::npos)
+        << "told as unknown: " << prompt.Texts(PromptKind::SystemBox)[0];
+    EXPECT_TRUE(depositEnabled);
+    EXPECT_DOUBLE_EQ(Centre(), 100);
+    EXPECT_EQ(LocalDeposits(), 0);
+    EXPECT_TRUE(journal.Files().empty()) << "closed as not moved";
+    EXPECT_TRUE(params::ResolveAllMoneyRoads(journal, &prompt).OpenText.empty());
+    EXPECT_TRUE(prompt.Texts(PromptKind::LongMessage).empty()) << "the login names nothing";
+    EXPECT_TRUE(prompt.AllAnswered());
+}
+
 TEST_F(CardDepositFlowTest, ACentreThatNeverAnswersLeavesTheDepositForTheNextOpening)
 {
     Plan("CardRPC.deposit", fakecenter::TenantFault::Kind::Http502, false, 3);

@@ -392,6 +392,32 @@ TEST_F(RefundFlowTest, ARefusedRefundIsReadBackBeforeItIsBelieved)
     EXPECT_TRUE(prompt.AllAnswered());
 }
 
+// A refund whose request never left the till (the payment service's address with nothing
+// listening) gave nothing back: it fails plainly, without a read-back that could not connect
+// either, and nothing is left open under its number for the login to name.
+TEST_F(RefundFlowTest, ARefundThatNeverLeftTheTillFailsPlainlyAndLeavesNothingOpen)
+{
+    auto original = Original({{100, 18.80}}, {{"微信支付", 18.80}}, "S2201");
+    auto refund = Refund(*original, {0}, {{"微信支付", -18.80}});
+    refund->OrderNo = "R2201";
+    const std::size_t readBacks = Calls("payRpc.refundAppeal");
+    // the service goes out of reach once the cashier confirmed the refund, before it is sent
+    prompt.ExpectConfirm(kWechatQuestion).AnswerBy([this]() -> testsupport::PromptAnswer {
+        params::testing::OnlinePayTill::Point(till.allpay, params::testing::kAllpayPath,
+                                              services::testing::ClosedLoopbackPort());
+        return true;
+    });
+    prompt.Expect(PromptKind::SystemBox);
+    EXPECT_FALSE(Confirm(*original, *refund));
+    EXPECT_TRUE(prompt.AllAnswered());
+    EXPECT_THAT(prompt.Shown().back().text, ::testing::HasSubstr("微信支付退款失败"));
+    EXPECT_EQ(Calls("payRpc.refundAppeal"), readBacks) << "nothing to read back";
+    EXPECT_EQ(Ledger().Count("refund"), 0u);
+    if (const auto kept = refunds.Read(original->OrderNo))
+        for (const checkout::RefundChannelStep &step : kept->Channels)
+            EXPECT_FALSE(params::MayHaveMoved(step.Stage)) << step.Tender << " left open";
+}
+
 // A duplicate number answered for a refund the service booked (its reply lost behind the
 // answer) is proof the refund reached it: read back and completed, never sent as a second
 // refund; while the read-back cannot answer it stays unknown and named, and is completed once

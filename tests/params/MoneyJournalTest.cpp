@@ -11,6 +11,7 @@
 #include "core/Format.h"
 #include "core/BackgroundJobs.h"
 #include "localdb/AutoCommit.h"
+#include "localdb/factory/LocalServiceRegistry.h"
 #include "localdb/cards/CardConsumeFBDao.h"
 #include "localdb/sync/LocalPosSynchService.h"
 #include "services/rpc/CardJobs.h"
@@ -23,7 +24,9 @@
 #include "localdb/cards/LocalCardDepositService.h"
 #include "core/AtomicFile.h"
 #include "core/Exception.h"
+#include "params/money/MoneyClosing.h"
 #include "params/money/MoneyJournal.h"
+#include "params/rights/RightsChecks.h"
 #include "params/money/ReversalJournal.h"
 #include "params/members/CardOpResolvers.h"
 #include "services/rpc/MemberRpcService.h"
@@ -767,6 +770,144 @@ TEST_F(MoneyJournalTest, AnIcCardEntryWaitsForTheCardScreenAfterItsLocalSave)
     EXPECT_EQ(LocalDeposits()->Count(), 1);
     EXPECT_EQ(ResolvePendingMoneyOps(journal).Pending, 1);
     EXPECT_EQ(LocalDeposits()->Count(), 1) << "stored once";
+}
+
+//! The authorisation dialog as the manager answers it: his own user once his password passed
+//! and he holds the right asked for, nothing otherwise.
+class ManagerAtTheDialog final : public IAuthorizer
+{
+public:
+    std::shared_ptr<const model::TAppUser> RequestTempAuthorization(const std::string &resourceName,
+                                                                    const std::string &action) override
+    {
+        asked.push_back(resourceName + "/" + action);
+        return holdsTheRight ? manager : nullptr;
+    }
+    std::shared_ptr<model::TAppUser> manager = [] {
+        auto user = std::make_shared<model::TAppUser>();
+        user->AppUserName = "店长王";
+        return user;
+    }();
+    bool holdsTheRight = true;
+    std::vector<std::string> asked;
+};
+
+//! A deposit the centre cannot be asked about (every read-back fails) stays named at every login
+//! until a manager closes it with what he found: without the right nothing closes; with it the
+//! entry leaves the journal but is kept aside with the finding and the manager, the closing is
+//! logged with its number and amount, and the next login names nothing.
+TEST_F(MoneyJournalTest, AnOperationNoReadBackSettlesIsClosedByAManagerWithTheRightAndKeptAside)
+{
+    using testsupport::PromptKind;
+    // the till's operation log goes to its own database, as the program registers it
+    localdb::RegisterLocalDbServices();
+    struct TUnregister
+    {
+        ~TUnregister() { localdb::UnregisterLocalDbServices(); }
+    } unregister;
+    for (int i = 0; i < 40; ++i)
+        server.PlanFault("CardRPC.readDeposit", {TenantFault::Kind::Http502});
+    journal.Write(DepositEntry("H1", TMoneyStage::Done));
+    journal.Write(DepositEntry("H2", TMoneyStage::Unknown));
+    ManagerAtTheDialog dialog;
+    const auto login = [this] {
+        testsupport::ScriptedPrompt shown;
+        shown.SetRequireAllAnswered(false);
+        shown.Expect(testsupport::PromptKind::LongMessage);
+        (void)ResolveAllMoneyRoads(journal, &shown);
+        const std::vector<std::string> told = shown.Texts(testsupport::PromptKind::LongMessage);
+        return told.empty() ? std::string() : told.front();
+    };
+    ASSERT_THAT(login(), HasSubstr("[卡存款]单号[H1]"));
+
+    struct Case
+    {
+        const char *name;
+        bool holdsTheRight;
+        const char *closes; //!< the operation the manager closes; null: none
+        const char *finding;
+        const char *keptFinding;
+    };
+    const Case cases[] = {
+        {"a manager without the right", false, nullptr, nullptr, nullptr},
+        {"the money found moved", true, "H1", "资金已发生", "moved"},
+        {"the money found not moved", true, "H2", "资金未发生", "notMoved"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        dialog.holdsTheRight = c.holdsTheRight;
+        dialog.asked.clear();
+        testsupport::ScriptedPrompt prompt;
+        prompt.Expect(PromptKind::Confirm).Answer(true);
+        if (c.closes) {
+            prompt.Expect(PromptKind::LongMessage);
+            prompt.Expect(PromptKind::InputNumberString).Answer("1");
+            prompt.Expect(PromptKind::ChooseText).Answer(c.finding);
+            prompt.Expect(PromptKind::Confirm).Answer(true);
+            prompt.Expect(PromptKind::Message);
+            // done for now: the next pick is cancelled, or nothing is left to pick
+            if (std::string(c.closes) == "H1") {
+                prompt.Expect(PromptKind::LongMessage);
+                prompt.Expect(PromptKind::InputNumberString).Cancel();
+            } else
+                prompt.Expect(PromptKind::Message, "没有未完成的资金操作了。");
+        }
+        OfferClosingByHand(journal, prompt, &dialog);
+        EXPECT_TRUE(prompt.AllAnswered());
+        EXPECT_EQ(dialog.asked, std::vector<std::string>{"反结帐/查询"});
+        if (!c.closes) {
+            EXPECT_TRUE(ClosedByHandEntries(journal).empty());
+            EXPECT_THAT(login(), HasSubstr("[卡存款]单号[H1]")) << "still named";
+            continue;
+        }
+        const std::string number = c.closes;
+        EXPECT_THAT(prompt.Texts(PromptKind::Confirm).back(),
+                    ::testing::AllOf(HasSubstr("[卡存款]单号[" + number + "]"), HasSubstr("金额[50.00]"),
+                                     HasSubstr(c.finding)));
+        EXPECT_THAT(prompt.Texts(PromptKind::Message).front(), HasSubstr("已由[店长王]手工关闭"));
+        EXPECT_FALSE(fs::exists(journal.FileOf(cardop::kDeposit, number)));
+        // the journal's record of it stays, marked as closed by hand
+        const std::vector<TMoneyEntry> kept = ClosedByHandEntries(journal);
+        const auto closed = std::find_if(kept.begin(), kept.end(),
+                                         [&number](const TMoneyEntry &e) { return e.DocumentNum == number; });
+        ASSERT_NE(closed, kept.end());
+        const nlohmann::json details = nlohmann::json::parse(closed->Details);
+        EXPECT_EQ(details.at("closedByHand").at("by"), "店长王");
+        EXPECT_EQ(details.at("closedByHand").at("finding"), c.keptFinding);
+        EXPECT_EQ(closed->RecordAs<model::TCardDeposit>()->DepositMoney, 50);
+        EXPECT_EQ(ModeOf(journal.Folder() / "closedByHand" / journal.FileOf(cardop::kDeposit, number).filename()),
+                  0600u);
+        // logged with the number, the amount, the finding and who closed it
+        EXPECT_EQ(log.Count("WARN", "手工关闭"), c.closes == std::string("H1") ? 1 : 2);
+        EXPECT_THAT(log.Lines, ::testing::Contains(::testing::AllOf(
+                                   HasSubstr("单号[" + number + "]"), HasSubstr("金额[50.00]"),
+                                   HasSubstr("已由[店长王]手工关闭"), HasSubstr(c.finding))));
+        long long posLogs = 0;
+        Session() << "SELECT COUNT(*) FROM retail_pos_log WHERE retail_pos_log_order_no = :n "
+                     "AND retail_pos_log_authorize = '店长王' AND retail_pos_log_type = '支付结果调整'",
+            soci::use(number), soci::into(posLogs);
+        EXPECT_EQ(posLogs, 1);
+        EXPECT_THAT(login(), Not(HasSubstr("单号[" + number + "]"))) << "the next login no longer names it";
+    }
+    EXPECT_EQ(login(), "") << "nothing left to name";
+    EXPECT_EQ(Calls("CardRPC.deposit"), 0u) << "a closing by hand sends nothing";
+}
+
+//! An operation the till can still settle by itself is read back first: the manager's closing
+//! finds it settled and closes nothing by hand.
+TEST_F(MoneyJournalTest, AnOperationStillReadableBackIsReadBackBeforeAPersonClosesIt)
+{
+    journal.Write(DepositEntry("H3", TMoneyStage::Done));
+    const std::vector<TOpenMoneyOp> open = HandClosableMoneyOps(journal);
+    ASSERT_EQ(open.size(), 1u);
+    EXPECT_EQ(CloseMoneyOpByHand(journal, open.front().JournalFile, EHandFinding::NotMoved, "店长王"),
+              EHandClosed::SettledByReadBack);
+    EXPECT_DOUBLE_EQ(Balance(), 150) << "booked by its read-back, as the login would have";
+    EXPECT_EQ(LocalDeposits()->Count(), 1);
+    EXPECT_TRUE(journal.Files().empty());
+    EXPECT_TRUE(ClosedByHandEntries(journal).empty());
+    EXPECT_EQ(CloseMoneyOpByHand(journal, open.front().JournalFile, EHandFinding::NotMoved, "店长王"),
+              EHandClosed::NotOpen);
 }
 
 } // namespace

@@ -150,7 +150,7 @@ services::TPeerOutcome ConsumeWallet(PlatformRedemptionContext &ctx, const TPlat
         services::TPeerOutcome failed = services::TPeerOutcome::OfFailure(e);
         // a service that redeemed the coupon and answered an error object in place of it has
         // taken it: its refusal stands only once the coupon's check proves it
-        if (failed.IsRefused())
+        if (failed.IsRefused() && !failed.NotSent)
             failed = services::rpc::CheckedRedemptionRefusal(failed.Reason, number, check);
         failed.Reason += " ！";
         return failed;

@@ -1027,6 +1027,7 @@ std::unique_ptr<model::TCardConsume> CardDebitModel::SaveWithReadBack(model::TCa
     bool refused = false;
     // the last read-back answered that the centre holds no record under the number
     bool readNotHeld = false;
+    bool neverSent = false;
     auto heldEqual = [&]() -> std::unique_ptr<model::TCardConsume> {
         readNotHeld = false;
         try {
@@ -1059,11 +1060,15 @@ std::unique_ptr<model::TCardConsume> CardDebitModel::SaveWithReadBack(model::TCa
                 unknown = pending = true;
             else
                 refused = !unknown;
+            // a first post that never left the till debited nothing: no read-back can tell more
+            neverSent = attempt == 1 && services::ProvenNotSent(e);
         }
         return nullptr;
     };
     if (auto saved = post(1))
         return saved;
+    if (neverSent)
+        return nullptr;
     for (int attempt = 2; attempt <= 3; ++attempt) {
         m_parts.Sleeper->Sleep(std::chrono::seconds(3));
         if (auto held = heldEqual())

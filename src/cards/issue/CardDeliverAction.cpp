@@ -221,7 +221,9 @@ services::EPeerOutcome CardDeliverModel::Issue(model::TCardUser &card, const mod
         std::unique_ptr<model::TCardUser> held;
         services::EHeld seen = services::EHeld::NotHeld;
         std::string why;
-        if (card.CardUserNum == 0) {
+        if (services::ProvenNotSent(e)) {
+            // the request never left the till: no card was made, nothing to read back
+        } else if (card.CardUserNum == 0) {
             // a card the centre numbers: found by its phone and the till's number only
             seen = IssuedCardOf(card, issue.CardUserRegisterFid, m_parts.IssueReads, held, why);
         } else if (m_parts.FindCardUser) {

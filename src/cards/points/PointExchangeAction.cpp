@@ -309,7 +309,8 @@ bool PointExchangeAction::Run(PointPage page, PointExchangeRows &rows)
         // points, so anything else, a refusal the read-back cannot check included, keeps the
         // entry, of unknown outcome, for the next F2 or the login to read back
         if (inFlight && inFlight->Tried) {
-            if (services::TPeerOutcome::OfFailure(e).IsRefused() && HeldInFlight(inFlight->Fid) == false) {
+            const services::TPeerOutcome failed = services::TPeerOutcome::OfFailure(e);
+            if (failed.NeverSent() || (failed.IsRefused() && HeldInFlight(inFlight->Fid) == false)) {
                 inFlight->Tried = false;
                 RemoveRow(inFlight->Fid);
             } else {

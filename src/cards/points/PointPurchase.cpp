@@ -623,6 +623,9 @@ bool PointPurchaseModel::Save(Paid &paid)
                 if (services::FailureOutcome(e) != services::EPeerOutcome::Refused)
                     throw;
                 core::LogError(core::Format(kPurchaseError, e.what()));
+                // a request that never left the till saved nothing: there is nothing to read back
+                if (services::ProvenNotSent(e))
+                    throw;
                 switch (IncomeHeld(centre, *paid.Income, held)) {
                 case services::EHeld::Held:
                     break;

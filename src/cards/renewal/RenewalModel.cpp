@@ -359,6 +359,7 @@ bool RenewalModel::Confirm()
     std::unique_ptr<model::TRelatCard> held;
     std::string failure;
     bool refused = false;
+    bool neverSent = false;
     try {
         held = m_parts.RemoteRelat(*m_record);
         if (!held || held->RelatCardFid != m_record->RelatCardFid)
@@ -366,8 +367,10 @@ bool RenewalModel::Confirm()
     } catch (const std::exception &e) {
         failure = e.what();
         refused = services::FailureOutcome(e) == services::EPeerOutcome::Refused;
+        neverSent = services::ProvenNotSent(e);
     }
-    if (refused && !online) {
+    // a request that never left the till booked nothing: there is nothing to read back
+    if (refused && !online && !neverSent) {
         // a centre that booked the renewal and answered an error object in place of it has
         // taken the fee: the refusal stands only once the centre shows no renewal under the number
         switch (HeldRenewal(held)) {

@@ -430,15 +430,19 @@ bool ReplaceRun::Replace()
         const bool online = core::IsOnlinePaymentType(r.PaymentType) || r.PaymentType == kReplaceOnline;
         const bool refused = !online && services::FailureOutcome(e) == services::EPeerOutcome::Refused;
         // a refusal too is read back before it is believed: a centre that booked the replacement
-        // and answered an error object in place of it has taken the fee
-        p.Sleeper->Sleep(std::chrono::milliseconds(3000));
+        // and answered an error object in place of it has taken the fee; a request that never
+        // left the till has nothing to read back
+        const bool neverSent = refused && services::ProvenNotSent(e);
         std::unique_ptr<model::TCardUser> again;
-        try {
-            again = p.ReadCardUser(card().CardUserNum);
-        } catch (const std::exception &readError) {
-            core::LogError(std::string("换卡重新读取会员卡失败：") + readError.what());
+        if (!neverSent) {
+            p.Sleeper->Sleep(std::chrono::milliseconds(3000));
+            try {
+                again = p.ReadCardUser(card().CardUserNum);
+            } catch (const std::exception &readError) {
+                core::LogError(std::string("换卡重新读取会员卡失败：") + readError.what());
+            }
         }
-        if (refused && again && again->CardUserPrintedNum != newPrinted) {
+        if (neverSent || (refused && again && again->CardUserPrintedNum != newPrinted)) {
             // the card still carries its old number: the centre did nothing and no payment waits
             // for it: told once, nothing retried
             if (entry)

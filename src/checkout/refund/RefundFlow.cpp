@@ -735,6 +735,14 @@ bool RefundFlow::RefundOnline(const OnlineRefundChannel &row,
         return succeeded();
     const std::string failure = RefundFailureText(row, name, outcome.Reason);
     core::LogError(failure + "！");
+    if (outcome.NeverSent()) {
+        // the request never left the till: nothing went back, there is nothing to ask, and a
+        // later refund sends it afresh
+        std::erase_if(m_journal.Channels, [&refundNo](const RefundChannelStep &c) { return c.RefundNo == refundNo; });
+        WriteJournal();
+        Refuse(failure);
+        return false;
+    }
     if (outcome.IsRefused()) {
         // A refusal is read back under the refund's number before it is believed: a refund the
         // service booked behind its answer went back, and one the read-back cannot tell of

@@ -28,7 +28,8 @@ bool SendTracked(PendingDocumentStore &store,
         send();
     } catch (const std::exception &error) {
         if (!services::IsRpcOutcomeUnknown(error)) {
-            if (find) {
+            // a request that never left the till is refused by the transport itself: nothing to ask
+            if (find && !services::ProvenNotSent(error)) {
                 bool found = false;
                 try {
                     found = find();

@@ -16,6 +16,7 @@
 #include "services/ticketsend.h"
 #include "services/allpay/RefundNumbers.h"
 #include "services/rpc/MemberRpcService.h"
+#include "services/allpay/RefundNumbers.h"
 
 namespace params {
 

@@ -66,8 +66,9 @@ void LogStoredValue(bool error, const std::string &line);
 std::string FormatAttempt(const std::string &pattern, int attempt);
 } // namespace detail
 
-//! Runs the save. A refusal the read-back confirmed (the centre holds nothing under the number)
-//! is raised as it came; a lost reply, and a refusal, are settled by the read-backs.
+//! Runs the save. A refusal the read-back confirmed (the centre holds nothing under the number),
+//! and a first post that never left the till (services::ERpcNotSent, read back by nothing), is
+//! raised as it came; a lost reply, and a refusal, are settled by the read-backs.
 template <typename TRecord>
 TStoredValueResult<TRecord> SaveWithReadBack(const std::function<std::unique_ptr<TRecord>()> &post,
                                              const std::function<std::unique_ptr<TRecord>()> &readBack,
@@ -78,6 +79,7 @@ TStoredValueResult<TRecord> SaveWithReadBack(const std::function<std::unique_ptr
 {
     TStoredValueResult<TRecord> result;
     std::exception_ptr refusal;
+    bool firstNotSent = false;
     const auto saved = [&](std::unique_ptr<TRecord> held) {
         result.Outcome = services::TPeerOutcome::Done(proofOf ? proofOf(*held) : services::TPeerProof{});
         result.Record = std::move(held);
@@ -98,6 +100,8 @@ TStoredValueResult<TRecord> SaveWithReadBack(const std::function<std::unique_ptr
             unknown(e.what());
             if (services::FailureOutcome(e) == services::EPeerOutcome::Refused)
                 refusal = std::current_exception();
+            // a first post that never left the till moved nothing: no read-back can tell more
+            firstNotSent = attempt == 1 && services::ProvenNotSent(e);
             return false;
         }
         if (!answered || !same(*answered)) {
@@ -129,6 +133,8 @@ TStoredValueResult<TRecord> SaveWithReadBack(const std::function<std::unique_ptr
     };
     if (attemptPost(1))
         return result;
+    if (firstNotSent)
+        std::rethrow_exception(refusal);
     for (int attempt = 2; attempt <= kStoredValueAttempts; ++attempt) {
         const ERead read = readAfterWait(attempt);
         if (read == ERead::Held)

@@ -385,6 +385,11 @@ std::string OpLine(const TOpenMoneyOp &op)
 
 } // namespace
 
+std::string MoneyOpLine(const TOpenMoneyOp &op)
+{
+    return OpLine(op).substr(1);
+}
+
 TOpenMoneyOp MoneyOpOf(const TMoneyEntry &entry)
 {
     TOpenMoneyOp op;
@@ -628,6 +633,7 @@ std::vector<TOpenMoneyOp> OpenMoneyOps(const TMoneyJournal &journal, int cardUse
         if (named) {
             for (TOpenMoneyOp &op : *named) {
                 op.Kind = entry.Kind;
+                op.JournalFile = file;
                 op.CardUserNum = entry.CardUserNum;
                 if (op.CardShown.empty())
                     op.CardShown = CardShownOf(entry);
@@ -642,6 +648,7 @@ std::vector<TOpenMoneyOp> OpenMoneyOps(const TMoneyJournal &journal, int cardUse
         }
         TOpenMoneyOp op = MoneyOpOf(entry);
         op.ReadBackByItself = entry.Stage != TMoneyStage::Refused && resolved && !CheckedByHand(entry);
+        op.JournalFile = file;
         open.push_back(std::move(op));
     }
     return open;

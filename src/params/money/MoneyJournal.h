@@ -264,6 +264,9 @@ struct TOpenMoneyOp
     //! another (a refund given back, named by its original, its terminal slip asked by its refund
     //! number): asked under it (AskedOfTheCashier), it is not named again; empty: DocumentNum.
     std::string AskedUnder;
+    //! The journal file that holds it (what a closing by hand closes); empty for an operation of a
+    //! road's own store.
+    std::filesystem::path JournalFile;
 };
 
 //! The heading of the reversals left unfinished (their money in part given back, the order not
@@ -337,6 +340,8 @@ TOpenMoneyOp MoneyOpOf(const TMoneyEntry &entry);
 //! The readable entries of the journal that are still open (all, or a card user's), oldest name
 //! first; an unreadable file is left where it is (the resolver moves it).
 std::vector<TOpenMoneyOp> OpenMoneyOps(const TMoneyJournal &journal, int cardUserNum = 0);
+//! One operation as the cashier reads it in those texts: its kind, number, card, amount and time.
+std::string MoneyOpLine(const TOpenMoneyOp &op);
 //! The cashier's text of open operations, one line each with its number, card and amount;
 //! empty for none.
 std::string OpenMoneyOpsText(const std::vector<TOpenMoneyOp> &ops);

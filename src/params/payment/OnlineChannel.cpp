@@ -157,7 +157,10 @@ std::unique_ptr<TAlipayJsonResult> OnlineChannelRefund(OnlinePayQueries &queries
     std::unique_ptr<TAlipayJsonResult> result;
     try {
         result = allpay->Refund(queries.AppId(), queries.Key(), order, payTypeName, refundNo);
-    } catch (const std::exception &) {
+    } catch (const std::exception &error) {
+        // a request that never left the till refunded nothing: there is nothing to confirm
+        if (services::ProvenNotSent(error))
+            throw;
         if (OnlineChannelRefundConfirmed(queries, *allpay, order, payNo, payTypeName)) {
             confirmed = true;
             return nullptr;

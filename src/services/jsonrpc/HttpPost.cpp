@@ -97,7 +97,13 @@ bool RequestLeft(CURL *h)
         RaiseTransportFailure(requestLeft, "Connection Closed Gracefully.");
     case CURLE_COULDNT_RESOLVE_HOST:
     case CURLE_COULDNT_RESOLVE_PROXY:
-    case CURLE_COULDNT_CONNECT:
+    case CURLE_COULDNT_CONNECT: {
+        // no connection was made: the transport itself proves that nothing was sent
+        const std::string socketText = "Socket Error # " + std::to_string(static_cast<int>(code)) + "\r\n" + text;
+        if (!requestLeft)
+            throw ERpcNotSent(socketText);
+        RaiseTransportFailure(requestLeft, socketText);
+    }
     case CURLE_SEND_ERROR:
         RaiseTransportFailure(requestLeft, "Socket Error # " + std::to_string(static_cast<int>(code))
                                                + "\r\n" + text);
@@ -108,6 +114,11 @@ bool RequestLeft(CURL *h)
 }
 
 } // namespace
+
+bool ProvenNotSent(const std::exception &error)
+{
+    return dynamic_cast<const ERpcNotSent *>(&error) != nullptr;
+}
 
 bool IsRpcOutcomeUnknown(const std::exception &error)
 {

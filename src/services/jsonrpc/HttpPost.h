@@ -26,13 +26,26 @@ public:
     const char *ClassName() const noexcept override { return "ERpcOutcomeUnknown"; }
 };
 
-//! A call that certainly did nothing at the peer: the peer answered with a refusal (a JSON-RPC
-//! error object, an HTTP 4xx), or the request never reached it (no connection, no TLS session).
+//! A call that did nothing at the peer by the peer's own word (a JSON-RPC error object, an HTTP
+//! 4xx), or one the request of which never reached it (no TLS session). A road reads such a
+//! refusal back before it believes it: a peer may answer an error object after it booked.
 class ERpcRefused : public core::Exception
 {
 public:
     using core::Exception::Exception;
     const char *ClassName() const noexcept override { return "ERpcRefused"; }
+};
+
+//! A refusal the transport itself proves: no connection was ever made (the peer's address could
+//! not be resolved, or nothing accepted the connection), so not one byte of the request left the
+//! till and nothing can have moved. A road takes it as refused without reading it back (the
+//! read-back would meet the same closed door and could never tell). A time-out, or a connection
+//! cut while the request was being sent, is never one of these: the peer may have the request.
+class ERpcNotSent : public ERpcRefused
+{
+public:
+    using ERpcRefused::ERpcRefused;
+    const char *ClassName() const noexcept override { return "ERpcNotSent"; }
 };
 
 //! How a remote call that moves money or value ended. It is told from the failure's type and the
@@ -53,6 +66,10 @@ bool IsRpcOutcomeUnknown(const std::exception &error);
 //! else (the transport's lost replies, a reply that could not be read, any failure whose cause is
 //! not a proven refusal).
 EPeerOutcome FailureOutcome(const std::exception &error);
+
+//! Whether the failure proves that the request never left the till (ERpcNotSent): a refusal that
+//! needs no read-back.
+bool ProvenNotSent(const std::exception &error);
 
 //! What the cashier is told of a failed call, after the till's own words of what failed: the
 //! lines of the failure's text in the till's words or the peer's (the network wording put before
@@ -114,7 +131,8 @@ struct THttpReply
 //! Posts the request. Raises core::Exception for a transport failure or an HTTP
 //! status of 400 or more (its text is the status line, "HTTP/1.1 500 Internal Server Error"):
 //! ERpcOutcomeUnknown once the request was on its way (connected, TLS done) and for every 5xx,
-//! ERpcRefused when it never reached the server and for a 4xx.
+//! ERpcNotSent when no connection could be made (the host not resolved, the connection refused),
+//! ERpcRefused when it never reached the server otherwise and for a 4xx.
 THttpReply HttpPost(const THttpPostRequest &request);
 
 //! Fetches the address with a GET, TLS verified as for a POST: `connectMs` to connect and

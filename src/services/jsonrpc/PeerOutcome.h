@@ -30,6 +30,9 @@ struct TPeerOutcome
     TPeerProof Proof;
     //! For Refused: the peer's own code where it gives one (0 where it does not).
     int Code = 0;
+    //! For Refused: the transport proves the request never left the till (ERpcNotSent): nothing
+    //! can have moved, so the refusal is believed without a read-back.
+    bool NotSent = false;
     //! What the log and the cashier are told (the peer's words for a refusal, the failure's
     //! for an unknown one). Nothing is decided from it.
     std::string Reason;
@@ -62,12 +65,17 @@ struct TPeerOutcome
     //! exception).
     static TPeerOutcome OfFailure(const std::exception &error)
     {
-        return FailureOutcome(error) == EPeerOutcome::Refused ? Refused(error.what()) : Unknown(error.what());
+        TPeerOutcome outcome =
+            FailureOutcome(error) == EPeerOutcome::Refused ? Refused(error.what()) : Unknown(error.what());
+        outcome.NotSent = ProvenNotSent(error);
+        return outcome;
     }
 
     bool IsDone() const { return Kind == EPeerOutcome::Done; }
     bool IsRefused() const { return Kind == EPeerOutcome::Refused; }
     bool IsUnknown() const { return Kind == EPeerOutcome::Unknown; }
+    //! A refusal that needs no read-back: the request never left the till.
+    bool NeverSent() const { return IsRefused() && NotSent; }
 };
 
 //! What a read-back of an operation under the till's number found.

@@ -194,12 +194,14 @@ void RunRpcOperation(IJsonCallerProvider &provider,
     }
     std::string message;
     bool refused = false;
+    bool notSent = false;
     try {
         Perform(provider, operation, params, read, bookCode);
         return;
     } catch (const std::exception &e) {
         message = e.what();
         refused = FailureOutcome(e) == EPeerOutcome::Refused;
+        notSent = ProvenNotSent(e);
     }
     core::LogError(operation.Label() + message);
     if (operation.Failure == TRpcFailure::Quiet)
@@ -210,6 +212,8 @@ void RunRpcOperation(IJsonCallerProvider &provider,
     // The cashier's text replaces the transport's; the outcome's type goes on with it. A failure
     // that is not a proven refusal (a reader that threw, a reply of another form) may follow a
     // booked call: it goes on as unknown.
+    if (notSent)
+        throw ERpcNotSent(text);
     if (refused)
         throw ERpcRefused(text);
     throw ERpcOutcomeUnknown(text);

@@ -19,11 +19,13 @@
 #include "devices/cards/service/CardKeyMaterial.h"
 #include "localdb/factory/ServiceFactories.h"
 #include "params/documents/PendingDocumentStore.h"
+#include "params/money/MoneyClosing.h"
 #include "params/money/MoneyJournal.h"
 #include "params/members/CardOpResolvers.h"
 #include "params/members/CardRemote.h"
 #include "params/members/CardUserChoice.h"
 #include "params/rights/CardUserLogs.h"
+#include "params/rights/RightsChecks.h"
 #include "params/session/SessionState.h"
 #include "model/runtime/CloneOf.h"
 #include "sale/views/ItemPickerViews.h"
@@ -158,7 +160,11 @@ void RegisterCardOperationsRecovery(TShellStartupSteps &steps, TAppContext &cont
     // the platform coupons a redemption or its cancellation left without a known fate
     RegisterPlatformCouponsRoad();
     RegisterPostLoginHook(kCardOperationsHook, [&steps] {
-        params::ResolveAllMoneyRoads(params::TMoneyJournal(platform::ProgramDir()), steps.Prompt);
+        const params::TMoneyJournal journal(platform::ProgramDir());
+        params::ResolveAllMoneyRoads(journal, steps.Prompt);
+        // what the login just named and no read-back can settle, a manager may close by hand
+        if (steps.Prompt)
+            params::OfferClosingByHand(journal, *steps.Prompt, params::GetAuthorizer().get());
     });
 }
 

@@ -366,11 +366,52 @@ TEST_F(RpcOperationTest, EveryFailureButAProvenRefusalIsAnUnknownOutcome)
             EXPECT_EQ(FailureOutcome(e), c.outcome);
             EXPECT_EQ(IsRpcOutcomeUnknown(e), c.outcome == EPeerOutcome::Unknown);
             EXPECT_EQ(TPeerOutcome::OfFailure(e).Kind, c.outcome);
+            EXPECT_FALSE(ProvenNotSent(e)) << "the request reached the peer";
+            EXPECT_FALSE(TPeerOutcome::OfFailure(e).NeverSent());
         }
     }
     // a plain exception, whatever its words, is no proof of a refusal
     EXPECT_TRUE(TPeerOutcome::OfFailure(core::Exception("退款失败")).IsUnknown());
     EXPECT_TRUE(TPeerOutcome::OfFailure(ERpcRefused("x")).IsRefused());
+}
+
+//! Only the transport's proof that no connection was ever made (nothing listening at the port)
+//! marks a refusal as never sent, through the operation's own wrapping of the failure too; a
+//! connection cut while the request's body is still going out proves nothing: the peer may have
+//! read enough of it, and the call stays unknown.
+TEST_F(RpcOperationTest, OnlyANeverMadeConnectionProvesThatNothingWasSent)
+{
+    const int closedPort = testing::ClosedLoopbackPort();
+    testing::ClosingServer cutting;
+    // far more than the cutting server reads before it closes, so the send is cut in the middle
+    const TRpcParams big = TRpcParams().Text(std::string(8u << 20, 'x'));
+    const struct
+    {
+        const char *name;
+        int port;
+        const TRpcParams *params;
+        EPeerOutcome outcome;
+        bool neverSent;
+    } cases[] = {
+        {"nothing listening", closedPort, nullptr, EPeerOutcome::Refused, true},
+        {"cut while the request is sent", cutting.Port(), &big, EPeerOutcome::Unknown, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        caller.Update([&](TJsonCallerSettings &s) { s.Port = c.port; });
+        try {
+            RunRpcOperation(callers, Op("CardRPC.deposit"), c.params ? *c.params : TRpcParams(),
+                            [](const IJsonRpcResult &) {});
+            ADD_FAILURE() << "no failure raised";
+        } catch (const std::exception &e) {
+            EXPECT_EQ(FailureOutcome(e), c.outcome);
+            EXPECT_EQ(ProvenNotSent(e), c.neverSent);
+            const TPeerOutcome outcome = TPeerOutcome::OfFailure(e);
+            EXPECT_EQ(outcome.Kind, c.outcome);
+            EXPECT_EQ(outcome.NeverSent(), c.neverSent);
+            EXPECT_THAT(CashierFailureText(e), ::testing::Not(HasSubstr("Socket Error")));
+        }
+    }
 }
 
 TEST(PeerReadBack, OnlyAProvingAnswerSettlesAnOperation)

@@ -151,9 +151,10 @@ TEST_F(DocumentOnceTest, AKindWithoutLookUpIsNotSentAgainUntilTheCashierDiscards
     EXPECT_EQ(Saves("InnerOrderRpc.saveOrUpdateAll"), 2u);
 }
 
-//! A refused connection is a refusal the look-up cannot check (it cannot connect either): the
-//! entry stays unknown, and the next save looks the document up before it sends it once.
-TEST_F(DocumentOnceTest, ARefusedConnectionKeepsTheEntryAndTheNextSaveStoresOneDocument)
+//! A refused connection never left the till: the save fails plainly as the transport's own
+//! refusal, without a look-up that could not connect either, no entry stays open, and the next
+//! save sends the document once.
+TEST_F(DocumentOnceTest, ARefusedConnectionFailsPlainlyAndTheNextSaveStoresOneDocument)
 {
     const int port = center.Port();
     Caller(THostServices::Caller::Sync).Update([](TJsonCallerSettings &s) { s.Port = 1; });
@@ -161,16 +162,16 @@ TEST_F(DocumentOnceTest, ARefusedConnectionKeepsTheEntryAndTheNextSaveStoresOneD
         SaveInOut(*InOut("B0004"));
         FAIL() << "no failure";
     } catch (const std::exception &error) {
-        EXPECT_TRUE(IsRpcOutcomeUnknown(error));
-        EXPECT_STREQ(error.what(), kUnknownText);
+        EXPECT_FALSE(IsRpcOutcomeUnknown(error));
+        EXPECT_TRUE(ProvenNotSent(error));
+        EXPECT_STRNE(error.what(), kUnknownText);
     }
-    ASSERT_TRUE(store.Find("otherInout", "B0004"));
-    EXPECT_EQ(store.Find("otherInout", "B0004")->State, "unknown");
+    EXPECT_FALSE(store.Find("otherInout", "B0004")) << "nothing left the till: nothing to read back";
     Caller(THostServices::Caller::Sync).Update([port](TJsonCallerSettings &s) { s.Port = port; });
     ASSERT_TRUE(SaveInOut(*InOut("B0004")));
     EXPECT_EQ(Documents().Count("otherInout"), 1u);
     EXPECT_EQ(Saves("BizJsonRPC.saveAndAuditOtherInout"), 1u);
-    EXPECT_EQ(Saves("BizJsonRPC.readOtherInout"), 1u) << "looked up before it was sent";
+    EXPECT_EQ(Saves("BizJsonRPC.readOtherInout"), 0u) << "nothing was open to look up";
     EXPECT_TRUE(store.All().empty());
 }
 
