@@ -734,10 +734,10 @@ bool RefundFlow::RefundOnline(const OnlineRefundChannel &row,
     if (outcome.IsDone())
         return succeeded();
     const std::string failure = RefundFailureText(row, name, outcome.Reason);
-    core::LogError(failure + "！");
     if (outcome.NeverSent()) {
         // the request never left the till: nothing went back, there is nothing to ask, and a
         // later refund sends it afresh
+        core::LogError(failure + "！");
         std::erase_if(m_journal.Channels, [&refundNo](const RefundChannelStep &c) { return c.RefundNo == refundNo; });
         WriteJournal();
         Refuse(failure);
@@ -754,6 +754,7 @@ bool RefundFlow::RefundOnline(const OnlineRefundChannel &row,
             return succeeded();
         }
         if (seen.IsRefused()) {
+            core::LogError(failure + "！");
             Refuse(failure);
             return false;
         }
@@ -779,6 +780,7 @@ bool RefundFlow::RefundOnline(const OnlineRefundChannel &row,
     }
     // the refund may have gone through (a lost reply, or a number the service holds): never a
     // failure, never sent again unasked; the login and the next opening read it back
+    core::LogWarn(core::Format("原单据[%s]%s退款[%s]结果未知：%s", m_original.OrderNo, name, refundNo, outcome.Reason));
     step.Stage = params::TMoneyStage::Unknown;
     WriteJournal();
     TellUnknownRefund(step);
