@@ -58,6 +58,9 @@ ProgressHandle::ProgressHandle(std::unique_ptr<ProgressWindow> window)
 {
     CentreOverActiveWindow(*m_window);
     m_window->show();
+    // The wait runs on this thread and may not report a step before it ends (a booking and its
+    // read-backs): the window is painted now, or the cashier would see nothing while it waits.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 ProgressHandle::~ProgressHandle() = default;

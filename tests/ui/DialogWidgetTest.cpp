@@ -415,6 +415,29 @@ TEST_F(DialogWidgetTest, ProgressHandleShowsStepsAndCloses)
     EXPECT_EQ(handle->Window(), nullptr);
 }
 
+// A wait whose operation runs on the screen thread and reports no step before it ends (a card
+// deposit's booking and its read-backs) is painted as it opens: the cashier sees that the till
+// waits, and for what.
+TEST_F(DialogWidgetTest, AWaitThatReportsNoStepIsPaintedAsItOpens)
+{
+    struct PaintCounter final : QObject
+    {
+        int Painted = 0;
+        bool eventFilter(QObject *watched, QEvent *event) override
+        {
+            if (event->type() == QEvent::Paint && dynamic_cast<ui::ProgressWindow *>(watched))
+                ++Painted;
+            return false;
+        }
+    } counter;
+    qApp->installEventFilter(&counter);
+    ui::QtPrompt prompt(context);
+    const auto progress = prompt.progress("正在向会员中心提交存款，请稍候…", 100);
+    // the operation would start here, without returning to the event loop
+    EXPECT_GT(counter.Painted, 0) << "the window is shown but never painted while the operation runs";
+    qApp->removeEventFilter(&counter);
+}
+
 // A wait started from a modal window (a card fee's "等待用户支付") opens over it, and a wait
 // started from nothing in the middle of the screen; never in the screen's top-left corner.
 TEST_F(DialogWidgetTest, AProgressWindowOpensOverTheWindowItWasStartedFrom)
