@@ -7,6 +7,7 @@
 
 #include "CardRenewalFixture.h"
 #include "CardReplaceFixture.h"
+#include "KillAfterWrite.h"
 #include "OkPrompt.h"
 #include "PaidMembershipFixture.h"
 #include "PointPurchaseFixture.h"
@@ -16,6 +17,9 @@
 #include "shell/wiring/TimesCardWiring.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <initializer_list>
 
 namespace conformance {
 namespace {
@@ -43,7 +47,31 @@ void PlanTheStoppedCall(fakecenter::TenantServer &server, const std::string &met
     server.PlanFault(method, fault);
 }
 
-//! Every entry of the kind in the journal rewritten at the stage a kill leaves.
+//! Runs a fee's road killed right after it wrote its entry of `kind` at the case's stage, the
+//! journal's files left as they were then. A kill inside the online payment lets the customer's
+//! payment go out as the case says (taken, its answer and the appeals lost; or failed on its way);
+//! any other kill stops the road at that write. False when the road never wrote that stage.
+bool RunKilledAt(const std::string &kind, const TFaultCase &c, const params::TMoneyJournal &journal,
+                 fakecenter::TenantServer &server, ServiceFeeChannel *channel, const std::function<void()> &run)
+{
+    const bool left = RunKilledAfterItWrote(
+        kind, c, journal.Folder().parent_path() / "killed", run, [&](bool booked) {
+            if (!channel)
+                return; // a cash fee's stops all come before or after its calls
+            if (booked) {
+                channel->LoseTheReply();
+                return;
+            }
+            server.PlanFault(ServiceFeeChannel::kPaymentMethod, {fakecenter::TenantFault::Kind::Http502});
+            channel->AppealsCannotAnswer(8);
+        });
+    server.ClearFaults();
+    return left;
+}
+
+//! Every entry of the kind in the journal rewritten at the stage a kill leaves: the cash refund's
+//! stops, among them the one its shift check needs, a payout done before the centre holds it,
+//! which the refund's road itself never journals.
 void RewriteAt(const params::TMoneyJournal &journal, const std::string &kind, params::TMoneyStage stage)
 {
     EXPECT_EQ(journal.Files().size(), 1u) << "the stopped run leaves its entry of [" << kind << "]";
@@ -153,6 +181,13 @@ bool FeeMeets(EFeeTender tender, const TFaultCase &c)
     return c.Kind != ECaseKind::Refused;
 }
 
+//! Whether the case stops the road at one of the stages it never writes its entry at: a kill
+//! there is no point the road passes, so no case it meets.
+bool StopsWhereItNeverWrites(const TFaultCase &c, std::initializer_list<params::TMoneyStage> never)
+{
+    return c.Kind == ECaseKind::Stopped && std::find(never.begin(), never.end(), c.Stage) != never.end();
+}
+
 //! An online fee's customer pays, and neither the service's answer nor the appeal comes back; a
 //! cash fee charges no channel.
 bool LoseThePaymentsReply(EFeeTender tender, ServiceFeeChannel &channel)
@@ -170,24 +205,6 @@ std::vector<std::string> FeeMoneyCalls(std::vector<std::string> calls, EFeeTende
     if (tender == EFeeTender::Online)
         calls.push_back(ServiceFeeChannel::kPaymentMethod);
     return calls;
-}
-
-//! The stop the case names: a kill inside the online payment leaves the entry in flight with
-//! nothing sent to the centre; any other stop comes after the payment (or the cash taken), in
-//! the centre's booking, whose every try and read-back are cut off alike.
-//! `readsFirst`: the read-back method's calls answered before the cut (a screen that reads what
-//! the member holds before its first try).
-void PlanTheStoppedFee(fakecenter::TenantServer &server, const std::string &method, const std::string &readBack,
-                       const TFaultCase &c, int tries, int readsFirst = 0)
-{
-    const bool booked = c.Booked && c.Stage != params::TMoneyStage::InFlight;
-    for (int i = 0; i < tries; ++i)
-        PlanTheStoppedCall(server, method, booked && i == 0);
-    for (int i = 0; i < tries; ++i) {
-        fakecenter::TenantFault cut{fakecenter::TenantFault::Kind::Http502};
-        cut.AfterCalls = i == 0 ? readsFirst : 0;
-        server.PlanFault(readBack, cut);
-    }
 }
 
 // --- the renewal of a magnetic card, its fee in cash ------------------------------------------
@@ -228,11 +245,9 @@ public:
     }
     void LeaveStopped(const TFaultCase &c) override
     {
-        PlanTheStoppedFee(server, MoneyMethod(), ReadBackMethod(), c, 1);
-        channel.StopFor(c);
-        channel.RunStopping([this] { Run(); });
-        server.ClearFaults();
-        RewriteAt(journal, params::cardop::kRenewal, c.Stage);
+        EXPECT_TRUE(RunKilledAt(params::cardop::kRenewal, c, journal, server, Channel(),
+                                [this] { Run(); }))
+            << "the road never wrote " << c.Name;
     }
     void Login() override { LoginWith(journal); }
 
@@ -248,6 +263,9 @@ public:
     std::string NumberText() const override { return "R1"; }
 
 private:
+    //! The payment channel a kill inside the payment acts on (none for a cash fee).
+    ServiceFeeChannel *Channel() { return tender == EFeeTender::Online ? &channel : nullptr; }
+
     EFeeTender tender;
     ServiceFeeChannel channel{center, server, Tenant().Code()};
     //! The till's own copies of renewals, once per number.
@@ -288,12 +306,9 @@ public:
     }
     void LeaveStopped(const TFaultCase &c) override
     {
-        // the screen's own read-back of the card after the lost reply is cut off by the kill too
-        PlanTheStoppedFee(server, MoneyMethod(), "CardJsonRPC.readCardV2", c, 1);
-        channel.StopFor(c);
-        channel.RunStopping([this] { Run(); });
-        server.ClearFaults();
-        RewriteAt(journal, params::cardop::kReplace, c.Stage);
+        EXPECT_TRUE(RunKilledAt(params::cardop::kReplace, c, journal, server, Channel(),
+                                [this] { Run(); }))
+            << "the road never wrote " << c.Name;
     }
     void Login() override { LoginWith(journal); }
 
@@ -308,6 +323,9 @@ public:
     std::string AmountText() const override { return "10.00"; }
 
 private:
+    //! The payment channel a kill inside the payment acts on (none for a cash fee).
+    ServiceFeeChannel *Channel() { return tender == EFeeTender::Online ? &channel : nullptr; }
+
     EFeeTender tender;
     std::unique_ptr<model::TCardUser> card;
     ServiceFeeChannel channel{center, server, Tenant().Code()};
@@ -344,7 +362,12 @@ public:
     std::vector<std::string> MoneyCalls() const override { return FeeMoneyCalls({MoneyMethod()}, tender); }
     std::string MoneyMethod() const override { return "CustomerRPC.purchase"; }
     std::string ReadBackMethod() const override { return "CustomerRPC.readPurchaseRecord"; }
-    bool Meets(const TFaultCase &c) const override { return FeeMeets(tender, c); }
+    bool Meets(const TFaultCase &c) const override
+    {
+        // a cash purchase is journalled once the cash is taken, at its first write: never numbered alone
+        return FeeMeets(tender, c)
+               && !(tender == EFeeTender::Cash && StopsWhereItNeverWrites(c, {params::TMoneyStage::Numbered}));
+    }
     bool LosesThePaymentsReply() override { return LoseThePaymentsReply(tender, channel); }
 
     void Run() override
@@ -366,11 +389,9 @@ public:
     }
     void LeaveStopped(const TFaultCase &c) override
     {
-        PlanTheStoppedFee(server, MoneyMethod(), ReadBackMethod(), c, 3);
-        channel.StopFor(c);
-        channel.RunStopping([this] { Run(); });
-        server.ClearFaults();
-        RewriteAt(cardJournal, cards::kPaidMemberJournalKind, c.Stage);
+        EXPECT_TRUE(RunKilledAt(cards::kPaidMemberJournalKind, c, cardJournal, server, Channel(),
+                                [this] { Run(); }))
+            << "the road never wrote " << c.Name;
     }
     void Login() override { LoginWith(cardJournal); }
 
@@ -395,6 +416,9 @@ private:
     {
         (void)localdb::TLocalCardUserService(pool.get()).SaveVipCardUserLog(&log);
     }
+
+    //! The payment channel a kill inside the payment acts on (none for a cash fee).
+    ServiceFeeChannel *Channel() { return tender == EFeeTender::Online ? &channel : nullptr; }
 
     EFeeTender tender;
     ServiceFeeChannel channel{center, server, Tenant().Code()};
@@ -497,7 +521,14 @@ public:
     std::vector<std::string> MoneyCalls() const override { return FeeMoneyCalls({MoneyMethod()}, tender); }
     std::string MoneyMethod() const override { return "CustomerRPC.purchaseExchangeCard"; }
     std::string ReadBackMethod() const override { return "CustomerRPC.findEnableCard"; }
-    bool Meets(const TFaultCase &c) const override { return FeeMeets(tender, c); }
+    bool Meets(const TFaultCase &c) const override
+    {
+        // a cash sale is journalled once the cash is taken and leaves the journal once booked: it
+        // is never numbered alone nor marked as held by the centre
+        return FeeMeets(tender, c)
+               && !(tender == EFeeTender::Cash
+                    && StopsWhereItNeverWrites(c, {params::TMoneyStage::Numbered, params::TMoneyStage::Central}));
+    }
     bool LosesThePaymentsReply() override { return LoseThePaymentsReply(tender, *channel); }
 
     void Run() override
@@ -521,16 +552,9 @@ public:
     }
     void LeaveStopped(const TFaultCase &c) override
     {
-        if (tender == EFeeTender::Cash) {
-            PlanTheStoppedCall(*server, MoneyMethod(), c.Booked);
-        } else {
-            // the member's cards are read once before the first try
-            PlanTheStoppedFee(*server, MoneyMethod(), ReadBackMethod(), c, 3, 1);
-            channel->StopFor(c);
-        }
-        channel->RunStopping([this] { Run(); });
-        server->ClearFaults();
-        RewriteAt(cardJournal, cards::kTimesCardJournalKind, c.Stage);
+        EXPECT_TRUE(RunKilledAt(cards::kTimesCardJournalKind, c, cardJournal, *server,
+                                tender == EFeeTender::Online ? channel.get() : nullptr, [this] { Run(); }))
+            << "the road never wrote " << c.Name;
     }
     void Login() override { LoginWith(cardJournal); }
 
@@ -590,7 +614,12 @@ public:
     fakecenter::TenantServer &Centre() override { return server; }
     std::string MoneyMethod() const override { return "BizJsonRPC.saveAndAuditOtherInout"; }
     std::string ReadBackMethod() const override { return "BizJsonRPC.readOtherInout"; }
-    bool Meets(const TFaultCase &c) const override { return FeeMeets(tender, c); }
+    bool Meets(const TFaultCase &c) const override
+    {
+        // the purchase is journalled once its money is taken (or, online, as its payment goes
+        // out): never numbered alone
+        return FeeMeets(tender, c) && !StopsWhereItNeverWrites(c, {params::TMoneyStage::Numbered});
+    }
     bool LosesThePaymentsReply() override { return LoseThePaymentsReply(tender, channel); }
 
     void Run() override
@@ -603,11 +632,9 @@ public:
     }
     void LeaveStopped(const TFaultCase &c) override
     {
-        PlanTheStoppedFee(server, MoneyMethod(), ReadBackMethod(), c, 1);
-        channel.StopFor(c);
-        channel.RunStopping([this] { Run(); });
-        server.ClearFaults();
-        RewriteAt(journal, cards::kPointPurchaseJournal, c.Stage);
+        EXPECT_TRUE(RunKilledAt(cards::kPointPurchaseJournal, c, journal, server, Channel(),
+                                [this] { Run(); }))
+            << "the road never wrote " << c.Name;
     }
     void Login() override { LoginWith(journal); }
 
@@ -631,6 +658,9 @@ public:
     std::string NumberText() const override { return "HCP1"; }
 
 private:
+    //! The payment channel a kill inside the payment acts on (none for a cash fee).
+    ServiceFeeChannel *Channel() { return tender == EFeeTender::Online ? &channel : nullptr; }
+
     EFeeTender tender;
     ServiceFeeChannel channel{center, server, Tenant().Code()};
     //! The till's own copies of the purchases' income documents, by bill number.
