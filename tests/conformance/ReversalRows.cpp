@@ -5,6 +5,7 @@
 // reversal finished (stored once, its record written) when the cashier reverses the order again.
 #include "MoneyRoadTable.h"
 
+#include "KillAfterWrite.h"
 #include "OkPrompt.h"
 #include "OnlinePayFixture.h"
 #include "SettledOrderFixture.h"
@@ -123,18 +124,31 @@ public:
     }
     void LeaveStopped(const TFaultCase &c) override
     {
-        Reversals().Open(number, "2026-03-02 10:00:00");
-        if (c.Stage == params::TMoneyStage::Numbered)
-            return;
-        const std::string refundNo = till.till.refunds.IssueRefundNo(kReversalPayNo);
-        const sale::TReverseOnlineRefund refund{"微信支付", kReversalMoney, kReversalPayNo, refundNo};
-        if (c.Booked) {
-            auto order = Service()->Read(number);
-            ASSERT_TRUE(online.RefundOnline(*order, refund).IsDone());
-        }
-        Reversals().Mark(number, {"微信支付", "微信支付", kReversalPayNo, refundNo, kReversalMoney,
-                                  c.Stage == params::TMoneyStage::Done ? params::TMoneyStage::Done
-                                                                       : params::TMoneyStage::InFlight});
+        // the order's entry opened with no step yet, or its refund's step at the case's stage
+        const params::TMoneyStage stage = c.Stage;
+        const auto at = [stage](const params::TMoneyEntry &entry) {
+            if (entry.Kind != params::moneykind::kReversal)
+                return false;
+            const std::vector<params::TReversalStep> steps = params::TReversalJournal::StepsOf(entry);
+            if (stage == params::TMoneyStage::Numbered)
+                return steps.empty();
+            const params::TReversalStep *step = params::FindReversalStep(steps, "微信支付");
+            return step && step->Stage == stage;
+        };
+        EXPECT_TRUE(RunKilledAfterItWrote(
+            at, c, Reversals().Journal().Folder().parent_path() / "killed", [this] { Run(); },
+            [this](bool booked) {
+                // the refund goes out, its reply lost (or it fails on its way), and the till
+                // learns nothing more of it before the kill
+                fakecenter::TenantFault fault{booked ? fakecenter::TenantFault::Kind::DropBeforeReply
+                                                     : fakecenter::TenantFault::Kind::Http502};
+                fault.AfterEffect = booked;
+                server.PlanFault(MoneyMethod(), fault);
+                for (int i = 0; i < 4; ++i)
+                    server.PlanFault(ReadBackMethod(), {fakecenter::TenantFault::Kind::Http502});
+            }))
+            << "the road never wrote " << c.Name;
+        server.ClearFaults();
     }
     void Login() override
     {
