@@ -365,20 +365,23 @@ public:
     }
     void LeaveStopped(const TFaultCase &c) override
     {
-        const params::TReversalJournal reversals(dir.Path());
-        reversals.Open(number, "2024-03-01 10:00:00", 20);
-        if (c.Stage == params::TMoneyStage::InFlight) {
-            // the till killed after the card's refund went out: its reply and read-backs lost
-            reversals.Mark(number, {kChannel, kChannel, {}, {}, 30, params::TMoneyStage::InFlight});
-            PlanTheKilledRun(server, MoneyMethod(), "CardJsonRPC.readCardConsume", c.Booked);
-            cards::TCardDebitModelDebitor real(DebitParts());
-            const cards::OrderDebitParts parts = OrderParts(real);
-            auto work = orders.Read(number);
-            const std::vector<model::TPayment *> lines = cards::ReversalCardPaymentsOf(parts, *work);
-            EXPECT_EQ(lines.size(), 1u);
-            if (!lines.empty())
-                (void)real.DebitAutomatically(*lines.front(), *work, cards::kMediumMagnetic, true);
-        }
+        // numbered: the reversal's entry opened, nothing sent; in flight: the card's refund, which
+        // goes out (booked, its reply lost, or failed on its way), its tries and read-backs lost
+        const params::TMoneyStage stage = c.Stage;
+        const auto at = [stage](const params::TMoneyEntry &entry) {
+            if (stage == params::TMoneyStage::Numbered)
+                return entry.Kind == params::moneykind::kReversal && params::TReversalJournal::StepsOf(entry).empty();
+            return entry.Kind == cards::kCardDebitJournalKind && entry.Stage == stage;
+        };
+        EXPECT_TRUE(RunKilledAfterItWrote(
+            at, c, dir.Path() / "killed", [this] { Run(); },
+            [this](bool booked) {
+                for (int i = 0; i < 3; ++i)
+                    PlanTheKilledRun(server, MoneyMethod(), "CardJsonRPC.readCardConsume", booked && i == 0);
+                for (int i = 0; i < 4; ++i)
+                    server.PlanFault(ReadBackMethod(), {fakecenter::TenantFault::Kind::Http502});
+            }))
+            << "the road never wrote " << c.Name;
         server.ClearFaults();
         toldFrom = cashier.Shown().size();
     }
