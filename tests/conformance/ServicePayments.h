@@ -176,22 +176,6 @@ public:
         m_server.PlanFault(kPaymentMethod, lost);
         AppealsCannotAnswer(8);
     }
-    //! A stop the case names inside the payment (numbered, or in flight with the customer's money
-    //! taken or not) stops the next payment call there; a later stop comes after the payment.
-    void StopFor(const TFaultCase &c)
-    {
-        m_service.Stop = c.Stage == params::TMoneyStage::Numbered || c.Stage == params::TMoneyStage::InFlight;
-        m_service.StopBooked = c.Stage == params::TMoneyStage::InFlight && c.Booked;
-    }
-    //! Runs the cashier's road up to the stop, if any.
-    void RunStopping(const std::function<void()> &run)
-    {
-        try {
-            run();
-        } catch (const TStopped &) {
-        }
-        m_service.Stop = false;
-    }
     //! The customer's money: what the payment service holds paid.
     void CountTheCustomersMoney(TRoadFacts &facts)
     {
