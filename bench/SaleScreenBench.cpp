@@ -5,13 +5,26 @@
 // (goal: at 300 lines within twice that, and within 16 ms, one frame), and the model's own entry
 // of the same item without a screen. The cash key on a 300-line order on the screen is measured
 // against the checkout's model cost alone (the same key without a screen); goal: within 16 ms
-// plus that cost.
+// plus that cost. The first scan after the screen opens is measured against a later one, on a
+// fully cached till and on a tenant's (branch-attribute rows, promotions in the embedded
+// database read by the first fill); goal: within twice a later one.
+#include "BenchDatabase.h"
 #include "OffscreenBenchMain.h"
 #include "sale/SaleFixture.h"
 
 #include "config/PosConfig.h"
+#include "core/TDateTime.h"
+#include "localdb/LocalService.h"
+#include "localdb/promotions/LocalPolicyServices.h"
+#include "localdb/promotions/PolicyPresentFBDao.h"
+#include "localdb/promotions/PolicyPromotionQuantityFBDao.h"
+#include "localdb/promotions/PolicyTimeslotFBDao.h"
+#include "localdb/upgrade/SchemaUpgrade.h"
+#include "model/StateOps.h"
+#include "params/cache/ParamCacheKeys.h"
 #include "model/runtime/TText.h"
 #include "params/items/ItemCache.h"
+#include "params/retail/ListGetters.h"
 #include "sale/BarcodeSearch.h"
 #include "sale/SaleActions.h"
 #include "sale/views/SaleFrameView.h"
@@ -23,9 +36,12 @@
 #include <QTableWidget>
 #include <QTest>
 
+#include <soci/soci.h>
+
 #include <chrono>
 #include <memory>
 #include <string>
+#include <type_traits>
 
 namespace {
 
@@ -107,6 +123,189 @@ struct TScreenBench : sale::testing::SaleTest
     } cash;
 };
 
+//! The scanned item: one with special prices, or one near the end of the catalogue without.
+int ScannedItem(bool special)
+{
+    return special ? 17 : kCatalogue - 3;
+}
+
+// --- the tenant's till: what a tenant's database holds and the first fill reads -------------
+
+constexpr int kTenantPolicies = 200;
+constexpr int kPolicyLines = 10;
+//! Branch-attribute rows: the scanned items' and one for every tenth item of the catalogue.
+constexpr int kMatrixEvery = 10;
+const char *const kAppliedBranches = R"({"javaClass":"java.util.ArrayList","list":[1,5,7]})";
+
+const std::shared_ptr<const core::IClock> &TenantClock()
+{
+    // The fixture's own "now": Monday 2 March 2026, 10:30.
+    static const std::shared_ptr<const core::IClock> clock =
+        std::make_shared<core::FixedClock>(core::EncodeDateTime(2026, 3, 2, 10, 30, 0, 0));
+    return clock;
+}
+
+std::string PolicyNo(const char *prefix, int n)
+{
+    return prefix + std::to_string(100000 + n);
+}
+
+//! An item a policy line names: one of the catalogue's, never the scanned ones.
+int PolicyItem(int policy, int line)
+{
+    return kSpecialItems + 1 + (policy * kPolicyLines + line) * 37 % (kCatalogue - kSpecialItems - 10);
+}
+
+//! The embedded database of the tenant: quantity, time-slot and present promotions running in
+//! March 2026 at branch 5, ten lines each, as a download leaves them.
+class TTenantDatabase : public benchsupport::TBenchDatabase
+{
+public:
+    TTenantDatabase()
+        : TBenchDatabase("till-bench-screen")
+    {
+        localdb::TUpgradeSettings upgrade;
+        upgrade.TenantCode = "1001";
+        localdb::UpgradeSchema1(*pool, upgrade);
+        soci::session &db = pool->GetConnection();
+        auto presents = localdb::CoPolicyPresentFBDao::Create(db, "Firebird", TenantClock());
+        auto quantities = localdb::CoPolicyPromotionQuantityFBDao::Create(db, "Firebird", TenantClock());
+        auto timeslots = localdb::CoPolicyTimeslotDao::Create(db, "Firebird", TenantClock());
+        const core::TDateTime from = core::EncodeDate(2026, 3, 1);
+        const core::TDateTime to = core::EncodeDate(2026, 3, 31);
+        localdb::WithTransaction(db, [&] {
+            for (int n = 0; n < kTenantPolicies; ++n) {
+                model::TPolicyPromotionQuantity quantity;
+                quantity.PromotionQuantityNo = PolicyNo("Q", n);
+                quantity.SystemBookCode = "4020";
+                quantity.PromotionQuantityDateFrom = from;
+                quantity.PromotionQuantityDateTo = to;
+                quantity.PromotionQuantityCreator = "bench";
+                quantity.PromotionQuantityCreateTime = core::EncodeDate(2026, 2, 1);
+                quantity.PromotionQuantityAuditTime = core::EncodeDate(2026, 2, 1) + n / 1000.0;
+                quantity.PromotionQuantityAppliedBranch = kAppliedBranches;
+                quantity.LadderType = R"({"list":[{"level":1,"limitAmount":3,"priceType":0,"discount":0.9}]})";
+                (void)quantity.SetPromotionQuantityState(model::MakeState(3, "制单|审核"));
+                for (int l = 1; l <= kPolicyLines; ++l) {
+                    auto *line = quantity.GetPromotionQuantityDetailArray()->Add();
+                    line->PromotionQuantityDetailNum = l;
+                    line->ItemNum = PolicyItem(n, l);
+                }
+                quantities->Insert(quantity);
+
+                model::TPolicyTimeslot timeslot;
+                timeslot.PolicyTimeslotNo = PolicyNo("T", n);
+                timeslot.SystemBookCode = "4020";
+                timeslot.PolicyTimeslotDateFrom = from;
+                timeslot.PolicyTimeslotDateTo = to;
+                timeslot.PolicyTimeslotStateCode = 3;
+                timeslot.PolicyTimeslotAppliedBranch = kAppliedBranches;
+                for (int l = 1; l <= kPolicyLines; ++l) {
+                    auto *line = timeslot.GetPolicyTimeslotDetails()->Add();
+                    line->PolicyTimeslotDetailNum = l;
+                    line->ItemNum = PolicyItem(n + kTenantPolicies, l);
+                }
+                timeslots->Insert(timeslot);
+
+                model::TPolicyPresent present;
+                present.PolicyPresentNo = PolicyNo("G", n);
+                present.SystemBookCode = "4020";
+                present.PolicyPresentDateFrom = from;
+                present.PolicyPresentDateTo = to;
+                present.PolicyPresentCreator = "bench";
+                present.PolicyPresentCreateTime = core::EncodeDate(2026, 2, 1);
+                present.PolicyPresentAuditTime = core::EncodeDate(2026, 2, 1) + n / 1000.0;
+                present.PolicyPresentAppliedBranch = kAppliedBranches;
+                (void)present.SetPolicyPresentState(model::MakeState(3, "制单|审核"));
+                for (int l = 1; l <= kPolicyLines / 2; ++l) {
+                    auto *line = present.GetPolicyPresentDetailArray()->Add();
+                    line->PolicyPresentDetailNum = l;
+                    line->ItemNum = PolicyItem(n + 2 * kTenantPolicies, l);
+                    line->PolicyPresentDetailPresentAmount = 1;
+                    auto *buy = present.GetPolicyPresentBuyDetailArray()->Add();
+                    buy->PolicyPresentBuyDetailNum = l;
+                    buy->ItemNum = PolicyItem(n + 3 * kTenantPolicies, l);
+                    buy->ItemCount = 2;
+                }
+                presents->Insert(present);
+            }
+        });
+    }
+};
+
+TTenantDatabase &TenantDatabase()
+{
+    static TTenantDatabase db;
+    return db;
+}
+
+//! The fixture's sources, with the promotion lists read from the tenant's database.
+class TTenantSources final : public params::IParamSources
+{
+public:
+    TTenantSources(params::IParamSources &base, localdb::TShopDBPool &pool)
+        : m_base(base)
+        , m_quantities(std::make_shared<localdb::TLocalPolicyQuantityService>(&pool, TenantClock()))
+        , m_slots(std::make_shared<localdb::TLocalPolicyTimeslotService>(&pool, TenantClock()))
+        , m_presents(std::make_shared<localdb::TLocalPolicyPresentService>(&pool, TenantClock()))
+    {}
+    std::shared_ptr<services::IRetailParamService> RetailParamService() override { return m_base.RetailParamService(); }
+    std::shared_ptr<services::IStoreMatrixService> StoreMatrixService() override { return m_base.StoreMatrixService(); }
+    std::shared_ptr<services::IPosMachineService> PosMachineService() override { return m_base.PosMachineService(); }
+    std::shared_ptr<services::IStorehouseService> StorehouseService() override { return m_base.StorehouseService(); }
+    std::shared_ptr<services::IPOSItemService> PosItemService() override { return m_base.PosItemService(); }
+    std::shared_ptr<services::IPolicyPromotionQuantityService> PolicyPromotionQuantityService() override
+    {
+        return m_quantities;
+    }
+    std::shared_ptr<services::IPolicyTimeslotService> PolicyTimeslotService() override { return m_slots; }
+    std::shared_ptr<services::IPolicyPresentService> PolicyPresentService() override { return m_presents; }
+
+private:
+    params::IParamSources &m_base;
+    std::shared_ptr<services::IPolicyPromotionQuantityService> m_quantities;
+    std::shared_ptr<services::IPolicyTimeslotService> m_slots;
+    std::shared_ptr<services::IPolicyPresentService> m_presents;
+};
+
+//! The screen's till as a tenant's database leaves it after the login: the branch's attribute
+//! rows in the cache with their by-item index not built yet, and the quantity, time-slot and
+//! present promotions not read yet (the first fill, or else the first scan, reads them from the
+//! database).
+struct TTenantScreenBench : TScreenBench
+{
+    TTenantScreenBench()
+        : TScreenBench(false)
+        , tenantSources(sources, *TenantDatabase().pool)
+    {
+        tenant.Book = state.Book;
+        tenant.Branch = state.Branch;
+        tenant.Clock = state.Clock;
+        tenant.PosSettings = state.PosSettings;
+        tenant.Lists = state.Lists;
+        tenant.User = state.User.Get();
+        tenant.Shift = state.Shift.Get();
+        tenant.Terminal = state.Terminal;
+        env.Session = &tenant;
+        saleHost.Session = &tenant;
+        auto matrices = std::make_unique<model::TStoreMatrixArray>();
+        for (int n = kMatrixEvery; n <= kCatalogue; n += kMatrixEvery)
+            params::testing::AddMatrix(*matrices, state.Branch, n)->StoreMatrixManage = true;
+        for (int item : {ScannedItem(false), ScannedItem(false) - 1}) {
+            model::TStoreMatrix *row = params::testing::AddMatrix(*matrices, state.Branch, item);
+            row->StoreMatrixManage = true;
+            row->StoreMatrixSaleEnabled = true;
+        }
+        PutList(params::cachekey::StoreMatrix, std::move(matrices));
+        for (const char *key : {params::cachekey::QuantityPromotions, params::cachekey::TimeslotPromotions,
+                                params::cachekey::PresentPromotions})
+            host.RemoveCache(key);
+    }
+    TTenantSources tenantSources;
+    params::TSessionState tenant{host, log, tenantSources, tenants};
+    params::TScopedSession scopedTenant{tenant};
+};
+
 //! Counts the paints of a widget.
 struct TPaintCounter final : QObject
 {
@@ -153,12 +352,6 @@ void FillOrder(TScreenBench &bench, int lines)
         bench.Enter(kSpecialItems + 1 + (i * 977) % (kCatalogue - kSpecialItems));
 }
 
-//! The scanned item: one with special prices, or one near the end of the catalogue without.
-int ScannedItem(bool special)
-{
-    return special ? 17 : kCatalogue - 3;
-}
-
 // Arguments: lines of the order, the item has special prices, the function keys are on.
 void BM_ScanOnScreen(benchmark::State &state)
 {
@@ -195,42 +388,67 @@ BENCHMARK(BM_ScanOnScreen)
 // The first scan after the sale screen opens (arg scan:0) beside the next sale's first scan
 // (scan:1, which makes its order as the first did) and the sale's second scan (scan:2: another
 // item after the first, its line under the first one and the totals changing, as a cashier's
-// second scan does), each iteration on a screen of its own over a catalogue of its own. Goal:
-// the first within 2x a later one.
+// second scan does), each iteration on a screen of its own over a catalogue of its own. With
+// tenant:0 the lists the scan reads are all cached and the branch has no attribute rows; with
+// tenant:1 the till is a tenant's (TTenantScreenBench) and the real first fill runs before the
+// screen takes a scan. Goal: the first within 2x a later one.
+template <class Bench>
+void FirstScanOnScreen(benchmark::State &state, Bench &bench, int scan)
+{
+    TShownScreen screen(bench);
+    if constexpr (std::is_same_v<Bench, TTenantScreenBench>)
+        sale::PrepareItemLookups(params::FillItemCacheLists()); // as the till's fill does
+    else
+        sale::PrepareItemLookups(params::GetCacheFilterPosItems());
+    QApplication::processEvents();
+    const std::string code = BarcodeOf(ScannedItem(false));
+    auto start = std::chrono::steady_clock::now();
+    screen.Scan(code);
+    auto end = std::chrono::steady_clock::now();
+    if (scan != 0) {
+        if (scan == 1)
+            bench.Model().ReleaseCurrentOrder();
+        QApplication::processEvents();
+        const std::string next = scan == 1 ? code : BarcodeOf(ScannedItem(false) - 1);
+        start = std::chrono::steady_clock::now();
+        screen.Scan(next);
+        end = std::chrono::steady_clock::now();
+    }
+    state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+    if (bench.Lines() != (scan == 2 ? 2 : 1))
+        state.SkipWithError("the scan did not show its line");
+    if constexpr (std::is_same_v<Bench, TTenantScreenBench>) {
+        // the promotions the scans were priced over are the database's
+        const auto quantities = params::GetQuantityPromotions();
+        const auto timeslots = params::GetTimeslotPromotions();
+        const auto presents = params::GetPresentPromotions();
+        if (!quantities || quantities->Count() != kTenantPolicies || !timeslots ||
+            timeslots->Count() != kTenantPolicies || !presents || presents->Count() != kTenantPolicies)
+            state.SkipWithError("the tenant's promotions were not read from its database");
+    }
+}
+
 void BM_FirstScanOnScreen(benchmark::State &state)
 {
     const int scan = static_cast<int>(state.range(0));
+    const bool tenant = state.range(1) != 0;
+    if (tenant)
+        TenantDatabase(); // made once, before the first timed scan
     for (auto _ : state) {
-        TScreenBench bench(false);
-        TShownScreen screen(bench);
-        // the till's fill builds the look-ups with the lists, before the screen takes a scan
-        sale::PrepareItemLookups(params::GetCacheFilterPosItems());
-        QApplication::processEvents();
-        const std::string code = BarcodeOf(ScannedItem(false));
-        auto start = std::chrono::steady_clock::now();
-        screen.Scan(code);
-        auto end = std::chrono::steady_clock::now();
-        if (scan != 0) {
-            if (scan == 1)
-                bench.Model().ReleaseCurrentOrder();
-            QApplication::processEvents();
-            const std::string next = scan == 1 ? code : BarcodeOf(ScannedItem(false) - 1);
-            start = std::chrono::steady_clock::now();
-            screen.Scan(next);
-            end = std::chrono::steady_clock::now();
+        if (tenant) {
+            TTenantScreenBench bench;
+            FirstScanOnScreen(state, bench, scan);
+        } else {
+            TScreenBench bench(false);
+            FirstScanOnScreen(state, bench, scan);
         }
-        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
-        if (bench.Lines() != (scan == 2 ? 2 : 1)) {
-            state.SkipWithError("the scan did not show its line");
+        if (state.error_occurred())
             break;
-        }
     }
 }
 BENCHMARK(BM_FirstScanOnScreen)
-    ->ArgName("scan")
-    ->Arg(0)
-    ->Arg(1)
-    ->Arg(2)
+    ->ArgNames({"scan", "tenant"})
+    ->ArgsProduct({{0, 1, 2}, {0, 1}})
     ->Iterations(5)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);

@@ -14,7 +14,9 @@
 // The counters are the process's resident set (VmRSS) and its peak (VmHWM) after the login,
 // after the fill and after the 500 sales, in MB, the allocator's heap in use and held at the
 // same points, and the resident and heap bytes from the login to the filled cache per item.
-// Goal: the whole till after 500 sales at most 300 MB.
+// Goal: the whole till after 500 sales at most 300 MB. The sales' own counters: a sale's event
+// (the median, the 10th and 90th percentiles) and the day's wall time per sale with the loop's
+// work between sales (the uploads marking the orders sent); goal: a sale back at 40-54 ms.
 //
 // Run: taskset -c 4,5 build/bench/bench_till_memory (about a minute). For a heap profile of
 // what the till holds at a point: TILL_MEMORY_EXIT_AT=fill|sales heaptrack <the bench>.
@@ -263,6 +265,18 @@ int FirstGeneratedItem()
 }
 
 //! What the measured run saw.
+//! The value `share` of the way up the sorted values (0.5: the median).
+double Quantile(std::vector<double> values, double share)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[static_cast<std::size_t>(share * static_cast<double>(values.size() - 1) + 0.5)];
+}
+
+double Median(std::vector<double> values)
+{
+    return Quantile(std::move(values), 0.5);
+}
+
 struct TDay
 {
     TResident AfterLogin;
@@ -270,6 +284,12 @@ struct TDay
     TResident AfterSales;
     int Items = 0;
     int Sold = 0;
+    //! Each sale's event, in seconds: the three scans typed into the input box and the cash key
+    //! to the order settled (stored, printed and queued for its upload).
+    std::vector<double> SaleSeconds;
+    //! From the first sale's event to the end of the last, the loop's work between them (the
+    //! uploads marking the orders sent, their answers, timers) in it.
+    double SalesSeconds = 0;
     std::string Failure;
 };
 
@@ -334,11 +354,15 @@ public:
     void SellNext()
     {
         if (m_order == kSales) {
+            m_day.SalesSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - m_salesStart).count();
             m_day.AfterSales = Resident();
             ExitHereIfAsked("sales");
             End();
             return;
         }
+        const auto saleStart = std::chrono::steady_clock::now();
+        if (m_order == 0)
+            m_salesStart = saleStart;
         m_cashier.start();
         for (int line = 0; line < kLinesPerSale; ++line) {
             char barcode[24];
@@ -348,6 +372,8 @@ public:
         const int before = m_day.Sold;
         m_frame->Actions().Run("actCashPayment");
         m_cashier.stop();
+        m_day.SaleSeconds.push_back(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - saleStart).count());
         ++m_order;
         if (m_day.Sold != before + 1) {
             std::string failure = "sale " + std::to_string(m_order) + " was not settled";
@@ -383,6 +409,7 @@ private:
     int m_first = 0;
     int m_order = 0;
     std::size_t m_shownBefore = 0;
+    std::chrono::steady_clock::time_point m_salesStart;
 };
 
 //! What the measured run does once the main window's loop runs: false (with the failure kept by
@@ -693,12 +720,6 @@ private:
     std::chrono::steady_clock::time_point m_last;
 };
 
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[values.size() / 2];
-}
-
 //! The real program logged in on a till whose catalogue holds 100,000 (or 1,000,000) generated
 //! items beside the demo's own, then tile 1 "收银" and a scan. Arg 0: the tile pressed as the first event after the login, while the item cache
 //! is filled; arg 1 (the baseline): the tile pressed once the fill is in. Each iteration is a
@@ -814,6 +835,13 @@ void BM_TillMemoryOverADay(benchmark::State &state)
                 (day.AfterFill.HeapInUse - day.AfterLogin.HeapInUse) / day.Items;
             state.counters["items"] = day.Items;
             state.counters["sold"] = day.Sold;
+            // a small cash sale (three scanned lines paid in cash), its event and its share of
+            // the day's loop with the uploads
+            state.counters["sale_ms"] = Median(day.SaleSeconds) * 1000;
+            state.counters["sale_p10_ms"] = Quantile(day.SaleSeconds, 0.1) * 1000;
+            state.counters["sale_p90_ms"] = Quantile(day.SaleSeconds, 0.9) * 1000;
+            if (day.Sold > 0)
+                state.counters["sale_round_ms"] = day.SalesSeconds * 1000 / day.Sold;
         }
     } catch (const std::exception &e) {
         state.SkipWithError(e.what());
