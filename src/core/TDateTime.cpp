@@ -454,6 +454,18 @@ TimeParts DecodeTime(TDateTime value)
     return TimePartsOf(linear - FloorDiv(linear, kMsPerDay) * kMsPerDay);
 }
 
+std::tm ToTm(const DateTimeParts &parts)
+{
+    std::tm tm{};
+    tm.tm_year = parts.year - 1900;
+    tm.tm_mon = parts.month - 1;
+    tm.tm_mday = parts.day;
+    tm.tm_hour = parts.hour;
+    tm.tm_min = parts.minute;
+    tm.tm_sec = parts.second;
+    return tm;
+}
+
 DateTimeParts DecodeDateTime(TDateTime value)
 {
     return PartsOfLinear(LinearMillis(value));
@@ -551,13 +563,7 @@ std::int64_t DateTimeToUnixMillis(TDateTime value, bool inputIsLocal)
     if (!inputIsLocal)
         return linear - kUnixEpochDay * kMsPerDay;
     const DateTimeParts parts = PartsOfLinear(linear);
-    std::tm local{};
-    local.tm_year = parts.year - 1900;
-    local.tm_mon = parts.month - 1;
-    local.tm_mday = parts.day;
-    local.tm_hour = parts.hour;
-    local.tm_min = parts.minute;
-    local.tm_sec = parts.second;
+    std::tm local = ToTm(parts);
     local.tm_isdst = -1; // let the time zone decide whether daylight saving applies
     // -1 is also the valid answer for 1969-12-31 23:59:59 UTC; only errno tells a failure.
     errno = 0;

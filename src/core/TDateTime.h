@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <compare>
+#include <ctime>
 #include <cstdint>
 #include <iosfwd>
 #include <optional>
@@ -135,6 +136,8 @@ std::optional<TDateTime> TryEncodeDateTime(int year, int month, int day, int hou
 DateParts DecodeDate(TDateTime value);
 TimeParts DecodeTime(TDateTime value);
 DateTimeParts DecodeDateTime(TDateTime value);
+//! The calendar fields as a C `std::tm` (daylight saving left at 0, milliseconds dropped).
+std::tm ToTm(const DateTimeParts &parts);
 
 //! 1 = Sunday .. 7 = Saturday, as Delphi counts.
 int DayOfWeek(TDateTime value);

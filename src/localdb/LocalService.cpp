@@ -16,15 +16,7 @@ namespace localdb {
 
 std::tm ToSociTime(core::TDateTime value)
 {
-    const core::DateTimeParts parts = core::DecodeDateTime(value);
-    std::tm tm{};
-    tm.tm_year = parts.year - 1900;
-    tm.tm_mon = parts.month - 1;
-    tm.tm_mday = parts.day;
-    tm.tm_hour = parts.hour;
-    tm.tm_min = parts.minute;
-    tm.tm_sec = parts.second;
-    return tm;
+    return core::ToTm(core::DecodeDateTime(value));
 }
 
 namespace {
