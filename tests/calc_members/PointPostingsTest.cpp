@@ -150,17 +150,20 @@ TEST_F(PointPostingsTest, PointPaymentsGoToTheMemberCentreOrThePartnerProgramme)
 
 TEST_F(PointPostingsTest, FailedUploadsAreTriedAgainWithTheirWaitsAndThenOnlyLogged)
 {
-    for (int i = 0; i < 3; ++i)
-        server.PlanFault("payPointV2", {TenantFault::Kind::ErrorWithCode, 500, "平台维护"});
+    // The partner programme's refusal, by an error object or by its own answer: sent once, logged,
+    // its entry closed.
+    server.PlanFault("payPointV2", {TenantFault::Kind::ErrorWithCode, 500, "平台维护"});
     model::TPosOrder &sale = Order("41", 10);
     Pay(sale, "积分抵扣", 20);
     params::PostOrderPointPayments(sale, false, Ports());
     Finish();
-    EXPECT_EQ(server.JournalOf("payPointV2").size(), 3u);
+    EXPECT_EQ(server.JournalOf("payPointV2").size(), 1u) << "a refusal is not sent again";
     EXPECT_TRUE(coreLog.Contains("[5-0100]第[1]次上传失败"));
-    EXPECT_TRUE(coreLog.Contains("[5-0100]第[3]次上传失败"));
+    EXPECT_TRUE(coreLog.Contains("积分抵扣[5-0100]金额[20.00]合作方未受理："));
     EXPECT_FALSE(coreLog.Contains("上传成功"));
-    EXPECT_THAT(waits->Waits(), ElementsAre(1000, 1000)) << "no wait after the last attempt";
+    EXPECT_TRUE(waits->Waits().empty());
+    EXPECT_TRUE(pointJournal.Files().empty()) << "a refused deduction is closed";
+    EXPECT_EQ(Tenant().Ledger("partnerPoints").Count("deduction"), 0u);
 
     // The member centre's points: the centre's refusal ends the posting at once (sent again under
     // its number it would change nothing); a reply that proves nothing is sent again under the
@@ -180,7 +183,7 @@ TEST_F(PointPostingsTest, FailedUploadsAreTriedAgainWithTheirWaitsAndThenOnlyLog
     EXPECT_TRUE(coreLog.Contains("开始第[2]次异步上传CRM积分"));
     EXPECT_TRUE(coreLog.Contains("第[3]次卡次异步上传CRM积分失败："));
     EXPECT_FALSE(coreLog.Contains("完成第[3]次异步上传CRM积分"));
-    EXPECT_THAT(waits->Waits(), ElementsAre(1000, 1000, 3000, 3000));
+    EXPECT_THAT(waits->Waits(), ElementsAre(3000, 3000));
     ASSERT_EQ(pointJournal.Files().size(), 1u) << "a posting not proven stays open";
     EXPECT_EQ(params::TMoneyJournal::Read(pointJournal.Files().front()).Stage, params::TMoneyStage::Unknown);
 

@@ -62,6 +62,13 @@ std::unique_ptr<model::TCustomerPointDTO> TillPoint(const std::string &customerI
 std::mutex g_sendingLock;
 std::set<std::string> g_sending;
 
+//! A partner request's claim: its POS order number may be a member movement's bill number too
+//! (a return's deduction refund "<order>C" beside the sale's points used).
+std::string PartnerClaim(const std::string &number)
+{
+    return std::string(kPartnerPointsJournalKind) + "/" + number;
+}
+
 bool ClaimSending(const std::string &number)
 {
     std::lock_guard guard(g_sendingLock);
@@ -173,6 +180,115 @@ void PostPoint(std::unique_ptr<model::TCustomerPointDTO> point, bool earned, con
         ReleaseSending(number);
 }
 
+//! The cashier's name of a partner request: a deduction, or the refund of one.
+std::string PartnerKindText(const model::TVqdPointRequest &request)
+{
+    return request.Money <= 0.001 ? "积分抵扣退款" : "积分抵扣";
+}
+
+std::string PartnerWhat(const model::TVqdPointRequest &request)
+{
+    return core::Format("%s[%s]金额[%.2f]", PartnerKindText(request), request.PosOrderNo, std::fabs(request.Money));
+}
+
+//! The programme's end of a request: done or refused, its entry goes (logged); otherwise it stays,
+//! unknown and marked for a person: the programme answers no read of what it booked and keeps no
+//! check of the number, so the till can neither ask nor send it again.
+void SettlePartnerEntry(const TMoneyJournal &journal, TMoneyEntry &entry, const model::TVqdPointRequest &request,
+                        const services::TPeerOutcome &outcome)
+{
+    try {
+        if (outcome.IsDone()) {
+            core::LogInfo(PartnerWhat(request) + "已完成");
+            journal.Remove(entry);
+            return;
+        }
+        if (outcome.IsRefused()) {
+            core::LogError(PartnerWhat(request) + "合作方未受理：" + outcome.Reason);
+            journal.Remove(entry);
+            return;
+        }
+        core::LogError(PartnerWhat(request) + "结果未知，需人工核实：" + outcome.Reason);
+        entry.Stage = TMoneyStage::Unknown;
+        NoteCheckedByHand(entry, journal, outcome.Reason);
+    } catch (const std::exception &e) {
+        // the entry stays as it was written: in flight, named at the login
+        core::LogError(core::Format("积分抵扣[%s]日志写入失败：%s", entry.DocumentNum, std::string(e.what())));
+    }
+}
+
+//! Journals the partner request in flight under its POS order number, then hands it to its job.
+//! Nothing goes out that the journal could not keep, nor while an earlier send of the same
+//! number is open (the programme would deduct it twice).
+void PostPartnerPoints(std::unique_ptr<model::TVqdPointRequest> request, const PointPostingPorts &ports)
+{
+    const TMoneyJournal journal = ports.Journal ? *ports.Journal : TMoneyJournal(platform::ProgramDir());
+    const std::string number = request->PosOrderNo;
+    const std::string claim = PartnerClaim(number);
+    if (!ClaimSending(claim)) {
+        core::LogError(core::Format("%s正在上传，未再次上传", PartnerWhat(*request)));
+        return;
+    }
+    try {
+        const std::filesystem::path kept = journal.FileOf(kPartnerPointsJournalKind, number);
+        if (std::filesystem::exists(kept) && MayHaveMoved(TMoneyJournal::Read(kept).Stage)) {
+            ReleaseSending(claim);
+            core::LogError(core::Format("%s上次结果未知，未再次上传", PartnerWhat(*request)));
+            return;
+        }
+    } catch (const std::exception &e) {
+        ReleaseSending(claim);
+        core::LogError(core::Format("积分抵扣[%s]日志不可读，未上传：%s", number, std::string(e.what())));
+        return;
+    }
+    auto entry = std::make_shared<TMoneyEntry>();
+    entry->Kind = kPartnerPointsJournalKind;
+    entry->KindText = PartnerKindText(*request);
+    entry->DocumentNum = number;
+    entry->Peer = "partner programme";
+    entry->Stage = TMoneyStage::InFlight;
+    entry->Amount = std::fabs(request->Money);
+    entry->Time = core::FormatDateTime("yyyy-mm-dd hh:nn:ss", core::Now());
+    entry->Records.push_back(model::CloneOf(*request));
+    try {
+        journal.Write(*entry);
+    } catch (const std::exception &e) {
+        ReleaseSending(claim);
+        core::LogError(core::Format("积分抵扣[%s]日志写入失败，未上传：%s", number, std::string(e.what())));
+        return;
+    }
+    const std::shared_ptr<const model::TVqdPointRequest> sent(model::CloneOf(*request));
+    // a job the pool drops before it runs leaves its entry in flight and its number free
+    const std::shared_ptr<const std::string> held(new std::string(claim), [](const std::string *kept) {
+        ReleaseSending(*kept);
+        delete kept;
+    });
+    const bool started = services::rpc::TRemotePayPointService::Start(
+        ports.Jobs, ports.Clients, Session().BookCode(), std::move(request),
+        [journal, entry, sent, held](const std::optional<services::TPeerOutcome> &outcome) {
+            if (outcome)
+                SettlePartnerEntry(journal, *entry, *sent, *outcome);
+            ReleaseSending(*held);
+        });
+    if (!started)
+        ReleaseSending(claim);
+}
+
+//! The login's part in a partner request: one its job still sends is left to the job; one that was
+//! never sent, or settled, has nothing left; one that may have reached the programme stays open,
+//! marked for a person, who checks the programme's records and closes it by hand.
+TMoneyResolution ResolvePartnerPoints(TMoneyEntry &entry, const TMoneyJournal &journal)
+{
+    if (BeingSent(PartnerClaim(entry.DocumentNum)))
+        return TMoneyResolution::Pending;
+    if (!MayHaveMoved(entry.Stage))
+        return TMoneyResolution::Done;
+    if (!CheckedByHand(entry))
+        NoteCheckedByHand(entry, journal,
+                          entry.RecordAs<model::TVqdPointRequest>() ? "合作方积分抵扣结果未知" : "积分抵扣记录缺失");
+    return TMoneyResolution::Pending;
+}
+
 //! The resolve in which the centre did not answer a movement sent again: the others of that
 //! resolve wait for the next one (the login waits for one time-out, not one per sale).
 std::atomic<unsigned long> g_unansweredPass{0};
@@ -221,6 +337,16 @@ void RegisterSalePointsRecovery(std::function<std::unique_ptr<services::rpc::IMe
 void UnregisterSalePointsRecovery()
 {
     UnregisterMoneyResolver(kSalePointsJournalKind);
+}
+
+void RegisterPartnerPointsRecovery()
+{
+    RegisterMoneyResolver(kPartnerPointsJournalKind, ResolvePartnerPoints);
+}
+
+void UnregisterPartnerPointsRecovery()
+{
+    UnregisterMoneyResolver(kPartnerPointsJournalKind);
 }
 
 std::shared_ptr<const model::TPointRule> GetActivePointRule(int cardTypeCode)
@@ -322,8 +448,7 @@ void PostOrderPointPayments(const model::TPosOrder &order, bool isReturn, const 
             }
             if (p.PaymentMoney < 0.001)
                 request->OrderNo = order.OrderRefBillNo;
-            services::rpc::TRemotePayPointService::Start(ports.Jobs, ports.Clients, Session().BookCode(),
-                                                         std::move(request));
+            PostPartnerPoints(std::move(request), ports);
         }
     }
     for (auto &point : used)

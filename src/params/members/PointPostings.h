@@ -12,6 +12,13 @@
 // known is read back by sending it again under its number (the centre's duplicate answer or its
 // booking settles it) by the job's next attempt and by the login's one resolve, which names a
 // posting still open with its number and points; the centre's refusal closes it.
+//
+// A partner programme's deduction ("积分抵扣") and its refund go under their POS order number,
+// journaled in flight with their money before their job may send them. The programme answers no
+// read of what it booked and keeps no check of the number: a request that may have reached it is
+// never sent again (only one that provably never left the till is), and one whose outcome was not
+// learnt stays open, named at every login with its number and money as one a person checks at the
+// programme and closes by hand; its own refusal closes it, logged.
 #pragma once
 
 #include "model/cards.h"
@@ -55,6 +62,15 @@ inline constexpr const char *kSalePointsJournalKind = "salePoints";
 void RegisterSalePointsRecovery(std::function<std::unique_ptr<services::rpc::IMemberRpcService>()> members);
 void UnregisterSalePointsRecovery();
 
+//! The journal kind of a partner programme's deduction or refund, under its POS order number; its
+//! entry keeps the request as sent and its money.
+inline constexpr const char *kPartnerPointsJournalKind = "partnerPoints";
+
+//! Registers how the one resolve treats a partner request: one that may have reached the programme
+//! is kept open for a person (nothing the till can ask settles it), never sent again.
+void RegisterPartnerPointsRecovery();
+void UnregisterPartnerPointsRecovery();
+
 //! The order's earned points (whole, halves to even) as a "POINT_POS" movement of the
 //! order's member: reference the order number, "R" + it for a return; the till's branch and
 //! the logged-in user as operator. Nothing for an order without member ("" or "0").
@@ -66,7 +82,8 @@ void PostOrderPointsToCustomer(const model::TPosOrder &order,
 //! The "积分消费" payments as a "POINT_TO_DEPOSIT" movement of points used (reference order
 //! number + "C", "R" first for a return), one per member with the points of all its payments,
 //! each "积分抵扣" payment as a partner deduction or, for a return or money below 0.001, its
-//! refund. Other payments are skipped.
+//! refund, journaled (kPartnerPointsJournalKind) before its job sends it. Other payments are
+//! skipped.
 void PostOrderPointPayments(const model::TPosOrder &order, bool isReturn, const PointPostingPorts &ports);
 
 } // namespace params

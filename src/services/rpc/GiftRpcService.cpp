@@ -28,6 +28,9 @@ TRpcOperation Partner(const char *method, const char *label)
 struct TPartnerAnswer
 {
     bool Success = false;
+    //! The reply says "success" at all: only its explicit false is the programme's refusal, a
+    //! reply without it (a code in place of the answer) proves nothing either way.
+    bool Answered = false;
     int Code = 0;
     std::string Message;
 };
@@ -39,6 +42,7 @@ TPartnerAnswer ReadAnswer(const IJsonRpcResult &r, const char *what)
     if (json::IsNil(result) || !result->is_object())
         throw core::Exception(core::Format("%s：平台未返回结果", what));
     TPartnerAnswer answer;
+    answer.Answered = result->contains("success") && (*result)["success"].is_boolean();
     answer.Success = json::ReadBool(result->contains("success") ? &(*result)["success"] : nullptr);
     answer.Code = json::ReadInt(result->contains("code") ? &(*result)["code"] : nullptr);
     answer.Message = json::ReadText(result->contains("message") ? &(*result)["message"] : nullptr);
@@ -261,9 +265,12 @@ public:
         RunRpcOperation(m_provider, op,
                         TRpcParams().Text(bookCode).Value(json::TVqdPointRequestJson::ToJson(request)),
                         [&](const IJsonRpcResult &r) { answer = ReadAnswer(r, "积分抵扣失败"); });
+        // the programme's own answer that it did not deduct: a refusal, nothing was taken
         if (!answer.Success) {
             const std::string text = core::Format("积分抵扣失败%d: %s", answer.Code, answer.Message);
             core::LogError(text);
+            if (answer.Answered)
+                throw ERpcRefused(text);
             throw core::Exception(text);
         }
         core::LogInfo("积分抵扣成功:" + request.PosOrderNo);
@@ -286,6 +293,8 @@ public:
             status = "error";
             const std::string text = core::Format("积分抵扣退款失败%d: %s", answer.Code, answer.Message);
             core::LogError(text);
+            if (answer.Answered)
+                throw ERpcRefused(text);
             throw core::Exception(text);
         }
         core::LogInfo("积分抵扣退款成功");

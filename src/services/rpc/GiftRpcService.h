@@ -163,8 +163,8 @@ public:
     //! it may not (nothing raised then).
     virtual std::unique_ptr<TVqbPointResponse> Qualifications(const std::string &bookCode,
                                                               const model::TVqdPointRequest &request) = 0;
-    //! Deducts the request's money in points; raises "积分抵扣失败<code>: <message>" when the
-    //! platform says it did not.
+    //! Deducts the request's money in points; raises "积分抵扣失败<code>: <message>" as
+    //! ERpcRefused when the platform says it did not (as it raises the refund's "积分抵扣退款失败").
     virtual void PayPointV2(const std::string &bookCode, const model::TVqdPointRequest &request) = 0;
     //! Refunds a deduction. `status` becomes "error" after any failure and stays as given on
     //! success.

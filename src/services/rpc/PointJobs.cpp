@@ -112,25 +112,63 @@ bool RunThreeUploadAttempts(core::JobContext &context, const std::string &key, c
     return false;
 }
 
+services::TPeerOutcome PartnerPointOutcome(IGiftRpcService &partner,
+                                           const std::string &bookCode,
+                                           const model::TVqdPointRequest &request)
+{
+    try {
+        if (request.Money <= 0.001) {
+            std::string status;
+            partner.RefundPointV2(bookCode, request, status);
+        } else {
+            partner.PayPointV2(bookCode, request);
+        }
+        return services::TPeerOutcome::Done({request.PosOrderNo, request.Money, {}});
+    } catch (const std::exception &e) {
+        return services::TPeerOutcome::OfFailure(e);
+    }
+}
+
 bool TRemotePayPointService::Start(core::BackgroundJobs &jobs,
                                    const PointJobClients &clients,
                                    std::string bookCode,
-                                   std::unique_ptr<model::TVqdPointRequest> request)
+                                   std::unique_ptr<model::TVqdPointRequest> request,
+                                   PointPostingSettled settled)
 {
     std::shared_ptr<const model::TVqdPointRequest> owned(std::move(request));
     auto factory = clients.Partner;
-    return jobs.Submit("积分抵扣", [factory, book = std::move(bookCode), owned](core::JobContext &context) {
+    return jobs.Submit("积分抵扣", [factory, book = std::move(bookCode), owned,
+                                    settled = std::move(settled)](core::JobContext &context) {
+        const std::string &key = owned->PosOrderNo;
         std::unique_ptr<IGiftRpcService> partner;
-        RunThreeUploadAttempts(context, owned->PosOrderNo, [&] {
-            if (!partner)
-                partner = factory();
-            if (owned->Money <= 0.001) {
-                std::string status;
-                partner->RefundPointV2(book, *owned, status);
-            } else {
-                partner->PayPointV2(book, *owned);
+        services::TPeerOutcome outcome = services::TPeerOutcome::Unknown("");
+        for (int attempt = 1; attempt <= 3; ++attempt) {
+            if (attempt > 1 && !context.Sleep(1000ms)) {
+                // the till closes between attempts: the request is still owed, as journaled
+                if (settled)
+                    settled(std::nullopt);
+                return;
             }
-        });
+            core::LogInfo(core::Format("[%s]第[%d]次上传", key, attempt));
+            try {
+                if (!partner)
+                    partner = factory();
+                outcome = PartnerPointOutcome(*partner, book, *owned);
+            } catch (const std::exception &e) {
+                outcome = services::TPeerOutcome::OfFailure(e);
+            }
+            if (outcome.IsDone()) {
+                core::LogInfo(core::Format("[%s]第[%d]次上传成功", key, attempt));
+                break;
+            }
+            core::LogError(core::Format("[%s]第[%d]次上传失败%s", key, attempt, outcome.Reason));
+            // only a request that never left the till may go again: one the programme may hold
+            // would be deducted twice
+            if (!outcome.NeverSent())
+                break;
+        }
+        if (settled)
+            settled(outcome);
     });
 }
 

@@ -71,15 +71,27 @@ public:
                       bool sentBefore = false);
 };
 
-//! A partner deduction (money above 0.001) or refund: three attempts 1000 ms apart, logged
-//! under the request's POS order number.
+//! One send of a partner deduction (money above 0.001) or its refund, as the one outcome: done
+//! when the programme answered success, refused for its own refusal and for a request that never
+//! left the till, unknown for anything else (a reply lost or unreadable, a client that could not
+//! be made).
+services::TPeerOutcome PartnerPointOutcome(IGiftRpcService &partner,
+                                           const std::string &bookCode,
+                                           const model::TVqdPointRequest &request);
+
+//! A partner deduction (money above 0.001) or refund, logged under the request's POS order
+//! number ("[key]第[n]次上传", …): up to three attempts 1000 ms apart, a later one only after the
+//! one before provably never left the till. The programme keeps no check of the number and
+//! answers no read of what it booked, so a request that may have reached it is never sent again:
+//! its outcome goes to `settled` as it is.
 class TRemotePayPointService
 {
 public:
     static bool Start(core::BackgroundJobs &jobs,
                       const PointJobClients &clients,
                       std::string bookCode,
-                      std::unique_ptr<model::TVqdPointRequest> request);
+                      std::unique_ptr<model::TVqdPointRequest> request,
+                      PointPostingSettled settled = {});
 };
 
 //! The balance of one card, read ahead. The number and the balance are published together:

@@ -66,6 +66,8 @@ void RegisterMemberPointServices(checkout::AfterCommitServices &services, core::
 {
     // a sale's points whose posting was not proven: sent again under their bill number at the login
     params::RegisterSalePointsRecovery([] { return services::rpc::CoMemberRpcService::Create(); });
+    // a partner deduction whose outcome was not learnt: named at every login for a person
+    params::RegisterPartnerPointsRecovery();
     services.Register(
         checkout::service::PostOrderPointPayments,
         [&pool](checkout::AfterCommitCall &call) {

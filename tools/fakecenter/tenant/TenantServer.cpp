@@ -638,10 +638,22 @@ void AddMemberRoutes(std::map<std::string, Route> &r)
         return Envelope(balances[num]);
     };
     // The partner programme's deductions and refunds are kept as "partnerPoints" (the sent
-    // request with "kind" "pay" or "refund") and answered with success.
+    // request with "kind" "pay" or "refund") and answered with success. The programme's ledger
+    // "partnerPoints" books each under its POS order number ("deduction" or "refund", the money's
+    // magnitude in fen): the member's points the programme took or gave back. The programme keeps
+    // no check of that number: a request sent twice is booked twice, as the programme would.
     const auto partnerPoint = [](const char *kind) {
         return [kind](Context &c) {
             json request = Param(c.Request, 1);
+            PeerLedgerEntry entry;
+            entry.Kind = std::string(kind) == "pay" ? "deduction" : "refund";
+            entry.Key = Text(At(request, "pos_order_no"));
+            entry.Fen = std::llabs(std::llround(Number(At(request, "money")) * 100));
+            entry.State = "booked";
+            entry.Request = request;
+            entry.Parent = Text(At(request, "order_no"));
+            c.Tenant.Ledger("partnerPoints").Update(
+                [&](std::vector<PeerLedgerEntry> &entries) { entries.push_back(entry); });
             request["kind"] = kind;
             c.Tenant.AddRecords("partnerPoints", json::array({request}));
             return Envelope({{"code", 0}, {"message", ""}, {"success", true}});
