@@ -7,12 +7,15 @@
 #include "cards/points/PointDepositViews.h"
 #include "cards/iccard/PendingDepositWrites.h"
 #include "cards/points/PointsToDepositModel.h"
+#include "core/Format.h"
 #include "params/money/MoneyJournal.h"
+#include "services/jsonrpc/HttpPost.h"
 #include "services/rpc/CardRemoteRpcService.h"
 #include "services/rpc/MemberRpcService.h"
 #include "support/DeviceFakes.h"
 #include "support/SimulatedSmartCard.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <QLineEdit>
@@ -506,10 +509,14 @@ TEST_F(IcPointsToDepositTest, InLocalDataModeTheMovementGoesUpAndItsFailureLeave
 {
     till.LocalDataMode = true;
     std::vector<std::string> movements;
-    bool fail = false;
+    std::vector<std::string> kindsInFlight;
+    std::function<void()> fail;
     ports.SaveClientPoint = [&](const model::TClientPoint &point) {
+        // the movement is journaled before it goes
+        for (const auto &file : journal.Files())
+            kindsInFlight.push_back(params::TMoneyJournal::Read(file).Kind);
         if (fail)
-            throw std::runtime_error("会员中心不可用");
+            fail();
         movements.push_back(point.ClientPointMemo + "/" + point.CustomerId);
     };
     {
@@ -517,16 +524,37 @@ TEST_F(IcPointsToDepositTest, InLocalDataModeTheMovementGoesUpAndItsFailureLeave
         ASSERT_TRUE(model.Exchange());
     }
     EXPECT_EQ(movements, (std::vector<std::string>{"积分转储值,存入金额[10]元/4001"}));
+    EXPECT_THAT(kindsInFlight, ::testing::Contains(std::string(kPointToDepositPointsJournal)));
     EXPECT_DOUBLE_EQ(Balance(), 30);
+    EXPECT_TRUE(journal.Files().empty()) << "a movement the centre took is closed";
 
-    fail = true;
+    // The centre's refusal: believed (it answers no read of a movement), the cashier told.
+    fail = [] { throw services::ERpcRefused("会员中心不可用"); };
+    smart.Field().RemoveCards();
+    smart.LayCard(Card());
+    {
+        PointsToDepositModel model(IcCard(), till, ports);
+        prompt.Expect(PromptKind::SystemBox).WithCaption("错误");
+        EXPECT_TRUE(model.Exchange()) << "the till holds both records; the card is written all the same";
+    }
+    EXPECT_DOUBLE_EQ(Balance(), 30);
+    EXPECT_TRUE(journal.Files().empty());
+
+    // A failure that proves nothing: the movement may be booked, so it stays open, marked for a
+    // person, and the cashier is told its number and points; the card is written all the same.
+    fail = [] { throw std::runtime_error("Connection Closed Gracefully."); };
     smart.Field().RemoveCards();
     smart.LayCard(Card());
     PointsToDepositModel model(IcCard(), till, ports);
-    prompt.Expect(PromptKind::SystemBox).WithCaption("错误");
-    EXPECT_TRUE(model.Exchange()) << "the till holds both records; the card is written all the same";
+    prompt.Expect(PromptKind::SystemBox, core::Format(kPointToDepositPointsUnknown, "A40200503", 200.0))
+        .WithCaption("错误");
+    EXPECT_TRUE(model.Exchange());
     EXPECT_DOUBLE_EQ(Balance(), 30);
-    EXPECT_TRUE(journal.Files().empty());
+    ASSERT_EQ(journal.Files().size(), 1u);
+    const params::TMoneyEntry open = params::TMoneyJournal::Read(journal.Files().front());
+    EXPECT_EQ(open.Kind, kPointToDepositPointsJournal);
+    EXPECT_EQ(open.Stage, params::TMoneyStage::Unknown);
+    EXPECT_TRUE(params::CheckedByHand(open));
 }
 
 TEST_F(IcPointsToDepositTest, ACardTheCentreKnowsUnderOtherNumbersIsRefused)

@@ -91,12 +91,13 @@ void PlanCase(IMoneyRoad &road, const TFaultCase &c)
 //! - the partner programme's points deduction and its refund: the programme answers only the
 //!   deduction and the refund themselves, never a read of what it booked, and keeps no check of
 //!   the number, so its refusal is all the till has to go by (sent again, a refused request that
-//!   had booked would be deducted twice);
+//!   had booked would be deducted twice); and, for the same reasons, an IC card conversion's
+//!   point movement at the member centre, whose centre answers only the save of a movement;
 //! - an older till's consume and reverse deposit: the older till itself dropped its file on the
 //!   refusal, so nothing is left for this till to read back.
 const std::vector<std::string> kBelievesAnUncheckedRefusal = {
     "coinWallet", "goldBeanRefund", "mallPointsRefund", "olderTillConsume", "olderTillReverseDeposit", "goldBeanPay",
-    "partnerPointsDeduct", "partnerPointsRefund",
+    "partnerPointsDeduct", "partnerPointsRefund", "pointToDepositIc",
 };
 
 //! Whether one of the texts names the operation: its number (where the row gives it) and its

@@ -8,14 +8,11 @@
 // (the test below, for every form a reply is lost in and a kill inside the call).
 #include "MoneyRoadTable.h"
 
-#include "KillAfterWrite.h"
+#include "KeptForAPerson.h"
 #include "OkPrompt.h"
 #include "PostingFixture.h"
-#include "params/money/MoneyClosing.h"
 
 #include <gtest/gtest.h>
-
-#include <algorithm>
 
 namespace conformance {
 namespace {
@@ -60,16 +57,7 @@ public:
     }
     void LeaveStopped(const TFaultCase &c) override
     {
-        EXPECT_TRUE(RunKilledAfterItWrote(
-            params::kPartnerPointsJournalKind, c, pointFolder.Path() / "killed", [this] { Run(); },
-            [this](bool booked) {
-                // the call goes out, and the till dies before its reply
-                fakecenter::TenantFault fault{booked ? K::DropBeforeReply : K::Http502};
-                fault.AfterEffect = booked;
-                server.PlanFault(MoneyMethod(), fault);
-            }))
-            << "the road never wrote " << c.Name;
-        server.ClearFaults();
+        KilledInsideTheCall(*this, params::kPartnerPointsJournalKind, c, pointFolder.Path() / "killed");
     }
     void Login() override { (void)params::ResolveAllMoneyRoads(pointJournal, &cashier); }
 
@@ -102,75 +90,19 @@ private:
     checkouttest::OkPrompt cashier;
 };
 
-//! One text names the request by its bracketed number and its money, as one a person checks.
-bool NamedForAPerson(const std::vector<std::string> &shown, const std::string &number)
-{
-    return std::any_of(shown.begin(), shown.end(), [&](const std::string &text) {
-        return text.find(number) != std::string::npos && text.find("3.00") != std::string::npos
-               && text.find("（系统无法自动核实，请核实后处理）") != std::string::npos;
-    });
-}
-
 //! A deduction or refund whose outcome the till did not learn, in every form a reply is lost (after
 //! the programme booked, or before), behind a code in place of the answer, and with the till killed
-//! inside the call: never sent a second time (the programme would take the points twice), open
-//! after every login and named there with its number and money as one a person checks, until a
-//! manager closes it by hand with what he found; then nothing is open and no login names it.
+//! inside the call: kept for a person and closed by one, never sent a second time.
 TEST(PartnerPointRow, ADeductionWhoseOutcomeWasNotLearntIsNeverSentAgainAndIsClosedByAPerson)
 {
-    for (const bool refund : {false, true}) {
+    for (const bool refund : {false, true})
         for (const TFaultCase &c : AllCases()) {
-            const bool lost = c.Kind == ECaseKind::LostAfterBooking || c.Kind == ECaseKind::LostBeforeBooking
-                              || c.Kind == ECaseKind::BookedBehindCode || c.Kind == ECaseKind::ReadBackCannotAnswer;
-            const bool killedInside = c.Kind == ECaseKind::Stopped && c.Stage == params::TMoneyStage::InFlight;
-            if (!lost && !killedInside)
+            if (!OutcomeNotLearnt(c))
                 continue;
             SCOPED_TRACE(std::string(refund ? "refund " : "deduction ") + c.Name);
             PartnerPointRoad road(refund);
-            if (killedInside) {
-                road.LeaveStopped(c);
-            } else {
-                fakecenter::TenantFault fault{c.Transport};
-                if (c.Kind == ECaseKind::BookedBehindCode)
-                    fault = {K::ResultCode, 1, "处理中"};
-                fault.AfterEffect = c.Kind != ECaseKind::LostBeforeBooking;
-                road.Centre().PlanFault(road.MoneyMethod(), fault);
-                road.Run();
-            }
-            road.Centre().ClearFaults();
-            // what the programme holds: a reply cut in the middle comes after its booking
-            const bool booked = road.Facts().CentreBookings == 1;
-            if (c.Kind == ECaseKind::LostAfterBooking || c.Kind == ECaseKind::BookedBehindCode || c.Booked)
-                EXPECT_TRUE(booked);
-            const std::string line = "[" + road.NumberText() + "]";
-            for (int login = 0; login < 2; ++login) {
-                const std::size_t told = road.Told().size();
-                road.Login();
-                const TRoadFacts facts = road.Facts();
-                EXPECT_EQ(facts.Open, 1) << "login " << login;
-                EXPECT_EQ(facts.CentreBookings, booked ? 1 : 0) << "login " << login;
-                const std::vector<std::string> shown = ShownSince(road.Told(), told);
-                EXPECT_TRUE(NamedForAPerson(shown, line))
-                    << "login " << login << ": " << ::testing::PrintToString(shown);
-            }
-            EXPECT_EQ(road.Centre().JournalOf(road.MoneyMethod()).size(), 1u) << "never sent again by itself";
-
-            const std::vector<params::TOpenMoneyOp> open = params::HandClosableMoneyOps(road.Journal());
-            ASSERT_EQ(open.size(), 1u);
-            EXPECT_EQ(params::CloseMoneyOpByHand(road.Journal(), open.front().JournalFile,
-                                                 booked ? params::EHandFinding::Moved : params::EHandFinding::NotMoved,
-                                                 "店长王"),
-                      params::EHandClosed::Closed);
-            const std::size_t told = road.Told().size();
-            road.Login();
-            EXPECT_EQ(road.Facts().Open, 0);
-            const std::vector<std::string> shown = ShownSince(road.Told(), told);
-            EXPECT_FALSE(std::any_of(shown.begin(), shown.end(),
-                                     [&](const std::string &text) { return text.find(line) != std::string::npos; }))
-                << ::testing::PrintToString(shown);
-            EXPECT_EQ(road.Centre().JournalOf(road.MoneyMethod()).size(), 1u);
+            ExpectKeptForAPerson(road, road.Journal(), params::kPartnerPointsJournalKind, c);
         }
-    }
 }
 
 //! A deduction posted again (the sale's after-commit steps run once more) while the first send of

@@ -6,6 +6,7 @@
 #include "core/FormatFloat.h"
 #include "core/Logging.h"
 #include "core/SecretMask.h"
+#include "model/runtime/CloneOf.h"
 #include "params/members/CardRemote.h"
 #include "params/members/StoredValueSave.h"
 #include "platform/Sleeper.h"
@@ -508,12 +509,7 @@ bool PointsToDepositModel::RunIc(model::TConsumePoint &point, model::TCardDeposi
     if (m_till.LocalDataMode && movement) {
         movement->ClientPointMemo = PointMemo(m_deposit);
         movement->CustomerId = std::to_string(m_card.Member->CustomerId);
-        try {
-            m_ports.SaveClientPoint(*movement);
-        } catch (const std::exception &e) {
-            // the till holds both records: the card still gets its money, the cashier is told
-            ShowSaveFailure(e);
-        }
+        SendPointMovement(*movement, point, deposit);
     }
     if (!WriteCard(deposit))
         return false;
@@ -524,6 +520,74 @@ bool PointsToDepositModel::RunIc(model::TConsumePoint &point, model::TCardDeposi
         core::LogError(std::string("积分转储值上传存款失败：") + e.what());
     }
     return true;
+}
+
+void PointsToDepositModel::SendPointMovement(const model::TClientPoint &movement, const model::TConsumePoint &point,
+                                             const model::TCardDeposit &deposit)
+{
+    params::TMoneyEntry entry;
+    entry.Kind = kPointToDepositPointsJournal;
+    entry.KindText = kPointToDepositPointsKindText;
+    entry.DocumentNum = deposit.DepositFid;
+    entry.CardUserNum = deposit.DepositCustNum;
+    entry.Peer = "member centre";
+    entry.Stage = params::TMoneyStage::InFlight;
+    entry.Time = core::FormatDateTime("yyyy-mm-dd hh:nn:ss", m_ports.Clock->Now());
+    entry.Records.push_back(model::CloneOf(movement));
+    // the conversion's points and card name the entry
+    entry.Records.push_back(model::CloneOf(point));
+    try {
+        if (m_ports.Journal)
+            m_ports.Journal->Write(entry);
+    } catch (const std::exception &e) {
+        // nothing goes out that the journal could not keep: the till holds both records and the
+        // card still gets its money, the cashier is told
+        core::LogError(core::Format("积分转储值[%s]积分变动日志写入失败，未上传：%s", deposit.DepositFid, e.what()));
+        ShowSaveFailure(e);
+        return;
+    }
+    services::TPeerOutcome outcome = services::TPeerOutcome::Done({deposit.DepositFid, point.ConsumePointPoint, {}});
+    std::string failure;
+    try {
+        m_ports.SaveClientPoint(movement);
+    } catch (const std::exception &e) {
+        outcome = services::TPeerOutcome::OfFailure(e);
+        failure = services::CashierFailureText(e);
+        core::LogError("积分转储值积分变动上传失败" + ClassOf(e) + ":" + e.what());
+    }
+    try {
+        if (outcome.IsUnknown()) {
+            // the centre answers no read of a point movement and keeps no check of its number: sent
+            // again it could take the points twice, so a person checks it and closes it by hand
+            entry.Stage = params::TMoneyStage::Unknown;
+            if (m_ports.Journal)
+                params::NoteCheckedByHand(entry, *m_ports.Journal, outcome.Reason);
+        } else if (m_ports.Journal) {
+            m_ports.Journal->Remove(entry);
+        }
+    } catch (const std::exception &e) {
+        // the entry stays in flight: the login names it
+        core::LogError(core::Format("积分转储值[%s]积分变动日志写入失败：%s", deposit.DepositFid, e.what()));
+    }
+    if (outcome.IsDone()) {
+        core::LogInfo(core::Format("积分转储值[%s]积分变动已上传：积分[%.0f]", deposit.DepositFid, point.ConsumePointPoint));
+    } else if (outcome.IsRefused()) {
+        // the till holds both records: the card still gets its money, the cashier is told
+        m_ports.Prompt->systemBox("错误", core::Format("保存数据库失败！:%s", failure), core::SystemIcon::Error);
+    } else {
+        m_ports.Prompt->systemBox(
+            "错误", core::Format(kPointToDepositPointsUnknown, deposit.DepositFid, point.ConsumePointPoint),
+            core::SystemIcon::Error);
+    }
+}
+
+params::TMoneyResolution ResolvePointToDepositPoints(params::TMoneyEntry &entry, const params::TMoneyJournal &journal)
+{
+    if (!params::MayHaveMoved(entry.Stage))
+        return params::TMoneyResolution::Done;
+    if (!params::CheckedByHand(entry))
+        params::NoteCheckedByHand(entry, journal, "会员中心积分变动结果未知");
+    return params::TMoneyResolution::Pending;
 }
 
 bool PointsToDepositModel::WriteCard(const model::TCardDeposit &deposit)

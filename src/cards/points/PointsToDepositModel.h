@@ -36,6 +36,16 @@ inline constexpr const char *kPointToDepositType = "积分转储值";
 inline constexpr const char *kPointToDepositUnknown =
     "积分转储值单号[%s]金额[%.2f]结果未知，系统将自动核实，请勿重复操作！";
 
+//! The journal kind of an IC card's conversion's point movement sent to the member centre on a
+//! till working on its own database, under the deposit's number: the centre's points of the
+//! member move by it. The centre answers no read of a movement and keeps no check of its number,
+//! so one whose outcome was not learnt is kept open for a person, never sent again.
+inline constexpr const char *kPointToDepositPointsJournal = "pointToDepositPoints";
+inline constexpr const char *kPointToDepositPointsKindText = "积分转储值积分变动";
+//! A point movement whose outcome at the centre is not known: the deposit's number and the points.
+inline constexpr const char *kPointToDepositPointsUnknown =
+    "积分转储值单号[%s]积分[%.0f]会员中心积分变动结果未知，系统无法自动核实，请核实会员积分后处理！";
+
 //! The card, member and rule the screen opened with.
 struct PointToDepositCard
 {
@@ -175,6 +185,9 @@ private:
     bool RunTyped(model::TConsumePoint &point, model::TCardDeposit &deposit);
     bool RunIc(model::TConsumePoint &point, model::TCardDeposit &deposit);
     bool WriteCard(const model::TCardDeposit &deposit);
+    //! The IC card's point movement to the member centre, journaled in flight before it goes.
+    void SendPointMovement(const model::TClientPoint &movement, const model::TConsumePoint &point,
+                           const model::TCardDeposit &deposit);
     void OpenEntry(const model::TConsumePoint &point, const model::TCardDeposit &deposit);
     void Mark(params::TMoneyStage stage);
     void Note(const std::string &why);
@@ -200,5 +213,9 @@ params::TMoneyResolution ResolvePointToDeposit(
     params::TMoneyEntry &entry, const params::TMoneyJournal &journal,
     const std::function<std::unique_ptr<model::TCardDeposit>(const model::TCardDeposit &sent)> &readBack,
     const std::function<void(const model::TCardDeposit &deposit)> &saveLocally);
+
+//! The login's part in an IC conversion's point movement: one never sent, or settled, has nothing
+//! left; one that may have reached the centre stays open, marked for a person.
+params::TMoneyResolution ResolvePointToDepositPoints(params::TMoneyEntry &entry, const params::TMoneyJournal &journal);
 
 } // namespace cards

@@ -475,6 +475,8 @@ bool ShowTillPreConsumePointForm(const TPointScreensTill &till, const params::TC
 
 void RegisterPointToDepositRecovery()
 {
+    // an IC card's point movement whose outcome was not learnt: named at every login for a person
+    params::RegisterMoneyResolver(cards::kPointToDepositPointsJournal, cards::ResolvePointToDepositPoints);
     params::RegisterMoneyResolver(
         cards::kPointToDepositJournal, [](params::TMoneyEntry &entry, const params::TMoneyJournal &journal) {
             std::function<void(const model::TCardDeposit &)> saveLocally;

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <functional>
 #include <optional>
 #include <string>
@@ -376,8 +377,21 @@ void AddCardLedgerRoutes(std::map<std::string, Route> &r)
         cl::LedgerOf(c.Tenant).Add({"printedNum", printed, 0, "issued", json(), "", "", ""});
         return cl::Inner(printed);
     };
-    // A member's point change is taken as it comes; the journal keeps it.
-    r["CardJsonRPC.saveClientPointV2"] = [](Context &c) { return cl::Envelope(Param(c.Request, 1)); };
+    // A member's point change is taken as it comes: the ledger "clientPoints" books it as a
+    // "movement" under its reference bill number (the points' magnitude in hundredths), the
+    // member's points it took or gave; the centre keeps no check of that number, so one sent twice
+    // is booked twice.
+    r["CardJsonRPC.saveClientPointV2"] = [](Context &c) {
+        const json &movement = Param(c.Request, 1);
+        PeerLedgerEntry entry;
+        entry.Kind = "movement";
+        entry.Key = Text(At(movement, "clientPointRefBillNo"));
+        entry.Fen = std::llabs(std::llround(routes::Number(At(movement, "clientPointBalance")) * 100));
+        entry.State = "booked";
+        entry.Request = movement;
+        c.Tenant.Ledger("clientPoints").Update([&](std::vector<PeerLedgerEntry> &entries) { entries.push_back(entry); });
+        return cl::Envelope(movement);
+    };
 
     // The card service's reads and saves, answered with the result itself.
     const auto cardsWhere = [](TenantState &tenant, const std::function<bool(const json &)> &keep) {

@@ -1,0 +1,111 @@
+// A road whose peer answers no read of what it booked and keeps no check of the number: an
+// operation whose outcome the till did not learn is kept for a person. The checks every such row
+// makes over the cases the table's run cannot settle (a reply lost in every form, after the booking
+// or before it, a code in place of the answer, the till killed inside the call): never sent a
+// second time (the peer would book it twice), open after every login and named there with its
+// number and amount as one a person checks, until a manager closes it by hand with what he found;
+// then nothing is open and no login names it.
+#pragma once
+
+#include "KillAfterWrite.h"
+#include "MoneyRoadTable.h"
+#include "params/money/MoneyClosing.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace conformance {
+
+//! The cases whose outcome such a road cannot learn (a code in place of the answer among them
+//! where the peer's answer is a record the code is not).
+inline bool OutcomeNotLearnt(const TFaultCase &c, bool codeProvesNothing = true)
+{
+    return c.Kind == ECaseKind::LostAfterBooking || c.Kind == ECaseKind::LostBeforeBooking
+           || (c.Kind == ECaseKind::BookedBehindCode && codeProvesNothing) || c.Kind == ECaseKind::ReadBackCannotAnswer
+           || (c.Kind == ECaseKind::Stopped && c.Stage == params::TMoneyStage::InFlight);
+}
+
+//! The road killed right after it wrote its entry of `kind` in flight: the call goes out and the
+//! till dies before its reply (after the peer booked or before, as the case says), the journal's
+//! files left as they were at that write.
+inline void KilledInsideTheCall(IMoneyRoad &road, const std::string &kind, const TFaultCase &c,
+                                const std::filesystem::path &keep)
+{
+    EXPECT_TRUE(RunKilledAfterItWrote(
+        kind, c, keep, [&road] { road.Run(); },
+        [&road](bool booked) {
+            fakecenter::TenantFault fault{booked ? fakecenter::TenantFault::Kind::DropBeforeReply
+                                                 : fakecenter::TenantFault::Kind::Http502};
+            fault.AfterEffect = booked;
+            road.Centre().PlanFault(road.MoneyMethod(), fault);
+        }))
+        << "the road never wrote " << c.Name;
+    road.Centre().ClearFaults();
+}
+
+//! One text names the operation by its bracketed number and its amount, as one a person checks.
+inline bool NamedForAPerson(const std::vector<std::string> &shown, const IMoneyRoad &road)
+{
+    const std::string number = "[" + road.NumberText() + "]";
+    return std::any_of(shown.begin(), shown.end(), [&](const std::string &text) {
+        return text.find(number) != std::string::npos && text.find(road.AmountText()) != std::string::npos
+               && text.find("（系统无法自动核实，请核实后处理）") != std::string::npos;
+    });
+}
+
+//! Runs the case on the road (its money call faulted as the case says, or the till killed inside
+//! the call) and checks that it is kept for a person and closed by one.
+inline void ExpectKeptForAPerson(IMoneyRoad &road, const params::TMoneyJournal &journal, const std::string &kind,
+                                 const TFaultCase &c)
+{
+    if (c.Kind == ECaseKind::Stopped) {
+        road.LeaveStopped(c);
+    } else {
+        fakecenter::TenantFault fault{c.Transport};
+        if (c.Kind == ECaseKind::BookedBehindCode)
+            fault = {fakecenter::TenantFault::Kind::ResultCode, 1, "处理中"};
+        fault.AfterEffect = c.Kind != ECaseKind::LostBeforeBooking;
+        road.Centre().PlanFault(road.MoneyMethod(), fault);
+        road.Run();
+    }
+    road.Centre().ClearFaults();
+    // what the peer holds (a reply cut in the middle comes after its booking)
+    const bool booked = road.Facts().CentreBookings == 1;
+    if (c.Kind == ECaseKind::LostAfterBooking || c.Kind == ECaseKind::BookedBehindCode || c.Booked)
+        EXPECT_TRUE(booked) << "the peer did not book";
+    for (int login = 0; login < 2; ++login) {
+        const std::size_t told = road.Told().size();
+        road.Login();
+        const TRoadFacts facts = road.Facts();
+        EXPECT_EQ(facts.Open, 1) << "login " << login;
+        EXPECT_EQ(facts.CentreBookings, booked ? 1 : 0) << "login " << login;
+        const std::vector<std::string> shown = ShownSince(road.Told(), told);
+        EXPECT_TRUE(NamedForAPerson(shown, road)) << "login " << login << ": " << ::testing::PrintToString(shown);
+    }
+    EXPECT_EQ(road.Centre().JournalOf(road.MoneyMethod()).size(), 1u) << "never sent again by itself";
+
+    std::vector<params::TOpenMoneyOp> open = params::HandClosableMoneyOps(journal);
+    open.erase(std::remove_if(open.begin(), open.end(), [&](const params::TOpenMoneyOp &op) { return op.Kind != kind; }),
+               open.end());
+    ASSERT_EQ(open.size(), 1u);
+    EXPECT_EQ(params::CloseMoneyOpByHand(journal, open.front().JournalFile,
+                                         booked ? params::EHandFinding::Moved : params::EHandFinding::NotMoved,
+                                         "店长王"),
+              params::EHandClosed::Closed);
+    const std::size_t told = road.Told().size();
+    road.Login();
+    EXPECT_EQ(road.Facts().Open, 0);
+    const std::vector<std::string> shown = ShownSince(road.Told(), told);
+    const std::string number = "[" + road.NumberText() + "]";
+    EXPECT_FALSE(std::any_of(shown.begin(), shown.end(),
+                             [&](const std::string &text) { return text.find(number) != std::string::npos; }))
+        << ::testing::PrintToString(shown);
+    EXPECT_EQ(road.Centre().JournalOf(road.MoneyMethod()).size(), 1u);
+}
+
+} // namespace conformance
