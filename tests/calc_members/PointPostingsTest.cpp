@@ -4,6 +4,8 @@
 #include "OkPrompt.h"
 #include "PostingFixture.h"
 #include "params/members/MemberPoints.h"
+#include "LoopbackCaller.h"
+#include "services/jsonrpc/LoopbackHelpers.h"
 #include "services/rpc/MemberRpcService.h"
 
 #include <gmock/gmock.h>
@@ -14,6 +16,7 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using fakecenter::TenantFault;
+using params::testing::LoopbackCaller;
 using nlohmann::json;
 
 class PointPostingsTest : public PostingTest
@@ -195,6 +198,49 @@ TEST_F(PointPostingsTest, FailedUploadsAreTriedAgainWithTheirWaitsAndThenOnlyLog
     EXPECT_TRUE(coreLog.Contains("完成第[2]次异步上传CRM积分"));
     EXPECT_TRUE(pointJournal.Files().empty());
     EXPECT_EQ(Tenant().Ledger("points").Count("earned"), 1u);
+}
+
+//! The partner programme keeps no check of a request's number and answers no read of what it
+//! booked: a request that provably never left the till (nothing accepting the connection) goes
+//! again, three attempts in all, and then nothing can have moved; one that may have reached the
+//! programme goes once and stays open, marked for a person.
+TEST_F(PointPostingsTest, APartnerRequestIsSentAgainOnlyWhileItProvablyNeverLeftTheTill)
+{
+    LoopbackCaller nowhere(services::testing::ClosedLoopbackPort());
+    const auto partner = clients.Partner;
+    clients.Partner = [&nowhere] { return services::rpc::CoGiftRpcService::Create(nowhere); };
+    model::TPosOrder &sale = Order("41", 10);
+    Pay(sale, "积分抵扣", 20);
+    params::PostOrderPointPayments(sale, false, Ports());
+    Finish();
+    EXPECT_TRUE(coreLog.Contains("[5-0100]第[3]次上传失败"));
+    EXPECT_THAT(waits->Waits(), ElementsAre(1000, 1000)) << "no wait after the last attempt";
+    EXPECT_TRUE(pointJournal.Files().empty()) << "nothing can have moved";
+
+    clients.Partner = partner;
+    for (const bool refund : {false, true}) {
+        SCOPED_TRACE(refund ? "refund" : "deduction");
+        TenantFault lost{TenantFault::Kind::DropBeforeReply};
+        lost.AfterEffect = true;
+        const char *method = refund ? "refundPointV2" : "payPointV2";
+        server.PlanFault(method, lost);
+        params::PostOrderPointPayments(sale, refund, Ports());
+        Finish();
+        EXPECT_EQ(server.JournalOf(method).size(), 1u) << "never sent again after its reply was lost";
+        EXPECT_EQ(Tenant().Ledger("partnerPoints").Count(refund ? "refund" : "deduction"), 1u);
+        const std::string number = refund ? "5-0100C" : "5-0100";
+        const auto file = pointJournal.FileOf(params::kPartnerPointsJournalKind, number);
+        ASSERT_TRUE(std::filesystem::exists(file));
+        const params::TMoneyEntry open = params::TMoneyJournal::Read(file);
+        EXPECT_EQ(open.Stage, params::TMoneyStage::Unknown);
+        EXPECT_TRUE(params::CheckedByHand(open));
+        EXPECT_DOUBLE_EQ(open.Amount.value_or(0), 20);
+
+        // posted again while that send is open: nothing goes
+        params::PostOrderPointPayments(sale, refund, Ports());
+        Finish();
+        EXPECT_EQ(server.JournalOf(method).size(), 1u);
+    }
 }
 
 //! The pool stopping while a job waits between its attempts: the wait is cut short.
