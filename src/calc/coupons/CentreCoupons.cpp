@@ -1,5 +1,6 @@
 #include "calc/coupons/CentreCoupons.h"
 
+#include "calc/coupons/CouponEntry.h"
 #include "calc/coupons/CouponWriteOff.h"
 #include "calc/coupons/PlatformRedemption.h"
 #include "core/Format.h"
@@ -39,16 +40,16 @@ enum class ESent {
     Unknown, //!< nobody can tell: kept under its number
 };
 
-class CentreCoupon
+class CentreCoupon final : public TCouponEntry
 {
 public:
     CentreCoupon(model::TPosOrder &order, model::TPosOrderDetail &line, bool giveBack, std::string giveBackNo,
                  CouponWriteOffContext &ctx, bool quiet = false)
-        : m_order(order)
+        : TCouponEntry(ctx, "消费券")
+        , m_order(order)
         , m_line(line)
         , m_giveBack(giveBack)
         , m_giveBackNo(std::move(giveBackNo))
-        , m_ctx(ctx)
         , m_quiet(quiet)
     {
         // the bill the coupon is written off for is the one the centre keeps with it
@@ -90,16 +91,6 @@ public:
         return false;
     }
 
-    //! The login's read-back of an entry a lost reply or a stop left.
-    params::TMoneyResolution Resolve(params::TMoneyEntry &entry, const params::TMoneyJournal &journal)
-    {
-        m_entry = std::move(entry);
-        m_journal = &journal;
-        params::TMoneyResolution resolution = ResolveEntry();
-        entry = std::move(m_entry);
-        return resolution;
-    }
-
     void UseBookCode(const std::string &bookCode)
     {
         if (!bookCode.empty())
@@ -118,7 +109,6 @@ private:
     {
         return std::fabs(m_line.OrderDetailPaymentMoney) > 0.001 ? m_line.OrderDetailPaymentMoney : m_line.OrderDetailMoney;
     }
-    const params::TMoneyJournal *Journal() const { return m_journal ? m_journal : m_ctx.Journal; }
 
     void Reach(const char *point) const
     {
@@ -222,14 +212,8 @@ private:
     //! told again, nothing sent.
     std::optional<bool> Earlier()
     {
-        const params::TMoneyJournal *journal = Journal();
-        if (!journal)
+        if (!ReadEarlier(Kind(), Number()))
             return std::nullopt;
-        try {
-            m_entry = params::TMoneyJournal::Read(journal->FileOf(Kind(), Number()));
-        } catch (const std::exception &) {
-            return std::nullopt; // none (an unreadable one is moved and named by the login)
-        }
         if (m_entry.Stage == params::TMoneyStage::Done)
             return Finish(std::nullopt);
         if (!params::MayHaveMoved(m_entry.Stage))
@@ -248,8 +232,7 @@ private:
     //! when the journal cannot keep it: nothing goes out then.
     bool OpenEntry()
     {
-        const params::TMoneyJournal *journal = Journal();
-        if (!journal)
+        if (!Journal())
             return true;
         m_entry = {};
         m_entry.Kind = Kind();
@@ -274,51 +257,22 @@ private:
         if (m_giveBack)
             details[kGiveBackNoDetail] = m_giveBackNo;
         m_entry.Details = details.dump(-1, ' ', false, services::TJsonValue::error_handler_t::replace);
-        try {
-            journal->Write(m_entry);
+        std::string failure;
+        if (WriteEntry(failure))
             return true;
-        } catch (const std::exception &e) {
-            core::LogError(std::string("消费券日志写入失败：") + e.what());
-            GiveUp(services::CashierFailureText(e));
-            return false;
-        }
-    }
-
-    //! The entry goes; inside the login's resolve the resolve itself takes a settled entry out.
-    void CloseEntry()
-    {
-        if (m_journal)
-            return;
-        if (const params::TMoneyJournal *journal = Journal(); journal && !m_entry.Kind.empty())
-            journal->Remove(m_entry);
-    }
-
-    void Mark(params::TMoneyStage stage, const std::string &why)
-    {
-        const params::TMoneyJournal *journal = Journal();
-        if (!journal || m_entry.Kind.empty())
-            return;
-        m_entry.Stage = stage;
-        m_entry.LastError = why;
-        try {
-            journal->Write(m_entry);
-        } catch (const std::exception &e) {
-            core::LogError(std::string("消费券日志写入失败：") + e.what());
-        }
+        GiveUp(failure);
+        return false;
     }
 
     //! Neither proven nor disproven: the entry stays under its number, the cashier told it with
     //! the coupon's value.
     void LeaveUnknown(const std::string &failure)
     {
-        Mark(params::TMoneyStage::Unknown, failure);
-        ++m_ctx.LeftUnknown;
-        const std::string text =
-            core::Format(m_giveBack ? "消费券[%s]退回结果未确认，单号[%s]金额[%.2f]，系统将按此单号向券中心核实，请勿重复退券！"
-                                    : "消费券[%s]核销结果未确认，单号[%s]金额[%.2f]，系统将按此单号向券中心核实，请勿重复核销！",
-                         Code(), Number(), Value());
-        core::LogWarn(text);
-        m_ctx.Prompt.message(text, false);
+        TCouponEntry::LeaveUnknown(
+            failure, core::Format(m_giveBack
+                                      ? "消费券[%s]退回结果未确认，单号[%s]金额[%.2f]，系统将按此单号向券中心核实，请勿重复退券！"
+                                      : "消费券[%s]核销结果未确认，单号[%s]金额[%.2f]，系统将按此单号向券中心核实，请勿重复核销！",
+                                  Code(), Number(), Value()));
     }
 
     //! Not done, and nothing moved: the cashier finishes it where the till says.
@@ -356,7 +310,7 @@ private:
         return false;
     }
 
-    params::TMoneyResolution ResolveEntry()
+    params::TMoneyResolution ResolveEntry() override
     {
         if (m_entry.Stage == params::TMoneyStage::Done) {
             if (!Finish(std::nullopt))
@@ -406,12 +360,9 @@ private:
     model::TPosOrderDetail &m_line;
     bool m_giveBack;
     std::string m_giveBackNo;
-    CouponWriteOffContext &m_ctx;
     //! The shift close's second pass tells the cashier nothing of a refusal.
     bool m_quiet = false;
     std::string m_bookCode;
-    params::TMoneyEntry m_entry;
-    const params::TMoneyJournal *m_journal = nullptr;
     //! The till's record followed the centre's.
     bool m_recorded = false;
 };
