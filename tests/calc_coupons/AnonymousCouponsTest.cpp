@@ -3,14 +3,10 @@
 // the transport's real forms, the lines stored by the real order service in an embedded database,
 // and the login's one resolve over the journal. The customer's side is the centre's ledger of the
 // coupons it holds used: each coupon spent once for the sale.
-#include "StoredOrderFixture.h"
+#include "CouponJournalFixture.h"
 #include "calc/coupons/AnonymousCoupons.h"
 #include "calc/coupons/CouponWriteOff.h"
-#include "checkout/OkPrompt.h"
 #include "model/StateOps.h"
-#include "services/rpc/CouponIssuerRpc.h"
-#include "services/rpc/PlatformCouponRpc.h"
-#include "support/TempDir.h"
 
 #include <soci/soci.h>
 
@@ -20,18 +16,14 @@ namespace calc::testing {
 namespace {
 
 using nlohmann::json;
-using K = fakecenter::TenantFault::Kind;
-
 constexpr const char *kUpload = "BizJsonRPC.uploadAndUseTicketSendDetails";
 constexpr const char *kReadBack = "BizJsonRPC.findTicketSendDetailsByPreOrderNo";
 
-class AnonymousCouponsTest : public StoredOrderTest
+class AnonymousCouponsTest : public CouponJournalTest
 {
 protected:
     AnonymousCouponsTest()
     {
-        platforms = services::rpc::CoPlatformCoupons::Create(*callers);
-        centre = services::rpc::CoCouponIssuers::Create(*callers);
         model::TTicketParam &type = Ticket("代金券");
         type.TicketValue = 5;
         PutTickets();
@@ -85,39 +77,6 @@ protected:
             }
         return {count, fen};
     }
-    void Fault(const std::string &method, K kind, bool afterEffect, int times = 1)
-    {
-        fakecenter::TenantFault fault{kind};
-        fault.AfterEffect = afterEffect;
-        if (kind == K::ErrorWithCode) {
-            fault.Code = 500;
-            fault.Message = "Read Timeout";
-        }
-        for (int i = 0; i < times; ++i)
-            server.PlanFault(method, fault);
-    }
-    std::string Login()
-    {
-        const std::size_t before = cashier.Shown().size();
-        (void)params::ResolveAllMoneyRoads(journal, &cashier);
-        std::string told;
-        for (std::size_t i = before; i < cashier.Shown().size(); ++i)
-            told += cashier.Shown()[i];
-        return told;
-    }
-    bool Shown(const std::string &words)
-    {
-        for (const std::string &text : cashier.Shown())
-            if (text.find(words) != std::string::npos)
-                return true;
-        return false;
-    }
-
-    std::unique_ptr<services::rpc::IPlatformCoupons> platforms;
-    std::unique_ptr<services::rpc::ICouponIssuers> centre;
-    testsupport::TempDir programDir;
-    params::TMoneyJournal journal{programDir.Path()};
-    checkouttest::OkPrompt cashier;
 };
 
 // Every answer that proves nothing is read back by the bill's number: the centre that holds the

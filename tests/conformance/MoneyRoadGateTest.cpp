@@ -40,8 +40,6 @@ const std::set<std::string> kNotYetRowMethods = {
     "CardJsonRPC.saveClientPointV2",
     "payPointV2",
     "refundPointV2",
-    // the anonymous coupons of a sale, written off with their details in one upload
-    "BizJsonRPC.uploadAndUseTicketSendDetails",
     // methods of roads no row drives yet and nobody is making one for:
     // the older payment service's refund of a payment
     "BizJsonRPC.cancelPay",

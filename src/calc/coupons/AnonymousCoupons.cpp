@@ -28,13 +28,6 @@ constexpr const char *kUploadCouponsDetail = "coupons";
 //! The bit of the centre's state code that marks a coupon used.
 constexpr int kUsedStateBit = 2;
 
-//! How one upload ended, once an outcome that proved nothing was read back.
-enum class EUploaded {
-    Held,    //!< the centre holds the coupons used: done
-    NotHeld, //!< it holds none of them: nothing moved, the refusal or the failure stands
-    Unknown, //!< nobody can tell: kept under its number
-};
-
 bool IsAnonymousLine(const model::TPosOrderDetail &line)
 {
     return IsCouponLine(line) && line.OrderDetailTicketUuid.empty() && StateCode(line) == linestate::kSale;
@@ -58,18 +51,19 @@ public:
     //! The cashier's road (and the retry's): true once the centre is proven to hold the coupons.
     bool Run(bool readFirst)
     {
-        if (const std::optional<bool> settled = Earlier(readFirst))
+        if (const std::optional<bool> settled = SettleEarlier(kAnonymousCouponsJournalKind, m_orderNo, readFirst))
             return *settled;
         if (!OpenEntry())
             return false;
         std::string failure;
         switch (SendAndReadBack(failure)) {
-        case EUploaded::Held:
+        case ESent::Held:
             return m_recorded;
-        case EUploaded::Unknown:
+        case ESent::Unknown:
             LeaveUnknown(failure);
             return false;
-        case EUploaded::NotHeld:
+        case ESent::Refused:
+        case ESent::NotHeld:
             break;
         }
         CloseEntry();
@@ -87,7 +81,7 @@ private:
     //! What the centre holds under the bill: the coupons marked anonymous and used by it, as many
     //! as were sent, is the upload held; none of them at all, not held; some, or some not used,
     //! proves nothing.
-    std::optional<bool> HeldAtCentre()
+    std::optional<bool> HeldAtCentre() override
     {
         const std::unique_ptr<model::TTicketSendDetailArray> held =
             m_ctx.Centre.FindTicketSendDetailsByPreOrderNo(m_bookCode, m_orderNo);
@@ -115,7 +109,7 @@ private:
 
     //! The one upload under the bill's number; an outcome that proves nothing, and a refusal, read
     //! back before they are believed.
-    EUploaded SendAndReadBack(std::string &failure)
+    ESent SendAndReadBack(std::string &failure) override
     {
         services::TPeerOutcome outcome;
         try {
@@ -131,25 +125,25 @@ private:
             core::LogInfo(core::Format("不记名消费券[%d]远程核销成功", Count()));
             Mark(params::TMoneyStage::Done, {});
             Finish();
-            return EUploaded::Held;
+            return ESent::Held;
         }
         std::string why;
         const services::EHeld held = services::ReadBack([&] { return HeldAtCentre(); }, &why);
         if (held == services::EHeld::Held) {
             core::LogInfo(core::Format("不记名券券中心已核销，按单号[%s]完成", m_orderNo));
             Finish();
-            return EUploaded::Held;
+            return ESent::Held;
         }
         if (held == services::EHeld::CannotTell) {
             core::LogError(core::Format("单据[%s]不记名券回查失败：%s", m_orderNo, why));
-            return EUploaded::Unknown;
+            return ESent::Unknown;
         }
-        return EUploaded::NotHeld;
+        return ESent::NotHeld;
     }
 
     //! The lines stored written off (and so in the order at hand); the entry goes. A store that
     //! fails leaves the entry done, for the login to record.
-    bool Finish()
+    bool Finish() override
     {
         try {
             m_ctx.Orders.UpdateAllUnCouponDetail(m_orderNo);
@@ -165,30 +159,6 @@ private:
         m_recorded = true;
         CloseEntry();
         return true;
-    }
-
-    //! An entry of this number left by an earlier attempt, or a retry that cannot know whether an
-    //! earlier till sent them: read back before anything is sent (held: done; proven not held:
-    //! nullopt, they may go); cannot tell: false, nothing sent (an open entry told again).
-    std::optional<bool> Earlier(bool readFirst)
-    {
-        bool open = ReadEarlier(kAnonymousCouponsJournalKind, m_orderNo);
-        if (open && m_entry.Stage == params::TMoneyStage::Done)
-            return Finish();
-        open = open && params::MayHaveMoved(m_entry.Stage);
-        if (!open && !readFirst)
-            return std::nullopt;
-        std::string why;
-        const services::EHeld held = services::ReadBack([&] { return HeldAtCentre(); }, &why);
-        if (held == services::EHeld::Held)
-            return Finish();
-        if (held == services::EHeld::NotHeld)
-            return std::nullopt;
-        if (open)
-            LeaveUnknown(m_entry.LastError.empty() ? why : m_entry.LastError);
-        else
-            core::LogError(core::Format("单据[%s]不记名券回查失败，本次不核销：%s", m_orderNo, why));
-        return false;
     }
 
     //! The entry, in flight under the bill's number with the coupons as sent, before the first
@@ -218,9 +188,9 @@ private:
 
     //! Neither proven nor disproven: the entry stays under its number, the cashier told it with
     //! the coupons' value.
-    void LeaveUnknown(const std::string &failure)
+    void LeaveUnknown(const std::string &failure) override
     {
-        TCouponEntry::LeaveUnknown(
+        TellUnknown(
             failure, core::Format("不记名券[%d张]核销结果未确认，单号[%s]金额[%.2f]，系统将按此单号向券中心核实，请勿重复核销！",
                                   Count(), m_orderNo, m_value));
     }
@@ -234,63 +204,13 @@ private:
     }
 
     //! The till still holds the sale as sold, with an anonymous coupon line not yet written off.
-    bool StillWanted()
+    bool StillWanted() override
     {
-        const std::unique_ptr<model::TPosOrder> sale = m_ctx.Orders.Read(m_orderNo);
-        if (!sale || !sale->PeekOrderState())
-            return false;
-        const model::TState &state = *sale->PeekOrderState();
-        if (!model::StateContains(state, model::PosOrderStateCompleted())
-            || model::StateContains(state, model::PosOrderStateReversed())
-            || model::StateContains(state, model::PosOrderStateCancelled()))
-            return false;
-        if (const model::TPosOrderDetailArray *lines = sale->PeekPosOrderDetailArray())
-            for (int i = 0; i < lines->Count(); ++i)
-                if (const model::TPosOrderDetail *line = lines->GetItems(i);
-                    line && IsAnonymousLine(*line) && line->OrderDetailCouponState != 0)
-                    return true;
-        return false;
+        return SoldWithLineOpen(m_orderNo, [](const model::TPosOrderDetail &line) { return IsAnonymousLine(line); });
     }
 
-    params::TMoneyResolution ResolveEntry() override
-    {
-        if (m_entry.Stage == params::TMoneyStage::Done)
-            return Finish() ? params::TMoneyResolution::Completed : params::TMoneyResolution::Pending;
-        if (!params::MayHaveMoved(m_entry.Stage))
-            return params::TMoneyResolution::Done; // numbered or refused: nothing moved
-        std::string why;
-        const services::EHeld held = services::ReadBack([&] { return HeldAtCentre(); }, &why);
-        if (held == services::EHeld::CannotTell) {
-            m_journal->Note(m_entry, "券中心暂无法查询：" + why);
-            return params::TMoneyResolution::Pending;
-        }
-        if (held == services::EHeld::Held && !m_ctx.Orders.Read(m_orderNo)) {
-            // used for a bill the till does not hold: a person settles it
-            if (!params::CheckedByHand(m_entry))
-                params::NoteCheckedByHand(m_entry, *m_journal, "券中心已核销，本机无此单据");
-            return params::TMoneyResolution::Pending;
-        }
-        if (held == services::EHeld::Held)
-            return Finish() ? params::TMoneyResolution::Completed : params::TMoneyResolution::Pending;
-        if (!StillWanted()) {
-            core::LogWarn(core::Format("单据[%s]不记名券券中心未核销，原单据已不需要，不再发送", m_orderNo));
-            return params::TMoneyResolution::Done;
-        }
-        // proven not sent: the same coupons go once more under the same number
-        std::string failure;
-        switch (SendAndReadBack(failure)) {
-        case EUploaded::Held:
-            return m_recorded ? params::TMoneyResolution::Completed : params::TMoneyResolution::Pending;
-        case EUploaded::NotHeld:
-            core::LogError(core::Format("单据[%s]不记名券核销未完成：%s", m_orderNo, failure));
-            return params::TMoneyResolution::Done;
-        case EUploaded::Unknown:
-            break;
-        }
-        m_entry.Stage = params::TMoneyStage::Unknown;
-        m_journal->Note(m_entry, failure);
-        return params::TMoneyResolution::Pending;
-    }
+    bool ForADocumentTheTillHolds() override { return m_ctx.Orders.Read(m_orderNo) != nullptr; }
+    std::string Named() const override { return core::Format("不记名券[%d张]单号[%s]", Count(), m_orderNo); }
 
     model::TPosOrder *m_order;
     std::string m_orderNo;
@@ -298,7 +218,6 @@ private:
     services::TJsonValue m_coupons;
     double m_value;
     bool m_quiet;
-    bool m_recorded = false;
 };
 
 services::TJsonValue UploadDetailsOf(const params::TMoneyEntry &entry)
