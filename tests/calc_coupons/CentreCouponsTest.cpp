@@ -2,8 +2,7 @@
 // the till's own number and the money journal: the real coupon-centre calls against the tenant
 // server on loopback, its faults in the transport's real forms, the written-off line stored by the
 // real order service in an embedded database, and the login's one resolve over the journal.
-#include "StoredOrderFixture.h"
-#include "checkout/OkPrompt.h"
+#include "CouponJournalFixture.h"
 #include "calc/coupons/CentreCoupons.h"
 #include "calc/coupons/CouponWriteOff.h"
 #include "model/StateOps.h"
@@ -25,13 +24,11 @@ using K = fakecenter::TenantFault::Kind;
 constexpr const char *kWriteOffNo = "5-0100/T1";
 constexpr const char *kGiveBackNo = "5-0200/T1";
 
-class CentreCouponsTest : public StoredOrderTest
+class CentreCouponsTest : public CouponJournalTest
 {
 protected:
     CentreCouponsTest()
     {
-        platforms = services::rpc::CoPlatformCoupons::Create(*callers);
-        centre = services::rpc::CoCouponIssuers::Create(*callers);
         model::TPosOrderDetail &line = CouponLine(order, "代金券", 5);
         line.OrderNo = order.OrderNo;
         line.OrderDetailNum = 1;
@@ -88,43 +85,10 @@ protected:
         localdb::FinishAutoStatement(pool->GetConnection(), true);
         return stored;
     }
-    void Fault(const std::string &method, K kind, bool afterEffect, int times = 1)
-    {
-        fakecenter::TenantFault fault{kind};
-        fault.AfterEffect = afterEffect;
-        if (kind == K::ErrorWithCode) {
-            fault.Code = 500;
-            fault.Message = "Read Timeout";
-        }
-        for (int i = 0; i < times; ++i)
-            server.PlanFault(method, fault);
-    }
-    std::string Login()
-    {
-        const std::size_t before = cashier.Shown().size();
-        (void)params::ResolveAllMoneyRoads(journal, &cashier);
-        std::string told;
-        for (std::size_t i = before; i < cashier.Shown().size(); ++i)
-            told += cashier.Shown()[i];
-        return told;
-    }
-    //! Whether the cashier was shown a text beginning with (or containing) the words.
-    bool Shown(const std::string &words, bool atStart = false)
-    {
-        for (const std::string &text : cashier.Shown())
-            if (atStart ? text.rfind(words, 0) == 0 : text.find(words) != std::string::npos)
-                return true;
-        return false;
-    }
     std::size_t Moves(const std::string &kind) { return Tenant().Ledger("coupons").Count(kind); }
 
-    std::unique_ptr<services::rpc::IPlatformCoupons> platforms;
-    std::unique_ptr<services::rpc::ICouponIssuers> centre;
-    testsupport::TempDir programDir;
-    params::TMoneyJournal journal{programDir.Path()};
     std::vector<int> waits;
     std::vector<std::string> givenBack;
-    checkouttest::OkPrompt cashier;
 };
 
 // Every answer that proves nothing is read back by the coupon's number before anything is sent

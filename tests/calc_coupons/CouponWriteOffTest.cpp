@@ -256,8 +256,10 @@ TEST_F(CouponWriteOffTest, AnonymousAndMobileCouponsAreWrittenOffAtTheirIssuers)
     EXPECT_EQ(Calls("useCmccCoupon"), 1u);
 
     // Both failing: three attempts a second apart for the mobile coupon, then the cashier is
-    // told where to finish each; the routine ends with the failure.
+    // told where to finish each; the routine ends with the failure. The anonymous coupons' refusal
+    // is believed once the centre's read by the bill shows it holds none of them.
     mobile.OrderDetailCouponState = 1;
+    Tenant().SetDataSet("preOrderCoupons", json::object());
     server.PlanFault("BizJsonRPC.uploadAndUseTicketSendDetails", fakecenter::TenantFault{});
     testsupport::LogCapture capture;
     prompt.Expect(PromptKind::SystemBox);

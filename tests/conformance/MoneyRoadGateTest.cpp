@@ -35,8 +35,6 @@ const std::set<std::string> kNotYetRows = {
 //! The remote methods that move money whose road is not a row yet. A row whose road calls one
 //! names it and takes it off this list, which may only shrink.
 const std::set<std::string> kNotYetRowMethods = {
-    // the anonymous coupons of a sale, written off with their details in one upload
-    "BizJsonRPC.uploadAndUseTicketSendDetails",
     // methods of roads no row drives yet and nobody is making one for:
     // the older payment service's refund of a payment
     "BizJsonRPC.cancelPay",

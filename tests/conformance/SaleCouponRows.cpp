@@ -3,6 +3,7 @@
 // The customer's side is the coupon at the centre: spent once for a sale the till holds, given back
 // once for a refund the till holds, as the centre's ledger of its write-offs and give-backs shows.
 #include "MoneyRoadTable.h"
+#include "StoredSaleCouponRoad.h"
 
 #include "OkPrompt.h"
 #include "RefundFlowFixture.h"
@@ -48,13 +49,11 @@ std::function<void(const std::string &)> KillAt(const TFaultCase &c, const std::
 }
 
 //! The sale 5-0100 stored with its coupon T1 and its write-off after the store.
-class SaleCouponWriteOffRoad final : public calc::testing::StoredOrderTest, public IMoneyRoad
+class SaleCouponWriteOffRoad final : public TStoredSaleCouponRoad
 {
 public:
     SaleCouponWriteOffRoad()
     {
-        platforms = services::rpc::CoPlatformCoupons::Create(*callers);
-        coupons = services::rpc::CoCouponIssuers::Create(*callers);
         order.SetOrderState(model::CopyState(model::PosOrderStateCompleted()));
         model::TPosOrderDetail &line = CouponLine(order, "代金券", kCouponValue);
         line.OrderNo = order.OrderNo;
@@ -75,9 +74,6 @@ public:
         params::UnregisterMoneyResolver(calc::coupons::kCouponWriteOffJournalKind);
         params::UnregisterMoneyResolver(calc::coupons::kCouponGiveBackJournalKind);
     }
-    void TestBody() override {}
-
-    fakecenter::TenantServer &Centre() override { return server; }
     std::string MoneyMethod() const override { return "BizJsonRPC.usedTicket"; }
     std::string ReadBackMethod() const override { return "BizJsonRPC.readTicketSendDetailByBarcode"; }
     bool Meets(const TFaultCase &c) const override
@@ -94,8 +90,6 @@ public:
         } catch (const TCouponKilled &) {
         }
     }
-    void Login() override { (void)params::ResolveAllMoneyRoads(journal, &cashier); }
-
     TRoadFacts Facts() override
     {
         TRoadFacts facts;
@@ -114,38 +108,8 @@ public:
         facts.Open = static_cast<int>(journal.Files().size());
         return facts;
     }
-    std::vector<std::string> Told() override { return cashier.Shown(); }
     std::string AmountText() const override { return "5.00"; }
     std::string NumberText() const override { return "5-0100/T1"; }
-
-private:
-    calc::coupons::CouponWriteOffContext Context()
-    {
-        calc::coupons::CouponWriteOffContext context{*platforms, *coupons, *orders, cashier, clock, "4020", 5, {},
-                                                     "五号店", {}};
-        context.Journal = &journal;
-        return context;
-    }
-    void WriteOff(std::function<void(const std::string &)> reached)
-    {
-        calc::coupons::CouponWriteOffContext context = Context();
-        context.Reached = std::move(reached);
-        (void)calc::coupons::WriteOffOrderCoupons(order, true, false, true, "", context);
-    }
-    long long Count(const std::string &sql)
-    {
-        long long value = 0;
-        soci::indicator ind = soci::i_ok;
-        pool->GetConnection() << sql, soci::into(value, ind);
-        localdb::FinishAutoStatement(pool->GetConnection(), true);
-        return ind == soci::i_ok ? value : 0;
-    }
-
-    std::unique_ptr<services::rpc::IPlatformCoupons> platforms;
-    std::unique_ptr<services::rpc::ICouponIssuers> coupons;
-    testsupport::TempDir programDir;
-    params::TMoneyJournal journal{programDir.Path()};
-    checkouttest::OkPrompt cashier;
 };
 
 constexpr const char *kCouponOriginalNo = "S6101";

@@ -1,5 +1,6 @@
 #include "calc/coupons/CentreCoupons.h"
 
+#include "calc/coupons/CouponEntry.h"
 #include "calc/coupons/CouponWriteOff.h"
 #include "calc/coupons/PlatformRedemption.h"
 #include "core/Format.h"
@@ -31,24 +32,16 @@ constexpr int kUsed = 3;
 constexpr const char *kGiveBackNoDetail = "giveBackNo";
 constexpr const char *kBookCodeDetail = "bookCode";
 
-//! How one send ended, once its outcome was read back where it proved nothing.
-enum class ESent {
-    Held,    //!< the centre holds it: done
-    Refused, //!< the centre said no and holds nothing of it: the refusal stands
-    NotHeld, //!< the reply was lost before the centre did anything: it may go again
-    Unknown, //!< nobody can tell: kept under its number
-};
-
-class CentreCoupon
+class CentreCoupon final : public TCouponEntry
 {
 public:
     CentreCoupon(model::TPosOrder &order, model::TPosOrderDetail &line, bool giveBack, std::string giveBackNo,
                  CouponWriteOffContext &ctx, bool quiet = false)
-        : m_order(order)
+        : TCouponEntry(ctx, "消费券")
+        , m_order(order)
         , m_line(line)
         , m_giveBack(giveBack)
         , m_giveBackNo(std::move(giveBackNo))
-        , m_ctx(ctx)
         , m_quiet(quiet)
     {
         // the bill the coupon is written off for is the one the centre keeps with it
@@ -60,7 +53,7 @@ public:
     //! The cashier's road: true once the centre is proven to hold it.
     bool Run()
     {
-        if (const std::optional<bool> settled = Earlier())
+        if (const std::optional<bool> settled = SettleEarlier(Kind(), Number(), false))
             return *settled;
         if (!OpenEntry())
             return false;
@@ -90,16 +83,6 @@ public:
         return false;
     }
 
-    //! The login's read-back of an entry a lost reply or a stop left.
-    params::TMoneyResolution Resolve(params::TMoneyEntry &entry, const params::TMoneyJournal &journal)
-    {
-        m_entry = std::move(entry);
-        m_journal = &journal;
-        params::TMoneyResolution resolution = ResolveEntry();
-        entry = std::move(m_entry);
-        return resolution;
-    }
-
     void UseBookCode(const std::string &bookCode)
     {
         if (!bookCode.empty())
@@ -118,7 +101,6 @@ private:
     {
         return std::fabs(m_line.OrderDetailPaymentMoney) > 0.001 ? m_line.OrderDetailPaymentMoney : m_line.OrderDetailMoney;
     }
-    const params::TMoneyJournal *Journal() const { return m_journal ? m_journal : m_ctx.Journal; }
 
     void Reach(const char *point) const
     {
@@ -129,7 +111,7 @@ private:
     //! What the centre holds of the coupon: used by the bill is the write-off held and the
     //! give-back not held; enabled, or used by another bill since, the reverse. A coupon the
     //! centre does not know holds neither; a state of another kind proves nothing.
-    std::optional<bool> HeldAtCentre()
+    std::optional<bool> HeldAtCentre() override
     {
         const std::unique_ptr<model::TTicketSendDetail> read = m_ctx.Centre.ReadTicketSendDetailByBarcode(m_bookCode, Code());
         if (!read)
@@ -144,7 +126,7 @@ private:
 
     //! One send under the operation's number; an outcome that proves nothing, and a refusal, read
     //! back before they are believed.
-    ESent SendAndReadBack(std::string &failure)
+    ESent SendAndReadBack(std::string &failure) override
     {
         services::TPeerOutcome outcome;
         std::optional<std::string> channel;
@@ -159,14 +141,14 @@ private:
         Reach("coupon-answered");
         if (outcome.IsDone()) {
             core::LogInfo(core::Format(m_giveBack ? "消费券[%s]远程反销成功" : "消费券[%s]远程核销成功", Code()));
-            Finish(channel);
+            Record(channel);
             return ESent::Held;
         }
         std::string why;
         const services::EHeld held = services::ReadBack([&] { return HeldAtCentre(); }, &why);
         if (held == services::EHeld::Held) {
             core::LogInfo(core::Format("消费券[%s]券中心已%s，按单号[%s]完成", Code(), m_giveBack ? "退回" : "核销", Number()));
-            Finish(std::nullopt);
+            Record(std::nullopt);
             return ESent::Held;
         }
         if (held == services::EHeld::CannotTell) {
@@ -194,7 +176,7 @@ private:
 
     //! The till's record of what the centre holds; the entry goes. A record that cannot be kept
     //! leaves the entry done, for the login to record.
-    bool Finish(const std::optional<std::string> &channel)
+    bool Record(const std::optional<std::string> &channel)
     {
         try {
             if (m_giveBack) {
@@ -217,39 +199,11 @@ private:
         return true;
     }
 
-    //! An entry of this number left by an earlier attempt: read back before anything is sent
-    //! (held: done; proven not held: nullopt, it may go again); cannot tell: false, the cashier
-    //! told again, nothing sent.
-    std::optional<bool> Earlier()
-    {
-        const params::TMoneyJournal *journal = Journal();
-        if (!journal)
-            return std::nullopt;
-        try {
-            m_entry = params::TMoneyJournal::Read(journal->FileOf(Kind(), Number()));
-        } catch (const std::exception &) {
-            return std::nullopt; // none (an unreadable one is moved and named by the login)
-        }
-        if (m_entry.Stage == params::TMoneyStage::Done)
-            return Finish(std::nullopt);
-        if (!params::MayHaveMoved(m_entry.Stage))
-            return std::nullopt;
-        std::string why;
-        const services::EHeld held = services::ReadBack([&] { return HeldAtCentre(); }, &why);
-        if (held == services::EHeld::Held)
-            return Finish(std::nullopt);
-        if (held == services::EHeld::NotHeld)
-            return std::nullopt;
-        LeaveUnknown(m_entry.LastError.empty() ? why : m_entry.LastError);
-        return false;
-    }
-
     //! The entry, in flight under its number before the first byte; false (the cashier told)
     //! when the journal cannot keep it: nothing goes out then.
     bool OpenEntry()
     {
-        const params::TMoneyJournal *journal = Journal();
-        if (!journal)
+        if (!Journal())
             return true;
         m_entry = {};
         m_entry.Kind = Kind();
@@ -274,51 +228,22 @@ private:
         if (m_giveBack)
             details[kGiveBackNoDetail] = m_giveBackNo;
         m_entry.Details = details.dump(-1, ' ', false, services::TJsonValue::error_handler_t::replace);
-        try {
-            journal->Write(m_entry);
+        std::string failure;
+        if (WriteEntry(failure))
             return true;
-        } catch (const std::exception &e) {
-            core::LogError(std::string("消费券日志写入失败：") + e.what());
-            GiveUp(services::CashierFailureText(e));
-            return false;
-        }
-    }
-
-    //! The entry goes; inside the login's resolve the resolve itself takes a settled entry out.
-    void CloseEntry()
-    {
-        if (m_journal)
-            return;
-        if (const params::TMoneyJournal *journal = Journal(); journal && !m_entry.Kind.empty())
-            journal->Remove(m_entry);
-    }
-
-    void Mark(params::TMoneyStage stage, const std::string &why)
-    {
-        const params::TMoneyJournal *journal = Journal();
-        if (!journal || m_entry.Kind.empty())
-            return;
-        m_entry.Stage = stage;
-        m_entry.LastError = why;
-        try {
-            journal->Write(m_entry);
-        } catch (const std::exception &e) {
-            core::LogError(std::string("消费券日志写入失败：") + e.what());
-        }
+        GiveUp(failure);
+        return false;
     }
 
     //! Neither proven nor disproven: the entry stays under its number, the cashier told it with
     //! the coupon's value.
-    void LeaveUnknown(const std::string &failure)
+    void LeaveUnknown(const std::string &failure) override
     {
-        Mark(params::TMoneyStage::Unknown, failure);
-        ++m_ctx.LeftUnknown;
-        const std::string text =
-            core::Format(m_giveBack ? "消费券[%s]退回结果未确认，单号[%s]金额[%.2f]，系统将按此单号向券中心核实，请勿重复退券！"
-                                    : "消费券[%s]核销结果未确认，单号[%s]金额[%.2f]，系统将按此单号向券中心核实，请勿重复核销！",
-                         Code(), Number(), Value());
-        core::LogWarn(text);
-        m_ctx.Prompt.message(text, false);
+        TellUnknown(
+            failure, core::Format(m_giveBack
+                                      ? "消费券[%s]退回结果未确认，单号[%s]金额[%.2f]，系统将按此单号向券中心核实，请勿重复退券！"
+                                      : "消费券[%s]核销结果未确认，单号[%s]金额[%.2f]，系统将按此单号向券中心核实，请勿重复核销！",
+                                  Code(), Number(), Value()));
     }
 
     //! Not done, and nothing moved: the cashier finishes it where the till says.
@@ -334,86 +259,36 @@ private:
 
     //! The till still holds the document the operation is for: the sale as sold with the coupon
     //! line not yet written off; the refund stored, or for a reversal the sale stored reversed.
-    bool StillWanted()
+    bool StillWanted() override
     {
         if (m_giveBack && !m_giveBackNo.empty())
             return m_ctx.Orders.Read(m_giveBackNo) != nullptr;
-        const std::unique_ptr<model::TPosOrder> sale = m_ctx.Orders.Read(Bill());
-        if (!sale || !sale->PeekOrderState())
-            return false;
-        const model::TState &state = *sale->PeekOrderState();
-        const bool undone = model::StateContains(state, model::PosOrderStateReversed())
-                            || model::StateContains(state, model::PosOrderStateCancelled());
-        if (m_giveBack)
-            return undone;
-        if (!model::StateContains(state, model::PosOrderStateCompleted()) || undone)
-            return false;
-        if (const model::TPosOrderDetailArray *lines = sale->PeekPosOrderDetailArray())
-            for (int i = 0; i < lines->Count(); ++i)
-                if (const model::TPosOrderDetail *stored = lines->GetItems(i);
-                    stored && stored->OrderDetailNum == m_line.OrderDetailNum)
-                    return stored->OrderDetailCouponState != 0;
-        return false;
+        if (m_giveBack) {
+            bool undone = false;
+            std::unique_ptr<model::TPosOrder> sale;
+            return StoredSale(Bill(), undone, sale) && undone;
+        }
+        return SoldWithLineOpen(Bill(), [this](const model::TPosOrderDetail &stored) {
+            return stored.OrderDetailNum == m_line.OrderDetailNum;
+        });
     }
 
-    params::TMoneyResolution ResolveEntry()
+    bool Finish() override { return Record(std::nullopt); }
+    bool ForADocumentTheTillHolds() override { return m_giveBack || m_ctx.Orders.Read(Bill()) != nullptr; }
+    std::string Named() const override
     {
-        if (m_entry.Stage == params::TMoneyStage::Done) {
-            if (!Finish(std::nullopt))
-                return params::TMoneyResolution::Pending;
-            return params::TMoneyResolution::Done;
-        }
-        if (!params::MayHaveMoved(m_entry.Stage))
-            return params::TMoneyResolution::Done; // numbered or refused: nothing moved
-        std::string why;
-        const services::EHeld held = services::ReadBack([&] { return HeldAtCentre(); }, &why);
-        if (held == services::EHeld::CannotTell) {
-            m_journal->Note(m_entry, "券中心暂无法查询：" + why);
-            return params::TMoneyResolution::Pending;
-        }
-        if (held == services::EHeld::Held && !m_giveBack && !m_ctx.Orders.Read(Bill())) {
-            // spent for a bill the till does not hold: a person settles it with the customer
-            if (!params::CheckedByHand(m_entry))
-                params::NoteCheckedByHand(m_entry, *m_journal, "券中心已核销，本机无此单据");
-            return params::TMoneyResolution::Pending;
-        }
-        if (held == services::EHeld::Held)
-            return Finish(std::nullopt) ? params::TMoneyResolution::Completed : params::TMoneyResolution::Pending;
-        if (!StillWanted()) {
-            core::LogWarn(core::Format("消费券[%s]单号[%s]券中心未%s，原单据已不需要，不再发送", Code(), Number(),
-                                       m_giveBack ? "退回" : "核销"));
-            return params::TMoneyResolution::Done;
-        }
-        // proven not sent: it goes once more under the same number
-        std::string failure;
-        switch (SendAndReadBack(failure)) {
-        case ESent::Held:
-            return m_recorded ? params::TMoneyResolution::Completed : params::TMoneyResolution::Pending;
-        case ESent::Refused:
-        case ESent::NotHeld:
-            core::LogError(core::Format("消费券[%s]单号[%s]%s未完成：%s", Code(), Number(), m_giveBack ? "退回" : "核销",
-                                        failure));
-            return params::TMoneyResolution::Done;
-        case ESent::Unknown:
-            break;
-        }
-        m_entry.Stage = params::TMoneyStage::Unknown;
-        m_journal->Note(m_entry, failure);
-        return params::TMoneyResolution::Pending;
+        return core::Format("消费券[%s]单号[%s]%s", Code(), Number(), m_giveBack ? "退回" : "核销");
     }
+    //! A write-off or give-back found done at the login was told when it was left so.
+    params::TMoneyResolution FoundDone() const override { return params::TMoneyResolution::Done; }
 
     model::TPosOrder &m_order;
     model::TPosOrderDetail &m_line;
     bool m_giveBack;
     std::string m_giveBackNo;
-    CouponWriteOffContext &m_ctx;
     //! The shift close's second pass tells the cashier nothing of a refusal.
     bool m_quiet = false;
     std::string m_bookCode;
-    params::TMoneyEntry m_entry;
-    const params::TMoneyJournal *m_journal = nullptr;
-    //! The till's record followed the centre's.
-    bool m_recorded = false;
 };
 
 std::string DetailText(const params::TMoneyEntry &entry, const char *member)

@@ -1,5 +1,6 @@
 #include "calc/coupons/CouponWriteOff.h"
 
+#include "calc/coupons/AnonymousCoupons.h"
 #include "calc/coupons/CentreCoupons.h"
 
 #include "calc/LineKinds.h"
@@ -83,14 +84,16 @@ public:
         bool ok = true;
         bool centre = false;
         auto anonymous = std::make_unique<model::TTicketSendDetailArray>();
+        double anonymousValue = 0;
         model::TPosOrderDetailArray &lines = *m_order.GetPosOrderDetailArray();
         for (int i = 0; i < lines.Count(); ++i) {
             Line *line = lines.GetItems(i);
             if (!line || !IsCouponLine(*line) || StateCode(*line) != linestate::kSale)
                 continue;
             if (line->OrderDetailTicketUuid.empty()) {
-                if (writeOff)
-                    AddAnonymousCoupons(*line, *anonymous);
+                // the retry takes only the lines still open: one written off is not sent again
+                if (writeOff && (!retry || line->OrderDetailCouponState != 0))
+                    anonymousValue += AddAnonymousCoupons(*line, *anonymous);
             } else if (IsMobileLine(*line)) {
                 if (writeOff && line->OrderDetailCouponState != 0) {
                     if (MobileWriteOff(*line))
@@ -106,21 +109,23 @@ public:
                 ok = PlatformReversal(*line, cancelAtPlatform) && ok;
             }
         }
-        // The shift close's retry never sends anonymous coupons a second time.
-        if (anonymous->Count() > 0 && !retry)
-            ok = UploadAnonymousCoupons(*anonymous) && ok;
+        // One upload under the bill's number; the shift close's retry reads the centre first and
+        // sends only coupons it proves never arrived.
+        if (anonymous->Count() > 0)
+            ok = RunAnonymousCoupons(m_order, *anonymous, anonymousValue, retry, m_ctx) && ok;
         if (centre)
             ok = WriteOffCentreTickets(m_order, writeOff, retry, reverseOrderNo, m_ctx) && ok;
         return ok;
     }
 
 private:
-    //! One coupon detail per whole coupon of the line, the line's money split over them.
-    void AddAnonymousCoupons(const Line &line, model::TTicketSendDetailArray &details)
+    //! One coupon detail per whole coupon of the line, the line's money split over them; the
+    //! value the line took off the sale (nothing for a line of no known type, which adds none).
+    double AddAnonymousCoupons(const Line &line, model::TTicketSendDetailArray &details)
     {
         const params::TicketParamPtr type = params::FindTicketParamByName(line.OrderDetailItem);
         if (!type)
-            return;
+            return 0;
         const int count = static_cast<int>(std::trunc(line.OrderDetailAmount));
         const core::TDateTime now = m_ctx.Clock.Now();
         auto share = [count](double value) { return core::RoundMoney("四舍五入", "分", value / count); };
@@ -137,7 +142,7 @@ private:
             coupon->TicketSendDetailPreOrderNo = m_order.OrderNo;
             coupon->TicketSendDetailValidStart = now;
             coupon->TicketSendDetailValidDate = core::IncDay(now, 1);
-            coupon->TicketSendDetailMemo = "不记名券";
+            coupon->TicketSendDetailMemo = kAnonymousCouponMemo;
             coupon->SystemBookCode = m_ctx.BookCode;
             coupon->GetTicketSendDetailState()->Code = 1;
             coupon->GetTicketSendDetailState()->Name = "启用";
@@ -151,22 +156,9 @@ private:
             raw += coupon->RelateOrderRawMoney;
             details.Add(std::move(coupon));
         }
-    }
-
-    bool UploadAnonymousCoupons(const model::TTicketSendDetailArray &details)
-    {
-        try {
-            core::LogInfo(core::Format("不记名消费券[%d]远程核销", details.Count()));
-            m_ctx.Centre.UploadAndUseTicketSendDetails(m_ctx.BookCode, details);
-            core::LogInfo(core::Format("不记名消费券[%d]远程核销成功", details.Count()));
-            m_ctx.Orders.UpdateAllUnCouponDetail(m_order.OrderNo);
-            return true;
-        } catch (const std::exception &e) {
-            core::LogError(core::Format("不记名券核销失败【%s】", e.what()));
-            m_ctx.Prompt.systemBox("提示", core::Format("不记名券核远程核销失败，请到交易查询重新核销！\r\n%s", e.what()),
-                                   core::SystemIcon::Information);
-            return false;
-        }
+        return count > 0 ? (std::fabs(line.OrderDetailPaymentMoney) > 0.001 ? line.OrderDetailPaymentMoney
+                                                                            : line.OrderDetailMoney)
+                         : 0;
     }
 
     //! The mobile operator's coupon, a fixed number of attempts; false when given up.

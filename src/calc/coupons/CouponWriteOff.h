@@ -3,7 +3,8 @@
 // that its issuer did not confirm stays open (for the shift close's retry or for handling by
 // hand) and the result says so. Every issuer call is tried at most a fixed number of times, so
 // the routine always ends. The coupon centre's coupons go through the money journal
-// (CentreCoupons.h): a reply lost is read back by the coupon's number, never sent again unread.
+// (CentreCoupons.h): a reply lost is read back by the coupon's number, never sent again unread;
+// so do the anonymous coupons' upload (AnonymousCoupons.h), read back by the bill's number.
 #pragma once
 
 #include "core/TDateTime.h"
@@ -45,8 +46,8 @@ struct CouponWriteOffContext
     //! Forwards the redemption of an electronic coupon (a line of the issuer "Brisel") to its
     //! message queue in the background; none: not forwarded.
     std::function<void(const model::TPosOrderDetail &line)> ForwardElectronicCoupon;
-    //! Where each centre coupon's write-off and give-back is journalled under its number while it
-    //! goes out (null: not kept).
+    //! Where each centre coupon's write-off and give-back, and the anonymous coupons' upload, is
+    //! journalled under its number while it goes out (null: not kept).
     const params::TMoneyJournal *Journal = nullptr;
     //! The till's record of a coupon the centre holds given back (its line as sent, the give-back's
     //! number); none: not recorded.

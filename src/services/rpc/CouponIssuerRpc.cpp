@@ -164,12 +164,43 @@ public:
     void UploadAndUseTicketSendDetails(const std::string &bookCode,
                                        const model::TTicketSendDetailArray &coupons) override
     {
+        UploadAndUseTicketSendDetailList(bookCode, json::TTicketSendDetailJson::ToJsonList(coupons, true));
+    }
+
+    void UploadAndUseTicketSendDetailList(const std::string &bookCode, const TJsonValue &coupons) override
+    {
         static const TRpcOperation op =
             Row(TJsonCallerKind::Sync, "BizJsonRPC.uploadAndUseTicketSendDetails",
                 "BizJsonRPC.uploadAndUseTicketSendDetails RPC ERROR：", 30000, 10000);
-        RunRpcOperation(m_provider, op,
-                        TRpcParams().Text(bookCode).Value(json::TTicketSendDetailJson::ToJsonList(coupons, true)),
-                        [](const IJsonRpcResult &) {});
+        RunRpcOperation(m_provider, op, TRpcParams().Text(bookCode).Value(coupons),
+                        [](const IJsonRpcResult &r) {
+                            // the centre answers nothing: a code in its place proves nothing either way
+                            if (!json::IsNil(r.GetResult()))
+                                throw core::Exception("uploadAndUseTicketSendDetails 应答无法确认");
+                        });
+    }
+
+    std::unique_ptr<model::TTicketSendDetailArray> FindTicketSendDetailsByPreOrderNo(
+        const std::string &bookCode, const std::string &preOrderNo) override
+    {
+        static const TRpcOperation op =
+            Main("BizJsonRPC.findTicketSendDetailsByPreOrderNo", "FindTicketSendDetailsByPreOrderNo RPC ERROR：");
+        return RunRpc<std::unique_ptr<model::TTicketSendDetailArray>>(
+            m_provider, op, TRpcParams().Text(bookCode).Text(preOrderNo), [](const IJsonRpcResult &r) {
+                const TJsonValue *result = r.GetResult();
+                if (json::IsNil(result))
+                    return std::make_unique<model::TTicketSendDetailArray>();
+                const TJsonValue *list = result->is_object() ? json::Member(result, "list") : nullptr;
+                if (!list || !list->is_array())
+                    throw core::Exception("findTicketSendDetailsByPreOrderNo 应答不是券列表");
+                // an anonymous coupon's branch is the branch's name, not the list of the branches
+                // the full reader expects there
+                auto coupons = std::make_unique<model::TTicketSendDetailArray>();
+                for (const TJsonValue &item : *list)
+                    if (auto coupon = json::TTicketSendDetailJson::FromJsonBasic(&item))
+                        coupons->Add(std::move(coupon));
+                return coupons;
+            });
     }
 
     void UseCmccCoupon(const std::string &bookCode,

@@ -60,9 +60,19 @@ public:
                                 const model::TPosOrderDetail &line,
                                 int branchNum) = 0;
     //! Uploads anonymous coupons and marks them used in one call (synchronisation caller, 30 s,
-    //! 10 s put back).
+    //! 10 s put back). Raises on failure and on an answer that is not empty, which proves nothing.
     virtual void UploadAndUseTicketSendDetails(const std::string &bookCode,
                                                const model::TTicketSendDetailArray &coupons) = 0;
+    //! The same upload of the coupons as written once (`ToJsonList` with its "javaClass"), so that
+    //! every attempt sends them as the first did.
+    virtual void UploadAndUseTicketSendDetailList(const std::string &bookCode, const TJsonValue &coupons) = 0;
+    //! The coupons the centre holds under the number of the document they came with or were
+    //! used by ("BizJsonRPC.findTicketSendDetailsByPreOrderNo", main caller, 30 s, 30 s put
+    //! back): the read-back of an upload of anonymous coupons, each read without its branches.
+    //! Empty when it holds none; raises on failure and on an answer that is no list, which proves
+    //! nothing.
+    virtual std::unique_ptr<model::TTicketSendDetailArray> FindTicketSendDetailsByPreOrderNo(
+        const std::string &bookCode, const std::string &preOrderNo) = 0;
     //! Writes a mobile operator's coupon off at the partner platform (its own channel, 40 s,
     //! 10 s put back); the code and order number are sent trimmed.
     virtual void UseCmccCoupon(const std::string &bookCode,

@@ -3,6 +3,7 @@
 #include "platform/ProgramDir.h"
 #include "params/money/MoneyJournal.h"
 
+#include "calc/coupons/AnonymousCoupons.h"
 #include "calc/coupons/CardDebits.h"
 #include "calc/coupons/CentreCoupons.h"
 #include "calc/coupons/CouponWriteOff.h"
@@ -148,6 +149,17 @@ void RegisterCouponServices(checkout::AfterCommitServices &services, core::Backg
                 return calc::coupons::ResolveCentreCoupon(entry, journal, context);
             });
         });
+    // and the anonymous coupons' uploads, by the bill's number
+    params::RegisterMoneyResolver(calc::coupons::kAnonymousCouponsJournalKind,
+                                  [](params::TMoneyEntry &entry, const params::TMoneyJournal &journal) {
+                                      params::TCachedLists *lists = params::Session().CachedLists();
+                                      if (!lists)
+                                          return params::TMoneyResolution::Pending;
+                                      return WithCouponContext(
+                                          lists->Prompt(), {}, [&](calc::coupons::CouponWriteOffContext &context) {
+                                              return calc::coupons::ResolveAnonymousCoupons(entry, journal, context);
+                                          });
+                                  });
     // the login reads back the card payments a lost reply or a stop left open
     params::RegisterMoneyResolver(
         calc::coupons::kCardSystemPaymentJournalKind,

@@ -138,6 +138,14 @@ json AsArray(const json &value)
     return value.is_array() ? value : json::array();
 }
 
+//! A money member in fen, sent as a number or as its text ("5.00").
+long long FenOf(const json &value)
+{
+    return value.is_number() ? std::llround(value.get<double>() * 100)
+           : value.is_string() ? std::llround(std::atof(value.get<std::string>().c_str()) * 100)
+                               : 0;
+}
+
 long long EpochMs(std::chrono::system_clock::time_point time)
 {
     return std::chrono::duration_cast<std::chrono::milliseconds>(time.time_since_epoch()).count();
@@ -967,9 +975,7 @@ void AddPlatformCouponRoutes(std::map<std::string, Route> &r)
         entry.Kind = kind;
         entry.Key = Text(At(ticket, "printNum"));
         const json &value = At(ticket, "value").is_number() ? At(ticket, "value") : At(line, "orderDetailPaymentMoney");
-        entry.Fen = value.is_number() ? std::llround(value.get<double>() * 100)
-                    : value.is_string() ? std::llround(std::atof(value.get<std::string>().c_str()) * 100)
-                                        : 0;
+        entry.Fen = FenOf(value);
         entry.State = kind;
         entry.Parent = bill;
         entry.Request = line;
@@ -1189,10 +1195,33 @@ void AddCardRoutes(std::map<std::string, Route> &r)
         return Envelope({{"code", "0"}, {"message", ""}});
     };
 
-    // Anonymous coupons uploaded and used, kept as "anonymousCoupons"; the mobile operator's
-    // coupons "cmccCoupons" ({"code", "used"}) written off by their code.
+    // Anonymous coupons uploaded and used, kept as "anonymousCoupons", each also held used under
+    // its pre-order number among "preOrderCoupons" (what the read by that number answers) and in
+    // the ledger "coupons" as an "anonymousWriteOff" (its value, the bill in Parent): an upload sent
+    // twice holds its coupons twice, as a centre that cannot tell two bearer coupons apart does.
+    // The mobile operator's coupons "cmccCoupons" ({"code", "used"}) written off by their code.
     r["BizJsonRPC.uploadAndUseTicketSendDetails"] = [](Context &c) {
-        c.Tenant.AddRecords("anonymousCoupons", Items(Param(c.Request, 1)));
+        const json coupons = Items(Param(c.Request, 1));
+        c.Tenant.AddRecords("anonymousCoupons", coupons);
+        json held = c.Tenant.DataSet("preOrderCoupons");
+        if (!held.is_object())
+            held = json::object();
+        for (json coupon : AsArray(coupons)) {
+            coupon["state"] = {{"stateCode", 3}, {"stateName", "启用|已消费"}};
+            const std::string bill = Text(At(coupon, "ticketSendDetailPreOrderNo"));
+            if (!held[bill].is_array())
+                held[bill] = json::array();
+            held[bill].push_back(coupon);
+            PeerLedgerEntry entry;
+            entry.Kind = "anonymousWriteOff";
+            entry.Key = bill;
+            entry.Parent = Text(At(coupon, "ticketSendDetailOrderNo"));
+            entry.Fen = FenOf(At(coupon, "ticketSendDetailValue"));
+            entry.State = "used";
+            entry.Request = coupon;
+            c.Tenant.Ledger("coupons").Update([&](std::vector<PeerLedgerEntry> &entries) { entries.push_back(entry); });
+        }
+        c.Tenant.SetDataSet("preOrderCoupons", held);
         return Envelope(nullptr);
     };
     // The member's daily coupon counts, "couponConsumeCounts" ({"<member>-<type>": n}).
