@@ -1,8 +1,10 @@
 // An operation whose money moved while one shift was open and that completes at a login after
 // the cashier closed that shift: the closed shift was uploaded without it, so it is booked into
 // the shift open at the login, and the cashier is told so, once. Every road whose resolver books
-// money into a shift is run through it: its till stopped with the money taken and the centre's
-// booking not made, the shift closed and the next one opened, then the login.
+// money into a shift is run through it: its till stopped at a write its road passes with the
+// money moved and the till's copy not kept (the money taken and the centre's booking not made;
+// or, for the cash refund of a paid membership, whose cash goes back only once the centre has
+// cancelled, the centre's cancel made), the shift closed and the next one opened, then the login.
 #include "MoneyRoadTable.h"
 
 #include "localdb/ShopDBPool.h"
@@ -29,9 +31,26 @@
 namespace conformance {
 namespace {
 
-//! The rows whose completion books the money into a shift of the till.
-const std::vector<std::string> kShiftRoads = {
-    "cardCashDeposit", "cashPaidMember", "onlinePaidMember", "cashPaidMemberRefund", "cashTimesCard", "onlineTimesCard",
+//! A row whose completion books the money into a shift of the till, and the stop its road is
+//! left at.
+struct TShiftRoad
+{
+    std::string Row;
+    params::TMoneyStage Stage = params::TMoneyStage::Done;
+    //! Whether the centre held the booking at the stop (else the login makes it).
+    bool Booked = false;
+};
+
+//! The money taken and the centre's booking failed on its way; the cash refund of a paid
+//! membership never stops there (its entry is never done: the cash goes back after the centre's
+//! cancel), so it stops with the centre's cancel made and its copy not kept.
+const std::vector<TShiftRoad> kShiftRoads = {
+    {"cardCashDeposit"},
+    {"cashPaidMember"},
+    {"onlinePaidMember"},
+    {"cashPaidMemberRefund", params::TMoneyStage::Central, true},
+    {"cashTimesCard"},
+    {"onlineTimesCard"},
 };
 
 std::unique_ptr<IMoneyRoad> MakeRow(const std::string &name)
@@ -113,18 +132,20 @@ long long FenOf(const std::string &amount)
     return std::llround(std::fabs(std::stod(amount)) * 100);
 }
 
-class CompletionShiftTest : public ::testing::TestWithParam<std::string>
+class CompletionShiftTest : public ::testing::TestWithParam<TShiftRoad>
 {};
 
 TEST_P(CompletionShiftTest, AnOperationCompletedAfterItsShiftClosedIsBookedIntoTheOpenShiftAndToldOnce)
 {
-    const std::unique_ptr<IMoneyRoad> road = MakeRow(GetParam());
-    ASSERT_TRUE(road) << "no row " << GetParam();
-    // the money is taken (the cash in the drawer, or the customer's online payment proven), the
-    // centre's booking failed on its way, and the till is stopped there
-    TFaultCase stopped{"StoppedDoneNotBooked", ECaseKind::Stopped};
-    stopped.Stage = params::TMoneyStage::Done;
-    stopped.Booked = false;
+    const TShiftRoad &shiftRoad = GetParam();
+    const std::unique_ptr<IMoneyRoad> road = MakeRow(shiftRoad.Row);
+    ASSERT_TRUE(road) << "no row " << shiftRoad.Row;
+    // the money moved (the cash in the drawer, or the customer's online payment proven; or the
+    // centre's cancel made), and the till is stopped there before its copy was kept
+    TFaultCase stopped{"Stopped", ECaseKind::Stopped};
+    stopped.Stage = shiftRoad.Stage;
+    stopped.Booked = shiftRoad.Booked;
+    ASSERT_TRUE(road->Meets(stopped)) << "the row's road never writes the stop's stage";
     road->LeaveStopped(stopped);
 
     auto *session = dynamic_cast<params::TSessionState *>(&params::Session());
@@ -170,16 +191,21 @@ TEST_P(CompletionShiftTest, AnOperationCompletedAfterItsShiftClosedIsBookedIntoT
         EXPECT_EQ(TakingsFen(*closed), closedFen);
     }
     EXPECT_EQ(road->Facts().Open, 0) << road->Facts() << ::testing::PrintToString(login);
-    // what the centre was sent at the login books the money into the open shift
+    // what the centre was sent at the login books the money into the open shift; a booking the
+    // centre held already is not sent again
     const std::vector<fakecenter::TenantJournalEntry> sent = road->Centre().JournalOf(road->MoneyMethod());
-    ASSERT_GT(sent.size(), before) << "the login books it";
-    std::vector<std::string> nums;
-    std::vector<std::string> days;
-    ShiftFieldsOf(sent.back().Params, nums, days);
-    for (const std::string &num : nums)
-        EXPECT_EQ(num, std::to_string(next->ShiftTableNum)) << sent.back().ParamsText;
-    for (const std::string &day : days)
-        EXPECT_EQ(day, next->ShiftTableBizday) << sent.back().ParamsText;
+    if (shiftRoad.Booked) {
+        EXPECT_EQ(sent.size(), before) << "the centre held it: nothing is sent again";
+    } else {
+        ASSERT_GT(sent.size(), before) << "the login books it";
+        std::vector<std::string> nums;
+        std::vector<std::string> days;
+        ShiftFieldsOf(sent.back().Params, nums, days);
+        for (const std::string &num : nums)
+            EXPECT_EQ(num, std::to_string(next->ShiftTableNum)) << sent.back().ParamsText;
+        for (const std::string &day : days)
+            EXPECT_EQ(day, next->ShiftTableBizday) << sent.back().ParamsText;
+    }
 
     // told once: the next login says nothing more of it
     const std::size_t after = road->Told().size();
@@ -188,7 +214,7 @@ TEST_P(CompletionShiftTest, AnOperationCompletedAfterItsShiftClosedIsBookedIntoT
 }
 
 INSTANTIATE_TEST_SUITE_P(Roads, CompletionShiftTest, ::testing::ValuesIn(kShiftRoads),
-                         [](const ::testing::TestParamInfo<std::string> &info) { return info.param; });
+                         [](const ::testing::TestParamInfo<TShiftRoad> &info) { return info.param.Row; });
 
 } // namespace
 } // namespace conformance

@@ -69,21 +69,6 @@ bool RunKilledAt(const std::string &kind, const TFaultCase &c, const params::TMo
     return left;
 }
 
-//! Every entry of the kind in the journal rewritten at the stage a kill leaves: the cash refund's
-//! stops, among them the one its shift check needs, a payout done before the centre holds it,
-//! which the refund's road itself never journals.
-void RewriteAt(const params::TMoneyJournal &journal, const std::string &kind, params::TMoneyStage stage)
-{
-    EXPECT_EQ(journal.Files().size(), 1u) << "the stopped run leaves its entry of [" << kind << "]";
-    for (const std::filesystem::path &file : journal.Files()) {
-        params::TMoneyEntry entry = params::TMoneyJournal::Read(file);
-        if (entry.Kind != kind)
-            continue;
-        entry.Stage = stage;
-        journal.Write(entry);
-    }
-}
-
 //! What the login told the cashier: an operation still open is named by the one resolve itself,
 //! with its number and amount, whatever the screen said before.
 class ToldAtLogin
@@ -450,7 +435,13 @@ public:
     fakecenter::TenantServer &Centre() override { return server; }
     std::string MoneyMethod() const override { return "CustomerRPC.refundPurchase"; }
     std::string ReadBackMethod() const override { return "CustomerRPC.checkRefundPurchase"; }
-    bool Meets(const TFaultCase &c) const override { return CashMeets(c); }
+    bool Meets(const TFaultCase &c) const override
+    {
+        // the cash goes back over the counter once the centre has cancelled the purchase: the
+        // refund's entry goes from in flight (the cancel sent) to the centre's step, and is never
+        // written done
+        return !StopsWhereItNeverWrites(c, {params::TMoneyStage::Done});
+    }
 
     void Run() override
     {
@@ -461,20 +452,21 @@ public:
         list.Show();
         (void)list.Refund();
     }
+    //! The till killed right after the refund wrote its entry at the case's stage: inside the
+    //! centre's cancel (in flight) the first try books or not, its reply lost, and every later try
+    //! and check of that run is cut off too; else the refund stops at that write.
     void LeaveStopped(const TFaultCase &c) override
     {
-        // the screen's tries and their read-backs all cut off by the kill
-        for (int i = 0; i < 3; ++i)
-            PlanTheStoppedCall(server, MoneyMethod(), c.Booked && i == 0);
-        // (the list's own check before the refund still answers)
-        fakecenter::TenantFault lostCheck{fakecenter::TenantFault::Kind::Http502};
-        lostCheck.AfterCalls = 1;
-        server.PlanFault(ReadBackMethod(), lostCheck);
-        for (int i = 0; i < 2; ++i)
-            server.PlanFault(ReadBackMethod(), {fakecenter::TenantFault::Kind::Http502});
-        Run();
+        EXPECT_TRUE(RunKilledAfterItWrote(
+            cards::kPaidMemberRefundJournalKind, c, cardJournal.Folder().parent_path() / "killed", [this] { Run(); },
+            [this](bool booked) {
+                for (int i = 0; i < 3; ++i)
+                    PlanTheStoppedCall(server, MoneyMethod(), booked && i == 0);
+                for (int i = 0; i < 2; ++i)
+                    server.PlanFault(ReadBackMethod(), {fakecenter::TenantFault::Kind::Http502});
+            }))
+            << "the refund never wrote " << c.Name;
         server.ClearFaults();
-        RewriteAt(cardJournal, cards::kPaidMemberRefundJournalKind, c.Stage);
     }
     void Login() override { LoginWith(cardJournal); }
 
