@@ -63,6 +63,29 @@ protected:
                                "order_no = '"
                                + refundNo + "'");
     }
+    //! Runs the refund killed right after it wrote its entry with the step of `tender` at the
+    //! case's stage (numbered: before any step); inside the step's call, that call goes out as
+    //! `planInside(booked)` plans it. False when the refund never wrote that stage.
+    bool RefundKilledAfterItWrote(const std::string &tender, const TFaultCase &c, const std::function<void()> &run,
+                                  const std::function<void(bool booked)> &planInside)
+    {
+        const params::TMoneyStage stage = c.Stage;
+        const bool left = RunKilledAfterItWrote(
+            [stage, tender](const params::TMoneyEntry &written) {
+                if (written.Kind != params::moneykind::kRefund)
+                    return false;
+                const checkout::RefundJournalEntry entry = checkout::RefundJournal::FromMoneyEntry(written);
+                if (stage == params::TMoneyStage::Numbered)
+                    return entry.Channels.empty();
+                return std::any_of(entry.Channels.begin(), entry.Channels.end(),
+                                   [&](const checkout::RefundChannelStep &step) {
+                                       return step.Tender == tender && step.Stage == stage;
+                                   });
+            },
+            c, dir.Path() / "killed", run, planInside);
+        server.ClearFaults();
+        return left;
+    }
     //! What the login names of the refunds: each open channel refund and each unreadable file.
     int OpenRefundCount() const
     {
@@ -126,27 +149,18 @@ public:
     //! reply and its read-backs lost; else the refund stops there.
     void LeaveStopped(const TFaultCase &c) override
     {
-        const params::TMoneyStage stage = c.Stage;
-        EXPECT_TRUE(RunKilledAfterItWrote(
-            [stage](const params::TMoneyEntry &written) {
-                if (written.Kind != params::moneykind::kRefund)
-                    return false;
-                const checkout::RefundJournalEntry entry = checkout::RefundJournal::FromMoneyEntry(written);
-                if (stage == params::TMoneyStage::Numbered)
-                    return entry.Channels.empty();
-                return !entry.Channels.empty() && entry.Channels.front().Stage == stage;
-            },
-            c, dir / "killed", [this] { Run(); },
-            [this](bool booked) {
-                fakecenter::TenantFault lost{booked ? fakecenter::TenantFault::Kind::DropBeforeReply
-                                                    : fakecenter::TenantFault::Kind::Http502};
-                lost.AfterEffect = booked;
-                server.PlanFault(MoneyMethod(), lost);
-                for (int i = 0; i < 6; ++i)
-                    server.PlanFault(ReadBackMethod(), {fakecenter::TenantFault::Kind::Http502});
-            }))
+        EXPECT_TRUE(RefundKilledAfterItWrote("微信支付", c, [this] { Run(); },
+                                             [this](bool booked) {
+                                                 fakecenter::TenantFault lost{
+                                                     booked ? fakecenter::TenantFault::Kind::DropBeforeReply
+                                                            : fakecenter::TenantFault::Kind::Http502};
+                                                 lost.AfterEffect = booked;
+                                                 server.PlanFault(MoneyMethod(), lost);
+                                                 for (int i = 0; i < 6; ++i)
+                                                     server.PlanFault(ReadBackMethod(),
+                                                                      {fakecenter::TenantFault::Kind::Http502});
+                                             }))
             << "the refund never wrote " << c.Name;
-        server.ClearFaults();
     }
     params::TMoneySummary ResolveAtLogin() override
     {
@@ -255,30 +269,36 @@ public:
     bool Meets(const TFaultCase &c) const override
     {
         // the programme's refusal is asked of its pay log and sent again at once, as the
-        // programme's refunds are (at most three times); no step between the money and the save
-        return c.Kind != ECaseKind::Refused && (c.Kind != ECaseKind::Stopped || c.Stage != params::TMoneyStage::Central);
+        // programme's refunds are (at most three times); the refund's entry holds its step in
+        // flight from its first write, and has no step between the money and the save
+        return c.Kind != ECaseKind::Refused
+               && (c.Kind != ECaseKind::Stopped
+                   || (c.Stage != params::TMoneyStage::Central && c.Stage != params::TMoneyStage::Numbered));
     }
 
     void Run() override { Refund(); }
+    //! The till killed right after the refund wrote its meal card's step at the case's stage:
+    //! inside the programme's refund, its first try books or not, and that run's later tries and
+    //! pay-log reads are cut off too; else the refund stops there. An older till's step (without
+    //! the order reference) is the file that till left.
     void LeaveStopped(const TFaultCase &c) override
     {
-        checkout::RefundJournalEntry entry;
-        entry.OriginalOrderNo = kMealOriginalNo;
-        entry.Time = core::FormatDateTime("yyyy-mm-dd hh:nn:ss", now);
-        if (c.Stage != params::TMoneyStage::Numbered) {
-            entry.Channels.push_back(
-                {"餐卡", "餐卡", kMealOriginalNo, keepsOrderRef ? kMealOriginalNo : "", -kMealMoney, c.Stage == params::TMoneyStage::Done ? params::TMoneyStage::Done
-                                                                          : params::TMoneyStage::InFlight});
-            if (c.Booked) {
-                auto refund = RefundOrder();
-                const auto booked = services::rpc::CoGiftRpcService::Create(till.callers)
-                                        ->QxnCommonRefund("4021", checkout::PartnerRefunds::RefundRequest(
-                                                                      checkout::PartnerProgramme::TenwickMealCard,
-                                                                      *refund->GetPaymentArray()->GetItems(0), {}));
-                ASSERT_TRUE(booked && booked->PayState == 1);
-            }
+        if (!keepsOrderRef) {
+            LeaveOlderTillsStep(c);
+            return;
         }
-        refunds.Write(entry);
+        EXPECT_TRUE(RefundKilledAfterItWrote("餐卡", c, [this] { Run(); },
+                                             [this](bool booked) {
+                                                 using K = fakecenter::TenantFault::Kind;
+                                                 for (int i = 0; i < 3; ++i) {
+                                                     fakecenter::TenantFault lost{booked && i == 0 ? K::DropBeforeReply
+                                                                                                   : K::Http502};
+                                                     lost.AfterEffect = booked && i == 0;
+                                                     server.PlanFault(MoneyMethod(), lost);
+                                                     server.PlanFault(ReadBackMethod(), {K::Http502});
+                                                 }
+                                             }))
+            << "the refund never wrote " << c.Name;
     }
     params::TMoneySummary ResolveAtLogin() override
     {
@@ -309,6 +329,26 @@ public:
     std::string NumberText() const override { return "S5101"; }
 
 private:
+    //! The step an older till journaled in flight or done, without the order reference its
+    //! refund went under.
+    void LeaveOlderTillsStep(const TFaultCase &c)
+    {
+        checkout::RefundJournalEntry entry;
+        entry.OriginalOrderNo = kMealOriginalNo;
+        entry.Time = core::FormatDateTime("yyyy-mm-dd hh:nn:ss", now);
+        entry.Channels.push_back({"餐卡", "餐卡", kMealOriginalNo, "", -kMealMoney,
+                                  c.Stage == params::TMoneyStage::Done ? params::TMoneyStage::Done
+                                                                      : params::TMoneyStage::InFlight});
+        if (c.Booked) {
+            auto refund = RefundOrder();
+            const auto booked = services::rpc::CoGiftRpcService::Create(till.callers)
+                                    ->QxnCommonRefund("4021", checkout::PartnerRefunds::RefundRequest(
+                                                                  checkout::PartnerProgramme::TenwickMealCard,
+                                                                  *refund->GetPaymentArray()->GetItems(0), {}));
+            ASSERT_TRUE(booked && booked->PayState == 1);
+        }
+        refunds.Write(entry);
+    }
     std::unique_ptr<model::TPosOrder> RefundOrder()
     {
         auto refund = checkouttest::RefundFlowTest::Refund(*original, {0}, {{"餐卡", -kMealMoney}});
@@ -675,8 +715,10 @@ public:
     std::string ReadBackMethod() const override { return "peerRecords.checkedByTheCashier"; }
     bool Meets(const TFaultCase &c) const override
     {
-        // no step between the money and the refund order's save
-        return c.Kind != ECaseKind::Stopped || c.Stage != params::TMoneyStage::Central;
+        // the refund's entry holds its step in flight from its first write, and has no step
+        // between the money and the refund order's save
+        return c.Kind != ECaseKind::Stopped
+               || (c.Stage != params::TMoneyStage::Central && c.Stage != params::TMoneyStage::Numbered);
     }
     bool ActsOutOnItsDevice(const TFaultCase &c) override
     {
@@ -685,21 +727,20 @@ public:
     }
 
     void Run() override { Refund(); }
+    //! The till killed right after the refund wrote its step at the case's stage: inside the
+    //! peer's refund, that call books or not, its reply lost; else the refund stops there.
     void LeaveStopped(const TFaultCase &c) override
     {
         m_case = c;
-        checkout::RefundJournalEntry entry;
-        entry.OriginalOrderNo = m_originalNo;
-        entry.RefundOrderNo = m_refundNo;
-        entry.Time = core::FormatDateTime("yyyy-mm-dd hh:nn:ss", now);
-        if (c.Stage != params::TMoneyStage::Numbered) {
-            entry.Channels.push_back({m_tender, m_tender, m_originalNo, "", -kUnreadMoney,
-                                      c.Stage == params::TMoneyStage::Done ? params::TMoneyStage::Done
-                                                                          : params::TMoneyStage::InFlight});
-            if (c.Booked)
-                ASSERT_TRUE(CallPeer(*original, *original->GetPaymentArray()->GetItems(0)).IsDone());
-        }
-        refunds.Write(entry);
+        EXPECT_TRUE(RefundKilledAfterItWrote(m_tender, c, [this] { Run(); },
+                                             [this](bool booked) {
+                                                 fakecenter::TenantFault lost{
+                                                     booked ? fakecenter::TenantFault::Kind::DropBeforeReply
+                                                            : fakecenter::TenantFault::Kind::Http502};
+                                                 lost.AfterEffect = booked;
+                                                 server.PlanFault(MoneyMethod(), lost);
+                                             }))
+            << "the refund never wrote " << c.Name;
     }
     params::TMoneySummary ResolveAtLogin() override
     {
