@@ -458,9 +458,11 @@ public:
     std::string ReadBackMethod() const override { return "chulianTerminal.slip"; }
     bool Meets(const TFaultCase &c) const override
     {
-        // no terminal declines a refund it made; no step between the money and the save
+        // no terminal declines a refund it made; the refund's entry holds its step in flight from
+        // its first write, and has no step between the money and the save
         return c.Kind != ECaseKind::BookedBehindCode
-               && (c.Kind != ECaseKind::Stopped || c.Stage != params::TMoneyStage::Central);
+               && (c.Kind != ECaseKind::Stopped
+                   || (c.Stage != params::TMoneyStage::Central && c.Stage != params::TMoneyStage::Numbered));
     }
     bool ActsOutOnItsDevice(const TFaultCase &c) override
     {
@@ -480,37 +482,24 @@ public:
     {
         Refund();
     }
+    //! The till killed right after the refund wrote its step at the case's stage: inside the
+    //! terminal's call (the dispatch's row written, the terminal refunding or not), the process
+    //! ends there, the terminal's answer never read; else the refund stops at that write.
     void LeaveStopped(const TFaultCase &c) override
     {
         m_case = c;
-        checkout::RefundJournalEntry entry;
-        entry.OriginalOrderNo = kChulianOriginalNo;
-        entry.RefundOrderNo = kChulianRefundNo;
-        entry.Time = core::FormatDateTime("yyyy-mm-dd hh:nn:ss", now);
-        if (c.Stage != params::TMoneyStage::Numbered) {
-            const bool done = c.Stage == params::TMoneyStage::Done;
-            entry.Channels.push_back({checkout::kChulianRefundChannel, kChulianTender, kChulianOriginalNo,
-                                      kChulianRefundNo, -kChulianMoney,
-                                      done ? params::TMoneyStage::Done : params::TMoneyStage::InFlight});
-            // the dispatch's row goes in before the terminal is called; it holds the answer once
-            // one came
-            model::TAllinpayLog row;
-            row.AllinpayLogId = "LOG-5201";
-            row.SystemBookCode = "1001";
-            row.BranchNum = 7;
-            row.StoreNumber = "1001";
-            row.TransType = checkout::ChulianRefundInputModel::kRefundKind;
-            row.TransAmount = kChulianMoney;
-            row.BalanceAmount = kChulianMoney;
-            row.Transdate = now;
-            row.Memo = kChulianRefundNo;
-            row.RejCode = done ? "" : "PENDING";
-            row.PosTraceNumber = done ? kStoppedTrace : "";
-            localdb::TLocalPaymentService(pool.get()).SaveAllinpayLog(&row);
-            if (c.Booked)
-                m_refunds.push_back(kStoppedTrace);
-        }
-        refunds.Write(entry);
+        EXPECT_TRUE(RefundKilledAfterItWrote(kChulianTender, c, [this] { Run(); },
+                                             [this](bool booked) {
+                                                 m_sim->Respond("ChulianTrans",
+                                                                [this, booked](const std::vector<devices::VendorArg> &)
+                                                                    -> std::int64_t {
+                                                                    if (booked)
+                                                                        m_refunds.push_back(kStoppedTrace);
+                                                                    throw TTillKilled{};
+                                                                });
+                                             }))
+            << "the refund never wrote " << c.Name;
+        m_terminal.Install(*m_sim);
     }
     void Login() override
     {
