@@ -9,6 +9,7 @@
 // are the charges its journal holds taken, waiting for the order's checkout.
 #include "MoneyRoadTable.h"
 
+#include "KillAfterWrite.h"
 #include "OkPrompt.h"
 #include "PartnerFixture.h"
 #include "ScriptedDialogs.h"
@@ -20,6 +21,7 @@
 #include "checkout/settle/SettleRecovery.h"
 #include "shell/wiring/CheckoutWiring.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace conformance {
@@ -54,9 +56,11 @@ public:
     std::string ReadBackMethod() const override { return "readQxnPayLog"; }
     bool Meets(const TFaultCase &c) const override
     {
-        // the charge has no step of its own between the programme and the centre: the sale's
-        // commit carries it, which is the settlement row's
-        return c.Kind != ECaseKind::Stopped || c.Stage != params::TMoneyStage::Central;
+        // the charge is journaled first in flight, right before the programme is called (its
+        // reference drawn with nothing written), and has no step of its own between the programme
+        // and the centre: the sale's commit carries it, which is the settlement row's
+        return c.Kind != ECaseKind::Stopped
+               || (c.Stage != params::TMoneyStage::Central && c.Stage != params::TMoneyStage::Numbered);
     }
 
     void Run() override
@@ -83,32 +87,40 @@ public:
         m_orderNo = session.Order().OrderNo;
     } // the till stops with the order neither settled nor cancelled
 
+    //! The till killed right after the charge's entry was written at the case's stage (in flight:
+    //! before the programme is called; done: its answer taken): inside the programme's call, that
+    //! call books or not, its reply and that run's pay-log reads lost; else the charge stops there.
     void LeaveStopped(const TFaultCase &c) override
     {
-        std::unique_ptr<model::TPosOrder> order = MakeOrder({{100, kChargeMoney}});
-        order->OrderNo = "7202403010009";
-        m_orderNo = order->OrderNo;
-        if (c.Stage == params::TMoneyStage::Numbered)
-            return; // the reference drawn, nothing journaled nor sent
-        model::TPayment tender;
-        tender.PaymentPayBy = kChargeTender;
-        tender.PaymentMoney = kChargeMoney;
-        tender.PaymentAcctNO = m_orderNo;
-        tender.PaymentBillNo = kChargeMealCode;
-        m_charges.Begin(*order, tender, m_orderNo);
-        if (!c.Booked)
-            return;
-        services::rpc::TQelConsumeRequst pay;
-        pay.SystemBookCode = "4021";
-        pay.Credentials = kChargeMealCode;
-        pay.PosOrderNo = m_orderNo;
-        pay.UseMoney = kChargeMoney;
-        const std::unique_ptr<services::rpc::TQelConsume> paid = Gift()->QxnCommonPay("4021", pay);
-        ASSERT_TRUE(paid && paid->PayState == 1);
-        if (c.Stage != params::TMoneyStage::Done)
-            return;
-        tender.PaymentTransactionNo = paid->PaymentLogId;
-        m_charges.Keep(*order, tender, m_orderNo, false);
+        const bool taken = c.Stage == params::TMoneyStage::Done;
+        const auto at = [this, taken](const params::TMoneyEntry &written) {
+            if (written.Kind != params::moneykind::kSettle)
+                return false;
+            const checkout::SettleJournalEntry entry = checkout::SettleJournal::FromMoneyEntry(written);
+            const bool there = std::any_of(entry.PartnerCharges.begin(), entry.PartnerCharges.end(),
+                                           [taken](const checkout::JournalPartnerCharge &charge) {
+                                               return charge.Tender == kChargeTender
+                                                      && (taken ? !charge.MayHaveMoved() : charge.InFlight);
+                                           });
+            if (there)
+                m_orderNo = entry.OrderNo; // a till stopped there never got back to its screen
+            return there;
+        };
+        EXPECT_TRUE(RunKilledAfterItWrote(at, c, dir.Path() / "killed", [this] { Run(); },
+                                          [this](bool booked) {
+                                              using K = fakecenter::TenantFault::Kind;
+                                              fakecenter::TenantFault lost{booked ? K::DropBeforeReply : K::Http502};
+                                              lost.AfterEffect = booked;
+                                              server.PlanFault(MoneyMethod(), lost);
+                                              // nor does the give-back of a charge nobody could
+                                              // tell of, which the run would send next, go out
+                                              for (int i = 0; i < 3; ++i)
+                                                  server.PlanFault("commonQxnRefund", {K::Http502});
+                                              for (int i = 0; i < 8; ++i)
+                                                  server.PlanFault(ReadBackMethod(), {K::Http502});
+                                          }))
+            << "the charge never wrote " << c.Name;
+        server.ClearFaults();
     }
 
     void Login() override
