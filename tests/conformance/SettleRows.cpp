@@ -15,6 +15,7 @@
 
 #include "BankTermFixture.h"
 #include "CheckoutFixture.h"
+#include "KillAfterWrite.h"
 #include "OkPrompt.h"
 #include "checkout/settle/SettleRecovery.h"
 #include "checkout/settle/TerminalCharges.h"
@@ -95,47 +96,50 @@ public:
         m_orderNos.insert(session.FOrigOrderNo);
     }
 
+    //! The till killed right after the sale's journal was written at the case's stage: numbered,
+    //! the terminal's journal opened before its first call; in flight, inside the terminal's call
+    //! (its "PENDING" row stored, the card charged or not, the process ending there); done, the
+    //! line's charge journaled; the centre's step, the sale stored right after its journal's last
+    //! write before the commit, the till stopped before that entry went.
     void LeaveStopped(const TFaultCase &c) override
     {
-        if (c.Stage == params::TMoneyStage::Central) {
-            // stored, then killed before the journal went: the entry as the commit left it
+        using S = params::TMoneyStage;
+        const S stage = c.Stage;
+        const auto at = [this, stage](const params::TMoneyEntry &written) {
+            if (written.Kind != params::moneykind::kSettle)
+                return false;
+            const checkout::SettleJournalEntry entry = checkout::SettleJournal::FromMoneyEntry(written);
+            bool there = false;
+            if (stage == S::Central)
+                there = entry.Stage == checkout::JournalStage::Intent;
+            else if (entry.Stage == checkout::JournalStage::Terminal)
+                there = stage == S::Numbered ? entry.ChargedLines.empty() && entry.UnansweredLines.empty()
+                        : stage == S::InFlight ? !entry.UnansweredLines.empty()
+                                               : !entry.ChargedLines.empty();
+            if (there)
+                m_orderNos.insert(entry.OrderNo); // a till stopped there never got back to its screen
+            return there;
+        };
+        bank.LineAnswers = {"ok"};
+        if (stage == S::Central) {
+            // the commit goes on past the write; the files are put back as they were then
+            const TKillAfterWrite kill(at, dir.Path() / "killed", {}, false);
             Run();
-            for (const std::string &no : m_orderNos) {
-                std::unique_ptr<model::TPosOrder> stored = orders.Read(no);
-                if (!stored)
-                    continue;
-                checkout::SettleJournalEntry entry;
-                entry.OrderNo = no;
-                entry.Stage = checkout::JournalStage::Intent;
-                entry.Order = std::move(stored);
-                journal.Write(entry);
-            }
+            EXPECT_TRUE(kill.LeaveTheFiles()) << "the sale never wrote " << c.Name;
             return;
         }
-        std::unique_ptr<model::TPosOrder> order = MakeOrder({{100, 10}, {200, 10}});
-        order->OrderNo = "7202403010001";
-        Pay(*order, kCard, kMoney);
-        m_orderNos.insert(order->OrderNo);
-        checkout::TerminalJournal terminal(journal, order->OrderNo, kPayType, false);
-        terminal.BeforeFirstCall(*order);
-        if (c.Stage == params::TMoneyStage::Numbered)
-            return;
-        const std::string logId = "LOG-1";
-        params::TTerminalLine line{0, kCard, kMoney, {}, logId};
-        terminal.CallStarting(*order, line);
-        std::unique_ptr<model::TAllinpayLog> row = bank.StorePendingRow(*order, 2, 0, logId);
-        if (!c.Booked)
-            return;
-        bank.Charges.push_back({order->OrderNo, logId, "T900", kMoney});
-        if (c.Stage != params::TMoneyStage::Done)
-            return;
-        row->RejCode = "00";
-        row->PosTraceNumber = "T900";
-        row->SynchFlag = false;
-        localdb::TLocalPaymentService(pool.get()).UpdateAllinpayLog(row.get());
-        order->GetPaymentArray()->GetItems(0)->PaymentBillNo = "T900";
-        line.TraceNo = "T900";
-        terminal.LineCharged(*order, line);
+        EXPECT_TRUE(RunKilledAfterItWrote(at, c, dir.Path() / "killed", [this] { Run(); },
+                                          [this](bool booked) {
+                                              bank.OnEvent = [this, booked](const std::string &event) {
+                                                  if (event != "pending 1")
+                                                      return;
+                                                  if (booked)
+                                                      bank.Charges.push_back({"", "", "T900", kMoney});
+                                                  throw TTillKilled{};
+                                              };
+                                          }))
+            << "the sale never wrote " << c.Name;
+        bank.OnEvent = {};
     }
 
     void Login() override
