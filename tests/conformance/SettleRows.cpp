@@ -332,22 +332,27 @@ public:
                            [](const std::string &text) { return text.find("交易结果未知") != std::string::npos; });
     }
 
+    //! The till killed inside the terminal's call (its "PENDING" row stored, the card charged or
+    //! not, the process ending there), or right after the call's row took the terminal's answer
+    //! (nothing of this road comes after it: the deposit's own journal keeps the rest).
     void LeaveStopped(const TFaultCase &c) override
     {
-        model::TAllinpayLog row;
-        row.AllinpayLogId = "LOG-1";
-        row.SystemBookCode = "1001";
-        row.BranchNum = 7;
-        row.StoreNumber = "1001";
-        row.TransType = 2;
-        row.TransAmount = kMoney;
-        row.BalanceAmount = kMoney;
-        row.Transdate = Today();
-        row.RejCode = c.Stage == params::TMoneyStage::Done ? "00" : "PENDING";
-        row.PosTraceNumber = c.Stage == params::TMoneyStage::Done ? kTrace : "";
-        localdb::TLocalPaymentService(pool.get()).SaveAllinpayLog(&row);
-        if (c.Booked)
-            m_charges.push_back(kTrace);
+        if (c.Stage == params::TMoneyStage::Done) {
+            Run();
+            return;
+        }
+        const bool booked = c.Booked;
+        sims.at(devices::bankterm::TerminalLayout::Ccb)
+            ->Respond("mispos", [this, booked](const std::vector<devices::VendorArg> &) -> std::int64_t {
+                if (booked)
+                    m_charges.push_back(kTrace);
+                throw TTillKilled{};
+            });
+        try {
+            Run();
+        } catch (const TTillKilled &) {
+        }
+        m_terminal->Install(*sims.at(devices::bankterm::TerminalLayout::Ccb));
     }
 
     void Login() override
