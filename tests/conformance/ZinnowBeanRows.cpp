@@ -12,6 +12,7 @@
 // and the buyer's beans the platform took.
 #include "MoneyRoadTable.h"
 
+#include "KillAfterWrite.h"
 #include "OkPrompt.h"
 #include "PartnerFixture.h"
 #include "calc/OrderTotals.h"
@@ -115,39 +116,41 @@ public:
     {
         // the chain's refusal is tried twice more, its pay log asked before each, as the till was
         // built: the plan's one refusal is then followed by the payment (a chain that refuses
-        // every attempt leaves the tender unpaid, its own test); no step after the tender's store
+        // every attempt leaves the tender unpaid, its own test); its entry is first written in
+        // flight, right before the chain is called, and has no step after the tender's store
         if (c.Kind == ECaseKind::Refused)
             return false;
-        return c.Kind != ECaseKind::Stopped || c.Stage != params::TMoneyStage::Central;
+        return c.Kind != ECaseKind::Stopped
+               || (c.Stage != params::TMoneyStage::Central && c.Stage != params::TMoneyStage::Numbered);
     }
 
     void Run() override { SettleAsTheCashier(Sale()); }
 
+    //! The till killed right after the payment's entry was written at the case's stage, the
+    //! sale stored: inside the chain's payment (in flight), that call books or not, its reply and
+    //! that run's pay-log reads and tries lost too; done, the chain's answer journaled before the
+    //! tender is stored.
     void LeaveStopped(const TFaultCase &c) override
     {
-        // the sale is stored with its chain-card tender unpaid (here the chain refused every
-        // attempt), then the till is killed inside the payment's next run at the case's stage
-        fakecenter::TenantFault refused{K::ErrorWithCode};
-        refused.Message = "系统繁忙";
-        for (int i = 0; i < 3; ++i)
-            server.PlanFault(MoneyMethod(), refused);
-        SettleAsTheCashier(Sale());
+        EXPECT_TRUE(RunKilledAfterItWrote(
+            [this, stage = c.Stage](const params::TMoneyEntry &written) {
+                if (written.Kind != params::kQzqzCardPayJournalKind || written.Stage != stage)
+                    return false;
+                orderNo = written.DocumentNum; // a till stopped there never got back to its screen
+                return true;
+            },
+            c, dir.Path() / "killed", [this] { Run(); },
+            [this](bool booked) {
+                for (int i = 0; i < 3; ++i) {
+                    fakecenter::TenantFault lost{booked && i == 0 ? K::DropBeforeReply : K::Http502};
+                    lost.AfterEffect = booked && i == 0;
+                    server.PlanFault(MoneyMethod(), lost);
+                }
+                for (int i = 0; i < 6; ++i)
+                    server.PlanFault(ReadBackMethod(), {K::Http502});
+            }))
+            << "the payment never wrote " << c.Name;
         server.ClearFaults();
-        const std::unique_ptr<model::TPayment> tender = StoredTender(IsChainTender);
-        ASSERT_TRUE(tender);
-        params::TMoneyEntry entry = params::QzqzPayEntry(*tender, clock->Now());
-        entry.Stage = c.Stage;
-        MoneyJournal().Write(entry);
-        if (!c.Booked)
-            return;
-        services::rpc::TQzqzConsume pay;
-        pay.BranchNum = params::Session().BranchNum();
-        pay.Id = kChainCard;
-        pay.PosOrderNo = orderNo;
-        pay.SystemBookCode = tender->SystemBookCode;
-        pay.UseMoney = 30;
-        const auto paid = Gift()->QzqzCommonPay(pay.SystemBookCode, pay);
-        ASSERT_TRUE(paid && paid->PayState == 1);
     }
 
     void Login() override { params::ResolveAllMoneyRoads(MoneyJournal(), &cashier); }
@@ -225,8 +228,9 @@ public:
             // the platform's code is its whole answer: a code other than 0 is its refusal
             return false;
         case ECaseKind::Stopped:
-            // in flight: as a lost reply; no step after the tender's store
-            return c.Stage == params::TMoneyStage::Numbered || c.Stage == params::TMoneyStage::Done;
+            // in flight: as a lost reply; its entry is first written in flight, right before the
+            // platform is called, and has no step after the tender's store
+            return c.Stage == params::TMoneyStage::Done;
         default:
             return true;
         }
@@ -234,27 +238,19 @@ public:
 
     void Run() override { SettleAsTheCashier(Sale()); }
 
+    //! The till killed right after the platform's answer was journaled, before the tender is
+    //! stored: the sale stored with its beans still to take.
     void LeaveStopped(const TFaultCase &c) override
     {
-        // the sale is stored with its beans still to take (here the platform refused them), then
-        // the till is killed inside the next run: numbered, or after the platform answered its bill
-        Tenant().SetDataSet("jinDouAnswer", {{"code", 3}, {"message", "金豆余额不足"}});
-        SettleAsTheCashier(Sale());
-        Tenant().SetDataSet("jinDouAnswer", nullptr);
-        const std::unique_ptr<model::TPayment> tender = StoredTender(IsBeanTender);
-        ASSERT_TRUE(tender);
-        params::TMoneyEntry entry;
-        entry.Kind = params::kGoldBeanPayJournalKind;
-        entry.KindText = "金豆支付";
-        entry.DocumentNum = orderNo;
-        entry.Amount = 5;
-        entry.Stage = c.Stage;
-        entry.Records.push_back(model::CloneOf(*tender));
-        if (c.Booked) {
-            auto stored = orders.Read(orderNo);
-            params::PayByJinDou(*Gift(), *stored, tender->PaymentAcctNO, entry.PaymentRef, tender->PaymentPoint);
-        }
-        MoneyJournal().Write(entry);
+        EXPECT_TRUE(RunKilledAfterItWrote(
+            [this, stage = c.Stage](const params::TMoneyEntry &written) {
+                if (written.Kind != params::kGoldBeanPayJournalKind || written.Stage != stage)
+                    return false;
+                orderNo = written.DocumentNum; // a till stopped there never got back to its screen
+                return true;
+            },
+            c, dir.Path() / "killed", [this] { Run(); }, [](bool) {}))
+            << "the payment never wrote " << c.Name;
     }
 
     void Login() override { params::ResolveAllMoneyRoads(MoneyJournal(), &cashier); }
