@@ -3,6 +3,7 @@
 // what the store still holds, and the next dialog takes it up.
 #include "MoneyRoadTable.h"
 
+#include "KillAfterWrite.h"
 #include "OkPrompt.h"
 #include "OtherInOutFixture.h"
 #include "params/documents/PendingDocumentStore.h"
@@ -52,26 +53,25 @@ public:
         if (dialog->Result() == OtherInOutResult::Open)
             dialog->Cancel();
     }
+    //! The till killed right after the document's entry was written at the case's stage: inside
+    //! the send (the document "sending"), that send books or not, its reply and that run's
+    //! read-backs lost; the centre's step, the server's copy kept for the till's own before it.
     void LeaveStopped(const TFaultCase &c) override
     {
-        if (c.Stage == params::TMoneyStage::Central) {
-            // saved at the server, the till stopped before its own copy
-            CloseShift(true);
-            Run();
-            CloseShift(false);
-            return;
-        }
-        // killed inside the send: the document kept "sending", booked or not
-        fakecenter::TenantFault fault{fakecenter::TenantFault::Kind::DropBeforeReply};
-        fault.AfterEffect = c.Booked;
-        if (!c.Booked)
-            fault.What = fakecenter::TenantFault::Kind::Http502;
-        server.PlanFault(MoneyMethod(), fault);
-        server.PlanFault(ReadBackMethod(), {fakecenter::TenantFault::Kind::Http502});
-        Run();
+        const bool central = c.Stage == params::TMoneyStage::Central;
+        EXPECT_TRUE(RunKilledAfterItWrote(
+            central ? checkout::kOtherInoutLocalKind : checkout::kOtherInoutKind, c, dir.Path() / "killed",
+            [this] { Run(); },
+            [this](bool booked) {
+                fakecenter::TenantFault fault{booked ? fakecenter::TenantFault::Kind::DropBeforeReply
+                                                     : fakecenter::TenantFault::Kind::Http502};
+                fault.AfterEffect = booked;
+                server.PlanFault(MoneyMethod(), fault);
+                for (int i = 0; i < 3; ++i)
+                    server.PlanFault(ReadBackMethod(), {fakecenter::TenantFault::Kind::Http502});
+            }))
+            << "the income never wrote " << c.Name;
         server.ClearFaults();
-        for (const params::TPendingDocument &entry : store->All())
-            store->Put(entry.Kind, entry.Key, entry.Document, params::PendingDocumentStore::kSending);
         // what the killed till showed is not what the next login tells
         toldFrom = cashier.Shown().size();
     }
