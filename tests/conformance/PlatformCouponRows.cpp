@@ -6,6 +6,7 @@
 #include "MoneyRoadTable.h"
 
 #include "CouponFixture.h"
+#include "KillAfterWrite.h"
 #include "OkPrompt.h"
 #include "calc/coupons/PlatformCouponTrace.h"
 #include "calc/coupons/PlatformRedemption.h"
@@ -87,11 +88,20 @@ protected:
         facts.Open = Traced();
         return facts;
     }
-    //! What a till killed inside the call leaves: the trace still "sending".
-    void LeaveSending()
+    //! The till killed inside the coupon's call, right after its trace was written "sending":
+    //! the call books or not, its reply (and that run's checks) lost, and the trace put back as
+    //! it was at that write.
+    void RunKilledInTheCall(const TFaultCase &c, const std::function<void()> &planTheRest)
     {
-        for (const params::TPendingDocument &entry : trace.All())
-            trace.Put(entry.Kind, entry.Key, entry.Document, params::PendingDocumentStore::kSending);
+        EXPECT_TRUE(RunKilledAfterItWrote(
+            [](const params::TMoneyEntry &written) { return written.Stage == params::TMoneyStage::InFlight; }, c,
+            dir.Path() / "killed", [this] { static_cast<IMoneyRoad &>(*this).Run(); },
+            [this, &planTheRest](bool booked) {
+                PlanKilledCall(MoneyMethod(), booked);
+                planTheRest();
+            }))
+            << "the coupon's trace was never written " << c.Name;
+        server.ClearFaults();
         toldFrom = cashier.Shown().size();
     }
     bool MeetsStage(const TFaultCase &c) const
@@ -148,11 +158,7 @@ public:
     }
     void LeaveStopped(const TFaultCase &c) override
     {
-        PlanKilledCall(MoneyMethod(), c.Booked);
-        server.PlanFault(ReadBackMethod(), {fakecenter::TenantFault::Kind::Http502});
-        Run();
-        server.ClearFaults();
-        LeaveSending();
+        RunKilledInTheCall(c, [this] { server.PlanFault(ReadBackMethod(), {fakecenter::TenantFault::Kind::Http502}); });
     }
 
     TRoadFacts Facts() override
@@ -184,10 +190,7 @@ public:
     }
     void LeaveStopped(const TFaultCase &c) override
     {
-        PlanKilledCall(MoneyMethod(), c.Booked);
-        Run();
-        server.ClearFaults();
-        LeaveSending();
+        RunKilledInTheCall(c, [] {});
     }
 
     TRoadFacts Facts() override
