@@ -97,16 +97,19 @@ public:
     {
         using S = params::TMoneyStage;
         if (c.Stage == S::Central) {
-            // stored with its payment, killed before its snapshot, entries and appeal went: the
-            // records as they were written before the code went out
-            Run();
-            const std::string no = m_orderNos.back();
-            const std::unique_ptr<model::TPosOrder> stored = orders.Read(no);
-            ASSERT_TRUE(stored && checkout::IsSettledOrder(*stored));
-            std::string error;
-            ASSERT_TRUE(snapshots.AddPayNo(no, no, kMoney, error)) << error;
-            ASSERT_TRUE(snapshots.Write(no, *stored, error)) << error;
-            ASSERT_TRUE(registry.SetPendingAppealOrderNo(no));
+            // stored with its payment, killed right after the commit, before its snapshot,
+            // entries and appeal went: the records as they were written before the code went out
+            m_killAtTheCommit = true;
+            try {
+                Run();
+            } catch (const TillKilled &) {
+            }
+            m_killAtTheCommit = false;
+            m_orderNos.push_back(m_flow->OrigOrderNo());
+            m_flow.reset();
+            const std::unique_ptr<model::TPosOrder> stored = orders.Read(m_orderNos.back());
+            ASSERT_TRUE(stored && checkout::IsSettledOrder(*stored)) << "the kill came before the commit";
+            EXPECT_GT(Facts().Open, 0) << "the kill came after the payment's records went";
             return;
         }
         const bool killedBeforeSending = c.Stage == S::Numbered || !c.Booked;
@@ -187,8 +190,25 @@ private:
         checkout::SettlementParts parts{orders, journal, devices, receipts, services, m_cashier};
         parts.Registry = &registry;
         parts.MachineId = [] { return std::string("MAC-1"); };
+        parts.Observer = &m_commitKill;
         return parts;
     }
+    //! The till's process ending right after the sale's commit, when the case says so.
+    class CommitKill final : public checkout::ISettleObserver
+    {
+    public:
+        explicit CommitKill(const bool &armed)
+            : m_armed(armed)
+        {}
+        void Reached(checkout::SettlePoint point, const std::string &, const std::string &) override
+        {
+            if (m_armed && point == checkout::SettlePoint::Committed)
+                throw TillKilled{};
+        }
+
+    private:
+        const bool &m_armed;
+    };
 
     std::unique_ptr<checkout::OnlinePaymentFlow> MakeFlow()
     {
@@ -225,6 +245,8 @@ private:
     //! The point of the flow a kill stops it at (empty: none), and whether the run is killed.
     std::string m_stopAt;
     bool m_killed = false;
+    bool m_killAtTheCommit = false;
+    CommitKill m_commitKill{m_killAtTheCommit};
     std::unique_ptr<checkout::OnlinePaymentFlow> m_flow = MakeFlow();
     std::unique_ptr<checkout::CheckoutRegistry> m_restarted;
     std::vector<std::string> m_orderNos;
