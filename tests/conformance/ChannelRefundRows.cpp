@@ -8,6 +8,7 @@
 #include "MoneyRoadTable.h"
 
 #include "DepositRefundFixture.h"
+#include "KillAfterWrite.h"
 #include "OkPrompt.h"
 #include "OnlinePayFixture.h"
 #include "PrizeExchangeFixture.h"
@@ -81,23 +82,12 @@ public:
     params::testing::OnlinePayTill till;
 };
 
-//! The channel a kill inside the call leaves: at Numbered before the entry went in flight (the
-//! entry rewritten as it was numbered), else in flight with the refund booked by the service or not.
-TChannelRefund KilledInTheCall(const TFaultCase &c, const params::TMoneyJournal &journal, TChannelRefund channel,
-                               bool clearNumberAtNumbered)
+//! The channel a kill inside the call leaves: the refund booked by the service or not, the till's
+//! process ending inside the call.
+TChannelRefund KilledInTheCall(const TFaultCase &c, TChannelRefund channel)
 {
-    return [&c, &journal, channel = std::move(channel), clearNumberAtNumbered](
-               model::TPosOrder &order, const std::string &type, const std::string &refundNo) -> params::TTerminalAnswer {
-        if (c.Stage == params::TMoneyStage::Numbered) {
-            params::TMoneyEntry numbered = params::TMoneyJournal::Read(journal.Files().at(0));
-            numbered.Stage = params::TMoneyStage::Numbered;
-            if (clearNumberAtNumbered) {
-                numbered.RefundNo.clear();
-                numbered.RefundPayNo.clear();
-            }
-            journal.Write(numbered);
-            throw TKilled{};
-        }
+    return [&c, channel = std::move(channel)](model::TPosOrder &order, const std::string &type,
+                                               const std::string &refundNo) -> params::TTerminalAnswer {
         if (c.Booked)
             (void)channel(order, type, refundNo);
         throw TKilled{};
@@ -123,20 +113,23 @@ public:
     }
 
 protected:
-    //! The centre's booking after the refund and its read-back cut off for the whole run.
-    void CutOff(const std::string &method, const std::string &readBack)
+    //! The cashier's run as a kill stops it: inside the channel's call (in flight, the channel
+    //! given raising the kill), else right after the road wrote its entry of `kind` at the case's
+    //! stage; what it showed is not what the login tells.
+    void RunStopped(const std::string &kind, const TFaultCase &c, const std::function<void()> &run)
     {
-        for (int i = 0; i < 12; ++i) {
-            this->server.PlanFault(method, {fakecenter::TenantFault::Kind::Http502});
-            this->server.PlanFault(readBack, {fakecenter::TenantFault::Kind::Http502});
-        }
-    }
-    //! The cashier's run as a kill stops it; what it showed is not what the login tells.
-    void RunStopped(const std::function<void()> &run)
-    {
-        try {
-            run();
-        } catch (const TKilled &) {
+        if (c.Stage == params::TMoneyStage::InFlight) {
+            try {
+                run();
+            } catch (const TKilled &) {
+            }
+        } else {
+            const TKillAfterWrite kill(kind, c.Stage, this->journal.Folder().parent_path() / "killed", {}, true);
+            try {
+                run();
+            } catch (const TTillKilled &) {
+            }
+            EXPECT_TRUE(kill.LeaveTheFiles()) << "the road never wrote " << c.Name;
         }
         this->server.ClearFaults();
         toldFrom = cashier.Shown().size();
@@ -184,25 +177,12 @@ public:
 
     void LeaveStopped(const TFaultCase &c) override
     {
+        // numbered before the number of its refund is drawn, in flight under it; done once the
+        // money went back, before the reversal's post; the centre's step before the till's copy
         cards::DepositRefundParts parts = RoadParts();
-        switch (c.Stage) {
-        case params::TMoneyStage::Numbered:
-        case params::TMoneyStage::InFlight:
-            // the number is drawn only once the entry goes in flight
-            parts.RefundOnline = KilledInTheCall(c, journal, parts.RefundOnline, true);
-            break;
-        case params::TMoneyStage::Done:
-            // the money went back, the reversal's post to the member centre cut off
-            CutOff("CardRPC.deposit", "CardRPC.readDeposit");
-            break;
-        default:
-            // booked at the centre, killed before the till kept its copy
-            parts.SaveLocal = [](const model::TCardDeposit &) -> std::unique_ptr<model::TCardDeposit> {
-                throw TKilled{};
-            };
-            break;
-        }
-        RunStopped([&] { (void)Refund(*deposit, parts); });
+        if (c.Stage == params::TMoneyStage::InFlight)
+            parts.RefundOnline = KilledInTheCall(c, parts.RefundOnline);
+        RunStopped(params::cardop::kDeposit, c, [&] { (void)Refund(*deposit, parts); });
     }
 
     TRoadFacts Facts() override
@@ -292,24 +272,12 @@ public:
 
     void LeaveStopped(const TFaultCase &c) override
     {
+        // numbered with its number drawn, in flight inside the channel; done once the money went
+        // back, before the reversing income's save; the centre's step before the points' save
         cards::UnConsumePointParts parts = RoadParts();
-        switch (c.Stage) {
-        case params::TMoneyStage::Numbered:
-        case params::TMoneyStage::InFlight:
-            // the number is drawn with the entry: a numbered entry keeps it
-            parts.RefundOnline = KilledInTheCall(c, journal, parts.RefundOnline, false);
-            break;
-        case params::TMoneyStage::Done:
-            // the money went back, the reversing income's save cut off
-            CutOff("BizJsonRPC.saveAndAuditOtherInout", "BizJsonRPC.readOtherInout");
-            break;
-        default:
-            // the income booked and kept at the till, the points' save cut off
-            for (int i = 0; i < 3; ++i)
-                server.PlanFault("CustomerRPC.saveConsumePoints", {fakecenter::TenantFault::Kind::Http502});
-            break;
-        }
-        RunStopped([&] { (void)Undo(*exchange, parts); });
+        if (c.Stage == params::TMoneyStage::InFlight)
+            parts.RefundOnline = KilledInTheCall(c, parts.RefundOnline);
+        RunStopped(cards::kUnConsumePointJournalKind, c, [&] { (void)Undo(*exchange, parts); });
     }
 
     TRoadFacts Facts() override
@@ -400,21 +368,12 @@ public:
 
     void LeaveStopped(const TFaultCase &c) override
     {
+        // in flight inside the channel; done once the money went back, before the refund record's
+        // upload; the centre's step with the record kept, before the income's save
         cards::PrizeExchangePorts stopped = ports;
-        switch (c.Stage) {
-        case params::TMoneyStage::InFlight:
-            stopped.RefundOnline = KilledInTheCall(c, journal, ports.RefundOnline, false);
-            break;
-        case params::TMoneyStage::Done:
-            // the money went back, the refund record's upload cut off
-            CutOff("PosExchangeActivityRPC.upload", "PosExchangeActivityRPC.readRecord");
-            break;
-        default:
-            // the record kept, the income's save cut off
-            CutOff("BizJsonRPC.saveAndAuditOtherInout", "BizJsonRPC.readOtherInout");
-            break;
-        }
-        RunStopped([&] { Refund(stopped); });
+        if (c.Stage == params::TMoneyStage::InFlight)
+            stopped.RefundOnline = KilledInTheCall(c, ports.RefundOnline);
+        RunStopped(cards::kPrizeRefundJournalKind, c, [&] { Refund(stopped); });
     }
 
     TRoadFacts Facts() override
