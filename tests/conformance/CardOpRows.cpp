@@ -543,9 +543,9 @@ public:
     std::string ReadBackMethod() const override { return "CardJsonRPC.findCardsByPhoneV2"; }
     bool Meets(const TFaultCase &c) const override
     {
-        // the issue's entry is in flight from before its call until what follows it went
-        return c.Kind != ECaseKind::Stopped || c.Stage == params::TMoneyStage::InFlight
-               || c.Stage == params::TMoneyStage::Numbered;
+        // the issue's entry is first written in flight, right before its call, and stays so until
+        // what follows it went: no stage of its own before or after
+        return c.Kind != ECaseKind::Stopped || c.Stage == params::TMoneyStage::InFlight;
     }
 
     void Run() override
@@ -564,11 +564,7 @@ public:
     }
     void LeaveStopped(const TFaultCase &c) override
     {
-        if (c.Stage == params::TMoneyStage::InFlight) {
-            PlanTheKill(c.Booked);
-            Run();
-        }
-        server.ClearFaults();
+        EXPECT_TRUE(RunKilledAfterItWrote(cards::kIssueJournalKind, c)) << "the road never wrote " << c.Name;
         cashier.Mark();
     }
     void Login() override

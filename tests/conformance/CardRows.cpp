@@ -243,10 +243,15 @@ public:
         (void)cards::DebitPaymentWithReadCard(DebitParts(), Line(*work), nullptr, card.get(), false,
                                               cards::kMediumMagnetic, work.get());
     }
+    //! The till killed inside the debit's post, right after its entry was written in flight: the
+    //! post books or not, its reply and that run's read-backs lost.
     void LeaveStopped(const TFaultCase &c) override
     {
-        PlanTheKilledRun(server, MoneyMethod(), ReadBackMethod(), c.Booked);
-        Run();
+        EXPECT_TRUE(RunKilledAfterItWrote(
+            cards::kCardDebitJournalKind, c, debitJournal.Journal().Folder().parent_path() / "killed",
+            [this] { Run(); },
+            [this](bool booked) { PlanTheKilledRun(server, MoneyMethod(), ReadBackMethod(), booked); }))
+            << "the road never wrote " << c.Name;
         server.ClearFaults();
         toldFrom = cashier.Shown().size();
     }
