@@ -175,18 +175,12 @@ public:
         parts.Prompt = &cashier.prompt;
         (void)Undo(*exchange, parts);
     }
+    //! The till killed right after the undo wrote its entry: done, the cash handed back before
+    //! the income's first post; the centre's step, the income booked and kept at the till before
+    //! the points' save.
     void LeaveStopped(const TFaultCase &c) override
     {
-        using K = fakecenter::TenantFault::Kind;
-        if (c.Stage == params::TMoneyStage::Central) {
-            // the income booked and kept at the till, the points' save cut off
-            for (int i = 0; i < 3; ++i)
-                server.PlanFault("CustomerRPC.saveConsumePoints", {K::Http502});
-        } else {
-            PlanTheKill(true);
-        }
-        Run();
-        server.ClearFaults();
+        EXPECT_TRUE(RunKilledAfterItWrote(cards::kUnConsumePointJournalKind, c)) << "the road never wrote " << c.Name;
         cashier.Mark();
     }
     void Login() override { ResolveAtLogin(journal); }
