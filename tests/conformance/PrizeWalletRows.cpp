@@ -5,6 +5,8 @@
 // the prize screen.
 #include "MoneyRoadTable.h"
 
+#include "KillAfterWrite.h"
+
 #include "CardDebitsFixture.h"
 #include "CoinWalletFixture.h"
 #include "LocalDbFixture.h"
@@ -420,15 +422,22 @@ public:
         auto context = Context();
         (void)calc::coupons::DeductGiftCardPayments(order, false, context);
     }
+    //! The till killed inside the card system's debit, right after the payment's entry was
+    //! written in flight: the debit books or not, its reply and that run's read-backs lost.
     void LeaveStopped(const TFaultCase &c) override
     {
-        fakecenter::TenantFault fault{c.Booked ? fakecenter::TenantFault::Kind::DropBeforeReply
-                                               : fakecenter::TenantFault::Kind::Http502};
-        fault.AfterEffect = c.Booked;
-        server.PlanFault(MoneyMethod(), fault);
-        for (int i = 0; i < 4; ++i)
-            server.PlanFault(ReadBackMethod(), {fakecenter::TenantFault::Kind::Http502});
-        Run();
+        EXPECT_TRUE(RunKilledAfterItWrote(
+            calc::coupons::kCardSystemPaymentJournalKind, c, journal.Folder().parent_path() / "killed",
+            [this] { static_cast<IMoneyRoad &>(*this).Run(); },
+            [this](bool booked) {
+                fakecenter::TenantFault fault{booked ? fakecenter::TenantFault::Kind::DropBeforeReply
+                                                     : fakecenter::TenantFault::Kind::Http502};
+                fault.AfterEffect = booked;
+                server.PlanFault(MoneyMethod(), fault);
+                for (int i = 0; i < 4; ++i)
+                    server.PlanFault(ReadBackMethod(), {fakecenter::TenantFault::Kind::Http502});
+            }))
+            << "the payment never wrote " << c.Name;
         server.ClearFaults();
     }
     void Login() override { params::ResolveAllMoneyRoads(journal, &cashier); }
