@@ -52,12 +52,7 @@ std::pair<int, long long> Booked(fakecenter::PeerLedger &ledger, const char *kin
 void PlanTheKilledRun(fakecenter::TenantServer &server, const std::string &method, const std::string &readBack,
                       bool booked)
 {
-    fakecenter::TenantFault fault{booked ? fakecenter::TenantFault::Kind::DropBeforeReply
-                                         : fakecenter::TenantFault::Kind::Http502};
-    fault.AfterEffect = booked;
-    server.PlanFault(method, fault);
-    for (int i = 0; i < 4; ++i)
-        server.PlanFault(readBack, {fakecenter::TenantFault::Kind::Http502});
+    PlanTheKilledCall(server, method, booked, readBack);
 }
 
 class CardRoadBase : public cardstest::CardDebitTest

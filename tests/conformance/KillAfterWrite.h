@@ -72,6 +72,20 @@ private:
     params::TMoneyKindsWritten m_watch;
 };
 
+//! The centre's call a kill inside it cuts short: it books, its reply lost, or fails on its way;
+//! and the `readBacksLost` read-backs of that run (by `readBack`) fail too, so the till learns
+//! nothing more of it before the kill.
+inline void PlanTheKilledCall(fakecenter::TenantServer &server, const std::string &method, bool booked,
+                              const std::string &readBack = {}, int readBacksLost = 4)
+{
+    fakecenter::TenantFault fault{booked ? fakecenter::TenantFault::Kind::DropBeforeReply
+                                         : fakecenter::TenantFault::Kind::Http502};
+    fault.AfterEffect = booked;
+    server.PlanFault(method, fault);
+    for (int i = 0; !readBack.empty() && i < readBacksLost; ++i)
+        server.PlanFault(readBack, {fakecenter::TenantFault::Kind::Http502});
+}
+
 //! Runs the road killed right after the first write `at` holds for (the road's entry at the case's
 //! stage), the journal's files left as they were then (`keep` holds them meanwhile): a kill inside the money's call (in
 //! flight) lets that call go out as `planInside(booked)` plans it, its reply lost; any other kill

@@ -62,14 +62,7 @@ public:
         EXPECT_TRUE(RunKilledAfterItWrote(
             central ? checkout::kOtherInoutLocalKind : checkout::kOtherInoutKind, c, dir.Path() / "killed",
             [this] { Run(); },
-            [this](bool booked) {
-                fakecenter::TenantFault fault{booked ? fakecenter::TenantFault::Kind::DropBeforeReply
-                                                     : fakecenter::TenantFault::Kind::Http502};
-                fault.AfterEffect = booked;
-                server.PlanFault(MoneyMethod(), fault);
-                for (int i = 0; i < 3; ++i)
-                    server.PlanFault(ReadBackMethod(), {fakecenter::TenantFault::Kind::Http502});
-            }))
+            [this](bool booked) { PlanTheKilledCall(server, MoneyMethod(), booked, ReadBackMethod(), 3); }))
             << "the income never wrote " << c.Name;
         server.ClearFaults();
         // what the killed till showed is not what the next login tells

@@ -108,16 +108,12 @@ public:
         };
         EXPECT_TRUE(RunKilledAfterItWrote(at, c, dir.Path() / "killed", [this] { Run(); },
                                           [this](bool booked) {
-                                              using K = fakecenter::TenantFault::Kind;
-                                              fakecenter::TenantFault lost{booked ? K::DropBeforeReply : K::Http502};
-                                              lost.AfterEffect = booked;
-                                              server.PlanFault(MoneyMethod(), lost);
+                                              PlanTheKilledCall(server, MoneyMethod(), booked, ReadBackMethod(), 8);
                                               // nor does the give-back of a charge nobody could
                                               // tell of, which the run would send next, go out
                                               for (int i = 0; i < 3; ++i)
-                                                  server.PlanFault("commonQxnRefund", {K::Http502});
-                                              for (int i = 0; i < 8; ++i)
-                                                  server.PlanFault(ReadBackMethod(), {K::Http502});
+                                                  server.PlanFault("commonQxnRefund",
+                                                                   {fakecenter::TenantFault::Kind::Http502});
                                           }))
             << "the charge never wrote " << c.Name;
         server.ClearFaults();

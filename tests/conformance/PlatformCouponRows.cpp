@@ -97,7 +97,7 @@ protected:
             [](const params::TMoneyEntry &written) { return written.Stage == params::TMoneyStage::InFlight; }, c,
             dir.Path() / "killed", [this] { static_cast<IMoneyRoad &>(*this).Run(); },
             [this, &planTheRest](bool booked) {
-                PlanKilledCall(MoneyMethod(), booked);
+                PlanTheKilledCall(server, MoneyMethod(), booked);
                 planTheRest();
             }))
             << "the coupon's trace was never written " << c.Name;
@@ -109,14 +109,6 @@ protected:
         // a coupon is traced only while its request is out: there is no stage before the send,
         // and its proof ends the trace (the order holds the redeemed line from then on)
         return c.Kind != ECaseKind::Stopped || c.Stage == params::TMoneyStage::InFlight;
-    }
-    //! The call faulted as a kill inside it leaves it: booked or not, no answer.
-    void PlanKilledCall(const std::string &method, bool booked)
-    {
-        fakecenter::TenantFault fault{booked ? fakecenter::TenantFault::Kind::DropBeforeReply
-                                             : fakecenter::TenantFault::Kind::Http502};
-        fault.AfterEffect = booked;
-        server.PlanFault(method, fault);
     }
 
     testsupport::TempDir dir;

@@ -429,14 +429,7 @@ public:
         EXPECT_TRUE(RunKilledAfterItWrote(
             calc::coupons::kCardSystemPaymentJournalKind, c, journal.Folder().parent_path() / "killed",
             [this] { static_cast<IMoneyRoad &>(*this).Run(); },
-            [this](bool booked) {
-                fakecenter::TenantFault fault{booked ? fakecenter::TenantFault::Kind::DropBeforeReply
-                                                     : fakecenter::TenantFault::Kind::Http502};
-                fault.AfterEffect = booked;
-                server.PlanFault(MoneyMethod(), fault);
-                for (int i = 0; i < 4; ++i)
-                    server.PlanFault(ReadBackMethod(), {fakecenter::TenantFault::Kind::Http502});
-            }))
+            [this](bool booked) { PlanTheKilledCall(server, MoneyMethod(), booked, ReadBackMethod()); }))
             << "the payment never wrote " << c.Name;
         server.ClearFaults();
     }

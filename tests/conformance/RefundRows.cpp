@@ -151,14 +151,7 @@ public:
     {
         EXPECT_TRUE(RefundKilledAfterItWrote("微信支付", c, [this] { Run(); },
                                              [this](bool booked) {
-                                                 fakecenter::TenantFault lost{
-                                                     booked ? fakecenter::TenantFault::Kind::DropBeforeReply
-                                                            : fakecenter::TenantFault::Kind::Http502};
-                                                 lost.AfterEffect = booked;
-                                                 server.PlanFault(MoneyMethod(), lost);
-                                                 for (int i = 0; i < 6; ++i)
-                                                     server.PlanFault(ReadBackMethod(),
-                                                                      {fakecenter::TenantFault::Kind::Http502});
+                                                 PlanTheKilledCall(server, MoneyMethod(), booked, ReadBackMethod(), 6);
                                              }))
             << "the refund never wrote " << c.Name;
     }
@@ -723,11 +716,7 @@ public:
         m_case = c;
         EXPECT_TRUE(RefundKilledAfterItWrote(m_tender, c, [this] { Run(); },
                                              [this](bool booked) {
-                                                 fakecenter::TenantFault lost{
-                                                     booked ? fakecenter::TenantFault::Kind::DropBeforeReply
-                                                            : fakecenter::TenantFault::Kind::Http502};
-                                                 lost.AfterEffect = booked;
-                                                 server.PlanFault(MoneyMethod(), lost);
+                                                 PlanTheKilledCall(server, MoneyMethod(), booked);
                                              }))
             << "the refund never wrote " << c.Name;
     }

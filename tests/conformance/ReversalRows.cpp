@@ -140,12 +140,7 @@ public:
             [this](bool booked) {
                 // the refund goes out, its reply lost (or it fails on its way), and the till
                 // learns nothing more of it before the kill
-                fakecenter::TenantFault fault{booked ? fakecenter::TenantFault::Kind::DropBeforeReply
-                                                     : fakecenter::TenantFault::Kind::Http502};
-                fault.AfterEffect = booked;
-                server.PlanFault(MoneyMethod(), fault);
-                for (int i = 0; i < 4; ++i)
-                    server.PlanFault(ReadBackMethod(), {fakecenter::TenantFault::Kind::Http502});
+                PlanTheKilledCall(server, MoneyMethod(), booked, ReadBackMethod());
             }))
             << "the road never wrote " << c.Name;
         server.ClearFaults();

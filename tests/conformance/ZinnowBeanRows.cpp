@@ -71,6 +71,18 @@ protected:
 
     params::TMoneyJournal MoneyJournal() const { return params::TMoneyJournal(dir.Path()); }
 
+    //! The write of the payment's entry of `kind` at `stage`; the sale's number is taken from it
+    //! (a till stopped there never got back to its screen).
+    TKillAfterWrite::TAt PaymentAt(const char *kind, params::TMoneyStage stage)
+    {
+        return [this, kind, stage](const params::TMoneyEntry &written) {
+            if (written.Kind != kind || written.Stage != stage)
+                return false;
+            orderNo = written.DocumentNum;
+            return true;
+        };
+    }
+
     checkouttest::OkPrompt cashier;
     std::string orderNo;
 };
@@ -133,12 +145,7 @@ public:
     void LeaveStopped(const TFaultCase &c) override
     {
         EXPECT_TRUE(RunKilledAfterItWrote(
-            [this, stage = c.Stage](const params::TMoneyEntry &written) {
-                if (written.Kind != params::kQzqzCardPayJournalKind || written.Stage != stage)
-                    return false;
-                orderNo = written.DocumentNum; // a till stopped there never got back to its screen
-                return true;
-            },
+            PaymentAt(params::kQzqzCardPayJournalKind, c.Stage),
             c, dir.Path() / "killed", [this] { Run(); },
             [this](bool booked) {
                 for (int i = 0; i < 3; ++i) {
@@ -243,12 +250,7 @@ public:
     void LeaveStopped(const TFaultCase &c) override
     {
         EXPECT_TRUE(RunKilledAfterItWrote(
-            [this, stage = c.Stage](const params::TMoneyEntry &written) {
-                if (written.Kind != params::kGoldBeanPayJournalKind || written.Stage != stage)
-                    return false;
-                orderNo = written.DocumentNum; // a till stopped there never got back to its screen
-                return true;
-            },
+            PaymentAt(params::kGoldBeanPayJournalKind, c.Stage),
             c, dir.Path() / "killed", [this] { Run(); }, [](bool) {}))
             << "the payment never wrote " << c.Name;
     }
