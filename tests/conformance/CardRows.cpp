@@ -579,32 +579,29 @@ public:
         TearDown();
     }
 
-    //! The deposit screen pays at the terminal, which charges the card or declines it, and the
-    //! till stops inside the call (before the call's row, when `beforeTheRow`).
+    //! The deposit screen pays at the terminal, and the till's process ends inside the terminal's
+    //! call, the card charged or not (or before the call's row, when `beforeTheRow`): the row as
+    //! the dispatch stored it before the call, "PENDING".
     void StopInsideTheCall(bool charges, bool beforeTheRow)
     {
-        using devices::bankterm::TTerminalStep;
-        m_terminal.Then(charges ? TTerminalStep::Approve(kTrace) : TTerminalStep::Decline("51", "余额不足"));
+        m_sim->Respond(m_byCode ? "ChulianTrans" : "mispos",
+                       [this, charges](const std::vector<devices::VendorArg> &) -> std::int64_t {
+                           if (charges)
+                               m_charges.push_back(kTrace);
+                           throw TTillKilled{};
+                       });
         TStoppingChannels stopping(*m_channels, beforeTheRow);
         cards::CardDepositParts parts = Parts(stopping);
-        EXPECT_THROW((void)cards::ShowCardDepositForm("6200000101", "", 101, cards::kMediumMagnetic, parts),
-                     TillStopped);
-        if (charges && !beforeTheRow)
-            m_charges.push_back(kTrace);
-        // the kill leaves the call's row as it was before the answer came
-        if (!stopping.LogId.empty()) {
-            localdb::TLocalPaymentService payments(pool.get());
-            auto rows = payments.FindUploadLogs("1001", 7);
-            for (int i = 0; rows && i < rows->Count(); ++i) {
-                model::TAllinpayLog &row = *rows->GetItems(i);
-                if (row.AllinpayLogId != stopping.LogId)
-                    continue;
-                row.RejCode = "PENDING";
-                row.RejCodeExplain.clear();
-                row.PosTraceNumber.clear();
-                payments.UpdateAllinpayLog(&row);
-            }
+        bool stopped = false;
+        try {
+            (void)cards::ShowCardDepositForm("6200000101", "", 101, cards::kMediumMagnetic, parts);
+        } catch (const TTillKilled &) {
+            stopped = true;
+        } catch (const TillStopped &) {
+            stopped = true;
         }
+        EXPECT_TRUE(stopped) << "the deposit went on past the stop";
+        m_terminal.Install(*m_sim);
         toldFrom = cashier.Shown().size();
     }
     //! The login's one resolve, the terminal's log a road of it; `slip` the cashier's answer to a
