@@ -6,6 +6,7 @@
 
 #include "CardDebitFixture.h"
 #include "KillAfterWrite.h"
+#include "OlderTillFiles.h"
 #include "OkPrompt.h"
 #include "cards/deposit/CardDepositModel.h"
 #include "cards/iccard/OriginalCardTakeover.h"
@@ -609,10 +610,21 @@ public:
     params::TMoneySummary ResolveAtLogin(int slip)
     {
         m_slip = slip;
+        // a till started over an older till's folder takes its files in
+        const params::TMoneyJournal upgraded(dir.Path());
         params::RegisterMoneyRoad(params::moneyroad::kAllinpay, LogRoad());
         params::TMoneySummary summary = params::ResolveAllMoneyRoads(journal, &cashier);
         params::UnregisterMoneyRoad(params::moneyroad::kAllinpay);
         return summary;
+    }
+    //! The deposit's file as an older till left it there: "intent", that till naming no call of it.
+    void LeaveAsTheOlderTill()
+    {
+        for (const std::filesystem::path &file : journal.Files()) {
+            params::TMoneyEntry entry = params::TMoneyJournal::Read(file);
+            WriteOlderTillFile(dir.Path(), std::move(entry), params::TMoneyStage::Numbered);
+            std::filesystem::remove(file);
+        }
     }
     //! What the terminal's log still names open after the login.
     std::size_t LogRoadOpen() { return LogRoad().Open().size(); }
@@ -806,6 +818,33 @@ TEST(CardTerminalDepositAtTheLogin, IsSettledByTheSlipOfItsCallAndMetOnce)
         EXPECT_EQ(facts.Open, c.StillOpen ? 1 : 0) << facts;
         EXPECT_EQ(road.LogRoadOpen(), 0u) << "the call is named as the deposit, not again as a call";
         EXPECT_EQ(summary.OpenText.find(number) != std::string::npos, c.StillOpen) << summary.OpenText;
+    }
+}
+
+// An older till's deposit paid at the terminal, that till stopped inside the terminal's call: its
+// file says "intent" and names no call, and the terminal's row of an amount form carries no
+// number of the deposit, so nothing ties the row to it. The login takes it in in flight and it
+// stays open, named at every login with its number and amount, nothing booked for it, for a
+// person to close, whatever the slip says of the call.
+TEST(OlderTillTerminalDeposit, LeftInsideTheCallItStaysOpenAndNamedAtEveryLogin)
+{
+    for (const bool charges : {true, false}) {
+        SCOPED_TRACE(charges ? "charged" : "declined");
+        CardTerminalDepositRoad road;
+        road.StopInsideTheCall(charges, false);
+        const std::string number = road.DepositNo();
+        ASSERT_FALSE(number.empty());
+        road.LeaveAsTheOlderTill();
+        for (int login = 0; login < 2; ++login) {
+            SCOPED_TRACE(login);
+            const params::TMoneySummary summary = road.ResolveAtLogin(charges ? 1 : 3);
+            EXPECT_NE(summary.OpenText.find(number), std::string::npos) << summary.OpenText;
+            EXPECT_NE(summary.OpenText.find("50.00"), std::string::npos) << summary.OpenText;
+            const TRoadFacts facts = road.Facts();
+            EXPECT_EQ(facts.Open, 1) << facts;
+            EXPECT_EQ(facts.CentreBookings, 0) << facts;
+            EXPECT_EQ(facts.TillRecords, 0) << facts;
+        }
     }
 }
 
