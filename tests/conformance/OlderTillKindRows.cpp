@@ -4,7 +4,8 @@
 // write it really passes (the row it wraps), its files then turned into the older till's: the same
 // lines under that till's stage names ("intent" while nothing was paid, also inside a charge it
 // knew no stage for; "paid" once the money was taken, also while the centre's post was out;
-// "central" once the centre held it), without what that till did not know. This till is started
+// "central" once the centre held it, "local" once the till did too), without what that till did
+// not know. This till is started
 // over that folder: its journal takes the files in and the login's one resolve completes them,
 // and the facts are the wrapped row's (the centre's ledger, the till's copies, the customer's
 // money at the payment service).
@@ -122,6 +123,31 @@ private:
     std::unique_ptr<IMoneyRoad> m_road;
     std::optional<std::filesystem::path> m_programDir;
 };
+
+// The renewals and replacements an older till left at "local": the centre and the till both
+// held the record, only the card's own write still to come (none for a magnetic card). The
+// stage is no case of the table's; the login finishes them without booking anything again.
+TEST(OlderTillFilesAtTheirLastStage, ARenewalOrReplacementLeftLocalIsFinishedAndBookedOnce)
+{
+    for (const char *row : {"cashRenewal", "onlineRenewal", "cashReplace", "onlineReplace"}) {
+        SCOPED_TRACE(row);
+        OlderTillKindRoad road(row);
+        TFaultCase local{"StoppedLocal", ECaseKind::Stopped};
+        local.Stage = params::TMoneyStage::Local;
+        local.Booked = true;
+        road.LeaveStopped(local);
+        road.Login();
+        const TRoadFacts facts = road.Facts();
+        EXPECT_EQ(facts.Open, 0) << facts;
+        EXPECT_EQ(facts.CentreBookings, 1) << facts;
+        EXPECT_EQ(facts.CentreBookings, facts.TillRecords) << facts;
+        EXPECT_EQ(facts.CentreFen, facts.TillFen) << facts;
+        if (facts.CustomerPayments >= 0) {
+            EXPECT_EQ(facts.CustomerPayments, 1) << facts;
+            EXPECT_EQ(facts.CustomerFen, facts.CentreFen) << facts;
+        }
+    }
+}
 
 //! The kinds of the older till's journal this table has no other row of, over the card screens'
 //! rows of each.
