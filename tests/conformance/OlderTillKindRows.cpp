@@ -5,10 +5,9 @@
 // lines under that till's stage names ("intent" while nothing was paid, also inside a charge it
 // knew no stage for; "paid" once the money was taken, also while the centre's post was out;
 // "central" once the centre held it, "local" once the till did too), without what that till did
-// not know. This till is started
-// over that folder: its journal takes the files in and the login's one resolve completes them,
-// and the facts are the wrapped row's (the centre's ledger, the till's copies, the customer's
-// money at the payment service).
+// not know. This till is started over that folder: its journal takes the files in and the login's
+// one resolve completes them, and the facts are the wrapped row's (the centre's ledger, the
+// till's copies, the customer's money at the payment service).
 #include "MoneyRoadTable.h"
 
 #include "OlderTillFiles.h"
