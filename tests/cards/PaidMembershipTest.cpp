@@ -539,6 +539,38 @@ TEST_F(PurchaseRefundTest, AChannelRefundOfUnknownOutcomeStaysPendingAndIsNeverS
     EXPECT_TRUE(prompt.AllAnswered());
 }
 
+// An online refund stopped once it was numbered, before its payout's number was drawn, sent
+// nothing: the login drops it without asking the payment service, and the purchase stays as it was.
+TEST_F(PurchaseRefundTest, AnOnlineRefundStoppedBeforeItsPayoutWasNumberedIsDroppedAtTheLogin)
+{
+    struct TillStopped
+    {};
+    Bought("L6", 99, "支付宝", "L6Y");
+    auto list = List();
+    listParts.NewRefundNo = [](const std::string &) -> std::string { throw TillStopped{}; };
+    list = std::make_unique<cards::PurchaseRefundModel>(listParts, *listMember);
+    list->Show();
+    prompt.ExpectConfirm("本次退款金额为99.00元，付款方式为支付宝, 确认要退款吗？").Answer(true);
+    EXPECT_THROW((void)list->Refund(), TillStopped);
+    ASSERT_EQ(cardJournal.Files().size(), 1u);
+    params::TMoneyEntry entry = params::TMoneyJournal::Read(cardJournal.Files()[0]);
+    EXPECT_EQ(entry.Stage, params::TMoneyStage::Numbered);
+
+    int asked = 0;
+    const cards::PaidRefundReadBack readBack = [&asked](const std::string &, const std::string &) {
+        ++asked;
+        return services::TPeerOutcome::Unknown("回查失败");
+    };
+    auto centre = services::rpc::CoMemberRpcService::Create(callers);
+    EXPECT_EQ(cards::ResolvePaidMemberRefundEntry(entry, cardJournal, *centre, listParts.SaveLog, readBack),
+              params::TMoneyResolution::Done);
+    EXPECT_EQ(asked, 0) << "nothing was sent to be read back";
+    EXPECT_TRUE(channelRefunds.empty());
+    EXPECT_EQ(Refunds(), 0u);
+    EXPECT_EQ(Logs("退款"), 0);
+    EXPECT_TRUE(prompt.AllAnswered());
+}
+
 // The payout left unanswered is settled at the next resolve by the payment service's read-back
 // under the refund number the journal keeps: refunded, the centre's cancel and the log follow
 // once; no such refund, the entry goes with the purchase as it was; while unclear, it waits.

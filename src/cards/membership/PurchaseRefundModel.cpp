@@ -398,9 +398,11 @@ params::TMoneyResolution ResolvePaidMemberRefundEntry(params::TMoneyEntry &entry
         }
         journal.Mark(entry, params::TMoneyStage::Central);
     }
-    if (entry.Stage == params::TMoneyStage::Numbered && purchase->TransactionNo.empty())
-        return params::TMoneyResolution::Done; // a cash refund not sent yet: no money moved
-    if (entry.Stage == params::TMoneyStage::Numbered || params::MayHaveMoved(entry.Stage)) {
+    // numbered, nothing was sent: a cash refund's cancel and an online payout both go out only in
+    // flight under their numbers, so no money moved
+    if (entry.Stage == params::TMoneyStage::Numbered)
+        return params::TMoneyResolution::Done;
+    if (params::MayHaveMoved(entry.Stage)) {
         // the payout went out unanswered: the payment service's read-back under its refund
         // number settles it; while it cannot tell, the entry stays for the cashier
         const services::TPeerOutcome seen = readBackRefund && !entry.RefundNo.empty()
