@@ -11,6 +11,7 @@
 #include "KillAfterWrite.h"
 #include "OkPrompt.h"
 #include "OnlinePayFixture.h"
+#include "PaidMembershipFixture.h"
 #include "PrizeExchangeFixture.h"
 #include "UnConsumePointFixture.h"
 #include "params/members/CardOpResolvers.h"
@@ -411,6 +412,98 @@ private:
     }
 };
 
+// --- a paid membership bought online, refunded online ------------------------------------------
+
+//! The refund list's fixture with the card journal under the name the channel rows use.
+class PaidRefundFixture : public cardstest::PurchaseRefundTest
+{
+protected:
+    params::TMoneyJournal &journal = cardJournal;
+};
+
+constexpr double kMembershipMoney = 99;
+constexpr const char *kMembershipPayNo = "PM0001";
+
+//! A paid membership of 99.00 the customer paid by "支付宝" under its pay number, refunded: the
+//! 99.00 goes back through the payment service under the refund's own number, then the purchase
+//! is cancelled at the member centre and the refund's log kept at the till.
+class PaidMemberRefundOnlineRoad final : public ChannelRefundRow<PaidRefundFixture>
+{
+public:
+    //! The payout through the channel, and the purchase's cancel at the member centre.
+    std::vector<std::string> MoneyCalls() const override { return {"payRpc.refund", "CustomerRPC.refundPurchase"}; }
+    PaidMemberRefundOnlineRoad()
+    {
+        SetUp();
+        payments.Serve(Tenant(), center.Port());
+        Bought("L1", kMembershipMoney, "支付宝", kMembershipPayNo);
+        payments.CustomerPaid(kMembershipPayNo, kMembershipMoney);
+        params::RegisterMoneyResolver(cards::kPaidMemberRefundJournalKind,
+                                      [this](params::TMoneyEntry &entry, const params::TMoneyJournal &j) {
+                                          auto centre = services::rpc::CoMemberRpcService::Create(callers);
+                                          return cards::ResolvePaidMemberRefundEntry(entry, j, *centre,
+                                                                                     RefundParts().SaveLog,
+                                                                                     payments.ReadBack());
+                                      });
+    }
+    ~PaidMemberRefundOnlineRoad() override
+    {
+        params::UnregisterMoneyResolver(cards::kPaidMemberRefundJournalKind);
+        TearDown();
+    }
+
+    void Run() override { Refund(RoadParts()); }
+    void LeaveStopped(const TFaultCase &c) override
+    {
+        // numbered before the payout's number is drawn, in flight under it; done once the money
+        // went back, before the purchase's cancel; the centre's step before the till's log
+        cards::PurchaseRefundParts parts = RoadParts();
+        if (c.Stage == params::TMoneyStage::InFlight)
+            parts.RefundOnline = KilledInTheCall(c, parts.RefundOnline);
+        RunStopped(cards::kPaidMemberRefundJournalKind, c, [&] { Refund(parts); });
+    }
+
+    TRoadFacts Facts() override
+    {
+        TRoadFacts facts;
+        std::tie(facts.CentreBookings, facts.CentreFen) = RowPayments::Refunded(Tenant());
+        // the purchase cancelled at the member centre and the refund's log at the till alike,
+        // else a disagreement
+        const int cancelled = static_cast<int>(Tenant().Ledger("paidMembers").Count("refund"));
+        const int logs = static_cast<int>(Logs("退款"));
+        facts.TillRecords = cancelled == logs ? logs : -1;
+        facts.TillFen = -Scalar("SELECT CAST(COALESCE(SUM(vip_card_user_money), 0) * 100 AS BIGINT) FROM "
+                                "vip_card_user_log WHERE vip_card_user_type = '退款'");
+        facts.Open = static_cast<int>(journal.Files().size());
+        return facts;
+    }
+    std::string AmountText() const override { return "99.00"; }
+
+private:
+    cards::PurchaseRefundParts RoadParts()
+    {
+        cards::PurchaseRefundParts parts = RefundParts();
+        parts.Prompt = &cashier;
+        parts.BuildRefundOrder = [](const model::TVipCardUserLog &log, const std::string &payNo) {
+            auto order = services::allpay::testing::PayOrder(-log.VipCardUserMoney);
+            order->OrderNo = payNo;
+            return order;
+        };
+        parts.NewRefundNo = payments.NewRefundNo();
+        parts.RefundOnline = payments.Channel();
+        parts.ReadBackRefund = payments.ReadBack();
+        return parts;
+    }
+    void Refund(const cards::PurchaseRefundParts &parts)
+    {
+        listParts = parts;
+        listMember = Member(501, nullptr);
+        cards::PurchaseRefundModel list(listParts, *listMember);
+        list.Show();
+        (void)list.Refund();
+    }
+};
+
 const int kDepositRefundOnlineRow = AddRow({"depositRefundOnline",
                                             {params::cardop::kDeposit},
                                             [] { return std::make_unique<DepositRefundOnlineRoad>(); }});
@@ -420,6 +513,10 @@ const int kPointUndoOnlineRow = AddRow({"unConsumePointOnline",
 const int kPrizeRefundOnlineRow = AddRow({"prizeRefundOnline",
                                           {cards::kPrizeRefundJournalKind},
                                           [] { return std::make_unique<PrizeRefundOnlineRoad>(); }});
+
+const int kPaidMemberRefundOnlineRow = AddRow({"onlinePaidMemberRefund",
+                                              {cards::kPaidMemberRefundJournalKind},
+                                              [] { return std::make_unique<PaidMemberRefundOnlineRoad>(); }});
 
 } // namespace
 } // namespace conformance

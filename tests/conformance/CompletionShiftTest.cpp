@@ -39,16 +39,20 @@ struct TShiftRoad
     params::TMoneyStage Stage = params::TMoneyStage::Done;
     //! Whether the centre held the booking at the stop (else the login makes it).
     bool Booked = false;
+    //! The centre's call the login books it with; empty: the row's money call.
+    std::string Booking = {};
 };
 
-//! The money taken and the centre's booking failed on its way; the cash refund of a paid
-//! membership never stops there (its entry is never done: the cash goes back after the centre's
-//! cancel), so it stops with the centre's cancel made and its copy not kept.
+//! The money taken (or, for an online refund, paid back) and the centre's booking failed on its
+//! way; the cash refund of a paid membership never stops there (its entry is never done: the cash
+//! goes back after the centre's cancel), so it stops with the centre's cancel made and its copy
+//! not kept.
 const std::vector<TShiftRoad> kShiftRoads = {
     {"cardCashDeposit"},
     {"cashPaidMember"},
     {"onlinePaidMember"},
     {"cashPaidMemberRefund", params::TMoneyStage::Central, true},
+    {"onlinePaidMemberRefund", params::TMoneyStage::Done, false, "CustomerRPC.refundPurchase"},
     {"cashTimesCard"},
     {"onlineTimesCard"},
 };
@@ -169,7 +173,8 @@ TEST_P(CompletionShiftTest, AnOperationCompletedAfterItsShiftClosedIsBookedIntoT
         closedFen = TakingsFen(*closed);
         EXPECT_EQ(TakingsFen(*next), 0);
     }
-    const std::size_t before = road->Centre().JournalOf(road->MoneyMethod()).size();
+    const std::string booking = shiftRoad.Booking.empty() ? road->MoneyMethod() : shiftRoad.Booking;
+    const std::size_t before = road->Centre().JournalOf(booking).size();
     const std::size_t shown = road->Told().size();
 
     road->Login();
@@ -193,7 +198,7 @@ TEST_P(CompletionShiftTest, AnOperationCompletedAfterItsShiftClosedIsBookedIntoT
     EXPECT_EQ(road->Facts().Open, 0) << road->Facts() << ::testing::PrintToString(login);
     // what the centre was sent at the login books the money into the open shift; a booking the
     // centre held already is not sent again
-    const std::vector<fakecenter::TenantJournalEntry> sent = road->Centre().JournalOf(road->MoneyMethod());
+    const std::vector<fakecenter::TenantJournalEntry> sent = road->Centre().JournalOf(booking);
     if (shiftRoad.Booked) {
         EXPECT_EQ(sent.size(), before) << "the centre held it: nothing is sent again";
     } else {
