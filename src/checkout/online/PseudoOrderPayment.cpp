@@ -57,6 +57,11 @@ bool PseudoOrderPayment::PayPseudoOrderOnline(std::unique_ptr<model::TPosOrder> 
     return true;
 }
 
+bool PseudoOrderPayment::DeviceTakesPayment() const
+{
+    return m_parts.Services.AlipayType && m_parts.Services.AlipayType() == kRuyiMode;
+}
+
 void PseudoOrderPayment::Tick()
 {
     ++m_seconds;

@@ -75,6 +75,9 @@ public:
                               TLate late = {});
 
     bool Running() const { return static_cast<bool>(m_done); }
+    //! The till's payment device takes the money itself (the Ruyi mode): the payment goes out
+    //! without a buyer's code, under the order's number.
+    bool DeviceTakesPayment() const;
 
 private:
     void Tick();
