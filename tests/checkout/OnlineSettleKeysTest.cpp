@@ -362,5 +362,37 @@ TEST_F(OnlineSettleKeysTest, ARuyiPaymentWhoseReplyIsLostIsReadBackUnderItsNumbe
     }
 }
 
+
+TEST_F(OnlineSettleKeysTest, APaymentThatNeverLeftTheTillFailsPlainlyAndLeavesNothingOpen)
+{
+    // The payment service has nothing listening at its address: the request never left the
+    // till, so nothing was taken. The payment fails in the till's words, with no question to the
+    // cashier and no read-back that could not connect either, and nothing stays open under its
+    // number for the login to name.
+    for (const char *mode : {checkout::kRuyiMode, ""}) {
+        SCOPED_TRACE(*mode ? "the Ruyi device" : "a payment code");
+        till.alipayType = mode;
+        std::unique_ptr<model::TPosOrder> order = NumberedSale();
+        const std::string no = order->OrderNo;
+        const int closed = services::testing::ClosedLoopbackPort();
+        params::testing::OnlinePayTill::Point(till.allpay, params::testing::kAllpayPath, closed);
+        params::testing::OnlinePayTill::Point(till.miniPay, params::testing::kMiniPayPath, closed);
+        prompt.Expect(PromptKind::Message);
+        int step = 0;
+        EXPECT_EQ(PayOnline(order, step, "", *mode ? "" : kPayCode), checkout::kOnlinePayCancelled) << LogText();
+        EXPECT_TRUE(prompt.AllAnswered());
+        ASSERT_FALSE(prompt.Shown().empty());
+        EXPECT_THAT(prompt.Shown().back().text, HasSubstr("支付宝支付失败"));
+        EXPECT_THAT(prompt.Shown().back().text, ::testing::Not(::testing::ContainsRegex("[Cc]onnect|[Rr]efused|[Rr]esolve")))
+            << "no transport text reaches the cashier";
+        EXPECT_FALSE(registry.IsPendingAppeal(no));
+        for (const checkout::GivenUpOnlinePayment &payment : snapshots.Payments().GivenUp())
+            EXPECT_NE(payment.OrderNo, no) << "nothing kept as given up";
+        EXPECT_TRUE(snapshots.Payments().PayNos(no).empty()) << "no entry left open";
+        EXPECT_EQ(Ledger().Count("payment"), 0u);
+        till.PointAt(center.Port());
+    }
+}
+
 } // namespace
 } // namespace checkouttest

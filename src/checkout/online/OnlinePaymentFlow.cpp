@@ -537,6 +537,12 @@ void OnlinePaymentFlow::Received(TPseudoPayResult result)
             Unconfirmed();
             return;
         }
+        if (result.NotSent) {
+            // the request never left the till: nothing was taken and there is nothing to ask
+            m_parts.Prompt.message(m_payType + core::Format("支付失败[%s]", result.Message));
+            NotConfirmed(ENotConfirmed::Refused);
+            return;
+        }
         // A refusal is read back before the sale's records go: a service that booked the
         // payment and answered a code in place of its record has taken the money.
         const OnlinePayAppealAnswer check = m_parts.Appeal.QueryOnlinePayAppeal(m_payOrderNo, m_order->OrderOperator);
