@@ -70,6 +70,8 @@ protected:
             codeParts.BookCode = "4021";
             codeParts.Devices = feed.Devices(mode);
             codeParts.Devices.NextPreOrderNo = [] { return std::string("PRE0001"); };
+            codeParts.Mode = till.alipayType;
+            codeParts.RuyiSerial = ruyiSerial;
             entry.PayType = entry.PayType.empty() ? "支付宝" : entry.PayType;
             return checkout::InputOnlinePayCodeForOrder(customer, std::move(codeParts), order, entry.Code,
                                                         entry.PayType, !order.CustomerId.empty(),
@@ -127,7 +129,57 @@ protected:
     LedgerAppeal appeal{till};
     std::vector<std::string> boxOrderNos;
     bool taoXianDa = false;
+    std::string ruyiSerial;
 };
+
+TEST_F(OnlinePayDeviceStepTest, TheRuyiDevicePaysTheSaleUnderItsNumberWithoutACode)
+{
+    // The Ruyi device takes the money itself: the scan dialog answers at once without a code,
+    // and the sale is paid at the device under the order's own number.
+    struct Case
+    {
+        const char *name;
+        const char *serial;
+        int result;
+    };
+    const std::vector<Case> cases = {
+        {"the device's serial set: paid at the device", "RY-1", checkout::kOnlinePayPaid},
+        {"no serial: nothing paid", "", checkout::kOnlinePayStay},
+    };
+    till.alipayType = checkout::kRuyiMode;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ruyiSerial = c.serial;
+        if (ruyiSerial.empty())
+            prompt.ExpectMessage("请设置如意设备号！");
+        checkout::TPayCodeDeviceFeed feed(nullptr, nullptr);
+        bool dialogShown = false;
+        checkout::online::TOnlinePayDeviceStep deviceStep(
+            DeviceParts(feed, 0, [&dialogShown](checkout::PayCodeModel &) { dialogShown = true; }));
+        const std::size_t paymentsBefore = Ledger().Count("payment");
+        const std::size_t sentBefore = Calls("ruyiRpc.payByRuyi");
+        checkout::OnlinePayOutcomeOfFlow outcome = Run(deviceStep, Sale());
+        EXPECT_EQ(outcome.Result, c.result) << LogText();
+        EXPECT_FALSE(dialogShown) << "no code is asked of the cashier";
+        EXPECT_TRUE(prompt.AllAnswered());
+        EXPECT_EQ(Calls("payRpc.payByBarcode"), 0u);
+        if (c.result != checkout::kOnlinePayPaid) {
+            EXPECT_EQ(Ledger().Count("payment"), paymentsBefore);
+            EXPECT_EQ(Calls("ruyiRpc.payByRuyi"), sentBefore);
+            continue;
+        }
+        ASSERT_NE(outcome.Order, nullptr);
+        EXPECT_EQ(Calls("ruyiRpc.payByRuyi"), sentBefore + 1);
+        const auto paid = Ledger().Find("payment", outcome.Order->OrderNo);
+        ASSERT_TRUE(paid) << "paid under the order's own number";
+        EXPECT_EQ(paid->Fen, 1250);
+        EXPECT_EQ(paid->PayType, "如意支付");
+        const auto stored = orders.Read(outcome.Order->OrderNo);
+        ASSERT_NE(stored, nullptr);
+        ASSERT_EQ(stored->GetPaymentArray()->Count(), 1);
+        EXPECT_EQ(stored->GetPaymentArray()->GetItems(0)->PaymentMoney, 12.5);
+    }
+}
 
 TEST_F(OnlinePayDeviceStepTest, TheBoxsCodeFromItsThreadPaysAndACancelledEntryPaysNothing)
 {

@@ -306,5 +306,93 @@ TEST_F(OnlineSettleKeysTest, ACashSettleAppealsTheOrdersPaymentBeforeItTakesTheC
     EXPECT_TRUE(prompt.AllAnswered());
 }
 
+
+TEST_F(OnlineSettleKeysTest, ARuyiPaymentWhoseReplyIsLostIsReadBackUnderItsNumberBeforeTheDevicePaysAgain)
+{
+    // The device took the money and its reply was lost. The cashier confirms it and the appeal
+    // finds it paid (the wallet the customer used at the device becomes the payment's type), or
+    // the cashier closes the question and the order's next key reads it back before anything is
+    // sent: the customer pays once.
+    struct Case
+    {
+        const char *name;
+        bool cashierConfirms;
+    };
+    const Case cases[] = {
+        {"the cashier confirms: the appeal settles it", true},
+        {"the cashier closes: the next key reads it back first", false},
+    };
+    till.alipayType = checkout::kRuyiMode;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<model::TPosOrder> order = NumberedSale();
+        const std::string no = order->OrderNo;
+        server.Tenant("4021").SetDataSet("allpayLogFields",
+                                         {{no, {{"payType", "微信条码支付"}, {"channelName", "微信支付"}}}});
+        TenantFault lost{TenantFault::Kind::DropBeforeReply};
+        lost.AfterEffect = true;
+        server.PlanFault("ruyiRpc.payByRuyi", lost);
+        const std::size_t sentBefore = Calls("ruyiRpc.payByRuyi");
+        prompt.Expect(PromptKind::OrderConfirm).Answer(c.cashierConfirms);
+        if (!c.cashierConfirms)
+            prompt.ExpectMessage("单号：" + no
+                                 + " 金额12.50元 线上支付结果未确认，顾客可能已付款，已记入待确认的线上支付，请核实顾客手机的支付记录！");
+        int step = 0;
+        int result = PayOnline(order, step, "", "");
+        if (!c.cashierConfirms) {
+            ASSERT_EQ(result, checkout::kOnlinePayCancelled) << LogText();
+            EXPECT_TRUE(registry.IsPendingAppeal(no)) << "kept open under its number";
+            prompt.ExpectMessage("该订单已有支付交易成功，无需继续支付, 并完成订单结算");
+            result = PayOnline(order, step, "", "");
+        }
+        ASSERT_EQ(result, checkout::kOnlinePayPaid) << LogText();
+        EXPECT_TRUE(prompt.AllAnswered());
+        EXPECT_EQ(Calls("ruyiRpc.payByRuyi"), sentBefore + 1) << "the device is never asked twice";
+        const auto paid = Ledger().Find("payment", no);
+        ASSERT_TRUE(paid);
+        EXPECT_EQ(paid->Fen, 1250);
+        auto stored = orders.Read(no);
+        ASSERT_NE(stored, nullptr);
+        EXPECT_TRUE(checkout::IsSettledOrder(*stored));
+        ASSERT_EQ(stored->GetPaymentArray()->Count(), 1);
+        EXPECT_NEAR(stored->GetPaymentArray()->GetItems(0)->PaymentMoney, 12.5, 0.001);
+        if (c.cashierConfirms)
+            EXPECT_EQ(stored->GetPaymentArray()->GetItems(0)->PaymentPayBy, "微信支付");
+        EXPECT_FALSE(registry.IsPendingAppeal(no));
+    }
+}
+
+
+TEST_F(OnlineSettleKeysTest, APaymentThatNeverLeftTheTillFailsPlainlyAndLeavesNothingOpen)
+{
+    // The payment service has nothing listening at its address: the request never left the
+    // till, so nothing was taken. The payment fails in the till's words, with no question to the
+    // cashier and no read-back that could not connect either, and nothing stays open under its
+    // number for the login to name.
+    for (const char *mode : {checkout::kRuyiMode, ""}) {
+        SCOPED_TRACE(*mode ? "the Ruyi device" : "a payment code");
+        till.alipayType = mode;
+        std::unique_ptr<model::TPosOrder> order = NumberedSale();
+        const std::string no = order->OrderNo;
+        const int closed = services::testing::ClosedLoopbackPort();
+        params::testing::OnlinePayTill::Point(till.allpay, params::testing::kAllpayPath, closed);
+        params::testing::OnlinePayTill::Point(till.miniPay, params::testing::kMiniPayPath, closed);
+        prompt.Expect(PromptKind::Message);
+        int step = 0;
+        EXPECT_EQ(PayOnline(order, step, "", *mode ? "" : kPayCode), checkout::kOnlinePayCancelled) << LogText();
+        EXPECT_TRUE(prompt.AllAnswered());
+        ASSERT_FALSE(prompt.Shown().empty());
+        EXPECT_THAT(prompt.Shown().back().text, HasSubstr("支付宝支付失败"));
+        EXPECT_THAT(prompt.Shown().back().text, ::testing::Not(::testing::ContainsRegex("[Cc]onnect|[Rr]efused|[Rr]esolve")))
+            << "no transport text reaches the cashier";
+        EXPECT_FALSE(registry.IsPendingAppeal(no));
+        for (const checkout::GivenUpOnlinePayment &payment : snapshots.Payments().GivenUp())
+            EXPECT_NE(payment.OrderNo, no) << "nothing kept as given up";
+        EXPECT_TRUE(snapshots.Payments().PayNos(no).empty()) << "no entry left open";
+        EXPECT_EQ(Ledger().Count("payment"), 0u);
+        till.PointAt(center.Port());
+    }
+}
+
 } // namespace
 } // namespace checkouttest

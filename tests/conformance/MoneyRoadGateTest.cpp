@@ -41,8 +41,6 @@ const std::set<std::string> kNotYetRowMethods = {
     // the till's payment code scanned by the customer, on either payment service
     "BizJsonRPC.qrPayByTypeV2",
     "payRpc.prePayByQrcode",
-    // the Ruyi payment of an online order
-    "ruyiRpc.payByRuyi",
     // a times card's units spent at the sale
     "CustomerRPC.saveExchangeCardConsume",
 };

@@ -50,7 +50,8 @@ void TOnlinePayDeviceStep::SendBoxCashierClose()
 
 int TOnlinePayDeviceStep::EnterCode(const model::TPosOrder &order, const std::string &payType,
                                     const std::string &givenCode, double amount,
-                                    const std::function<void()> &voidSaved, TOnlinePayCodeEntry &entry)
+                                    const std::function<void()> &voidSaved, TOnlinePayCodeEntry &entry,
+                                    bool deviceTakesPayment)
 {
     entry = {};
     if (!givenCode.empty()) {
@@ -74,7 +75,7 @@ int TOnlinePayDeviceStep::EnterCode(const model::TPosOrder &order, const std::st
         return kOnlinePayStay;
     }
     entry.PayType = payType;
-    if (m_parts.EnterCode && m_parts.EnterCode(order, amount, entry) && !entry.Code.empty()) {
+    if (m_parts.EnterCode && m_parts.EnterCode(order, amount, entry) && (!entry.Code.empty() || deviceTakesPayment)) {
         if (entry.PayType.empty())
             entry.PayType = PayTypeOfPayCode(entry.Code);
         return 0;

@@ -79,9 +79,12 @@ public:
     //! The code: the caller's (its pay type from its first two characters when none is given),
     //! else the box's (mode 2) or the scan dialog's. 0: go on with `entry`; 5: the entry was
     //! cancelled or gave no code (the box and the customer screen told; in mode 2
-    //! `voidSaved` voids an order saved for the box first).
+    //! `voidSaved` voids an order saved for the box first). `deviceTakesPayment`: the till's
+    //! payment device takes the money itself (the Ruyi device), so a dialog that answers without
+    //! a code goes on (as "支付宝" when it names no pay type).
     int EnterCode(const model::TPosOrder &order, const std::string &payType, const std::string &givenCode,
-                  double amount, const std::function<void()> &voidSaved, TOnlinePayCodeEntry &entry);
+                  double amount, const std::function<void()> &voidSaved, TOnlinePayCodeEntry &entry,
+                  bool deviceTakesPayment = false);
 
     //! Before the snapshot: an Alipay payment of a TaoXianDa store creates its platform order
     //! (the order recalculated); box mode 1 shows the paid page for a code not from a device.

@@ -288,6 +288,8 @@ bool OnlinePaymentFlow::Prepare(const std::string &payType, const std::string &p
     core::LogInfo("开始线上结算录入付款:" + order.OrderNo);
     m_parts.Devices.ShowCustomerScreenPayPrompt("请出示付款码！", balance);
     online::TOnlinePayCodeEntry entry{payCode, payType.empty() ? PayTypeOfPayCode(payCode) : payType};
+    // the Ruyi device takes the money itself: no buyer's code is needed
+    const bool deviceTakesPayment = m_parts.Payer.DeviceTakesPayment();
     bool numbered = false;
     if (m_parts.DeviceStep) {
         // the payment box of mode 2 pays the order under its number: it is fixed first
@@ -299,11 +301,12 @@ bool OnlinePaymentFlow::Prepare(const std::string &payType, const std::string &p
                 online::VoidOrderSavedForPayment(m_parts.Orders, *m_order, OnlineFlowUserName(), "线上付款自动取消",
                                                  "线上付款，用户自动取消", m_order->OrderBalance);
         };
-        if (m_parts.DeviceStep->EnterCode(*m_order, payType, payCode, balance, voidSaved, entry) != 0) {
+        if (m_parts.DeviceStep->EnterCode(*m_order, payType, payCode, balance, voidSaved, entry, deviceTakesPayment)
+            != 0) {
             End(kOnlinePayStay);
             return false;
         }
-    } else if (payCode.empty()) {
+    } else if (payCode.empty() && !deviceTakesPayment) {
         m_parts.Devices.ShowCustomerScreenPayState("取消支付！");
         End(kOnlinePayStay);
         return false;
@@ -534,6 +537,12 @@ void OnlinePaymentFlow::Received(TPseudoPayResult result)
             Unconfirmed();
             return;
         }
+        if (result.NotSent) {
+            // the request never left the till: nothing was taken and there is nothing to ask
+            m_parts.Prompt.message(m_payType + core::Format("支付失败[%s]", result.Message));
+            NotConfirmed(ENotConfirmed::Refused);
+            return;
+        }
         // A refusal is read back before the sale's records go: a service that booked the
         // payment and answered a code in place of its record has taken the money.
         const OnlinePayAppealAnswer check = m_parts.Appeal.QueryOnlinePayAppeal(m_payOrderNo, m_order->OrderOperator);
@@ -630,7 +639,8 @@ bool OnlinePaymentFlow::CompleteByAppeal(const OnlinePayAppealAnswer &answer)
         model::TPayment &payment = *payments->GetItems(i);
         if (!core::IsOnlinePaymentType(payment.PaymentPayBy))
             continue;
-        if (answer.Channel == "建行龙支付")
+        // the Ruyi device names the wallet that paid only in the payment's log
+        if (answer.Channel == "建行龙支付" || (m_parts.Payer.DeviceTakesPayment() && !answer.Channel.empty()))
             payment.PaymentPayBy = answer.Channel;
         payment.PaymentAcctNO = "POS消费";
         payment.PaymentBillNo = order.OrderNo;

@@ -170,7 +170,12 @@ TOnlinePayResult RunOnlinePayment(const params::TOnlinePayServices &services,
         out.TransactionNo.clear();
         out.Code = text;
         out.Message = text;
-        out.Outcome = services::TPeerOutcome::OfFailure(e).Kind;
+        const services::TPeerOutcome failure = services::TPeerOutcome::OfFailure(e);
+        out.Outcome = failure.Kind;
+        out.NotSent = failure.NeverSent();
+        if (out.NotSent)
+            // shown to the cashier as the failure: the till's words, never the transport's
+            out.Message = services::CashierFailureText(e);
         if (aggregatedPayInitialised && WorkerContains(text, "CoInitialize"))
             aggregatedPayInitialised->store(false);
     }

@@ -52,6 +52,10 @@ struct TOnlinePayResult
     //! Done: paid; Refused: the service refused; Unknown: the money may have been taken.
     services::EPeerOutcome Outcome = services::EPeerOutcome::Refused;
     bool Success() const { return Outcome == services::EPeerOutcome::Done; }
+    //! Refused because the request provably never left the till (the service's address not
+    //! resolved, nothing accepting the connection): nothing was taken and nothing needs a
+    //! read-back.
+    bool NotSent = false;
     std::string TransactionNo;
     std::string Code;
     std::string Message;

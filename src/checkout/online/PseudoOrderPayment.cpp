@@ -57,6 +57,11 @@ bool PseudoOrderPayment::PayPseudoOrderOnline(std::unique_ptr<model::TPosOrder> 
     return true;
 }
 
+bool PseudoOrderPayment::DeviceTakesPayment() const
+{
+    return m_parts.Services.AlipayType && m_parts.Services.AlipayType() == kRuyiMode;
+}
+
 void PseudoOrderPayment::Tick()
 {
     ++m_seconds;
@@ -102,6 +107,7 @@ void PseudoOrderPayment::Received(TOnlinePayResult result)
     }
     TPseudoPayResult answer;
     answer.Answer = result.Outcome;
+    answer.NotSent = result.NotSent;
     answer.Code = result.Code;
     answer.Message = result.Message;
     answer.TransactionNo = result.TransactionNo;

@@ -24,6 +24,8 @@ struct TPseudoPayResult
 {
     //! Done: paid; Refused: the service refused; Unknown: the money may have been taken.
     services::EPeerOutcome Answer = services::EPeerOutcome::Refused;
+    //! Refused because the request provably never left the till: nothing to read back.
+    bool NotSent = false;
     std::string Code;
     std::string Message;
     std::string TransactionNo;
@@ -75,6 +77,9 @@ public:
                               TLate late = {});
 
     bool Running() const { return static_cast<bool>(m_done); }
+    //! The till's payment device takes the money itself (the Ruyi mode): the payment goes out
+    //! without a buyer's code, under the order's number.
+    bool DeviceTakesPayment() const;
 
 private:
     void Tick();
