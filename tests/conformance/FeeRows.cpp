@@ -90,6 +90,7 @@ class ToldAtLogin
 {
 public:
     std::vector<std::string> Told() const { return told; }
+    std::vector<std::string> ShownOnScreen() const { return cashier.Shown(); }
     void LoginWith(const params::TMoneyJournal &journal)
     {
         const std::size_t from = cashier.Shown().size();
@@ -225,6 +226,7 @@ public:
     std::string ReadBackMethod() const override { return "CardRPC.findRelatCardByCardUserNum"; }
     bool Meets(const TFaultCase &c) const override { return FeeMeets(tender, c); }
     bool LosesThePaymentsReply() override { return LoseThePaymentsReply(tender, channel); }
+    bool FaultsItsPayment(const TFaultCase &c) override { return tender == EFeeTender::Online && channel.Fault(c); }
 
     void Run() override
     {
@@ -259,6 +261,7 @@ public:
         return facts;
     }
     std::vector<std::string> Told() override { return ToldAtLogin::Told(); }
+    std::vector<std::string> ShownByItsScreens() override { return ShownOnScreen(); }
     std::string AmountText() const override { return "20.00"; }
     std::string NumberText() const override { return "R1"; }
 
@@ -292,6 +295,7 @@ public:
     std::string ReadBackMethod() const override { return "CardRPC.findReplaceCardByCardUserNum"; }
     bool Meets(const TFaultCase &c) const override { return FeeMeets(tender, c); }
     bool LosesThePaymentsReply() override { return LoseThePaymentsReply(tender, channel); }
+    bool FaultsItsPayment(const TFaultCase &c) override { return tender == EFeeTender::Online && channel.Fault(c); }
 
     void Run() override
     {
@@ -320,6 +324,7 @@ public:
         return facts;
     }
     std::vector<std::string> Told() override { return ToldAtLogin::Told(); }
+    std::vector<std::string> ShownByItsScreens() override { return ShownOnScreen(); }
     std::string AmountText() const override { return "10.00"; }
 
 private:
@@ -369,6 +374,7 @@ public:
                && !(tender == EFeeTender::Cash && StopsWhereItNeverWrites(c, {params::TMoneyStage::Numbered}));
     }
     bool LosesThePaymentsReply() override { return LoseThePaymentsReply(tender, channel); }
+    bool FaultsItsPayment(const TFaultCase &c) override { return tender == EFeeTender::Online && channel.Fault(c); }
 
     void Run() override
     {
@@ -408,6 +414,7 @@ public:
         return facts;
     }
     std::vector<std::string> Told() override { return ToldAtLogin::Told(); }
+    std::vector<std::string> ShownByItsScreens() override { return ShownOnScreen(); }
     std::string AmountText() const override { return "99.00"; }
     std::string NumberText() const override { return "100107240610020001"; }
 
@@ -490,6 +497,7 @@ public:
         return facts;
     }
     std::vector<std::string> Told() override { return ToldAtLogin::Told(); }
+    std::vector<std::string> ShownByItsScreens() override { return ShownOnScreen(); }
     std::string AmountText() const override { return "99.00"; }
 };
 
@@ -530,6 +538,7 @@ public:
                     && StopsWhereItNeverWrites(c, {params::TMoneyStage::Numbered, params::TMoneyStage::Central}));
     }
     bool LosesThePaymentsReply() override { return LoseThePaymentsReply(tender, *channel); }
+    bool FaultsItsPayment(const TFaultCase &c) override { return tender == EFeeTender::Online && channel->Fault(c); }
 
     void Run() override
     {
@@ -572,6 +581,7 @@ public:
         return facts;
     }
     std::vector<std::string> Told() override { return ToldAtLogin::Told(); }
+    std::vector<std::string> ShownByItsScreens() override { return ShownOnScreen(); }
     std::string AmountText() const override { return "100.00"; }
     std::string NumberText() const override { return "VL1"; }
 
@@ -621,6 +631,7 @@ public:
         return FeeMeets(tender, c) && !StopsWhereItNeverWrites(c, {params::TMoneyStage::Numbered});
     }
     bool LosesThePaymentsReply() override { return LoseThePaymentsReply(tender, channel); }
+    bool FaultsItsPayment(const TFaultCase &c) override { return tender == EFeeTender::Online && channel.Fault(c); }
 
     void Run() override
     {
@@ -654,6 +665,7 @@ public:
         return facts;
     }
     std::vector<std::string> Told() override { return ToldAtLogin::Told(); }
+    std::vector<std::string> ShownByItsScreens() override { return ShownOnScreen(); }
     std::string AmountText() const override { return "5.00"; }
     std::string NumberText() const override { return "HCP1"; }
 

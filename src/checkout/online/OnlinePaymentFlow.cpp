@@ -534,6 +534,14 @@ void OnlinePaymentFlow::Received(TPseudoPayResult result)
             Unconfirmed();
             return;
         }
+        if (result.NotSent) {
+            // the request never left the till: nothing can have been taken, and a read-back
+            // would meet the same closed door and never tell
+            core::LogWarn(core::Format("单据%s支付请求未发出[%s]", m_payOrderNo, result.Message));
+            m_parts.Prompt.message(m_payType + core::Format("支付失败[%s]", services::kNotSentText));
+            NotConfirmed(ENotConfirmed::Refused);
+            return;
+        }
         // A refusal is read back before the sale's records go: a service that booked the
         // payment and answered a code in place of its record has taken the money.
         const OnlinePayAppealAnswer check = m_parts.Appeal.QueryOnlinePayAppeal(m_payOrderNo, m_order->OrderOperator);

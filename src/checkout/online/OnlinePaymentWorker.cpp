@@ -170,7 +170,9 @@ TOnlinePayResult RunOnlinePayment(const params::TOnlinePayServices &services,
         out.TransactionNo.clear();
         out.Code = text;
         out.Message = text;
-        out.Outcome = services::TPeerOutcome::OfFailure(e).Kind;
+        const services::TPeerOutcome failed = services::TPeerOutcome::OfFailure(e);
+        out.Outcome = failed.Kind;
+        out.NotSent = failed.NeverSent();
         if (aggregatedPayInitialised && WorkerContains(text, "CoInitialize"))
             aggregatedPayInitialised->store(false);
     }

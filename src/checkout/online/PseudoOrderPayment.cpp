@@ -102,6 +102,7 @@ void PseudoOrderPayment::Received(TOnlinePayResult result)
     }
     TPseudoPayResult answer;
     answer.Answer = result.Outcome;
+    answer.NotSent = result.NotSent;
     answer.Code = result.Code;
     answer.Message = result.Message;
     answer.TransactionNo = result.TransactionNo;

@@ -24,6 +24,8 @@ struct TPseudoPayResult
 {
     //! Done: paid; Refused: the service refused; Unknown: the money may have been taken.
     services::EPeerOutcome Answer = services::EPeerOutcome::Refused;
+    //! For Refused: the request never left the till (TOnlinePayResult::NotSent).
+    bool NotSent = false;
     std::string Code;
     std::string Message;
     std::string TransactionNo;
