@@ -233,5 +233,91 @@ TEST_F(OnlinePayWiringTest, TheShiftIncomePortPaysTheCountedCashAtTheLedger)
     localdb::UnregisterLocalDbServices();
 }
 
+//! What a port of the payment worker answered of one payment: its outcome and whether the
+//! request is proven never to have left the till.
+struct TWorkerAnswer
+{
+    services::EPeerOutcome Outcome = services::EPeerOutcome::Done;
+    bool NotSent = false;
+};
+
+//! Pays the order through one port and waits for the worker's answer on its own thread.
+TWorkerAnswer PaidThrough(const std::function<bool(std::function<void(TWorkerAnswer)>, std::string &)> &start)
+{
+    std::mutex lock;
+    std::condition_variable arrived;
+    std::optional<TWorkerAnswer> answer;
+    std::string error;
+    EXPECT_TRUE(start(
+        [&](TWorkerAnswer got) {
+            const std::lock_guard guard(lock);
+            answer = got;
+            arrived.notify_all();
+        },
+        error))
+        << error;
+    std::unique_lock guard(lock);
+    EXPECT_TRUE(arrived.wait_for(guard, std::chrono::seconds(20), [&] { return answer.has_value(); }));
+    return answer.value_or(TWorkerAnswer{});
+}
+
+// The ports that hand the worker's answer to the card screens and to the shift close carry the
+// transport's proof that the request never left the till (nothing listening at the service's
+// address), so those roads refuse it without a read-back; a reply cut while it is being sent
+// (after the service took the money) proves nothing of the kind and stays unknown.
+TEST_F(OnlinePayWiringTest, APaymentThatNeverLeftTheTillIsAPlainRefusalAndACutReplyStaysUnknown)
+{
+    testsupport::QueueDispatcher dispatcher;
+    shell::TTillCardOnlinePayments cards([] { return nullptr; }, [this] { return till.Services(); }, dispatcher,
+                                         nullptr, {});
+    shell::TTillShiftIncomePayment shift([] { return nullptr; }, [this] { return till.Services(); }, dispatcher,
+                                         nullptr);
+    const std::vector<std::pair<const char *, std::function<bool(std::function<void(TWorkerAnswer)>, std::string &)>>>
+        ports = {
+            {"card screens",
+             [&](std::function<void(TWorkerAnswer)> done, std::string &error) {
+                 return cards.PayPseudoOrderOnline(
+                     *PayOrder(20), "支付宝",
+                     [done](cards::TCardOnlinePayAnswer a) { done({a.Paid ? services::EPeerOutcome::Done : a.Outcome, a.NotSent}); },
+                     error);
+             }},
+            {"shift close",
+             [&](std::function<void(TWorkerAnswer)> done, std::string &error) {
+                 return shift.Start(
+                     *PayOrder(20), "支付宝",
+                     [done](reports::TOnlinePayResult r) {
+                         done({r.Success ? services::EPeerOutcome::Done
+                                         : r.Unknown ? services::EPeerOutcome::Unknown : services::EPeerOutcome::Refused,
+                               r.NotSent});
+                     },
+                     error);
+             }},
+        };
+    struct Case
+    {
+        const char *Name;
+        bool NothingListens;
+        services::EPeerOutcome Outcome;
+        bool NotSent;
+    };
+    for (const Case c : {Case{"nothing listening", true, services::EPeerOutcome::Refused, true},
+                         Case{"the reply cut while it is sent", false, services::EPeerOutcome::Unknown, false}}) {
+        for (const auto &[name, start] : ports) {
+            SCOPED_TRACE(std::string(c.Name) + ", " + name);
+            if (c.NothingListens)
+                till.PointAt(services::testing::ClosedLoopbackPort());
+            else
+                server.PlanFault("payRpc.payByBarcode", {fakecenter::TenantFault::Kind::DropConnection});
+            const TWorkerAnswer answer = PaidThrough(start);
+            EXPECT_EQ(answer.Outcome, c.Outcome);
+            EXPECT_EQ(answer.NotSent, c.NotSent);
+            if (c.NothingListens)
+                EXPECT_FALSE(server.Tenant("4021").Ledger("allpay").Find("payment", "B77")) << "nothing was taken";
+            till.PointAt(center.Port());
+            server.ClearFaults();
+        }
+    }
+}
+
 } // namespace
 } // namespace checkouttest

@@ -4,6 +4,7 @@
 // document store, whatever replies are lost; and the amount pad.
 #include "OtherInOutFixture.h"
 #include "checkout/otherinout/SpecialNumberPadModel.h"
+#include "core/prompt/PromptTexts.h"
 #include "model/runtime/CloneOf.h"
 
 namespace checkouttest {
@@ -383,6 +384,41 @@ TEST_F(OtherInOutTest, ARefusedPaymentClosesWithCancelAndNoDocument)
     EXPECT_EQ(Documents().Count("otherInout"), 0u);
     EXPECT_THAT(LogText(), HasSubstr("在线其他收支支付支付失败[余额不足]"));
     EXPECT_TRUE(store->All().empty());
+}
+
+// A payment that never left the till (nothing listening at the payment service) took nothing:
+// refused at once, the document left with nothing pending and the cashier told in the till's
+// words; a reply cut while it is sent follows a payment the service took, so it is asked of the
+// cashier and kept pending until it is read back.
+TEST_F(OtherInOutTest, APaymentThatNeverLeftTheTillIsRefusedInTheTillsWordsAndACutReplyStaysPending)
+{
+    {
+        SCOPED_TRACE("nothing listening");
+        till.PointAt(services::testing::ClosedLoopbackPort());
+        auto dialog = Open();
+        Fill(*dialog, "房租", "线上结算", 20);
+        prompt.Expect(PromptKind::SystemBox, std::string("在线结算支付失败[") + services::kNotSentText + "]")
+            .WithCaption("提示");
+        dialog->Ok();
+        ASSERT_TRUE(Answered(*dialog));
+        EXPECT_EQ(dialog->Result(), OtherInOutResult::Cancel);
+        EXPECT_TRUE(store->All().empty()) << "nothing pending of a payment that never left";
+        EXPECT_EQ(Ledger().Count("payment"), 0u);
+        till.PointAt(center.Port());
+    }
+    {
+        SCOPED_TRACE("the reply cut while it is sent");
+        server.PlanFault("payRpc.payByBarcode", TenantFault{TenantFault::Kind::DropConnection});
+        auto dialog = Open();
+        Fill(*dialog, "房租", "线上结算", 20);
+        prompt.Expect(PromptKind::Confirm, core::prompt_texts::kPayResultUnknownQuestion).Answer(false);
+        dialog->Ok();
+        ASSERT_TRUE(Answered(*dialog));
+        EXPECT_EQ(dialog->Result(), OtherInOutResult::Cancel);
+        ASSERT_EQ(store->All().size(), 1u) << "a payment that may have been taken stays pending";
+        EXPECT_EQ(store->All()[0].State, checkout::kPayStatePaying);
+    }
+    EXPECT_EQ(Documents().Count("otherInout"), 0u);
 }
 
 TEST_F(OtherInOutTest, APaidIncomeWhoseSaveFailsIsSavedByTheNextOkWithoutPayingAgain)

@@ -106,6 +106,16 @@ public:
     std::string MoneyMethod() const override { return "payRpc.refund"; }
     std::string ReadBackMethod() const override { return "payRpc.refundAppeal"; }
     bool Meets(const TFaultCase &) const override { return true; }
+    //! Nothing listening where the till sends its refunds: the refund never leaves the till. (A
+    //! reply cut while it is sent is this row's NotBookedClosedMidReply: the refund is its money
+    //! call.)
+    bool FaultsItsPayment(const TFaultCase &c) override
+    {
+        if (c.Kind != ECaseKind::PaymentNotSent)
+            return false;
+        payments.till.PointAt(services::testing::ClosedLoopbackPort());
+        return true;
+    }
     void Login() override { params::ResolveAllMoneyRoads(this->journal, &cashier); }
     std::vector<std::string> Told() override
     {

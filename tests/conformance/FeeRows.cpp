@@ -75,6 +75,7 @@ class ToldAtLogin
 {
 public:
     std::vector<std::string> Told() const { return told; }
+    std::vector<std::string> ShownOnScreen() const { return cashier.Shown(); }
     void LoginWith(const params::TMoneyJournal &journal)
     {
         const std::size_t from = cashier.Shown().size();
@@ -210,6 +211,7 @@ public:
     std::string ReadBackMethod() const override { return "CardRPC.findRelatCardByCardUserNum"; }
     bool Meets(const TFaultCase &c) const override { return FeeMeets(tender, c); }
     bool LosesThePaymentsReply() override { return LoseThePaymentsReply(tender, channel); }
+    bool FaultsItsPayment(const TFaultCase &c) override { return tender == EFeeTender::Online && channel.Fault(c); }
 
     void Run() override
     {
@@ -244,6 +246,7 @@ public:
         return facts;
     }
     std::vector<std::string> Told() override { return ToldAtLogin::Told(); }
+    std::vector<std::string> ShownByItsScreens() override { return ShownOnScreen(); }
     std::string AmountText() const override { return "20.00"; }
     std::string NumberText() const override { return "R1"; }
 
@@ -277,6 +280,7 @@ public:
     std::string ReadBackMethod() const override { return "CardRPC.findReplaceCardByCardUserNum"; }
     bool Meets(const TFaultCase &c) const override { return FeeMeets(tender, c); }
     bool LosesThePaymentsReply() override { return LoseThePaymentsReply(tender, channel); }
+    bool FaultsItsPayment(const TFaultCase &c) override { return tender == EFeeTender::Online && channel.Fault(c); }
 
     void Run() override
     {
@@ -305,6 +309,7 @@ public:
         return facts;
     }
     std::vector<std::string> Told() override { return ToldAtLogin::Told(); }
+    std::vector<std::string> ShownByItsScreens() override { return ShownOnScreen(); }
     std::string AmountText() const override { return "10.00"; }
 
 private:
@@ -354,6 +359,7 @@ public:
                && !(tender == EFeeTender::Cash && StopsWhereItNeverWrites(c, {params::TMoneyStage::Numbered}));
     }
     bool LosesThePaymentsReply() override { return LoseThePaymentsReply(tender, channel); }
+    bool FaultsItsPayment(const TFaultCase &c) override { return tender == EFeeTender::Online && channel.Fault(c); }
 
     void Run() override
     {
@@ -393,6 +399,7 @@ public:
         return facts;
     }
     std::vector<std::string> Told() override { return ToldAtLogin::Told(); }
+    std::vector<std::string> ShownByItsScreens() override { return ShownOnScreen(); }
     std::string AmountText() const override { return "99.00"; }
     std::string NumberText() const override { return "100107240610020001"; }
 
@@ -482,6 +489,7 @@ public:
         return facts;
     }
     std::vector<std::string> Told() override { return ToldAtLogin::Told(); }
+    std::vector<std::string> ShownByItsScreens() override { return ShownOnScreen(); }
     std::string AmountText() const override { return "99.00"; }
 };
 
@@ -522,6 +530,7 @@ public:
                     && StopsWhereItNeverWrites(c, {params::TMoneyStage::Numbered, params::TMoneyStage::Central}));
     }
     bool LosesThePaymentsReply() override { return LoseThePaymentsReply(tender, *channel); }
+    bool FaultsItsPayment(const TFaultCase &c) override { return tender == EFeeTender::Online && channel->Fault(c); }
 
     void Run() override
     {
@@ -564,6 +573,7 @@ public:
         return facts;
     }
     std::vector<std::string> Told() override { return ToldAtLogin::Told(); }
+    std::vector<std::string> ShownByItsScreens() override { return ShownOnScreen(); }
     std::string AmountText() const override { return "100.00"; }
     std::string NumberText() const override { return "VL1"; }
 
@@ -613,6 +623,7 @@ public:
         return FeeMeets(tender, c) && !StopsWhereItNeverWrites(c, {params::TMoneyStage::Numbered});
     }
     bool LosesThePaymentsReply() override { return LoseThePaymentsReply(tender, channel); }
+    bool FaultsItsPayment(const TFaultCase &c) override { return tender == EFeeTender::Online && channel.Fault(c); }
 
     void Run() override
     {
@@ -646,6 +657,7 @@ public:
         return facts;
     }
     std::vector<std::string> Told() override { return ToldAtLogin::Told(); }
+    std::vector<std::string> ShownByItsScreens() override { return ShownOnScreen(); }
     std::string AmountText() const override { return "5.00"; }
     std::string NumberText() const override { return "HCP1"; }
 

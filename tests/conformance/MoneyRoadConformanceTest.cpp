@@ -3,6 +3,8 @@
 // again once the centre answers; after each, what the centre booked and what the till holds.
 #include "MoneyRoadTable.h"
 
+#include "services/jsonrpc/HttpPost.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -38,13 +40,16 @@ std::string CaseName(const ::testing::TestParamInfo<TRowCase> &info)
 void PlanCase(IMoneyRoad &road, const TFaultCase &c)
 {
     using K = fakecenter::TenantFault::Kind;
-    if (c.Kind == ECaseKind::PaymentReplyLost || road.ActsOutOnItsDevice(c))
+    if (c.Kind == ECaseKind::PaymentReplyLost || c.Kind == ECaseKind::PaymentNotSent
+        || c.Kind == ECaseKind::PaymentReplyCut || road.ActsOutOnItsDevice(c))
         return;
     fakecenter::TenantFault fault;
     switch (c.Kind) {
     case ECaseKind::Clean:
     case ECaseKind::Stopped:
     case ECaseKind::PaymentReplyLost:
+    case ECaseKind::PaymentNotSent:
+    case ECaseKind::PaymentReplyCut:
         return;
     case ECaseKind::LostAfterBooking:
     case ECaseKind::ReadBackCannotAnswer:
@@ -137,11 +142,35 @@ TEST_P(MoneyRoadConformance, TheLedgerAndTheTillAgreeAndNothingMovesTwice)
 
     if (c.Kind == ECaseKind::PaymentReplyLost && !road->LosesThePaymentsReply())
         GTEST_SKIP() << row.Name << " charges no payment channel before it books";
+    const bool faultsThePayment = c.Kind == ECaseKind::PaymentNotSent || c.Kind == ECaseKind::PaymentReplyCut;
+    if (faultsThePayment && !road->FaultsItsPayment(c))
+        GTEST_SKIP() << row.Name << " charges no payment channel it can fault so";
     PlanCase(*road, c);
     if (c.Kind == ECaseKind::Stopped)
         road->LeaveStopped(c);
     else
         road->Run();
+    if (faultsThePayment) {
+        const TRoadFacts afterTheRun = road->Facts();
+        SCOPED_TRACE(::testing::Message() << "after the run: " << afterTheRun);
+        if (c.Kind == ECaseKind::PaymentReplyCut && afterTheRun.CustomerPayments > 0)
+            EXPECT_TRUE(afterTheRun.Open > 0 || afterTheRun.CentreBookings > 0)
+                << "the customer's money taken behind a cut reply was dropped as refused";
+        if (c.Kind == ECaseKind::PaymentNotSent) {
+            EXPECT_EQ(afterTheRun.CentreBookings, 0) << "booked though its payment never left the till";
+            EXPECT_LE(afterTheRun.CustomerPayments, 0) << "the customer was charged";
+            EXPECT_EQ(afterTheRun.Open, 0) << "a request that never left the till was kept open";
+            // told in the till's words that the centre was not reached, never in the transport's
+            const std::vector<std::string> shown = road->ShownByItsScreens();
+            const auto says = [&shown](const char *part) {
+                return std::any_of(shown.begin(), shown.end(),
+                                   [part](const std::string &text) { return text.find(part) != std::string::npos; });
+            };
+            EXPECT_TRUE(says(services::kNotSentText)) << ::testing::PrintToString(shown);
+            EXPECT_FALSE(says("Socket Error") || says("Failed to connect") || says("Couldn't connect"))
+                << ::testing::PrintToString(shown);
+        }
+    }
     if (c.Kind == ECaseKind::ReadBackCannotAnswer)
         for (int i = 0; i < 4; ++i)
             road->Centre().PlanFault(road->ReadBackMethod(), {fakecenter::TenantFault::Kind::Http502});
@@ -186,7 +215,8 @@ TEST_P(MoneyRoadConformance, TheLedgerAndTheTillAgreeAndNothingMovesTwice)
         EXPECT_EQ(last.CustomerPayments, last.CentreBookings) << "the customer's payment and the centre disagree";
         EXPECT_EQ(last.CustomerFen, last.CentreFen) << "the customer's money and the centre disagree";
     }
-    if (c.Kind == ECaseKind::Refused || (c.Kind == ECaseKind::Stopped && c.Stage == params::TMoneyStage::Numbered))
+    if (c.Kind == ECaseKind::Refused || c.Kind == ECaseKind::PaymentNotSent
+        || (c.Kind == ECaseKind::Stopped && c.Stage == params::TMoneyStage::Numbered))
         EXPECT_EQ(last.CentreBookings, 0) << "a refused or unsent operation booked";
     if (c.Kind == ECaseKind::Clean)
         EXPECT_EQ(last.CentreBookings, 1);

@@ -33,6 +33,8 @@ std::vector<TFaultCase> AllCases()
     cases.push_back({"BookedBehindARefusalWhoseReadBackCannotAnswer", ECaseKind::RefusedAndTheReadBackCannotAnswer,
                      K::ErrorWithCode});
     cases.push_back({"PaidThenThePaymentsReplyLost", ECaseKind::PaymentReplyLost});
+    cases.push_back({"ThePaymentNeverLeftTheTill", ECaseKind::PaymentNotSent});
+    cases.push_back({"ThePaymentsReplyCutAfterItCharged", ECaseKind::PaymentReplyCut});
     for (const auto &[name, stage, booked] : std::vector<std::tuple<const char *, S, bool>>{
              {"StoppedNumbered", S::Numbered, false},
              {"StoppedInFlightBooked", S::InFlight, true},

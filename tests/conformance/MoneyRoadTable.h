@@ -38,6 +38,13 @@ enum class ECaseKind {
     //! channel's answer is lost: its appeal cannot tell either (a road charging no such channel
     //! does not meet it)
     PaymentReplyLost,
+    //! the payment channel the road charges has nothing listening at its address: the request
+    //! never leaves the till, so nothing may stay open and nothing is read back
+    PaymentNotSent,
+    //! the payment channel takes the customer's money and its reply is cut while it is being
+    //! sent: the request reached the channel, so it is never a refusal; the payment is read back
+    //! and the operation completed once
+    PaymentReplyCut,
 };
 
 struct TFaultCase
@@ -111,6 +118,10 @@ public:
     //! A road that charges a payment channel before it books (a card screen's online fee) loses
     //! that channel's answer after the customer paid: true when it took the case.
     virtual bool LosesThePaymentsReply() { return false; }
+    //! Such a road faults its payment channel as a PaymentNotSent or PaymentReplyCut case says
+    //! (nothing listening at the channel's address; the channel's reply cut after it charged):
+    //! true when it took the case.
+    virtual bool FaultsItsPayment(const TFaultCase &) { return false; }
 
     //! The cashier's road, once, with whatever the centre's fault plan holds.
     virtual void Run() = 0;
@@ -124,6 +135,9 @@ public:
     virtual TRoadFacts Facts() = 0;
     //! Every text the cashier was shown so far.
     virtual std::vector<std::string> Told() = 0;
+    //! Every text the road's own screens showed the cashier so far (a row whose Told() keeps only
+    //! what its logins said gives its screens' texts here).
+    virtual std::vector<std::string> ShownByItsScreens() { return Told(); }
     //! The operation's amount as the cashier is told it ("20.00").
     virtual std::string AmountText() const = 0;
     //! The operation's number as the cashier is told it; empty where the row cannot give it, and

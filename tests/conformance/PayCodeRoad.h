@@ -83,9 +83,21 @@ public:
         // transaction history, and it answers no result codes. Its refusal is read back as
         // every refusal is, and that read-back never proves it either: a payment it refused
         // stays named as one lost before its booking does.
+        // A payment that never left the till needs no proof of the service: it took nothing.
         if (m_service == EService::Legacy)
             return c.Kind == ECaseKind::Clean || c.Kind == ECaseKind::LostAfterBooking
-                   || c.Kind == ECaseKind::ReadBackCannotAnswer;
+                   || c.Kind == ECaseKind::ReadBackCannotAnswer || c.Kind == ECaseKind::PaymentNotSent;
+        return true;
+    }
+
+    //! Nothing listening where the till sends its payments: the code never leaves the till. (A
+    //! reply cut while it is sent is this row's NotBookedClosedMidReply: its payment call is the
+    //! row's money call.)
+    bool FaultsItsPayment(const TFaultCase &c) override
+    {
+        if (c.Kind != ECaseKind::PaymentNotSent)
+            return false;
+        till.PointAt(services::testing::ClosedLoopbackPort());
         return true;
     }
 

@@ -66,6 +66,16 @@ public:
         return c.Kind != ECaseKind::Stopped || c.Stage != params::TMoneyStage::Numbered;
     }
 
+    //! Nothing listening where the till sends the fee's payment: it never leaves the till. (A reply
+    //! cut while it is sent is this row's NotBookedClosedMidReply: the payment is its money call.)
+    bool FaultsItsPayment(const TFaultCase &c) override
+    {
+        if (c.Kind != ECaseKind::PaymentNotSent)
+            return false;
+        pay.PointAt(services::testing::ClosedLoopbackPort());
+        return true;
+    }
+
     void Run() override { Exchange(ports); }
     void LeaveStopped(const TFaultCase &c) override
     {

@@ -47,11 +47,12 @@ public:
         auto paying = model::CloneOf(order);
         params::OnlinePayQueries queries = m_till.Queries();
         cards::TCardOnlinePayAnswer answer;
-        std::string info;
         if (Stop && !StopBooked)
             throw TStopped{};
-        answer.Outcome = params::PayOrderByOnlineChannel(queries, *paying, params::kOnlineChannelPay, type,
-                                                         answer.Message, info);
+        const services::TPeerOutcome outcome = params::OnlineChannelOutcome(queries, *paying, params::kOnlineChannelPay, type);
+        answer.Outcome = outcome.Kind;
+        answer.Message = outcome.IsDone() ? std::string() : outcome.Reason;
+        answer.NotSent = outcome.NeverSent();
         if (Stop)
             throw TStopped{}; // the service booked it, the till never learnt it
         answer.Paid = answer.Outcome == services::EPeerOutcome::Done;
@@ -175,6 +176,22 @@ public:
         lost.AfterEffect = true;
         m_server.PlanFault(kPaymentMethod, lost);
         AppealsCannotAnswer(8);
+    }
+    //! Nothing listens where the till sends its payments: no request of the fee's payment (nor
+    //! its appeal) leaves the till.
+    void Unreachable() { m_pay.PointAt(services::testing::ClosedLoopbackPort()); }
+    //! The service charges the customer and its answer is cut while it is sent.
+    void CutTheReply() { m_server.PlanFault(kPaymentMethod, {fakecenter::TenantFault::Kind::DropConnection}); }
+    //! The payment channel faulted as the case says; false for a case of another kind.
+    bool Fault(const TFaultCase &c)
+    {
+        if (c.Kind == ECaseKind::PaymentNotSent)
+            Unreachable();
+        else if (c.Kind == ECaseKind::PaymentReplyCut)
+            CutTheReply();
+        else
+            return false;
+        return true;
     }
     //! The customer's money: what the payment service holds paid.
     void CountTheCustomersMoney(TRoadFacts &facts)

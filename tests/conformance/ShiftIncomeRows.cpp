@@ -110,6 +110,16 @@ public:
                    && c.Stage != params::TMoneyStage::Card);
     }
 
+    //! Nothing listening where the till sends the shift's cash: the payment never leaves the till.
+    //! (A reply cut while it is sent is this row's NotBookedClosedMidReply.)
+    bool FaultsItsPayment(const TFaultCase &c) override
+    {
+        if (c.Kind != ECaseKind::PaymentNotSent)
+            return false;
+        till.PointAt(services::testing::ClosedLoopbackPort());
+        return true;
+    }
+
     //! The cashier's "交班" on the reconciliation screen of a freshly started till.
     void Run() override
     {

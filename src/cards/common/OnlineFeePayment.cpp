@@ -243,6 +243,14 @@ services::TPeerOutcome OnlineFeePayment::Outcome(const TCardOnlinePayAnswer &ans
     const std::string message = answered ? answer.Message : std::string("等待支付结果超时");
     core::LogError(core::Format(m_texts.FailedLog, message));
     const std::string which = core::Format("支付单[%s]金额[%.2f]", order.OrderNo, m_amount);
+    if (answered && answer.Outcome == services::EPeerOutcome::Refused && answer.NotSent) {
+        // the request never left the till: nothing was taken, and the appeal would meet the
+        // same closed door and never tell; the cashier is told the centre was not reached
+        core::LogWarn(core::Format("%s支付请求未发出，不需核实", which));
+        prompt.systemBox("提示", core::Format(m_texts.Failed, std::string(services::kNotSentText)),
+                         core::SystemIcon::Error);
+        return services::TPeerOutcome::NotSentRefusal(message);
+    }
     // Only a proven refusal is told as one: anything else may have taken the money. A refusal
     // is read back first, as the sale's is: a service that booked the payment and answered a
     // code in place of its record has taken the money; a read-back that cannot tell leaves the

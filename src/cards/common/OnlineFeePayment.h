@@ -93,8 +93,9 @@ public:
 
     //! Pays the pseudo order: Done (the proof's number is the order's, its amount what the
     //! channel says it received; a refusal the read-back finds paid included), Refused (nothing
-    //! was taken: the channel said no and its read-back proves nothing taken, or the payment
-    //! never started) or Unknown (the money may be taken: the caller keeps its journal
+    //! was taken: the channel said no and its read-back proves nothing taken, the request never
+    //! left the till (its NotSent set, believed without a read-back), or the payment never
+    //! started) or Unknown (the money may be taken: the caller keeps its journal
     //! entry and its number, and reads the payment back before anything is charged again).
     //! `late` (may be empty) gets an answer that arrives after the wait ended, on the screen's
     //! thread.

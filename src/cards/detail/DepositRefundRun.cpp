@@ -304,10 +304,10 @@ bool RefundSteps::Online()
     }
     if (answer.Paid())
         return true;
-    if (!answer.Unknown()) {
+    if (!answer.Unknown() && !answer.Outcome.NeverSent()) {
         // a refusal is read back under the refund's number before it is believed: a refund the
         // service holds went back, whatever its answer said, and one the read-back cannot tell
-        // of may have
+        // of may have (one that never left the till gave nothing back)
         const services::TPeerOutcome seen =
             p.ReadBackRefund ? p.ReadBackRefund(payNo, refundNo) : services::TPeerOutcome::Unknown("退款结果无法查询");
         if (seen.IsDone()) {

@@ -382,9 +382,10 @@ bool UnConsumePointRun::Undo(const UnConsumePointModel &model)
             }
         }
         params::TTerminalAnswer refund = RefundUndoOnline(p, *income, *refundOrder, entry);
-        if (refund.Outcome.IsRefused()) {
+        if (refund.Outcome.IsRefused() && !refund.Outcome.NotSent) {
             // a refusal is read back before it is believed: the service may hold the refund, and
-            // a read-back that cannot tell leaves it unknown
+            // a read-back that cannot tell leaves it unknown (one that never left the till gave
+            // nothing back)
             const services::EPeerOutcome seen = ReadBackUndoRefund(entry, p.Centre);
             if (seen == services::EPeerOutcome::Done) {
                 core::LogInfo(core::Format("积分退货[%s]退款[%s]回查已退款", entry.DocumentNum, entry.RefundNo));

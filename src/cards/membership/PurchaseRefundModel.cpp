@@ -286,9 +286,10 @@ bool PurchaseRefundModel::Refund()
                 refund.Message = e.what();
             }
         }
-        if (refund.Outcome.IsRefused() && !entry.RefundNo.empty()) {
+        if (refund.Outcome.IsRefused() && !refund.Outcome.NotSent && !entry.RefundNo.empty()) {
             // a refusal is read back under the refund's number before it is believed: a payout
-            // booked behind it went back, and one the read-back cannot tell of may have
+            // booked behind it went back, and one the read-back cannot tell of may have (one that
+            // never left the till paid nothing out)
             const services::TPeerOutcome seen = m_parts.ReadBackRefund
                                                     ? m_parts.ReadBackRefund(entry.RefundPayNo, entry.RefundNo)
                                                     : services::TPeerOutcome::Unknown("退款结果无法查询");

@@ -29,6 +29,9 @@ struct TCardOnlinePayAnswer
     //! How an answer that is not paid ended: only the service's proven refusal is Refused; a
     //! reply that proves nothing either way (lost, cut, unsigned, another order) is Unknown.
     services::EPeerOutcome Outcome = services::EPeerOutcome::Unknown;
+    //! For Refused: the request never left the till (no connection could be made): nothing was
+    //! taken, and the refusal stands without a read-back.
+    bool NotSent = false;
     std::string Code;
     std::string Message;
     //! From the order's first payment, when it has one.

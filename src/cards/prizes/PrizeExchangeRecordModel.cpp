@@ -381,9 +381,10 @@ PrizeExchangeRecordModel::Outcome PrizeExchangeRecordModel::PayOnline(PrizeBooki
     services::TPeerOutcome paid = fee.Pay(std::move(order), m_ports.Till.Operator);
     if (m_ports.ClearCustomerScreen)
         m_ports.ClearCustomerScreen();
-    if (paid.IsRefused()) {
+    if (paid.IsRefused() && !paid.NotSent) {
         // a refusal is read back before it is believed: a service that booked the payment and
-        // answered a code in place of its record has taken the money
+        // answered a code in place of its record has taken the money (one that never left the
+        // till took nothing)
         const services::TPeerOutcome seen = PrizePaymentHeld(m_ports, orderNo);
         if (seen.IsDone() && (!seen.Proof.Amount || std::fabs(*seen.Proof.Amount - doc.OtherInoutMoney) <= 0.001)) {
             core::LogInfo(core::Format("其他收支单据号[%s]支付单号[%s]回查为支付成功。", doc.OtherInoutBillNo, orderNo));

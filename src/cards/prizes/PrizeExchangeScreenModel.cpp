@@ -384,9 +384,10 @@ bool PrizeExchangeScreenModel::Refund(int index)
                 answer.Outcome = services::TPeerOutcome::OfFailure(e);
                 answer.Message = e.what();
             }
-            if (answer.Outcome.IsRefused()) {
+            if (answer.Outcome.IsRefused() && !answer.Outcome.NotSent) {
                 // a refusal is read back before it is believed: the service may hold the refund,
-                // and a read-back that cannot tell leaves it unknown
+                // and a read-back that cannot tell leaves it unknown (one that never left the
+                // till gave nothing back)
                 switch (PrizeRefundHeld(m_ports, entry)) {
                 case services::EPeerOutcome::Done:
                     core::LogInfo(core::Format("兑奖退款[%s]退款单号[%s]回查已退款", entry.DocumentNum, entry.RefundNo));
@@ -412,7 +413,9 @@ bool PrizeExchangeScreenModel::Refund(int index)
                                                 doc.OtherInoutMoney));
                 } else {
                     PrizeRefundJournalled(m_ports.Journal, [&] { m_ports.Journal->Remove(entry); });
-                    prompt.message("退款结果获取异常，请重试！");
+                    // a refund that never left the till is told as the centre not reached
+                    prompt.message(answer.Outcome.NeverSent() ? std::string(services::kNotSentText)
+                                                              : std::string("退款结果获取异常，请重试！"));
                 }
                 return false;
             }

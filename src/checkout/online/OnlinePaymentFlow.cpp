@@ -538,8 +538,10 @@ void OnlinePaymentFlow::Received(TPseudoPayResult result)
             return;
         }
         if (result.NotSent) {
-            // the request never left the till: nothing was taken and there is nothing to ask
-            m_parts.Prompt.message(m_payType + core::Format("支付失败[%s]", result.Message));
+            // the request never left the till: nothing can have been taken, and a read-back
+            // would meet the same closed door and never tell
+            core::LogWarn(core::Format("单据%s支付请求未发出[%s]", m_payOrderNo, result.Message));
+            m_parts.Prompt.message(m_payType + core::Format("支付失败[%s]", services::kNotSentText));
             NotConfirmed(ENotConfirmed::Refused);
             return;
         }

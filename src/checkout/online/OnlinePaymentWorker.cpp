@@ -170,12 +170,9 @@ TOnlinePayResult RunOnlinePayment(const params::TOnlinePayServices &services,
         out.TransactionNo.clear();
         out.Code = text;
         out.Message = text;
-        const services::TPeerOutcome failure = services::TPeerOutcome::OfFailure(e);
-        out.Outcome = failure.Kind;
-        out.NotSent = failure.NeverSent();
-        if (out.NotSent)
-            // shown to the cashier as the failure: the till's words, never the transport's
-            out.Message = services::CashierFailureText(e);
+        const services::TPeerOutcome failed = services::TPeerOutcome::OfFailure(e);
+        out.Outcome = failed.Kind;
+        out.NotSent = failed.NeverSent();
         if (aggregatedPayInitialised && WorkerContains(text, "CoInitialize"))
             aggregatedPayInitialised->store(false);
     }

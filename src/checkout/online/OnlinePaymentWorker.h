@@ -51,6 +51,9 @@ struct TOnlinePayResult
     std::uint64_t Attempt = 0;
     //! Done: paid; Refused: the service refused; Unknown: the money may have been taken.
     services::EPeerOutcome Outcome = services::EPeerOutcome::Refused;
+    //! For Refused: the transport proves the request never left the till (no connection could be
+    //! made), so nothing can have been taken: the refusal needs no read-back.
+    bool NotSent = false;
     bool Success() const { return Outcome == services::EPeerOutcome::Done; }
     //! Refused because the request provably never left the till (the service's address not
     //! resolved, nothing accepting the connection): nothing was taken and nothing needs a

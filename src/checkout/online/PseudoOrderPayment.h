@@ -24,7 +24,7 @@ struct TPseudoPayResult
 {
     //! Done: paid; Refused: the service refused; Unknown: the money may have been taken.
     services::EPeerOutcome Answer = services::EPeerOutcome::Refused;
-    //! Refused because the request provably never left the till: nothing to read back.
+    //! For Refused: the request never left the till (TOnlinePayResult::NotSent).
     bool NotSent = false;
     std::string Code;
     std::string Message;

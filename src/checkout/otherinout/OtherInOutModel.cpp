@@ -505,7 +505,11 @@ void OtherInOutModel::PaymentAnswered(TPseudoPayResult result)
     if (result.Answer == services::EPeerOutcome::Refused) {
         m_env.Pending->Remove(kOtherInoutPayKind, m_billNo);
         m_stage = Stage::Fresh;
-        m_env.Prompt->systemBox("提示", core::Format("在线结算支付失败[%s]", result.Message), core::SystemIcon::Error);
+        // a request that never left the till is told as the centre not reached, in the till's words
+        m_env.Prompt->systemBox("提示",
+                                core::Format("在线结算支付失败[%s]", result.NotSent ? std::string(services::kNotSentText)
+                                                                                  : result.Message),
+                                core::SystemIcon::Error);
         Close(OtherInOutResult::Cancel);
         return;
     }

@@ -347,6 +347,9 @@ EPeerOutcome OnlineChannelRefundKeeping(OnlinePayQueries &queries,
         info = result->ChannelName;
         return OnlineChannelFinish(*result, errorText);
     } catch (const std::exception &error) {
+        // a request that never left the till refunded nothing: its caller is told so as it is
+        if (services::ProvenNotSent(error))
+            throw;
         errorText = error.what();
         core::LogError(errorText);
         // Any failure but the service's own refusal may have refunded: the records are kept
@@ -358,6 +361,22 @@ EPeerOutcome OnlineChannelRefundKeeping(OnlinePayQueries &queries,
         }
         return outcome;
     }
+}
+
+//! An operation's outcome as the one outcome: Done with the refund number as its proof (empty
+//! for a payment), else refused or unknown with the reason.
+services::TPeerOutcome OnlineChannelOutcomeOf(EPeerOutcome kind, const std::string &errorText,
+                                              const std::string &refundNo)
+{
+    switch (kind) {
+    case EPeerOutcome::Done:
+        return services::TPeerOutcome::Done({refundNo, std::nullopt, {}});
+    case EPeerOutcome::Refused:
+        return services::TPeerOutcome::Refused(errorText);
+    case EPeerOutcome::Unknown:
+        break;
+    }
+    return services::TPeerOutcome::Unknown(errorText);
 }
 
 } // namespace
@@ -375,23 +394,52 @@ services::TPeerOutcome RefundOrderByOnlineChannel(OnlinePayQueries &queries,
 {
     std::string errorText;
     bool booked = false;
+    EPeerOutcome kind = EPeerOutcome::Unknown;
     try {
-        switch (OnlineChannelRefundOrder(queries, order, payTypeName, errorText, refundNo, &booked)) {
-        case EPeerOutcome::Done:
-            return services::TPeerOutcome::Done({refundNo, std::nullopt, {}});
-        case EPeerOutcome::Refused:
-            return services::TPeerOutcome::Refused(errorText);
-        case EPeerOutcome::Unknown:
-            break;
-        }
+        kind = OnlineChannelRefundOrder(queries, order, payTypeName, errorText, refundNo, &booked);
     } catch (const std::exception &error) {
         core::LogError(error.what());
         return services::TPeerOutcome::OfFailure(error);
     }
-    services::TPeerOutcome unknown = services::TPeerOutcome::Unknown(errorText);
-    if (booked)
-        unknown.Code = kRefundNumberBooked;
-    return unknown;
+    services::TPeerOutcome outcome = OnlineChannelOutcomeOf(kind, errorText, refundNo);
+    if (outcome.IsUnknown() && booked)
+        outcome.Code = kRefundNumberBooked;
+    return outcome;
+}
+
+services::TPeerOutcome OnlineChannelOutcome(OnlinePayQueries &queries,
+                                            model::TPosOrder &order,
+                                            int operation,
+                                            const std::string &payTypeName,
+                                            const std::string &refundNo,
+                                            std::string *info)
+{
+    std::string errorText;
+    std::string channel;
+    EPeerOutcome outcome = EPeerOutcome::Refused;
+    try {
+        switch (operation) {
+        case kOnlineChannelPay:
+            outcome = OnlineChannelPay(queries, order, payTypeName, errorText);
+            break;
+        case kOnlineChannelRefund:
+            outcome = OnlineChannelRefundOrder(queries, order, payTypeName, errorText, refundNo);
+            break;
+        case kOnlineChannelRefundKeepingRecords:
+            outcome = OnlineChannelRefundKeeping(queries, order, payTypeName, errorText, channel, refundNo);
+            break;
+        default:
+            errorText = "未知操作类型";
+            break;
+        }
+    } catch (const std::exception &error) {
+        core::LogError(error.what());
+        // the failure's type, not its words: a request that never left the till stays one
+        return services::TPeerOutcome::OfFailure(error);
+    }
+    if (info)
+        *info = channel;
+    return OnlineChannelOutcomeOf(outcome, errorText, refundNo);
 }
 
 EPeerOutcome PayOrderByOnlineChannel(OnlinePayQueries &queries,
@@ -402,25 +450,10 @@ EPeerOutcome PayOrderByOnlineChannel(OnlinePayQueries &queries,
                              std::string &info,
                              const std::string &refundNo)
 {
-    errorText.clear();
     info.clear();
-    try {
-        switch (operation) {
-        case kOnlineChannelPay:
-            return OnlineChannelPay(queries, order, payTypeName, errorText);
-        case kOnlineChannelRefund:
-            return OnlineChannelRefundOrder(queries, order, payTypeName, errorText, refundNo);
-        case kOnlineChannelRefundKeepingRecords:
-            return OnlineChannelRefundKeeping(queries, order, payTypeName, errorText, info, refundNo);
-        default:
-            errorText = "未知操作类型";
-            return EPeerOutcome::Refused;
-        }
-    } catch (const std::exception &error) {
-        errorText = error.what();
-        core::LogError(errorText);
-        return services::FailureOutcome(error);
-    }
+    const services::TPeerOutcome outcome = OnlineChannelOutcome(queries, order, operation, payTypeName, refundNo, &info);
+    errorText = outcome.IsDone() ? std::string() : outcome.Reason;
+    return outcome.Kind;
 }
 
 } // namespace params

@@ -41,6 +41,14 @@ services::EPeerOutcome PayOrderByOnlineChannel(OnlinePayQueries &queries,
                              std::string &info,
                              const std::string &refundNo = {});
 
+//! PayOrderByOnlineChannel as the one outcome: Done (its proof's number the refund number, for
+//! a refund under one), Refused with the reason and NotSent set where the request never left the
+//! till (no connection could be made), or Unknown with the reason; `info` (may be null) gets the
+//! refund's channel name.
+services::TPeerOutcome OnlineChannelOutcome(OnlinePayQueries &queries, model::TPosOrder &order, int operation,
+                                            const std::string &payTypeName, const std::string &refundNo = {},
+                                            std::string *info = nullptr);
+
 //! The code of an Unknown refund outcome whose peer answered that the refund number is booked
 //! already ("退款交易重复") and whose read-back under that number did not confirm it yet: proof
 //! that a refund under the number reached the service, so it is read back (and may be sent

@@ -111,6 +111,8 @@ struct TOnlinePayResult
     //! The outcome is open: the money may be taken (a lost or unproven reply).
     bool Unknown = false;
     std::string Channel = {}; //!< the pay type that paid
+    //! The request never left the till (no connection could be made): nothing was taken.
+    bool NotSent = false;
 };
 
 //! The counted cash paid in as an online payment.

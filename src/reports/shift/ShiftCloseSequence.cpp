@@ -732,6 +732,13 @@ bool ShiftCloseSequence::PayInShiftIncome(Close &c)
             return true;
         }
         core::LogError(core::Format("交班现金支付失败[%s]", result.Message));
+        if (result.NotSent) {
+            // the request never left the till: nothing was taken under the number, and a
+            // read-back would meet the same closed door; the next payment may draw a new number
+            journal.Remove(entry);
+            c.Prompt.message(std::string(kPayFailedPrefix) + services::kNotSentText);
+            return false;
+        }
         // An open outcome (no answer, a lost or unproven reply, the codes that leave it open) and a
         // refusal alike are read back under the number before anything is believed: a service
         // that booked the payment and answered a code in place of its record has taken the money.

@@ -48,6 +48,10 @@ public:
     const char *ClassName() const noexcept override { return "ERpcNotSent"; }
 };
 
+//! What the cashier is told of a request that never left the till: the peer could not be reached,
+//! so nothing was taken or given back and the operation may simply be tried again.
+inline constexpr const char *kNotSentText = "无法连接服务器，本次请求未发出，请检查网络后重试！";
+
 //! How a remote call that moves money or value ended. It is told from the failure's type and the
 //! reply's proof, never from an error's words: the words differ between transports and versions,
 //! and a wrong guess takes or gives money twice.

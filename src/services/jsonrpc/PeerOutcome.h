@@ -52,6 +52,13 @@ struct TPeerOutcome
         outcome.Reason = std::move(reason);
         return outcome;
     }
+    //! A refusal the transport proves: the request never left the till (ERpcNotSent).
+    static TPeerOutcome NotSentRefusal(std::string reason)
+    {
+        TPeerOutcome outcome = Refused(std::move(reason));
+        outcome.NotSent = true;
+        return outcome;
+    }
     static TPeerOutcome Unknown(std::string reason)
     {
         TPeerOutcome outcome;

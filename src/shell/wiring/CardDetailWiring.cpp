@@ -1,6 +1,8 @@
 #include "shell/wiring/CardDetailWiring.h"
 
 #include "cards/detail/UnConsumePointRun.h"
+#include "core/Format.h"
+#include "core/Logging.h"
 #include "params/money/MoneyJournal.h"
 #include "params/payment/OnlineChannel.h"
 #include "services/allpay/RefundNumbers.h"
@@ -21,12 +23,15 @@ params::TTerminalAnswer RefundOnlineUnderNumber(params::OnlinePayQueries &querie
                                             const std::string &payType, const std::string &refundNo)
 {
     params::TTerminalAnswer answer;
-    std::string info;
-    switch (params::PayOrderByOnlineChannel(queries, order, params::kOnlineChannelRefundKeepingRecords, payType,
-                                            answer.Message, info, refundNo)) {
-    case services::EPeerOutcome::Done: answer.Outcome = services::TPeerOutcome::Done({refundNo, std::nullopt, {}}); break;
-    case services::EPeerOutcome::Refused: answer.Outcome = services::TPeerOutcome::Refused(answer.Message); break;
-    case services::EPeerOutcome::Unknown: answer.Outcome = services::TPeerOutcome::Unknown(answer.Message); break;
+    answer.Outcome = params::OnlineChannelOutcome(queries, order, params::kOnlineChannelRefundKeepingRecords, payType,
+                                                  refundNo);
+    if (!answer.Outcome.IsDone())
+        answer.Message = answer.Outcome.Reason;
+    if (answer.Outcome.NeverSent()) {
+        // the transport's own text stays in the log; the cashier is told the centre was not reached
+        core::LogError(core::Format("退款[%s]请求未发出：%s", refundNo, answer.Message));
+        answer.Message = services::kNotSentText;
+        answer.Outcome.Reason = answer.Message;
     }
     return answer;
 }

@@ -169,6 +169,7 @@ bool TTillShiftIncomePayment::Start(const model::TPosOrder &order,
             answer.Message = result.Message;
             answer.Code = result.Code;
             answer.Unknown = result.Outcome == services::EPeerOutcome::Unknown;
+            answer.NotSent = result.NotSent;
             if (result.Order && result.Order->GetPaymentArray()->Count() > 0)
                 answer.Channel = result.Order->GetPaymentArray()->GetItems(0)->PaymentPayBy;
             done(std::move(answer));
@@ -234,6 +235,7 @@ bool TTillCardOnlinePayments::PayPseudoOrderOnline(const model::TPosOrder &order
             cards::TCardOnlinePayAnswer answer;
             answer.Paid = result.Success();
             answer.Outcome = result.Outcome;
+            answer.NotSent = result.NotSent;
             answer.Code = result.Code;
             answer.Message = result.Message;
             answer.TransactionNo = result.TransactionNo;
