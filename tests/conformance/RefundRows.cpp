@@ -5,6 +5,7 @@
 #include "MoneyRoadTable.h"
 
 #include "KillAfterWrite.h"
+#include "RefundStops.h"
 #include "BankTermFixture.h"
 #include "OkPrompt.h"
 #include "RefundFlowFixture.h"
@@ -126,27 +127,7 @@ public:
     //! reply and its read-backs lost; else the refund stops there.
     void LeaveStopped(const TFaultCase &c) override
     {
-        const params::TMoneyStage stage = c.Stage;
-        EXPECT_TRUE(RunKilledAfterItWrote(
-            [stage](const params::TMoneyEntry &written) {
-                if (written.Kind != params::moneykind::kRefund)
-                    return false;
-                const checkout::RefundJournalEntry entry = checkout::RefundJournal::FromMoneyEntry(written);
-                if (stage == params::TMoneyStage::Numbered)
-                    return entry.Channels.empty();
-                return !entry.Channels.empty() && entry.Channels.front().Stage == stage;
-            },
-            c, dir / "killed", [this] { Run(); },
-            [this](bool booked) {
-                fakecenter::TenantFault lost{booked ? fakecenter::TenantFault::Kind::DropBeforeReply
-                                                    : fakecenter::TenantFault::Kind::Http502};
-                lost.AfterEffect = booked;
-                server.PlanFault(MoneyMethod(), lost);
-                for (int i = 0; i < 6; ++i)
-                    server.PlanFault(ReadBackMethod(), {fakecenter::TenantFault::Kind::Http502});
-            }))
-            << "the refund never wrote " << c.Name;
-        server.ClearFaults();
+        LeaveRefundStopped(c, dir / "killed", [this] { Run(); }, server, *this);
     }
     params::TMoneySummary ResolveAtLogin() override
     {
