@@ -686,7 +686,7 @@ bool RefundFlow::RefundOnline(const OnlineRefundChannel &row,
     // proves nothing of that one
     const params::TMoneyStage before = journaled ? journaled->Stage : params::TMoneyStage::Numbered;
     bool movedBefore = false;
-    if (journaled && !journaled->RefundNo.empty() && !queries.AllpayConfigured()) {
+    if (journaled && !journaled->RefundNo.empty() && queries.RefundsByCancelOnce()) {
         // The older service cancels the payment of the pay number whole, and once: a cancel it
         // took stays taken, and its answer to the same cancel sent again is the answer to the
         // first (its payment check proves a payment not cancelled, never one cancelled). A

@@ -152,6 +152,10 @@ public:
 
     //! The "支付聚合" parameters name both AppID and Secret.
     bool AllpayConfigured() const;
+    //! Whether a refund is the older service's cancel of the pay number's payment: taken whole and
+    //! once, so the same cancel sent again gives back nothing more and is answered as the first
+    //! (its answer settles a cancel no read-back can prove).
+    bool RefundsByCancelOnce() const { return !AllpayConfigured(); }
     const TOnlinePayServices &Services() const { return m_services; }
     //! The aggregated client and the merchant's AppId and Key.
     std::unique_ptr<services::allpay::IAllpayRpcService> Allpay() const;
