@@ -16,6 +16,8 @@
 #include "params/payment/OnlinePayQueries.h"
 #include "services/rpc/RemoteRpcService.h"
 
+#include <algorithm>
+
 namespace conformance {
 namespace {
 
@@ -69,9 +71,16 @@ public:
     {
         LeaveRefundStopped(c, dir / "killed", [this] { Run(); }, server, *this);
     }
+    //! The login's one resolve alone, the refund not opened again: what it showed.
+    std::vector<std::string> ResolveAtLogin()
+    {
+        const std::size_t before = cashier.Shown().size();
+        (void)params::ResolveAllMoneyRoads(params::TMoneyJournal(dir.Path()), &cashier);
+        return ShownSince(cashier.Shown(), before);
+    }
     void Login() override
     {
-        (void)params::ResolveAllMoneyRoads(params::TMoneyJournal(dir.Path()), &cashier);
+        (void)ResolveAtLogin();
         // the cashier opens the original's refund again while its journal holds its step
         const std::optional<checkout::RefundJournalEntry> kept = refunds.Read(kLegacyOriginalNo);
         if (kept && !kept->Channels.empty())
@@ -141,6 +150,17 @@ TEST(LegacyRefund, ARefundOpenedAgainSendsTheSameCancelAndForgetsNoEarlierOne)
     ASSERT_TRUE(road.Step());
     EXPECT_EQ(road.Step()->Stage, params::TMoneyStage::Unknown);
     EXPECT_EQ(road.Facts().CentreBookings, 1);
+    // no read-back proves the cancel: the cashier and the login are told how it is finished
+    const auto finishedBy = [](const std::vector<std::string> &shown) {
+        return std::any_of(shown.begin(), shown.end(), [](const std::string &text) {
+            return text.find("[S6001A]") != std::string::npos && text.find("18.80") != std::string::npos
+                   && text.find("打开原单[S6001]再次【退货】") != std::string::npos;
+        });
+    };
+    EXPECT_TRUE(finishedBy(road.Told())) << ::testing::PrintToString(road.Told());
+    const std::vector<std::string> atLogin = road.ResolveAtLogin();
+    EXPECT_TRUE(finishedBy(atLogin)) << ::testing::PrintToString(atLogin);
+    EXPECT_EQ(road.Step()->Stage, params::TMoneyStage::Unknown) << "the payment check proves no cancel";
 
     road.ServiceUnreachable();
     road.Run();

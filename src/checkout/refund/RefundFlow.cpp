@@ -251,7 +251,7 @@ void RefundFlow::Refuse(const std::string &text)
 
 void RefundFlow::TellUnknownRefund(const RefundChannelStep &step)
 {
-    m_parts.Prompt.message(UnknownRefundText(step));
+    m_parts.Prompt.message(UnknownRefundText(step, m_original.OrderNo));
 }
 
 
@@ -277,11 +277,13 @@ void RefundFlow::WriteJournal()
 RefundChannelStep &RefundFlow::Journaled(const std::string &channel,
                                          const std::string &tender,
                                          double amount,
-                                         const std::string &refundNo)
+                                         const std::string &refundNo,
+                                         bool settledBySendingAgain)
 {
     if (RefundChannelStep *step = m_journal.Find(channel, tender, amount))
         return *step;
     RefundChannelStep step;
+    step.SettledBySendingAgain = settledBySendingAgain;
     step.Channel = channel;
     step.Tender = tender;
     step.PayNo = m_payNo;
@@ -699,6 +701,7 @@ bool RefundFlow::RefundOnline(const OnlineRefundChannel &row,
         core::LogInfo(core::Format("原单据[%s]%s退款[%s]按原支付单号[%s]再次撤销", m_original.OrderNo, name,
                                    journaled->RefundNo, journaled->PayNo));
         movedBefore = params::MayHaveMoved(before);
+        journaled->SettledBySendingAgain = true;
         journaled->Stage = params::TMoneyStage::InFlight;
         WriteJournal();
     } else if (journaled && !journaled->RefundNo.empty() && journaled->Stage == params::TMoneyStage::Unknown) {
@@ -735,7 +738,8 @@ bool RefundFlow::RefundOnline(const OnlineRefundChannel &row,
         journaled->Stage = params::TMoneyStage::InFlight;
     }
     RefundChannelStep &step =
-        journaled ? *journaled : Journaled(row.Tender, name, amount, m_parts.NewRefundNo(m_payNo));
+        journaled ? *journaled
+                  : Journaled(row.Tender, name, amount, m_parts.NewRefundNo(m_payNo), queries.RefundsByCancelOnce());
     const std::string refundNo = step.RefundNo;
 
     auto succeeded = [&] {
