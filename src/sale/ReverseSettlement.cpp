@@ -449,7 +449,11 @@ bool TReversalMoney::Online()
                 m_refunded = true;
                 continue;
             }
-            if (seen.IsUnknown()) {
+            if (seen.IsUnknown() && channels.SendingAgainSettlesOnlineRefund()) {
+                // the service takes this refund once and answers it sent again as the first
+                m_log.LogInfo(core::Format("单据[%s]%s退款[%s]回查无法确认，按原支付单号[%s]再次撤销", m_order.OrderNo,
+                                           std::string(row.Tender), refund.RefundNo, payNo));
+            } else if (seen.IsUnknown()) {
                 // neither proven: never sent again unread; the login and the next reversal ask
                 // the service again under the same number
                 m_log.LogWarn(core::Format("单据[%s]%s退款[%s]回查无法确认：%s", m_order.OrderNo,

@@ -686,6 +686,10 @@ public:
     //! whose answer never came): done, refused (the service certainly holds no such refund) or
     //! unknown (the read-back proves neither).
     virtual services::TPeerOutcome ReadBackOnlineRefund(const TReverseOnlineRefund &refund) = 0;
+    //! Whether the payment service answers the same online refund sent again as the first and
+    //! gives back nothing more (the older service's cancel of the pay number): a refund its
+    //! read-back cannot tell of is then settled by sending it again.
+    virtual bool SendingAgainSettlesOnlineRefund() { return false; }
     //! Whether the aggregated payment holds the order's payment refunded already.
     virtual bool IsOnlinePaymentRefunded(const model::TPosOrder &order, const std::string &payNo) = 0;
     //! The partner payment refunded (the programme asks its pay log before it sends again).

@@ -5,6 +5,7 @@
 #include "MoneyRoadTable.h"
 
 #include "KillAfterWrite.h"
+#include "RefundStops.h"
 #include "BankTermFixture.h"
 #include "OkPrompt.h"
 #include "RefundFlowFixture.h"
@@ -63,26 +64,12 @@ protected:
                                "order_no = '"
                                + refundNo + "'");
     }
-    //! Runs the refund killed right after it wrote its entry with the step of `tender` at the
-    //! case's stage (numbered: before any step); inside the step's call, that call goes out as
-    //! `planInside(booked)` plans it. False when the refund never wrote that stage.
+    //! The refund killed right after it wrote the step of `tender` at the case's stage, the
+    //! journal's files kept meanwhile under the test's folder.
     bool RefundKilledAfterItWrote(const std::string &tender, const TFaultCase &c, const std::function<void()> &run,
                                   const std::function<void(bool booked)> &planInside)
     {
-        const params::TMoneyStage stage = c.Stage;
-        const bool left = RunKilledAfterItWrote(
-            [stage, tender](const params::TMoneyEntry &written) {
-                if (written.Kind != params::moneykind::kRefund)
-                    return false;
-                const checkout::RefundJournalEntry entry = checkout::RefundJournal::FromMoneyEntry(written);
-                if (stage == params::TMoneyStage::Numbered)
-                    return entry.Channels.empty();
-                return std::any_of(entry.Channels.begin(), entry.Channels.end(),
-                                   [&](const checkout::RefundChannelStep &step) {
-                                       return step.Tender == tender && step.Stage == stage;
-                                   });
-            },
-            c, dir.Path() / "killed", run, planInside);
+        const bool left = conformance::RefundKilledAfterItWrote(tender, c, dir.Path() / "killed", run, planInside);
         server.ClearFaults();
         return left;
     }

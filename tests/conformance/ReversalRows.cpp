@@ -11,6 +11,7 @@
 #include "SettledOrderFixture.h"
 #include "params/money/ReversalJournal.h"
 #include "params/payment/OnlinePayQueries.h"
+#include "services/rpc/RemoteRpcService.h"
 #include "shell/wiring/ReverseWiring.h"
 
 #include <cmath>
@@ -45,6 +46,7 @@ public:
     {
         return m_till.Queries().ReadBackRefund(refund.PayNo, refund.RefundNo);
     }
+    bool SendingAgainSettlesOnlineRefund() override { return m_till.Queries().RefundsByCancelOnce(); }
     bool IsOnlinePaymentRefunded(const model::TPosOrder &order, const std::string &payNo) override
     {
         double refunded = 0;
@@ -68,12 +70,15 @@ private:
     params::testing::OnlinePayTill &m_till;
 };
 
+//! `legacy`: the sale paid through the older payment service, whose cancel takes the payment of
+//! the pay number back whole and is read back by its payment check.
 class ReversalRoad final : public sale::testing::SettledOrderTest, public IMoneyRoad
 {
 public:
-    ReversalRoad()
+    explicit ReversalRoad(bool legacy = false)
         : server(center)
         , online(till)
+        , legacy(legacy)
     {
         server.Tenant("4021").SetDataSet("allpayParam", {{"AppID", params::testing::kAppId},
                                                          {"Secret", params::testing::kSecret},
@@ -86,6 +91,11 @@ public:
         const auto answer = till.Services().Allpay()->PayByBarcode(params::testing::kAppId, params::testing::kSecret,
                                                                    *paid, params::testing::kPayCode, "", "");
         EXPECT_TRUE(answer && answer->TradeState);
+        if (legacy) {
+            till.WithoutAllpay();
+            till.legacy = params::LegacyOnlinePayOver(
+                [this] { return services::rpc::CoRemoteRpcService::Create(till.callers, till.till.lists); });
+        }
         env.Prompt = &cashier;
         env.Reverse = &online;
         model.reset(); // the screen over the cashier and channels of the row
@@ -109,8 +119,11 @@ public:
     void TestBody() override {}
 
     fakecenter::TenantServer &Centre() override { return server; }
-    std::string MoneyMethod() const override { return "payRpc.refund"; }
-    std::string ReadBackMethod() const override { return "payRpc.refundAppeal"; }
+    std::string MoneyMethod() const override { return legacy ? "BizJsonRPC.cancelPay" : "payRpc.refund"; }
+    std::string ReadBackMethod() const override
+    {
+        return legacy ? "BizJsonRPC.checkOnlinePay" : "payRpc.refundAppeal";
+    }
     bool Meets(const TFaultCase &c) const override
     {
         // the reversal has no step between the money and the anti-settlement
@@ -156,7 +169,11 @@ public:
     TRoadFacts Facts() override
     {
         TRoadFacts facts;
-        for (const fakecenter::PeerLedgerEntry &entry : server.Tenant("4021").Ledger("allpay").EntriesOf("refund")) {
+        // the customer's money the service gave back: its refunds, or the older service's cancel
+        for (const fakecenter::PeerLedgerEntry &entry :
+             server.Tenant("4021").Ledger("allpay").EntriesOf(legacy ? "reversal" : "refund")) {
+            if (legacy && entry.State != "reversed")
+                continue;
             ++facts.CentreBookings;
             facts.CentreFen += entry.Fen;
         }
@@ -182,11 +199,15 @@ private:
     PaymentServiceChannels online;
     checkouttest::OkPrompt cashier;
     std::string number;
+    bool legacy;
 };
 
 const int kReversalRow = AddRow({"reversal",
                                  {params::moneyroad::kReversals, params::moneykind::kReversal},
                                  [] { return std::make_unique<ReversalRoad>(); }});
+const int kLegacyReversalRow = AddRow({"legacyReversal",
+                                       {params::moneyroad::kReversals, params::moneykind::kReversal},
+                                       [] { return std::make_unique<ReversalRoad>(true); }});
 
 } // namespace
 } // namespace conformance

@@ -230,6 +230,32 @@ TEST_F(AllpayLedgerTest, WithoutTheMerchantTheLegacyCheckAnswers)
     EXPECT_EQ(server.JournalOf("BizJsonRPC.checkOnlinePay").back().Params[2], "L2");
 }
 
+TEST_F(AllpayLedgerTest, TheOlderServicesCancelIsReadBackByItsPaymentCheck)
+{
+    // The older service keeps no refund number: its cancel takes the payment of the pay number
+    // back whole, and its payment check is all there is to ask. A payment it still holds paid
+    // was not cancelled; once cancelled (or never paid, or the check failing) it cannot tell.
+    till.WithoutAllpay();
+    auto order = PayOrder(12.34);
+    order->OrderNo = "L5";
+    order->GetPaymentArray()->GetItems(0)->PaymentBillNo = kPayCode;
+    OnlinePayQueries queries = till.Queries();
+    std::string error, info;
+    ASSERT_EQ(PayOrderByOnlineChannel(queries, *order, kOnlineChannelPay, "支付宝", error, info),
+              services::EPeerOutcome::Done)
+        << error;
+    EXPECT_TRUE(till.Queries().ReadBackRefund("L5", "L5A").IsRefused());
+    EXPECT_EQ(till.Queries().ReadBackRefund("L5", "L5A").Reason, "单据未退款");
+    server.PlanFault("BizJsonRPC.checkOnlinePay", {TenantFault::Kind::Http502});
+    EXPECT_TRUE(till.Queries().ReadBackRefund("L5", "L5A").IsUnknown()) << "a check that failed tells nothing";
+    EXPECT_TRUE(till.Queries().ReadBackRefund("L6", "L6A").IsUnknown()) << "no payment held proves no cancel";
+
+    EXPECT_EQ(RefundOrderByOnlineChannel(queries, *order, "支付宝", "L5A").Kind, services::EPeerOutcome::Done);
+    EXPECT_TRUE(till.Queries().ReadBackRefund("L5", "L5A").IsUnknown());
+    EXPECT_FALSE(till.Queries().CheckOnlineRefundAppeal("L5", "L5A").IsDone());
+    EXPECT_EQ(server.JournalOf("BizJsonRPC.cancelPay").back().Params[2], "L5");
+}
+
 TEST_F(AllpayLedgerTest, AQuickAppealNeverShortensASlowPaymentOnAnotherThread)
 {
     TenantFault slow{TenantFault::Kind::Delay};

@@ -251,7 +251,7 @@ void RefundFlow::Refuse(const std::string &text)
 
 void RefundFlow::TellUnknownRefund(const RefundChannelStep &step)
 {
-    m_parts.Prompt.message(UnknownRefundText(step));
+    m_parts.Prompt.message(UnknownRefundText(step, m_original.OrderNo));
 }
 
 
@@ -277,11 +277,13 @@ void RefundFlow::WriteJournal()
 RefundChannelStep &RefundFlow::Journaled(const std::string &channel,
                                          const std::string &tender,
                                          double amount,
-                                         const std::string &refundNo)
+                                         const std::string &refundNo,
+                                         bool settledBySendingAgain)
 {
     if (RefundChannelStep *step = m_journal.Find(channel, tender, amount))
         return *step;
     RefundChannelStep step;
+    step.SettledBySendingAgain = settledBySendingAgain;
     step.Channel = channel;
     step.Tender = tender;
     step.PayNo = m_payNo;
@@ -681,7 +683,28 @@ bool RefundFlow::RefundOnline(const OnlineRefundChannel &row,
         return answer;
     };
     RefundChannelStep *journaled = m_journal.Find(row.Tender, name, amount);
-    if (journaled && !journaled->RefundNo.empty() && journaled->Stage == params::TMoneyStage::Unknown && queries.AllpayConfigured()) {
+    // the step's stage before this send, and whether an earlier send of it may have given the
+    // money back without anything here disproving it: a send now that never leaves the till
+    // proves nothing of that one
+    const params::TMoneyStage before = journaled ? journaled->Stage : params::TMoneyStage::Numbered;
+    bool movedBefore = false;
+    if (journaled && !journaled->RefundNo.empty() && queries.RefundsByCancelOnce()) {
+        // The older service cancels the payment of the pay number whole, and once: a cancel it
+        // took stays taken, and its answer to the same cancel sent again is the answer to the
+        // first (its payment check proves a payment not cancelled, never one cancelled). A
+        // cancel it proved stays done; one sent before goes again under the same pay number,
+        // which gives back nothing a second time, and its answer settles it.
+        if (journaled->Stage == params::TMoneyStage::Done) {
+            KeepRefundNumber(m_refund, name, *journaled);
+            return true;
+        }
+        core::LogInfo(core::Format("原单据[%s]%s退款[%s]按原支付单号[%s]再次撤销", m_original.OrderNo, name,
+                                   journaled->RefundNo, journaled->PayNo));
+        movedBefore = params::MayHaveMoved(before);
+        journaled->SettledBySendingAgain = true;
+        journaled->Stage = params::TMoneyStage::InFlight;
+        WriteJournal();
+    } else if (journaled && !journaled->RefundNo.empty() && journaled->Stage == params::TMoneyStage::Unknown) {
         // sent before and never answered: its read-back under its own number decides, and only
         // a refund the service certainly lacks is sent again (under the same number)
         const services::TPeerOutcome seen =
@@ -702,17 +725,21 @@ bool RefundFlow::RefundOnline(const OnlineRefundChannel &row,
         journaled->Stage = params::TMoneyStage::InFlight;
     } else if (journaled && !journaled->RefundNo.empty()) {
         // sent or done before: the service is asked under its number before anything is sent
-        if (waiting([&] { return queries.CheckOnlineRefundAppeal(journaled->PayNo, journaled->RefundNo); }).IsDone()) {
+        const services::TPeerOutcome seen =
+            waiting([&] { return queries.CheckOnlineRefundAppeal(journaled->PayNo, journaled->RefundNo); });
+        if (seen.IsDone()) {
             core::LogInfo(core::Format("原单据[%s]%s退款[%s]已完成", m_original.OrderNo, name, journaled->RefundNo));
             journaled->Stage = params::TMoneyStage::Done;
             WriteJournal();
             KeepRefundNumber(m_refund, name, *journaled);
             return true;
         }
+        movedBefore = !seen.IsRefused() && (params::MayHaveMoved(before) || before == params::TMoneyStage::Done);
         journaled->Stage = params::TMoneyStage::InFlight;
     }
     RefundChannelStep &step =
-        journaled ? *journaled : Journaled(row.Tender, name, amount, m_parts.NewRefundNo(m_payNo));
+        journaled ? *journaled
+                  : Journaled(row.Tender, name, amount, m_parts.NewRefundNo(m_payNo), queries.RefundsByCancelOnce());
     const std::string refundNo = step.RefundNo;
 
     auto succeeded = [&] {
@@ -735,9 +762,16 @@ bool RefundFlow::RefundOnline(const OnlineRefundChannel &row,
         return succeeded();
     const std::string failure = RefundFailureText(row, name, outcome.Reason);
     if (outcome.NeverSent()) {
+        core::LogError(failure + "！");
+        if (movedBefore) {
+            // only this send never left: the earlier one stays what it was, never forgotten
+            step.Stage = before == params::TMoneyStage::Done ? params::TMoneyStage::Done : params::TMoneyStage::Unknown;
+            WriteJournal();
+            Refuse(failure);
+            return false;
+        }
         // the request never left the till: nothing went back, there is nothing to ask, and a
         // later refund sends it afresh
-        core::LogError(failure + "！");
         std::erase_if(m_journal.Channels, [&refundNo](const RefundChannelStep &c) { return c.RefundNo == refundNo; });
         WriteJournal();
         Refuse(failure);
@@ -746,8 +780,8 @@ bool RefundFlow::RefundOnline(const OnlineRefundChannel &row,
     if (outcome.IsRefused()) {
         // A refusal is read back under the refund's number before it is believed: a refund the
         // service booked behind its answer went back, and one the read-back cannot tell of
-        // (the older service's never can) may have: it stays open as any refund of unknown
-        // outcome, named at the login and read back at the next opening.
+        // (the older service's shows only a payment it still holds paid) may have: it stays open
+        // as any refund of unknown outcome, named at the login and read back at the next opening.
         const services::TPeerOutcome seen = waiting([&] { return queries.ReadBackRefund(step.PayNo, refundNo); });
         if (seen.IsDone()) {
             core::LogInfo(core::Format("原单据[%s]%s退款[%s]被拒绝，回查已退款", m_original.OrderNo, name, refundNo));

@@ -266,8 +266,9 @@ private:
     bool CouponDeduction() const;
     //! The step of the channel, journaled in flight before its money moves (raises when the
     //! journal cannot be written: nothing is sent then).
+    //! `settledBySendingAgain`: its service answers the same refund sent again as the first.
     RefundChannelStep &Journaled(const std::string &channel, const std::string &tender, double amount,
-                                 const std::string &refundNo);
+                                 const std::string &refundNo, bool settledBySendingAgain = false);
     //! After money moved: a failure is logged, the refund goes on.
     void WriteJournal();
     void Wait(std::chrono::milliseconds delay);

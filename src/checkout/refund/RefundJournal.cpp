@@ -23,6 +23,15 @@ constexpr const char *kOlderExtension = ".refund";
 constexpr int kOlderVersion = 1;
 //! The peer named in a refund's entry: each step names its own channel.
 constexpr const char *kRefundPeer = "退款";
+//! The entry's details naming the refund numbers of its steps settled by sending them again.
+constexpr const char *kSettledBySendingAgain = "settledBySendingAgain";
+
+//! What finishes a step settled by sending it again: the cashier's return of the original.
+std::string SendAgainNote(const std::string &originalOrderNo)
+{
+    return core::Format("请在【交易查询】中打开原单[%s]再次【退货】，系统将按原支付单号向支付平台核实，不会重复退款",
+                        originalOrderNo);
+}
 
 //! The stage words of an older till's files.
 struct TOlderStage
@@ -201,6 +210,12 @@ params::TMoneyEntry RefundJournal::ToMoneyEntry(const RefundJournalEntry &refund
         entry.Records.push_back(std::move(record));
     }
     FollowRefundSteps(refund, entry);
+    nlohmann::json again = nlohmann::json::array();
+    for (const RefundChannelStep &step : refund.Channels)
+        if (step.SettledBySendingAgain)
+            again.push_back(step.RefundNo);
+    if (!again.empty())
+        entry.Details = nlohmann::json{{kSettledBySendingAgain, std::move(again)}}.dump();
     return entry;
 }
 
@@ -234,6 +249,15 @@ RefundJournalEntry RefundJournal::FromMoneyEntry(const params::TMoneyEntry &entr
         } catch (const std::exception &e) {
             throw ERefundJournalUnreadable(e.what());
         }
+    }
+    if (!entry.Details.empty()) {
+        const nlohmann::json details = nlohmann::json::parse(entry.Details, nullptr, false);
+        const auto again = details.is_object() ? details.find(kSettledBySendingAgain) : details.end();
+        if (details.is_object() && again != details.end() && again->is_array())
+            for (const nlohmann::json &number : *again)
+                for (RefundChannelStep &step : refund.Channels)
+                    if (number.is_string() && !step.RefundNo.empty() && step.RefundNo == number.get<std::string>())
+                        step.SettledBySendingAgain = true;
     }
     return refund;
 }
@@ -445,6 +469,9 @@ std::string UnknownRefundText(const RefundChannelStep &step, const std::string &
     if (step.Channel == kExchangeCardRefundChannel)
         return core::Format("%s退款[%s]金额[%.2f]元结果未知，请勿重复退款，请再次打开原单退款，系统将按原单号向会员中心核实。",
                             step.Tender, originalOrderNo, std::fabs(step.Amount));
+    if (step.SettledBySendingAgain && !originalOrderNo.empty())
+        return core::Format("%s退款[%s]金额[%.2f]元结果未知，请勿重复退款，%s。", step.Tender, step.RefundNo,
+                            std::fabs(step.Amount), SendAgainNote(originalOrderNo));
     return core::Format(RefundStepReadBackByItself(step)
                             ? "%s退款[%s]金额[%.2f]元结果未知，请勿重复退款，系统将再次核实。"
                             : "%s退款[%s]金额[%.2f]元结果未知，请勿重复退款（系统无法自动核实，请核实后处理）。",
@@ -537,6 +564,8 @@ std::vector<params::TOpenMoneyOp> OpenRefundOps(const RefundJournalEntry &refund
         op.DocumentNum = step.RefundNo.empty() ? refund.OriginalOrderNo : step.RefundNo;
         if (step.Channel == kExchangeCardRefundChannel)
             op.Note = "请再次打开原单退款，系统将按原单号向会员中心核实";
+        else if (step.SettledBySendingAgain)
+            op.Note = "（" + SendAgainNote(refund.OriginalOrderNo) + "）";
         op.ReadBackByItself = RefundStepReadBackByItself(step);
         open.push_back(std::move(op));
     }

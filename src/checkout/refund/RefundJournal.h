@@ -39,6 +39,10 @@ struct RefundChannelStep
     //! again), refused once a read-back showed the service never booked it: nothing moved, and a
     //! repeat sends it again under the same number.
     params::TMoneyStage Stage = params::TMoneyStage::InFlight;
+    //! Its service answers the same refund sent again as the first and gives back nothing more
+    //! (the older payment service's cancel of the pay number): no read-back proves it refunded,
+    //! and the original's refund opened again sends it again, whose answer settles it.
+    bool SettledBySendingAgain = false;
 };
 
 struct RefundJournalEntry

@@ -211,6 +211,20 @@ services::TPeerOutcome OnlinePayQueries::LegacyPayStatus(const std::string &payN
     return m_services.Legacy.CheckOnlinePay(m_services.BookCode, m_services.BranchNum, payNo);
 }
 
+services::TPeerOutcome OnlinePayQueries::LegacyRefundStatus(const std::string &payNo)
+{
+    // The older service keeps no refund of its own: its cancel takes the payment of the pay
+    // number back whole, and only its payment check of that number is left to ask. A payment it
+    // still holds paid was not cancelled; one it does not (no flag, or a check that failed) may
+    // have been, or may never have been paid: that cannot tell.
+    const services::TPeerOutcome paid = LegacyPayStatus(payNo);
+    core::LogInfo(core::Format("完成线上支付撤销查询单据状态[%s][%s]", payNo,
+                               std::string(paid.IsDone() ? "未撤销" : "无法确认")));
+    if (paid.IsDone())
+        return services::TPeerOutcome::Refused("单据未退款");
+    return services::TPeerOutcome::Unknown("退款结果无法查询");
+}
+
 services::TPeerOutcome OnlinePayQueries::CheckOnlinePayResult(const std::string &payNo)
 {
     try {
@@ -235,9 +249,8 @@ services::TPeerOutcome OnlinePayQueries::QueryOnlineRefundResult(const std::stri
 {
     transactionNo.clear();
     try {
-        // The older service checks payments only: a paid payment says nothing of its refund.
         if (!AllpayConfigured())
-            return services::TPeerOutcome::Unknown("退款结果无法查询");
+            return LegacyRefundStatus(payNo);
         services::TPeerOutcome outcome = services::TPeerOutcome::Unknown(services::kPayResultUnknownText);
         int refundState = kOnlineNoState;
         const auto reply = Allpay()->RefundAppeal(AppId(), Key(), m_services.BookCode,

@@ -125,8 +125,10 @@ public:
     //! The refund of that number of the pay number, asked of the aggregated service: Done when
     //! the merchant's own log of the payment holds it refunded (its signature the proof),
     //! Refused when that log holds no such refund (nothing moved), Unknown for anything less
-    //! certain (a refund in process, a failed or unsigned query, another order's log, no
-    //! aggregated service). Never raises.
+    //! certain (a refund in process, a failed or unsigned query, another order's log). The older
+    //! service, which cancels the payment of the pay number whole and keeps no refund number, is
+    //! asked for the payment: Refused while it holds it paid (no cancel went through), Unknown
+    //! otherwise (it never proves a cancel). Never raises.
     services::TPeerOutcome ReadBackRefund(const std::string &payNo, const std::string &refundNo);
     //! The appeal of a pay number; `operatorName` (when set) must be the payment's operator.
     //! `source` "CARD_DEPOSIT" reports the channel's own transaction number.
@@ -150,6 +152,10 @@ public:
 
     //! The "支付聚合" parameters name both AppID and Secret.
     bool AllpayConfigured() const;
+    //! Whether a refund is the older service's cancel of the pay number's payment: taken whole and
+    //! once, so the same cancel sent again gives back nothing more and is answered as the first
+    //! (its answer settles a cancel no read-back can prove).
+    bool RefundsByCancelOnce() const { return !AllpayConfigured(); }
     const TOnlinePayServices &Services() const { return m_services; }
     //! The aggregated client and the merchant's AppId and Key.
     std::unique_ptr<services::allpay::IAllpayRpcService> Allpay() const;
@@ -160,6 +166,9 @@ private:
     std::shared_ptr<const model::TAllpayParam> Param() const;
     //! The older service's payment check.
     services::TPeerOutcome LegacyPayStatus(const std::string &payNo);
+    //! What the older service's payment check tells of a cancel of the pay number: refused (not
+    //! refunded) while it holds the payment paid, else unknown; raises as the check does.
+    services::TPeerOutcome LegacyRefundStatus(const std::string &payNo);
 
     TOnlinePayServices m_services;
 };

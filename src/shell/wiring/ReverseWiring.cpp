@@ -104,6 +104,11 @@ public:
         params::OnlinePayQueries queries(till->OnlinePay());
         return queries.ReadBackRefund(refund.PayNo, refund.RefundNo);
     }
+    bool SendingAgainSettlesOnlineRefund() override
+    {
+        TTillCheckout *till = Till();
+        return till && params::OnlinePayQueries(till->OnlinePay()).RefundsByCancelOnce();
+    }
     bool IsOnlinePaymentRefunded(const model::TPosOrder &order, const std::string &payNo) override
     {
         TTillCheckout *till = Till();

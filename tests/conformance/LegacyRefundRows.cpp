@@ -1,0 +1,190 @@
+// The refund screen's refund of a payment taken through the older payment service, whose cancel
+// takes the payment of the pay number back whole and keeps no refund number of its own: the
+// channel step journaled in flight under the till's refund number before the cancel goes out,
+// a refusal read back by the service's payment check of the pay number (still paid: nothing went
+// back), the login naming an open refund with the original's number, its refund number and its
+// amount, and the reopened refund sending the same cancel again, whose answer settles it.
+#include "MoneyRoadTable.h"
+
+#include "KillAfterWrite.h"
+#include "RefundStops.h"
+#include "OkPrompt.h"
+#include "RefundFlowFixture.h"
+#include "checkout/refund/UnreadRefunds.h"
+#include "fakecenter/TenantServerProcess.h"
+#include "checkout/settle/SettleRecovery.h"
+#include "params/payment/OnlinePayQueries.h"
+#include "services/rpc/RemoteRpcService.h"
+
+#include <algorithm>
+
+namespace conformance {
+namespace {
+
+constexpr const char *kLegacyOriginalNo = "S6001";
+constexpr const char *kLegacyRefundOrderNo = "R6001";
+constexpr double kLegacyMoney = 18.80;
+
+class LegacyRefundRoad final : public checkouttest::RefundFlowTest, public IMoneyRoad
+{
+public:
+    LegacyRefundRoad()
+    {
+        SetUp();
+        // the customer's payment the service holds under the original's number
+        original = Original({{100, kLegacyMoney}}, {{"微信支付", kLegacyMoney}}, kLegacyOriginalNo);
+        till.WithoutAllpay();
+        till.legacy = params::LegacyOnlinePayOver(
+            [this] { return services::rpc::CoRemoteRpcService::Create(till.callers, till.till.lists); });
+        params::RegisterMoneyResolver(
+            params::moneykind::kRefund,
+            checkout::RefundResolver([this] { return &cashier; }, {},
+                                     [this](const std::string &payNo, const std::string &refundNo) {
+                                         return till.Queries().ReadBackRefund(payNo, refundNo);
+                                     }));
+        params::RegisterMoneyRoad(params::moneyroad::kRefunds, checkout::RefundsRoad(dir.Path()));
+    }
+    ~LegacyRefundRoad() override
+    {
+        params::UnregisterMoneyRoad(params::moneyroad::kRefunds);
+        params::UnregisterMoneyResolver(params::moneykind::kRefund);
+        TearDown();
+    }
+    void TestBody() override {}
+
+    fakecenter::TenantServer &Centre() override { return server; }
+    std::string MoneyMethod() const override { return "BizJsonRPC.cancelPay"; }
+    std::string ReadBackMethod() const override { return "BizJsonRPC.checkOnlinePay"; }
+    bool Meets(const TFaultCase &c) const override
+    {
+        // the refund journal has no step between the money and the refund order's save, and the
+        // refund's entry holds its channel in flight from its first write
+        return c.Kind != ECaseKind::Stopped
+               || (c.Stage != params::TMoneyStage::Central && c.Stage != params::TMoneyStage::Numbered);
+    }
+
+    void Run() override { Refund(); }
+    //! The till killed right after the refund's entry was written with its channel at the case's
+    //! stage: inside the cancel, the cancel books or not, its reply and the payment checks lost;
+    //! else the refund stops there.
+    void LeaveStopped(const TFaultCase &c) override
+    {
+        LeaveRefundStopped(c, dir / "killed", [this] { Run(); }, server, *this);
+    }
+    //! The login's one resolve alone, the refund not opened again: what it showed.
+    std::vector<std::string> ResolveAtLogin()
+    {
+        const std::size_t before = cashier.Shown().size();
+        (void)params::ResolveAllMoneyRoads(params::TMoneyJournal(dir.Path()), &cashier);
+        return ShownSince(cashier.Shown(), before);
+    }
+    void Login() override
+    {
+        (void)ResolveAtLogin();
+        // the cashier opens the original's refund again while its journal holds its step
+        const std::optional<checkout::RefundJournalEntry> kept = refunds.Read(kLegacyOriginalNo);
+        if (kept && !kept->Channels.empty())
+            Refund();
+    }
+
+    //! The customer's money the service gave back (its cancels of the payment) and the refund
+    //! order the till stores.
+    TRoadFacts Facts() override
+    {
+        TRoadFacts facts;
+        for (const fakecenter::PeerLedgerEntry &entry : Ledger().EntriesOf("reversal"))
+            if (entry.Key == kLegacyOriginalNo && entry.State == "reversed") {
+                ++facts.CentreBookings;
+                facts.CentreFen += entry.Fen;
+            }
+        facts.TillRecords = static_cast<int>(
+            Scalar(std::string("SELECT COUNT(*) FROM pos_order WHERE order_no = '") + kLegacyRefundOrderNo + "'"));
+        facts.TillFen = Scalar(std::string("SELECT CAST(COALESCE(SUM(ABS(payment_money)), 0) * 100 AS BIGINT) FROM "
+                                           "payment WHERE order_no = '")
+                               + kLegacyRefundOrderNo + "'");
+        std::size_t open = checkout::OpenRefunds(refunds).size();
+        for (const checkout::RefundJournalEntry &entry : refunds.Entries())
+            open += checkout::OpenRefundOps(entry).size();
+        facts.Open = static_cast<int>(open);
+        return facts;
+    }
+    std::vector<std::string> Told() override { return cashier.Shown(); }
+    std::string AmountText() const override { return "18.80"; }
+    std::string NumberText() const override { return "S6001A"; }
+
+    //! The service's address as the till knows it: nothing accepting there (the request never
+    //! leaves the till), or the centre.
+    void ServiceUnreachable() { params::testing::OnlinePayTill::Point(till.sync, params::testing::kCentrePath, fakecenter::FreePort()); }
+    void ServiceReachable() { params::testing::OnlinePayTill::Point(till.sync, params::testing::kCentrePath, center.Port()); }
+    //! The refund's step in its journal (empty when none is kept).
+    std::optional<checkout::RefundChannelStep> Step()
+    {
+        const std::optional<checkout::RefundJournalEntry> kept = refunds.Read(kLegacyOriginalNo);
+        if (!kept || kept->Channels.empty())
+            return std::nullopt;
+        return kept->Channels.front();
+    }
+
+private:
+    void Refund()
+    {
+        auto refund = checkouttest::RefundFlowTest::Refund(*original, {0}, {{"微信支付", -kLegacyMoney}});
+        refund->OrderNo = kLegacyRefundOrderNo;
+        checkout::RefundFlow(Parts(&cashier), *original, *refund, nullptr, false, true).Confirm();
+    }
+
+    checkouttest::OkPrompt cashier;
+    std::unique_ptr<model::TPosOrder> original;
+};
+
+// The cashier opening the refund again while its cancel is open: a cancel proven stays done and
+// goes out no more; one sent before goes again under the same pay number, and when that send
+// never leaves the till the earlier one is still open, never forgotten.
+TEST(LegacyRefund, ARefundOpenedAgainSendsTheSameCancelAndForgetsNoEarlierOne)
+{
+    LegacyRefundRoad road;
+    fakecenter::TenantFault lost{fakecenter::TenantFault::Kind::DropBeforeReply};
+    lost.AfterEffect = true;
+    road.Centre().PlanFault("BizJsonRPC.cancelPay", lost);
+    road.Run();
+    ASSERT_TRUE(road.Step());
+    EXPECT_EQ(road.Step()->Stage, params::TMoneyStage::Unknown);
+    EXPECT_EQ(road.Facts().CentreBookings, 1);
+    // no read-back proves the cancel: the cashier and the login are told how it is finished
+    const auto finishedBy = [](const std::vector<std::string> &shown) {
+        return std::any_of(shown.begin(), shown.end(), [](const std::string &text) {
+            return text.find("[S6001A]") != std::string::npos && text.find("18.80") != std::string::npos
+                   && text.find("打开原单[S6001]再次【退货】") != std::string::npos;
+        });
+    };
+    EXPECT_TRUE(finishedBy(road.Told())) << ::testing::PrintToString(road.Told());
+    const std::vector<std::string> atLogin = road.ResolveAtLogin();
+    EXPECT_TRUE(finishedBy(atLogin)) << ::testing::PrintToString(atLogin);
+    EXPECT_EQ(road.Step()->Stage, params::TMoneyStage::Unknown) << "the payment check proves no cancel";
+
+    road.ServiceUnreachable();
+    road.Run();
+    ASSERT_TRUE(road.Step()) << "the cancel sent before was forgotten when its resend never left the till";
+    EXPECT_EQ(road.Step()->Stage, params::TMoneyStage::Unknown);
+    EXPECT_EQ(road.Step()->RefundNo, "S6001A");
+    EXPECT_EQ(road.Facts().Open, 1);
+
+    road.ServiceReachable();
+    road.Run();
+    const TRoadFacts facts = road.Facts();
+    EXPECT_EQ(facts.CentreBookings, 1);
+    EXPECT_EQ(facts.TillRecords, 1);
+    EXPECT_EQ(facts.TillFen, 1880);
+    EXPECT_EQ(facts.Open, 0);
+    const std::size_t cancels = road.Centre().JournalOf("BizJsonRPC.cancelPay").size();
+    EXPECT_EQ(cancels, 2u) << "the cancel went out twice under the original's pay number";
+    for (const auto &sent : road.Centre().JournalOf("BizJsonRPC.cancelPay"))
+        EXPECT_EQ(sent.Params[2], kLegacyOriginalNo);
+}
+
+const int kLegacyRefundRow = AddRow({"legacyRefund",
+                                     {params::moneyroad::kRefunds, params::moneykind::kRefund},
+                                     [] { return std::make_unique<LegacyRefundRoad>(); }});
+
+} // namespace
+} // namespace conformance
