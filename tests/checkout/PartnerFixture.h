@@ -4,6 +4,7 @@
 
 #include "CheckoutFixture.h"
 #include "OnlinePayFixture.h"
+#include "ScriptedDialogs.h"
 #include "checkout/partners/PartnerRefunds.h"
 #include "fakecenter/tenant/TenantServer.h"
 #include "services/rpc/GiftRpcService.h"

@@ -55,10 +55,6 @@ struct TOnlinePayResult
     //! made), so nothing can have been taken: the refusal needs no read-back.
     bool NotSent = false;
     bool Success() const { return Outcome == services::EPeerOutcome::Done; }
-    //! Refused because the request provably never left the till (the service's address not
-    //! resolved, nothing accepting the connection): nothing was taken and nothing needs a
-    //! read-back.
-    bool NotSent = false;
     std::string TransactionNo;
     std::string Code;
     std::string Message;
