@@ -43,11 +43,6 @@ const std::set<std::string> kNotYetRowMethods = {
     // the anonymous coupons of a sale, written off with their details in one upload
     "BizJsonRPC.uploadAndUseTicketSendDetails",
     // methods of roads no row drives yet and nobody is making one for:
-    // the older payment service's refund of a payment
-    "BizJsonRPC.cancelPay",
-    // the till's payment code scanned by the customer, on either payment service
-    "BizJsonRPC.qrPayByTypeV2",
-    "payRpc.prePayByQrcode",
     // the Ruyi payment of an online order
     "ruyiRpc.payByRuyi",
     // a times card's units spent at the sale

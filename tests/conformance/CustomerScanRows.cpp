@@ -1,0 +1,412 @@
+// The sale paid by the customer scanning the till's code, on both payment services: the order's
+// payment entry written under its pay number before the code is asked for, the code shown, the
+// wait for the customer typed (paid with the service's proof; refused or cancelled; unknown when
+// the wait ends without an answer, its reply is lost, or the till stops while the customer holds
+// the code), the read-back by the pay number, and a code the till gave up closed at the service
+// before "not paid" is believed, so that the customer cannot pay it afterwards. The facts are
+// the customer's money at the payment service and the order the till holds.
+#include "KillAfterWrite.h"
+#include "MoneyRoadTable.h"
+
+#include "OkPrompt.h"
+#include "OnlineFlowFixture.h"
+#include "calc/OrderTotals.h"
+#include "checkout/settle/SettlementCommit.h"
+#include "checkout/snapshot/OnlinePayJournal.h"
+#include "checkout/snapshot/PendingAppealRecovery.h"
+#include "services/rpc/RemoteRpcService.h"
+
+#include <cmath>
+
+namespace conformance::customerscan {
+namespace {
+
+using K = fakecenter::TenantFault::Kind;
+
+enum class EService { Aggregated, Legacy };
+//! What the customer holding the code does (the payment service's data set "qrCustomer").
+enum class ECustomer { PaysAtTheWait, PaysAfterTheWait, NeverPays, Declines };
+
+const char *CustomerWord(ECustomer customer)
+{
+    switch (customer) {
+    case ECustomer::PaysAtTheWait:
+        return "atTheWait";
+    case ECustomer::PaysAfterTheWait:
+        return "afterTheWait";
+    case ECustomer::NeverPays:
+        return "never";
+    case ECustomer::Declines:
+        break;
+    }
+    return "declines";
+}
+
+class CustomerScanRoad final : public checkouttest::OnlineFlowTest, public IMoneyRoad
+{
+public:
+    CustomerScanRoad(EService service, ECustomer customer, bool cashierConfirms = true)
+        : m_service(service)
+    {
+        SetUp();
+        m_cashier.OrderConfirms = cashierConfirms;
+        ActsAs(customer);
+    }
+    ~CustomerScanRoad() override { TearDown(); }
+    void TestBody() override {}
+
+    void ActsAs(ECustomer customer)
+    {
+        server.Tenant(kBook).SetDataSet("qrCustomer", {{"pays", CustomerWord(customer)}});
+    }
+
+    fakecenter::TenantServer &Centre() override { return server; }
+    std::string MoneyMethod() const override
+    {
+        return m_service == EService::Legacy ? "BizJsonRPC.qrPayByTypeV2" : "payRpc.prePayByQrcode";
+    }
+    std::string ReadBackMethod() const override
+    {
+        return m_service == EService::Legacy ? "BizJsonRPC.checkOnlinePay" : "payRpc.appeal";
+    }
+    std::string WaitMethod() const
+    {
+        return m_service == EService::Legacy ? "BizJsonRPC.waitToPayByType" : "payRpc.wait";
+    }
+    //! The code, and its closing once the till gave it up (a payment made with it given back).
+    std::vector<std::string> MoneyCalls() const override
+    {
+        return {MoneyMethod(), m_service == EService::Legacy ? "BizJsonRPC.cancelPay" : "payRpc.reverse"};
+    }
+    bool Meets(const TFaultCase &c) const override
+    {
+        // The road writes its entry in flight and, once the order waits for the service's word,
+        // at stage Unknown, before the code is asked for; a payment made goes straight to the
+        // commit, so it writes no Numbered or Done stage of its own, and no stage between the
+        // sale stored and its records gone.
+        if (c.Kind == ECaseKind::Stopped)
+            return c.Stage == params::TMoneyStage::InFlight;
+        return c.Kind != ECaseKind::PaymentReplyLost;
+    }
+
+    void Run() override
+    {
+        auto sale = MakeOrder({{100, kMoney}});
+        calc::RecalcPosOrder(*sale, false, 0);
+        std::optional<checkout::OnlinePayOutcomeOfFlow> got;
+        m_flow->PayOnline(std::move(sale), "支付宝", "", false,
+                          [&got](checkout::OnlinePayOutcomeOfFlow outcome) { got = std::move(outcome); });
+        m_orderNos.push_back(m_flow->OrigOrderNo());
+        if (m_killed)
+            return; // killed: nothing after the send is acted on
+        EXPECT_TRUE(dispatcher.RunUntil([&got] { return got.has_value(); }, std::chrono::seconds(20)));
+        if (got)
+            m_result = got->Result;
+    }
+    //! Killed once the order waits for the service's word under its pay number (its entry's
+    //! last write before the code is asked for): before the code went out, or, the code shown,
+    //! while the customer holds it and pays, the wait's answer never acted on.
+    void LeaveStopped(const TFaultCase &c) override
+    {
+        const auto waitsForTheService = [](const params::TMoneyEntry &entry) {
+            return entry.Kind == params::moneykind::kOnlinePay && entry.Stage == params::TMoneyStage::Unknown;
+        };
+        const TKillAfterWrite kill(
+            waitsForTheService, dir.Path() / "kept-journal",
+            [this, &c] {
+                m_killed = true;
+                if (c.Booked)
+                    {
+                    // DropBeforeReply carries the call out: the customer pays, the answer is lost
+                    server.PlanFault(WaitMethod(), {K::DropBeforeReply});
+                }
+            },
+            !c.Booked);
+        try {
+            Run();
+        } catch (const TTillKilled &) {
+        }
+        // the process ends here: nothing of the flow acts on what comes back
+        m_flow.reset();
+        if (c.Booked)
+            EXPECT_TRUE(dispatcher.RunUntil([this] { return !m_payer.Running(); }, std::chrono::seconds(20)));
+        ASSERT_TRUE(kill.LeaveTheFiles());
+        server.ClearFaults();
+    }
+    void Login() override
+    {
+        // a restarted till: its pending payments as the store keeps them
+        m_restarted = std::make_unique<checkout::CheckoutRegistry>();
+        m_restarted->KeepPendingAppealIn(&appealStore);
+        checkout::RecoveryParts parts{m_cashier, *m_restarted, devices, receipts, services, journal,
+                                      orders,    snapshots,    appeal};
+        params::RegisterMoneyRoad(params::moneyroad::kOnlinePayments,
+                                  checkout::OnlinePaymentsRoad(
+                                      [this] { return m_restarted.get(); },
+                                      std::make_shared<const checkout::OrderSnapshotStore>(dir.Path()),
+                                      [this, parts](model::TPosOrder &order, const std::string &appealNo) {
+                                          return checkout::RecoverPendingPayment(parts, &m_reversal, order, appealNo);
+                                      },
+                                      &m_cashier,
+                                      [this](const checkout::GivenUpOnlinePayment &payment) {
+                                          return checkout::GiveBackGivenUpPayment(appeal, &m_reversal, payment);
+                                      }));
+        params::ResolveAllMoneyRoads(params::TMoneyJournal(dir.Path()), &m_cashier);
+        params::UnregisterMoneyRoad(params::moneyroad::kOnlinePayments);
+    }
+
+    TRoadFacts Facts() override
+    {
+        TRoadFacts facts;
+        // the customer's money at the payment service: a payment the customer made and that was
+        // not given back
+        for (const fakecenter::PeerLedgerEntry &entry : Ledger().Entries())
+            if (entry.Kind == "payment" && entry.State == "paid") {
+                ++facts.CentreBookings;
+                facts.CentreFen += entry.Fen;
+            }
+        facts.CustomerPayments = facts.CentreBookings;
+        facts.CustomerFen = facts.CentreFen;
+        for (const std::string &no : m_orderNos) {
+            const std::unique_ptr<model::TPosOrder> stored = orders.Read(no);
+            if (!stored || !checkout::IsSettledOrder(*stored) || !checkout::HoldsConfirmedOnlinePayment(*stored))
+                continue;
+            ++facts.TillRecords;
+            facts.TillFen += std::llround(stored->OrderPaymentMoney * 100);
+        }
+        for (const checkout::GivenUpOnlinePayment &payment : snapshots.Payments().ClosedForRefundByHand()) {
+            ++facts.TillRecords;
+            facts.TillFen += std::llround(payment.Amount * 100);
+        }
+        facts.Open = static_cast<int>(appealStore.OrderNos().size() + snapshots.Payments().GivenUp().size());
+        return facts;
+    }
+    std::vector<std::string> Told() override { return m_cashier.Shown(); }
+    std::string AmountText() const override { return "12.50"; }
+    std::string NumberText() const override { return m_orderNos.empty() ? std::string() : m_orderNos.front(); }
+
+    int Result() const { return m_result; }
+    //! The state of the payment service's record of the pay number ("prepay", "paid",
+    //! "reversed"), and whether the code is closed for good.
+    std::string CodeState()
+    {
+        const auto payment = Ledger().Find("payment", m_orderNos.front());
+        return payment ? payment->State : std::string();
+    }
+    bool CodeClosed() { return Ledger().Find("reversal", m_orderNos.front()).has_value(); }
+    //! The customer scans the code once more, long after: the service's wait for it.
+    std::string CustomerScansAgain()
+    {
+        ActsAs(ECustomer::PaysAtTheWait);
+        const params::TOnlinePayServices services = till.Services();
+        std::unique_ptr<services::json::TAlipayJsonResult> result;
+        try {
+            if (m_service == EService::Legacy)
+                result = services.Legacy.WaitToPayByType(kBook, kBranch, "支付宝",
+                                                         m_orderNos.front());
+            else
+                result = services.Allpay()->PayByQrcode(services::allpay::testing::kAppId, services::allpay::testing::kSecret, kBook,
+                                                        kBranch, m_orderNos.front(), "支付宝", "");
+        } catch (const std::exception &e) {
+            return e.what();
+        }
+        return result && result->TradeState ? "paid" : "not paid";
+    }
+
+private:
+    static constexpr double kMoney = 12.5;
+    //! The tenant and branch the till's online-pay services name.
+    static constexpr const char *kBook = "4021";
+    static constexpr int kBranch = 12;
+
+    fakecenter::PeerLedger &Ledger() { return server.Tenant(kBook).Ledger("allpay"); }
+
+    checkout::SettlementParts CashierCommitParts()
+    {
+        checkout::SettlementParts parts{orders, journal, devices, receipts, services, m_cashier};
+        parts.Registry = &registry;
+        parts.MachineId = [] { return std::string("MAC-1"); };
+        return parts;
+    }
+
+    std::unique_ptr<checkout::OnlinePaymentFlow> MakeFlow()
+    {
+        checkout::OnlinePaymentFlowParts parts{m_cashier,  registry, screenDevices, orders, snapshots, m_payer,
+                                               appeal,     CashierCommitParts(), [] { return true; }, nullptr,
+                                               &m_recovery, &m_reversal, [] { return std::string("MAC-1"); }};
+        parts.CustomerScans = true;
+        return std::make_unique<checkout::OnlinePaymentFlow>(std::move(parts));
+    }
+
+    //! The customer scans (and, for the older service, its calls over the till's callers) before
+    //! any part takes its copy of the services.
+    bool UseService()
+    {
+        till.alipayType = params::kCustomerScanPayMode;
+        if (m_service == EService::Legacy) {
+            till.WithoutAllpay();
+            till.legacy = params::LegacyOnlinePayOver(
+                [this] { return services::rpc::CoRemoteRpcService::Create(till.callers, till.till.lists); });
+        }
+        return true;
+    }
+
+    EService m_service;
+    bool m_serviceChosen = UseService();
+    checkouttest::OkPrompt m_cashier;
+    checkout::OnlinePaymentWorker m_worker{till.Services(), dispatcher};
+    checkout::PseudoOrderPayment m_payer{{scheduler, m_worker, progress, m_cashier, screenDevices, till.Services(), "RY-1"}};
+    checkout::RecoveryParts m_parts{m_cashier, registry, devices, receipts, services, journal, orders, snapshots, appeal};
+    checkout::AbnormalOrderRecovery m_recovery{m_parts};
+    checkout::AllpayOnlinePayReversal m_reversal{till.Services(), appeal};
+    bool m_killed = false;
+    std::unique_ptr<checkout::OnlinePaymentFlow> m_flow = MakeFlow();
+    std::unique_ptr<checkout::CheckoutRegistry> m_restarted;
+    std::vector<std::string> m_orderNos;
+    int m_result = 0;
+};
+
+const char *ServiceName(EService service)
+{
+    return service == EService::Legacy ? "older service" : "aggregated service";
+}
+
+//! What the login named: one text with the operation's number and amount.
+bool LoginNamed(CustomerScanRoad &road, std::size_t from)
+{
+    for (const std::string &text : ShownSince(road.Told(), from))
+        if (text.find(road.AmountText()) != std::string::npos && text.find("[" + road.NumberText() + "]") != std::string::npos)
+            return true;
+    return false;
+}
+
+//! A code the customer never pays, given up by the cashier when the wait ends without an
+//! answer: closed at the service before the till takes another tender, so the customer's later
+//! scan pays nothing; nothing is left open.
+TEST(CustomerScanCode, ACodeTheCashierGaveUpIsClosedBeforeTheSaleGoesOn)
+{
+    for (const EService service : {EService::Aggregated, EService::Legacy}) {
+        SCOPED_TRACE(ServiceName(service));
+        CustomerScanRoad road(service, ECustomer::NeverPays, false);
+        road.Run();
+        EXPECT_EQ(road.Result(), checkout::kOnlinePayCancelled);
+        EXPECT_TRUE(road.CodeClosed());
+        EXPECT_EQ(road.CustomerScansAgain(), "not paid");
+        road.Login();
+        const TRoadFacts facts = road.Facts();
+        EXPECT_EQ(facts.Open, 0);
+        EXPECT_EQ(facts.CustomerPayments, 0);
+        EXPECT_EQ(facts.TillRecords, 0);
+    }
+}
+
+//! The till stopped while the customer held the code: the login reads the payment back by its
+//! pay number; one the customer has not paid is closed at the service before it is believed
+//! unpaid, so a scan after the login takes nothing; one the customer paid becomes the sale.
+TEST(CustomerScanCode, TheLoginClosesACodeTheCustomerStillHoldsBeforeItIsBelievedUnpaid)
+{
+    for (const EService service : {EService::Aggregated, EService::Legacy})
+        for (const bool paid : {false, true}) {
+            SCOPED_TRACE(::testing::Message() << ServiceName(service) << (paid ? ", paid after the stop" : ", unpaid"));
+            CustomerScanRoad road(service, paid ? ECustomer::PaysAfterTheWait : ECustomer::NeverPays);
+            TFaultCase stopped{"stopped", ECaseKind::Stopped};
+            stopped.Stage = params::TMoneyStage::InFlight;
+            stopped.Booked = true;
+            road.LeaveStopped(stopped);
+            EXPECT_EQ(road.CodeState(), "prepay") << "the customer holds the code";
+            EXPECT_EQ(road.Facts().Open, 1);
+            const std::size_t told = road.Told().size();
+            road.Login();
+            const TRoadFacts facts = road.Facts();
+            EXPECT_EQ(facts.Open, 0);
+            if (paid) {
+                EXPECT_EQ(facts.CustomerPayments, 1);
+                EXPECT_EQ(facts.TillRecords, 1) << "the payment the customer made is the sale";
+                EXPECT_TRUE(LoginNamed(road, told)) << ::testing::PrintToString(road.Told());
+            } else {
+                EXPECT_TRUE(road.CodeClosed());
+                EXPECT_EQ(road.CustomerScansAgain(), "not paid");
+                EXPECT_EQ(road.Facts().CustomerPayments, 0);
+                EXPECT_EQ(facts.TillRecords, 0);
+            }
+        }
+}
+
+//! The customer cancels on the phone: the wait's refusal is a refusal, read back and closed; the
+//! sale is not paid and nothing stays open. A wait that ran out while the customer kept the code
+//! and that the service cannot be asked about stays open, named at the login with its number and
+//! amount, and is settled by the login once the service answers.
+TEST(CustomerScanCode, TheWaitsEndIsTyped)
+{
+    for (const EService service : {EService::Aggregated, EService::Legacy}) {
+        SCOPED_TRACE(ServiceName(service));
+        {
+            CustomerScanRoad declined(service, ECustomer::Declines);
+            declined.Run();
+            EXPECT_EQ(declined.Result(), checkout::kOnlinePayCancelled);
+            EXPECT_TRUE(declined.CodeClosed());
+            EXPECT_EQ(declined.Facts().Open, 0);
+            EXPECT_EQ(declined.CustomerScansAgain(), "not paid");
+        }
+        CustomerScanRoad waited(service, ECustomer::PaysAfterTheWait, false);
+        // the service cannot be asked: neither its read-back nor the code's closing answers
+        for (const char *method : {"payRpc.appeal", "payRpc.reverse", "BizJsonRPC.checkOnlinePay", "BizJsonRPC.cancelPay"})
+            for (int i = 0; i < 8; ++i)
+                waited.Centre().PlanFault(method, {K::Http502});
+        waited.Run();
+        EXPECT_EQ(waited.Result(), checkout::kOnlinePayCancelled);
+        EXPECT_EQ(waited.Facts().Open, 1) << "a wait that ended without an answer is not a refusal";
+        std::size_t told = waited.Told().size();
+        waited.Login();
+        EXPECT_EQ(waited.Facts().Open, 1);
+        EXPECT_TRUE(LoginNamed(waited, told)) << ::testing::PrintToString(waited.Told());
+        waited.Centre().ClearFaults();
+        told = waited.Told().size();
+        waited.Login();
+        const TRoadFacts facts = waited.Facts();
+        EXPECT_EQ(facts.Open, 0);
+        EXPECT_EQ(facts.CustomerPayments, facts.TillRecords) << "paid once for what the till holds";
+        EXPECT_EQ(facts.CustomerFen, facts.TillFen);
+    }
+}
+
+//! The customer pays and the wait's answer is lost in each of the transport's forms: unknown,
+//! read back by the pay number on the cashier's word and settled once.
+TEST(CustomerScanCode, AWaitWhoseAnswerIsLostIsReadBackAndSettledOnce)
+{
+    for (const EService service : {EService::Aggregated, EService::Legacy})
+        for (const K form : {K::DropBeforeReply, K::DropConnection, K::CutBody, K::Html, K::EmptyBody, K::Http500,
+                             K::Http502}) {
+            SCOPED_TRACE(::testing::Message() << ServiceName(service) << ", form " << static_cast<int>(form));
+            CustomerScanRoad road(service, ECustomer::PaysAtTheWait);
+            fakecenter::TenantFault lost{form};
+            lost.AfterEffect = true;
+            road.Centre().PlanFault(road.WaitMethod(), lost);
+            road.Run();
+            EXPECT_EQ(road.Result(), checkout::kOnlinePayPaid);
+            road.Login();
+            const TRoadFacts facts = road.Facts();
+            EXPECT_EQ(facts.Open, 0);
+            EXPECT_EQ(facts.CustomerPayments, 1);
+            EXPECT_EQ(facts.TillRecords, 1);
+        }
+}
+
+const int kCustomerScanRow = AddRow({"customerScan",
+                                     {params::moneyroad::kOnlinePayments},
+                                     [] { return std::make_unique<CustomerScanRoad>(EService::Aggregated, ECustomer::PaysAtTheWait); }});
+// the wait ends without an answer and the customer pays after it: the cashier's read-back finds it
+const int kCustomerScanAfterTheWaitRow =
+    AddRow({"customerScanPaidAfterTheWait",
+            {params::moneyroad::kOnlinePayments},
+            [] { return std::make_unique<CustomerScanRoad>(EService::Aggregated, ECustomer::PaysAfterTheWait); }});
+const int kLegacyCustomerScanRow = AddRow({"legacyCustomerScan",
+                                           {params::moneyroad::kOnlinePayments},
+                                           [] { return std::make_unique<CustomerScanRoad>(EService::Legacy, ECustomer::PaysAtTheWait); }});
+const int kLegacyCustomerScanAfterTheWaitRow =
+    AddRow({"legacyCustomerScanPaidAfterTheWait",
+            {params::moneyroad::kOnlinePayments},
+            [] { return std::make_unique<CustomerScanRoad>(EService::Legacy, ECustomer::PaysAfterTheWait); }});
+
+} // namespace
+} // namespace conformance::customerscan
