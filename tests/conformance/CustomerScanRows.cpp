@@ -6,24 +6,16 @@
 // before "not paid" is believed, so that the customer cannot pay it afterwards. The facts are
 // the customer's money at the payment service and the order the till holds.
 #include "KillAfterWrite.h"
-#include "MoneyRoadTable.h"
+#include "SaleOnlinePayRoad.h"
 
-#include "OkPrompt.h"
-#include "OnlineFlowFixture.h"
 #include "calc/OrderTotals.h"
-#include "checkout/settle/SettlementCommit.h"
-#include "checkout/snapshot/OnlinePayJournal.h"
-#include "checkout/snapshot/PendingAppealRecovery.h"
-#include "services/rpc/RemoteRpcService.h"
-
-#include <cmath>
 
 namespace conformance::customerscan {
 namespace {
 
 using K = fakecenter::TenantFault::Kind;
 
-enum class EService { Aggregated, Legacy };
+using EService = EPayService;
 //! What the customer holding the code does (the payment service's data set "qrCustomer").
 enum class ECustomer { PaysAtTheWait, PaysAfterTheWait, NeverPays, Declines };
 
@@ -42,25 +34,21 @@ const char *CustomerWord(ECustomer customer)
     return "declines";
 }
 
-class CustomerScanRoad final : public checkouttest::OnlineFlowTest, public IMoneyRoad
+class CustomerScanRoad final : public SaleOnlinePayRoad
 {
 public:
     CustomerScanRoad(EService service, ECustomer customer, bool cashierConfirms = true)
-        : m_service(service)
+        : SaleOnlinePayRoad(service, params::kCustomerScanPayMode)
     {
-        SetUp();
         m_cashier.OrderConfirms = cashierConfirms;
         ActsAs(customer);
     }
-    ~CustomerScanRoad() override { TearDown(); }
-    void TestBody() override {}
 
     void ActsAs(ECustomer customer)
     {
         server.Tenant(kBook).SetDataSet("qrCustomer", {{"pays", CustomerWord(customer)}});
     }
 
-    fakecenter::TenantServer &Centre() override { return server; }
     std::string MoneyMethod() const override
     {
         return m_service == EService::Legacy ? "BizJsonRPC.qrPayByTypeV2" : "payRpc.prePayByQrcode";
@@ -133,55 +121,15 @@ public:
         ASSERT_TRUE(kill.LeaveTheFiles());
         server.ClearFaults();
     }
-    void Login() override
-    {
-        // a restarted till: its pending payments as the store keeps them
-        m_restarted = std::make_unique<checkout::CheckoutRegistry>();
-        m_restarted->KeepPendingAppealIn(&appealStore);
-        checkout::RecoveryParts parts{m_cashier, *m_restarted, devices, receipts, services, journal,
-                                      orders,    snapshots,    appeal};
-        params::RegisterMoneyRoad(params::moneyroad::kOnlinePayments,
-                                  checkout::OnlinePaymentsRoad(
-                                      [this] { return m_restarted.get(); },
-                                      std::make_shared<const checkout::OrderSnapshotStore>(dir.Path()),
-                                      [this, parts](model::TPosOrder &order, const std::string &appealNo) {
-                                          return checkout::RecoverPendingPayment(parts, &m_reversal, order, appealNo);
-                                      },
-                                      &m_cashier,
-                                      [this](const checkout::GivenUpOnlinePayment &payment) {
-                                          return checkout::GiveBackGivenUpPayment(appeal, &m_reversal, payment);
-                                      }));
-        params::ResolveAllMoneyRoads(params::TMoneyJournal(dir.Path()), &m_cashier);
-        params::UnregisterMoneyRoad(params::moneyroad::kOnlinePayments);
-    }
-
+    //! The customer's money at the payment service is the payments it holds paid (one given back
+    //! is not).
     TRoadFacts Facts() override
     {
-        TRoadFacts facts;
-        // the customer's money at the payment service: a payment the customer made and that was
-        // not given back
-        for (const fakecenter::PeerLedgerEntry &entry : Ledger().Entries())
-            if (entry.Kind == "payment" && entry.State == "paid") {
-                ++facts.CentreBookings;
-                facts.CentreFen += entry.Fen;
-            }
+        TRoadFacts facts = SaleOnlinePayRoad::Facts();
         facts.CustomerPayments = facts.CentreBookings;
         facts.CustomerFen = facts.CentreFen;
-        for (const std::string &no : m_orderNos) {
-            const std::unique_ptr<model::TPosOrder> stored = orders.Read(no);
-            if (!stored || !checkout::IsSettledOrder(*stored) || !checkout::HoldsConfirmedOnlinePayment(*stored))
-                continue;
-            ++facts.TillRecords;
-            facts.TillFen += std::llround(stored->OrderPaymentMoney * 100);
-        }
-        for (const checkout::GivenUpOnlinePayment &payment : snapshots.Payments().ClosedForRefundByHand()) {
-            ++facts.TillRecords;
-            facts.TillFen += std::llround(payment.Amount * 100);
-        }
-        facts.Open = static_cast<int>(appealStore.OrderNos().size() + snapshots.Payments().GivenUp().size());
         return facts;
     }
-    std::vector<std::string> Told() override { return m_cashier.Shown(); }
     std::string AmountText() const override { return "12.50"; }
     std::string NumberText() const override { return m_orderNos.empty() ? std::string() : m_orderNos.front(); }
 
@@ -198,15 +146,15 @@ public:
     std::string CustomerScansAgain()
     {
         ActsAs(ECustomer::PaysAtTheWait);
-        const params::TOnlinePayServices services = till.Services();
+        const params::TOnlinePayServices pay = till.Services();
         std::unique_ptr<services::json::TAlipayJsonResult> result;
         try {
             if (m_service == EService::Legacy)
-                result = services.Legacy.WaitToPayByType(kBook, kBranch, "支付宝",
-                                                         m_orderNos.front());
+                result = pay.Legacy.WaitToPayByType(kBook, kBranch, "支付宝", m_orderNos.front());
             else
-                result = services.Allpay()->PayByQrcode(services::allpay::testing::kAppId, services::allpay::testing::kSecret, kBook,
-                                                        kBranch, m_orderNos.front(), "支付宝", "");
+                result = pay.Allpay()->PayByQrcode(services::allpay::testing::kAppId,
+                                                   services::allpay::testing::kSecret, kBook, kBranch,
+                                                   m_orderNos.front(), "支付宝", "");
         } catch (const std::exception &e) {
             return e.what();
         }
@@ -215,54 +163,16 @@ public:
 
 private:
     static constexpr double kMoney = 12.5;
-    //! The tenant and branch the till's online-pay services name.
-    static constexpr const char *kBook = "4021";
-    static constexpr int kBranch = 12;
-
-    fakecenter::PeerLedger &Ledger() { return server.Tenant(kBook).Ledger("allpay"); }
-
-    checkout::SettlementParts CashierCommitParts()
-    {
-        checkout::SettlementParts parts{orders, journal, devices, receipts, services, m_cashier};
-        parts.Registry = &registry;
-        parts.MachineId = [] { return std::string("MAC-1"); };
-        return parts;
-    }
 
     std::unique_ptr<checkout::OnlinePaymentFlow> MakeFlow()
     {
-        checkout::OnlinePaymentFlowParts parts{m_cashier,  registry, screenDevices, orders, snapshots, m_payer,
-                                               appeal,     CashierCommitParts(), [] { return true; }, nullptr,
-                                               &m_recovery, &m_reversal, [] { return std::string("MAC-1"); }};
+        checkout::OnlinePaymentFlowParts parts = FlowParts();
         parts.CustomerScans = true;
         return std::make_unique<checkout::OnlinePaymentFlow>(std::move(parts));
     }
 
-    //! The customer scans (and, for the older service, its calls over the till's callers) before
-    //! any part takes its copy of the services.
-    bool UseService()
-    {
-        till.alipayType = params::kCustomerScanPayMode;
-        if (m_service == EService::Legacy) {
-            till.WithoutAllpay();
-            till.legacy = params::LegacyOnlinePayOver(
-                [this] { return services::rpc::CoRemoteRpcService::Create(till.callers, till.till.lists); });
-        }
-        return true;
-    }
-
-    EService m_service;
-    bool m_serviceChosen = UseService();
-    checkouttest::OkPrompt m_cashier;
-    checkout::OnlinePaymentWorker m_worker{till.Services(), dispatcher};
-    checkout::PseudoOrderPayment m_payer{{scheduler, m_worker, progress, m_cashier, screenDevices, till.Services(), "RY-1"}};
-    checkout::RecoveryParts m_parts{m_cashier, registry, devices, receipts, services, journal, orders, snapshots, appeal};
-    checkout::AbnormalOrderRecovery m_recovery{m_parts};
-    checkout::AllpayOnlinePayReversal m_reversal{till.Services(), appeal};
     bool m_killed = false;
     std::unique_ptr<checkout::OnlinePaymentFlow> m_flow = MakeFlow();
-    std::unique_ptr<checkout::CheckoutRegistry> m_restarted;
-    std::vector<std::string> m_orderNos;
     int m_result = 0;
 };
 

@@ -4,42 +4,30 @@
 // never sold; on the older service, which has no reversal, read back and refunded by hand), and
 // the pending online payment read back by the login's one resolve until both
 // sides agree.
-#include "MoneyRoadTable.h"
+#include "SaleOnlinePayRoad.h"
 
-#include "OkPrompt.h"
-#include "OnlineFlowFixture.h"
 #include "calc/OrderTotals.h"
-#include "checkout/settle/SettlementCommit.h"
-#include "checkout/snapshot/OnlinePayJournal.h"
-#include "checkout/snapshot/PendingAppealRecovery.h"
-#include "services/rpc/RemoteRpcService.h"
-
-#include <cmath>
 
 namespace conformance {
 namespace {
 
-enum class EService { Aggregated, Legacy };
+using EService = EPayService;
 //! The till's process ending at a point of the flow (no error the flow could catch).
 struct TillKilled
 {};
 //! What the cashier does with a payment whose outcome is unknown.
 enum class ECashier { Confirms, GivesUp, GivesUpReversalUnanswered };
 
-class PayCodeRoad final : public checkouttest::OnlineFlowTest, public IMoneyRoad
+class PayCodeRoad final : public SaleOnlinePayRoad
 {
 public:
     PayCodeRoad(EService service, ECashier cashier)
-        : m_service(service)
+        : SaleOnlinePayRoad(service, {})
         , m_reversalUnanswered(cashier == ECashier::GivesUpReversalUnanswered)
     {
-        SetUp();
         m_cashier.OrderConfirms = cashier == ECashier::Confirms;
     }
-    ~PayCodeRoad() override { TearDown(); }
-    void TestBody() override {}
 
-    fakecenter::TenantServer &Centre() override { return server; }
     std::string MoneyMethod() const override
     {
         return m_service == EService::Legacy ? "BizJsonRPC.barCodePayByTypeV2" : "payRpc.payByBarcode";
@@ -128,73 +116,15 @@ public:
         }
         server.ClearFaults();
     }
-    void Login() override
-    {
-        // a restarted till: its pending payments as the store keeps them
-        m_restarted = std::make_unique<checkout::CheckoutRegistry>();
-        m_restarted->KeepPendingAppealIn(&appealStore);
-        checkout::RecoveryParts parts{m_cashier, *m_restarted, devices, receipts, services, journal,
-                                      orders,    snapshots,    appeal};
-        params::RegisterMoneyRoad(params::moneyroad::kOnlinePayments,
-                                  checkout::OnlinePaymentsRoad(
-                                      [this] { return m_restarted.get(); },
-                                      std::make_shared<const checkout::OrderSnapshotStore>(dir.Path()),
-                                      [this, parts](model::TPosOrder &order, const std::string &appealNo) {
-                                          return checkout::RecoverPendingPayment(parts, &m_reversal, order, appealNo);
-                                      },
-                                      &m_cashier,
-                                      [this](const checkout::GivenUpOnlinePayment &payment) {
-                                          return checkout::GiveBackGivenUpPayment(appeal, &m_reversal, payment);
-                                      }));
-        params::ResolveAllMoneyRoads(params::TMoneyJournal(dir.Path()), &m_cashier);
-        params::UnregisterMoneyRoad(params::moneyroad::kOnlinePayments);
-    }
-
-    TRoadFacts Facts() override
-    {
-        TRoadFacts facts;
-        for (const fakecenter::PeerLedgerEntry &entry : Ledger().Entries())
-            if (entry.Kind == "payment" && entry.State == "paid") {
-                ++facts.CentreBookings;
-                facts.CentreFen += entry.Fen;
-            }
-        for (const std::string &no : m_orderNos) {
-            const std::unique_ptr<model::TPosOrder> stored = orders.Read(no);
-            if (!stored || !checkout::IsSettledOrder(*stored) || !checkout::HoldsConfirmedOnlinePayment(*stored))
-                continue;
-            ++facts.TillRecords;
-            facts.TillFen += std::llround(stored->OrderPaymentMoney * 100);
-        }
-        // a payment given up that went through where nothing can send it back: the till's record
-        // of that money is its entry, closed once the cashier was told to refund it by hand
-        for (const checkout::GivenUpOnlinePayment &payment : snapshots.Payments().ClosedForRefundByHand()) {
-            ++facts.TillRecords;
-            facts.TillFen += std::llround(payment.Amount * 100);
-        }
-        // the pending appeals and the payments given up whose money may still be taken
-        facts.Open = static_cast<int>(appealStore.OrderNos().size() + snapshots.Payments().GivenUp().size());
-        return facts;
-    }
-    std::vector<std::string> Told() override { return m_cashier.Shown(); }
     std::string AmountText() const override { return "12.50"; }
     std::string NumberText() const override { return "100107240610020001"; }
 
 private:
     static constexpr double kMoney = 12.5;
 
-    checkout::SettlementParts CashierCommitParts()
-    {
-        checkout::SettlementParts parts{orders, journal, devices, receipts, services, m_cashier};
-        parts.Registry = &registry;
-        parts.MachineId = [] { return std::string("MAC-1"); };
-        return parts;
-    }
-
     std::unique_ptr<checkout::OnlinePaymentFlow> MakeFlow()
     {
-        checkout::OnlinePaymentFlowParts parts{m_cashier,  registry, screenDevices, orders, snapshots, m_payer,
-                                               appeal,     CashierCommitParts(), [] { return true; }, nullptr,
-                                               &m_recovery, &m_reversal, [] { return std::string("MAC-1"); }};
+        checkout::OnlinePaymentFlowParts parts = FlowParts();
         parts.Reached = [this](const std::string &point, const std::string &) {
             if (point == m_stopAt)
                 throw TillKilled{};
@@ -202,32 +132,11 @@ private:
         return std::make_unique<checkout::OnlinePaymentFlow>(std::move(parts));
     }
 
-    //! The older service in place of the aggregated one: its calls over the till's callers.
-    bool UseService()
-    {
-        if (m_service == EService::Legacy) {
-            till.WithoutAllpay();
-            till.legacy = params::LegacyOnlinePayOver(
-                [this] { return services::rpc::CoRemoteRpcService::Create(till.callers, till.till.lists); });
-        }
-        return true;
-    }
-
-    EService m_service;
     bool m_reversalUnanswered;
-    bool m_serviceChosen = UseService();
-    checkouttest::OkPrompt m_cashier;
-    checkout::OnlinePaymentWorker m_worker{till.Services(), dispatcher};
-    checkout::PseudoOrderPayment m_payer{{scheduler, m_worker, progress, m_cashier, screenDevices, till.Services(), "RY-1"}};
-    checkout::RecoveryParts m_parts{m_cashier, registry, devices, receipts, services, journal, orders, snapshots, appeal};
-    checkout::AbnormalOrderRecovery m_recovery{m_parts};
-    checkout::AllpayOnlinePayReversal m_reversal{till.Services(), appeal};
     //! The point of the flow a kill stops it at (empty: none), and whether the run is killed.
     std::string m_stopAt;
     bool m_killed = false;
     std::unique_ptr<checkout::OnlinePaymentFlow> m_flow = MakeFlow();
-    std::unique_ptr<checkout::CheckoutRegistry> m_restarted;
-    std::vector<std::string> m_orderNos;
 };
 
 //! The older service refuses a payment it never booked: its read-back cannot prove that (its
