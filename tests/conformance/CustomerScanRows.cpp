@@ -154,12 +154,15 @@ public:
             else
                 result = pay.Allpay()->PayByQrcode(services::allpay::testing::kAppId,
                                                    services::allpay::testing::kSecret, kBook, kBranch,
-                                                   m_orderNos.front(), "支付宝", "");
+                                                   m_orderNos.front(), "支付宝", "", std::nullopt);
         } catch (const std::exception &e) {
             return e.what();
         }
         return result && result->TradeState ? "paid" : "not paid";
     }
+
+    //! The service's log of the payment names another amount than the code was made for.
+    void ServiceLogNames(long long fen) { m_logFen = fen; }
 
 private:
     static constexpr double kMoney = 12.5;
@@ -168,10 +171,16 @@ private:
     {
         checkout::OnlinePaymentFlowParts parts = FlowParts();
         parts.CustomerScans = true;
+        parts.Reached = [this](const std::string &point, const std::string &orderNo) {
+            if (point == "online-sending" && m_logFen)
+                server.Tenant(kBook).SetDataSet("allpayLogFields", {{orderNo, {{"amount", *m_logFen}}}});
+        };
         return std::make_unique<checkout::OnlinePaymentFlow>(std::move(parts));
     }
 
     bool m_killed = false;
+    //! The amount the service's log of the payment names in place of the code's (none: the code's).
+    std::optional<long long> m_logFen;
     std::unique_ptr<checkout::OnlinePaymentFlow> m_flow = MakeFlow();
     int m_result = 0;
 };
@@ -300,6 +309,22 @@ TEST(CustomerScanCode, AWaitWhoseAnswerIsLostIsReadBackAndSettledOnce)
             EXPECT_EQ(facts.CustomerPayments, 1);
             EXPECT_EQ(facts.TillRecords, 1);
         }
+}
+
+//! The customer pays, and the service's log of the payment names another amount than the code
+//! was made for: no proof of this sale. It is read back on the cashier's word, found paid with
+//! another amount, and given back; the sale is not stored as paid.
+TEST(CustomerScanCode, APaymentOfAnotherAmountIsNoProofOfTheSale)
+{
+    CustomerScanRoad road(EService::Aggregated, ECustomer::PaysAtTheWait);
+    road.ServiceLogNames(100);
+    road.Run();
+    EXPECT_NE(road.Result(), checkout::kOnlinePayPaid);
+    road.Login();
+    const TRoadFacts facts = road.Facts();
+    EXPECT_EQ(facts.TillRecords, 0) << "stored as paid on a log of another amount";
+    EXPECT_EQ(facts.Open, 0);
+    EXPECT_EQ(facts.CustomerPayments, 0) << "the customer's money given back";
 }
 
 const int kCustomerScanRow = AddRow({"customerScan",
