@@ -36,9 +36,6 @@ const std::set<std::string> kNotYetRows = {
 //! names it and takes it off this list, which may only shrink.
 const std::set<std::string> kNotYetRowMethods = {
     // methods of roads no row drives yet and nobody is making one for:
-    // the till's payment code scanned by the customer, on either payment service
-    "BizJsonRPC.qrPayByTypeV2",
-    "payRpc.prePayByQrcode",
     // a times card's units spent at the sale
     "CustomerRPC.saveExchangeCardConsume",
 };

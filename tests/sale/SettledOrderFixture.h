@@ -11,6 +11,7 @@
 #include "localdb/AutoCommit.h"
 #include "localdb/factory/LocalServiceRegistry.h"
 #include "localdb/factory/ServiceFactories.h"
+#include "localdb/orders/LocalPosOrderService.h"
 #include "localdb/orders/ReverseJournal.h"
 #include "params/money/ReversalJournal.h"
 #include "localdb/payments/LocalPaymentService.h"

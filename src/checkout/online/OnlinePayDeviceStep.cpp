@@ -59,6 +59,11 @@ int TOnlinePayDeviceStep::EnterCode(const model::TPosOrder &order, const std::st
         entry.PayType = payType.empty() ? PayTypeOfPayCode(givenCode) : payType;
         return 0;
     }
+    // the customer scans the till's code: the pay type the customer picked is all there is
+    if (m_parts.CustomerScans && !payType.empty()) {
+        entry.PayType = payType;
+        return 0;
+    }
     if (amount <= 0.001)
         return 0;
     const int mode = BoxMode();
@@ -75,7 +80,8 @@ int TOnlinePayDeviceStep::EnterCode(const model::TPosOrder &order, const std::st
         return kOnlinePayStay;
     }
     entry.PayType = payType;
-    if (m_parts.EnterCode && m_parts.EnterCode(order, amount, entry) && (!entry.Code.empty() || deviceTakesPayment)) {
+    if (m_parts.EnterCode && m_parts.EnterCode(order, amount, entry)
+        && (!entry.Code.empty() || deviceTakesPayment || (m_parts.CustomerScans && !entry.PayType.empty()))) {
         if (entry.PayType.empty())
             entry.PayType = PayTypeOfPayCode(entry.Code);
         return 0;

@@ -64,6 +64,9 @@ struct TOnlinePayDeviceParts
     TTaoXianDaTill TaoXianDa = {};
     //! Where the TaoXianDa report runs; null: it is not sent.
     core::BackgroundJobs *Jobs = nullptr;
+    //! The customer scans the code the till shows ("顾客扫码"): the dialog gives the pay type the
+    //! customer picked and no code.
+    bool CustomerScans = false;
 };
 
 class TOnlinePayDeviceStep
@@ -77,7 +80,8 @@ public:
     bool NumbersBeforeEntry(double amount) const;
 
     //! The code: the caller's (its pay type from its first two characters when none is given),
-    //! else the box's (mode 2) or the scan dialog's. 0: go on with `entry`; 5: the entry was
+    //! else the box's (mode 2) or the scan dialog's; where the customer scans the till's code, the
+    //! pay type the caller or the dialog gives. 0: go on with `entry`; 5: the entry was
     //! cancelled or gave no code (the box and the customer screen told; in mode 2
     //! `voidSaved` voids an order saved for the box first). `deviceTakesPayment`: the till's
     //! payment device takes the money itself (the Ruyi device), so a dialog that answers without

@@ -147,17 +147,36 @@ AllpayOnlinePayReversal::AllpayOnlinePayReversal(params::TOnlinePayServices serv
     , m_appeal(appeal)
 {}
 
+namespace {
+
+//! The older service can close a code the customer was shown (and give back a payment made
+//! with it), though it has no reversal of a payment by the customer's code.
+bool ClosesTheLegacyCustomerCode(const params::TOnlinePayServices &services)
+{
+    return services.Legacy.CancelPay && params::OnlinePayQueries(services).CustomerScans();
+}
+
+} // namespace
+
 bool AllpayOnlinePayReversal::CanReverse() const
 {
     const auto param = m_services.AllpayParam ? m_services.AllpayParam() : params::GetAllpayParam();
-    return param && !param->AppID.empty() && !param->Secret.empty();
+    return (param && !param->AppID.empty() && !param->Secret.empty()) || ClosesTheLegacyCustomerCode(m_services);
 }
 
 bool AllpayOnlinePayReversal::Reverse(const model::TPosOrder &order, const std::string &payNo, std::string &error)
 {
     const auto param = m_services.AllpayParam ? m_services.AllpayParam() : params::GetAllpayParam();
     if (!param || param->AppID.empty() || param->Secret.empty()) {
-        error = "请配置聚合支付！";
+        if (!ClosesTheLegacyCustomerCode(m_services)) {
+            error = "请配置聚合支付！";
+            return false;
+        }
+        const services::TPeerOutcome closed =
+            params::OnlinePayQueries(m_services).CloseCustomerScanCode(payNo, order.OrderOperator);
+        if (closed.IsRefused())
+            return true;
+        error = closed.Reason;
         return false;
     }
     for (int attempt = 1; attempt <= kAttempts; ++attempt) {
@@ -306,7 +325,7 @@ bool OnlinePaymentFlow::Prepare(const std::string &payType, const std::string &p
             End(kOnlinePayStay);
             return false;
         }
-    } else if (payCode.empty() && !deviceTakesPayment) {
+    } else if (payCode.empty() && !deviceTakesPayment && !(m_parts.CustomerScans && !payType.empty())) {
         m_parts.Devices.ShowCustomerScreenPayState("取消支付！");
         End(kOnlinePayStay);
         return false;

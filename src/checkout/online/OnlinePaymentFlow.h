@@ -125,6 +125,9 @@ struct OnlinePaymentFlowParts
     std::function<void(const std::string &point, const std::string &orderNo)> Reached = {};
     //! Null: no payment box, no scan dialog (a missing code answers 5), no TaoXianDa.
     online::TOnlinePayDeviceStep *DeviceStep = nullptr;
+    //! The customer scans the code the till shows ("顾客扫码"): no code is entered, the pay type
+    //! the customer picked is the payment's.
+    bool CustomerScans = false;
 };
 
 struct OnlinePayOutcomeOfFlow

@@ -1,6 +1,7 @@
 #include "checkout/online/OnlinePaymentWorker.h"
 
 #include "core/Format.h"
+#include "core/MoneyRound.h"
 #include "core/Logging.h"
 #include "params/payment/AllpayParam.h"
 #include "services/allpay/AllpayRpcService.h"
@@ -121,8 +122,14 @@ TOnlinePayResult RunOnlinePayment(const params::TOnlinePayServices &services,
         if (aggregated) {
             const auto allpay = services.Allpay();
             if (request.Mode == kCustomerScanMode) {
+                // the code was made for the online line's money: a log of another amount proves
+                // nothing of this payment
+                const model::TPaymentArray *payments = order.GetPaymentArray();
+                std::optional<std::int64_t> fen;
+                if (payments->Count() > 0)
+                    fen = core::RoundToInt(payments->GetItems(payments->Count() - 1)->PaymentMoney * 100);
                 result = allpay->PayByQrcode(param->AppID, param->Secret, order.SystemBookCode, order.BranchNum,
-                                             order.OrderNo, request.PayTypeName, order.OrderOperator);
+                                             order.OrderNo, request.PayTypeName, order.OrderOperator, fen);
             } else if (request.Mode != kRuyiMode) {
                 result = allpay->PayByBarcode(param->AppID, param->Secret, order, payCode, request.PayTypeName,
                                               line ? line->PaymentUuid : std::string());

@@ -25,7 +25,7 @@
 namespace checkout {
 
 //! The AlipayType settings that change how the worker pays.
-inline constexpr const char *kCustomerScanMode = "顾客扫码";
+inline constexpr const char *kCustomerScanMode = params::kCustomerScanPayMode;
 inline constexpr const char *kRuyiMode = "如意支付";
 
 struct TOnlinePayRequest

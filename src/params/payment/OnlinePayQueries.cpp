@@ -310,6 +310,9 @@ TOnlinePayAppealResult OnlinePayQueries::QueryOnlinePayAppeal(const std::string 
     try {
         if (!AllpayConfigured()) {
             result.Outcome = LegacyPayStatus(payNo);
+            // the older service answers nothing of a payment it does not hold paid
+            if (!result.Outcome.IsDone() && CustomerScans())
+                result.Outcome = CloseCustomerScanCode(payNo, operatorName);
             return result;
         }
         const auto reply = Allpay()->Appeal(AppId(), Key(), m_services.BookCode,
@@ -334,10 +337,38 @@ TOnlinePayAppealResult OnlinePayQueries::QueryOnlinePayAppeal(const std::string 
                                    log ? log->PayState : kOnlineNoState, log ? log->ReverseState : kOnlineNoState,
                                    result.Amount(), log ? log->ReceiptAmount : 0.0,
                                    result.Outcome.IsDone() ? std::string() : result.Outcome.Reason));
+        if (result.Outcome.IsRefused() && result.Outcome.Code == services::kPayNotPaidCode && CustomerScans())
+            result.Outcome = CloseCustomerScanCode(payNo, operatorName);
     } catch (const std::exception &error) {
         result.Outcome = OnlineQueryFailure(error);
     }
     return result;
+}
+
+bool OnlinePayQueries::CustomerScans() const
+{
+    return m_services.AlipayType && m_services.AlipayType() == kCustomerScanPayMode;
+}
+
+services::TPeerOutcome OnlinePayQueries::CloseCustomerScanCode(const std::string &payNo, const std::string &operatorName)
+{
+    try {
+        std::unique_ptr<services::json::TAlipayJsonResult> result;
+        if (AllpayConfigured())
+            result = Allpay()->Reverse(AppId(), Key(), m_services.BookCode, m_services.BranchNum, payNo, operatorName);
+        else if (m_services.Legacy.CancelPay)
+            result = m_services.Legacy.CancelPay(m_services.BookCode, m_services.BranchNum, payNo, operatorName, {});
+        if (result && result->TradeState) {
+            core::LogInfo(core::Format("顾客扫码支付码[%s]已关闭", payNo));
+            return services::PayReversed();
+        }
+        const std::string reason = result ? result->AlipayResult : std::string("返回结果为null");
+        core::LogWarn(core::Format("顾客扫码支付码[%s]关闭未确认[%s]", payNo, reason));
+        return services::TPeerOutcome::Unknown("支付码关闭未确认，顾客可能仍可付款");
+    } catch (const std::exception &error) {
+        core::LogWarn(core::Format("顾客扫码支付码[%s]关闭失败[%s]", payNo, std::string(error.what())));
+        return OnlineQueryFailure(error);
+    }
 }
 
 bool OnlinePayQueries::QueryOnlinePayOrder(const model::TPosOrder &order, const std::string &payNo)

@@ -27,6 +27,9 @@ class IRemoteRpcService;
 
 namespace params {
 
+//! The till's online-pay kind (AlipayType) in which the customer scans a code the till shows.
+inline constexpr const char *kCustomerScanPayMode = "顾客扫码";
+
 //! The business server's older online-payment calls the helpers fall back to.
 struct TLegacyOnlinePay
 {
@@ -131,11 +134,23 @@ public:
     //! otherwise (it never proves a cancel). Never raises.
     services::TPeerOutcome ReadBackRefund(const std::string &payNo, const std::string &refundNo);
     //! The appeal of a pay number; `operatorName` (when set) must be the payment's operator.
-    //! `source` "CARD_DEPOSIT" reports the channel's own transaction number.
+    //! `source` "CARD_DEPOSIT" reports the channel's own transaction number. Where the customer
+    //! scans the till's code, a payment not made (the aggregated service's log of it unpaid, the
+    //! older service holding it unconfirmed) proves nothing while the customer may still scan
+    //! that code: the code is closed first (`CloseCustomerScanCode`), and only a closed code is
+    //! not paid; one whose closing cannot tell is unknown.
     TOnlinePayAppealResult QueryOnlinePayAppeal(const std::string &payNo,
                                                 const std::string &operatorName,
                                                 bool quick,
                                                 const std::string &source);
+    //! Closes the QR code the customer was shown under the pay number, so that it is never paid
+    //! after the till gave it up: the aggregated service's reversal, the older service's cancel.
+    //! Refused (`services::PayReversed`) once the service holds it closed (a payment made
+    //! meanwhile given back with it); unknown otherwise. Never raises.
+    services::TPeerOutcome CloseCustomerScanCode(const std::string &payNo, const std::string &operatorName);
+    //! The till's customer scans its code ("顾客扫码").
+    bool CustomerScans() const;
+
     //! True when something of the payment was refunded; false without the aggregated service.
     //! Service failures reach the caller.
     bool QueryOnlinePayOrder(const model::TPosOrder &order, const std::string &payNo = {});

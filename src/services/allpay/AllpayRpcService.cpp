@@ -275,14 +275,15 @@ std::unique_ptr<TAlipayJsonResult> TAllpayRpcService::PayByQrcode(const std::str
                                                                   int branchNum,
                                                                   const std::string &orderNo,
                                                                   const std::string &payTypeName,
-                                                                  const std::string &operatorName)
+                                                                  const std::string &operatorName,
+                                                                  std::optional<std::int64_t> fen)
 {
     (void)payTypeName; // the wait names the order only
     const auto request =
         TPayRequestJson::ForWait(m_context, appId, key, bookCode, branchNum, orderNo, operatorName);
     core::LogInfo(core::Format("执行支付聚合PayByQrcode[%s]", orderNo));
     return RunPay(4, request.ToJson(), [&](const TPayResponseJson &reply) {
-        return reply.ToResult(TPayProof{appId, key, request.OrderNo, std::nullopt, std::nullopt});
+        return reply.ToResult(TPayProof{appId, key, request.OrderNo, fen, std::nullopt});
     });
 }
 

@@ -14,7 +14,9 @@
 #include "services/json/online/OnlinePayJson.h"
 #include "services/jsonrpc/RpcOperation.h"
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace model {
@@ -48,7 +50,9 @@ public:
                    const std::string &key,
                    const model::TPosOrder &order,
                    const std::string &payTypeName) = 0;
-    //! 4. Waits for the customer's scan; the pay type is not sent.
+    //! 4. Waits for the customer's scan; the pay type is not sent. `fen`, the amount the code
+    //! was made for, is what the service's log must name for the payment to count as paid
+    //! (none: the log's amount is taken).
     virtual std::unique_ptr<services::json::TAlipayJsonResult>
     PayByQrcode(const std::string &appId,
                 const std::string &key,
@@ -56,7 +60,8 @@ public:
                 int branchNum,
                 const std::string &orderNo,
                 const std::string &payTypeName,
-                const std::string &operatorName) = 0;
+                const std::string &operatorName,
+                std::optional<std::int64_t> fen) = 0;
     //! 5. Pays through a Ruyi device.
     virtual std::unique_ptr<services::json::TAlipayJsonResult> PayByRuyi(const std::string &appId,
                                                                const std::string &key,
@@ -195,7 +200,8 @@ public:
                                                          int branchNum,
                                                          const std::string &orderNo,
                                                          const std::string &payTypeName,
-                                                         const std::string &operatorName) override;
+                                                         const std::string &operatorName,
+                                                         std::optional<std::int64_t> fen) override;
     std::unique_ptr<services::json::TAlipayJsonResult> PayByRuyi(const std::string &appId,
                                                        const std::string &key,
                                                        const model::TPosOrder &order,

@@ -190,6 +190,7 @@ std::unique_ptr<TOnlineSettlementSteps> MakeOnlineSettlementSteps(const TOnlineS
 
     checkout::online::TOnlinePayDeviceParts parts{env.Devices};
     parts.Box = devices ? devices->BoxLink.get() : nullptr;
+    parts.CustomerScans = params::OnlinePayQueries(env.Services).CustomerScans();
     parts.CardProgrammeConfigured = [] {
         const auto card = params::GetAbcpCardConfig();
         return card && !card->AppId.empty() && !card->ProviderId.empty() && !card->TemplateId.empty();

@@ -323,6 +323,49 @@ TEST_F(AllpayPeerTest, ShowsAQrCodeAndTakesThePaymentWhenTheCustomerScansIt)
     EXPECT_EQ(Ask("payRpc.wait", "Q2")["code"], 12001);
 }
 
+//! The customer holding a shown code: paying at the wait, paying once the wait has ended, never,
+//! or cancelling on the phone; a code closed by its reversal is never paid after it.
+TEST_F(AllpayPeerTest, TheCustomerHoldingAShownCodePaysAsTheDataSetSays)
+{
+    const auto prepay = [&](const std::string &payNo) {
+        return Call("payRpc.prePayByQrcode",
+                    json::array({PeerRequest({{"orderNo", payNo}, {"money", 500}, {"payType", "支付宝二维码支付"}},
+                                             PeerForm::WithOrderNo, kCipherKey)}))["code"];
+    };
+    const auto customer = [&](const char *pays) { server.Tenant(kPeerTenant).SetDataSet("qrCustomer", {{"pays", pays}}); };
+
+    // scanned while the wait ran out: paid by the next word the service says of the number
+    customer("afterTheWait");
+    ASSERT_EQ(prepay("W1"), 0);
+    EXPECT_EQ(Ask("payRpc.wait", "W1")["code"], 12003);
+    EXPECT_EQ(Ledger().Find("payment", "W1")->State, "prepay");
+    EXPECT_EQ(Ask("payRpc.appeal", "W1")["data"]["payState"], 0);
+    // a code never scanned is not paid by a read-back
+    ASSERT_EQ(prepay("W2"), 0);
+    EXPECT_EQ(Ask("payRpc.appeal", "W2")["data"]["payState"], 1);
+
+    // the customer never pays: every wait ends unanswered; the reversal closes the code for good
+    customer("never");
+    ASSERT_EQ(prepay("W3"), 0);
+    EXPECT_EQ(Ask("payRpc.wait", "W3")["code"], 12003);
+    EXPECT_EQ(Ask("payRpc.reverse", "W3")["code"], 0);
+    customer("atTheWait");
+    EXPECT_EQ(Ask("payRpc.wait", "W3")["code"], 12005);
+    EXPECT_EQ(Ledger().Find("payment", "W3")->State, "reversed");
+
+    // scanned, then the till closed it before the customer finished: the money stays with the customer
+    customer("afterTheWait");
+    ASSERT_EQ(prepay("W4"), 0);
+    EXPECT_EQ(Ask("payRpc.wait", "W4")["code"], 12003);
+    EXPECT_EQ(Ask("payRpc.reverse", "W4")["code"], 0);
+    EXPECT_EQ(Ledger().Find("payment", "W4")->State, "reversed");
+
+    customer("declines");
+    ASSERT_EQ(prepay("W5"), 0);
+    EXPECT_EQ(Ask("payRpc.wait", "W5")["code"], 12005);
+    EXPECT_EQ(Ask("payRpc.appeal", "W5")["data"]["payState"], 1);
+}
+
 TEST_F(AllpayPeerTest, FaultsStandForALostReplyAWrongSignerAndThePeersOwnRefusal)
 {
     // Lost on the way back: booked, no reply; the appeal finds it.

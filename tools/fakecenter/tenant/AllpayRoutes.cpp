@@ -7,7 +7,12 @@
 // "allpay": one "payment" per pay number (state "prepay", "paid" or "reversed"), one "refund"
 // per refund number (never above what was paid), a "reversal" per reversed number (an unknown
 // number is closed, so a late payment under it is refused), "receipt", "txdOrder" and
-// "txdResult" entries. Replies are signed as the service signs them: the lower-case MD5 of
+// "txdResult" entries. The customer holding a QR code the till showed acts as the tenant's data set
+// "qrCustomer" says ({"pays": ...}): "atTheWait" (the default) pays as the till's wait asks; "afterTheWait"
+// scans it, the wait ends without an answer, and the customer pays before the service's next word on
+// that number (a read-back, a reversal, another wait); "never" leaves it unpaid; "declines" cancels it
+// on the phone. A code closed by its reversal (or the older service's cancel) is never paid.
+// Replies are signed as the service signs them: the lower-case MD5 of
 // "orderNo=<no>&key=<secret>", or the level form for a level-sign pay request.
 #include "fakecenter/tenant/RouteTable.h"
 
@@ -452,22 +457,88 @@ json PrePayByQrcode(Context &c)
                    {"smallPicUrl", url + "-small.png"}});
 }
 
-//! The customer's scan of a shown QR code: a pre-pay of the number becomes paid.
+//! How the customer acts on a shown QR code (the data set "qrCustomer").
+enum class QrCustomer { AtTheWait, AfterTheWait, Never, Declines };
+
+QrCustomer QrCustomerOf(const Context &c)
+{
+    const std::string pays = Text(At(c.Tenant.DataSet("qrCustomer"), "pays"));
+    if (pays == "afterTheWait")
+        return QrCustomer::AfterTheWait;
+    if (pays == "never")
+        return QrCustomer::Never;
+    if (pays == "declines")
+        return QrCustomer::Declines;
+    return QrCustomer::AtTheWait;
+}
+
+constexpr const char *kScannedMark = "customerScanned";
+
+//! A customer who scanned the code and was paying when the wait ended has paid by the time the
+//! service is asked anything more of that number; a closed code is never paid.
+void CustomerFinishesPaying(std::vector<PeerLedgerEntry> &entries, const std::string &payNo)
+{
+    PeerLedgerEntry *held = FindIn(entries, "payment", payNo);
+    if (held && held->State == "prepay" && held->Request.is_object() && held->Request.value(kScannedMark, false)
+        && !FindIn(entries, "reversal", payNo))
+        held->State = "paid";
+}
+
+void CustomerFinishesPaying(Context &c, const std::string &payNo)
+{
+    c.Tenant.Ledger(kLedger).Update(
+        [&](std::vector<PeerLedgerEntry> &entries) { CustomerFinishesPaying(entries, payNo); });
+}
+
+//! What the customer did with the code of the number while the till waited.
+enum class QrWaitEnd { Paid, StillPaying, Declined, NoSuchCode };
+
+//! The till's wait for the customer's payment of the shown code of the number.
+QrWaitEnd WaitForTheCustomer(Context &c, const std::string &payNo, std::optional<PeerLedgerEntry> &payment)
+{
+    const QrCustomer customer = QrCustomerOf(c);
+    QrWaitEnd end = QrWaitEnd::NoSuchCode;
+    c.Tenant.Ledger(kLedger).Update([&](std::vector<PeerLedgerEntry> &entries) {
+        CustomerFinishesPaying(entries, payNo);
+        PeerLedgerEntry *held = FindIn(entries, "payment", payNo);
+        if (!held)
+            return;
+        const bool closed = FindIn(entries, "reversal", payNo) != nullptr;
+        if (held->State == "prepay" && !closed) {
+            if (customer == QrCustomer::AtTheWait)
+                held->State = "paid";
+            else if (customer == QrCustomer::AfterTheWait && held->Request.is_object())
+                held->Request[kScannedMark] = true;
+        }
+        payment = *held;
+        if (held->State == "paid")
+            end = QrWaitEnd::Paid;
+        else if (closed || held->State == "reversed" || customer == QrCustomer::Declines)
+            end = QrWaitEnd::Declined;
+        else
+            end = QrWaitEnd::StillPaying;
+    });
+    return end;
+}
+
+//! The customer's scan of a shown QR code: a pre-pay of the number becomes paid as the customer
+//! acts; a wait the customer leaves unanswered ends with the service's code of a trade in process.
 json Wait(Context &c)
 {
     const json &request = ParamAt(c, 0);
     const Merchant merchant = Checked(c, request, SignForm::WithOrderNo);
     const std::string payNo = Text(At(request, "orderNo"));
     std::optional<PeerLedgerEntry> payment;
-    c.Tenant.Ledger(kLedger).Update([&](std::vector<PeerLedgerEntry> &entries) {
-        PeerLedgerEntry *held = FindIn(entries, "payment", payNo);
-        if (held && held->State == "prepay")
-            held->State = "paid";
-        if (held)
-            payment = *held;
-    });
-    if (!payment)
+    switch (WaitForTheCustomer(c, payNo, payment)) {
+    case QrWaitEnd::NoSuchCode:
         throw Refusal{12001, "订单不存在"};
+    case QrWaitEnd::StillPaying:
+        throw Refusal{12003, "交易超时，用户支付中"};
+    case QrWaitEnd::Declined:
+        throw Refusal{12005, "用户已取消支付"};
+    case QrWaitEnd::Paid:
+        break;
+    }
     return SingleSigned(c, PayLog(FactsOfPayment(c, *payment, merchant)), merchant);
 }
 
@@ -492,6 +563,7 @@ json Reverse(Context &c)
         throw Refusal{10007, "订单号为空"};
     std::optional<PeerLedgerEntry> payment;
     c.Tenant.Ledger(kLedger).Update([&](std::vector<PeerLedgerEntry> &entries) {
+        CustomerFinishesPaying(entries, payNo);
         PeerLedgerEntry *held = FindIn(entries, "payment", payNo);
         if (held && RefundedFen(entries, payNo) > 0)
             throw Refusal{12008, "订单已退款，不能撤销"};
@@ -571,6 +643,7 @@ json QueryOrder(Context &c)
     const json &request = ParamAt(c, 0);
     const Merchant merchant = Checked(c, request, SignForm::WithOrderNo);
     const std::string refundNo = Text(At(request, "refundNo"));
+    CustomerFinishesPaying(c, Text(At(request, "orderNo")));
     const auto view = ViewOf(c, Text(At(request, "orderNo")), refundNo);
     if (!view)
         throw Refusal{12001, "订单不存在"};
@@ -588,6 +661,7 @@ json Appeal(Context &c)
     const json &request = ParamAt(c, 0);
     const Merchant merchant = Checked(c, request, SignForm::WithOrderNo);
     const std::string payNo = Text(At(request, "orderNo"));
+    CustomerFinishesPaying(c, payNo);
     const auto view = ViewOf(c, payNo, {});
     if (view)
         return SingleSigned(c, PayLog(FactsOfPayment(c, view->Payment, merchant)), merchant);
@@ -698,23 +772,24 @@ void AddLegacyRoutes(std::map<std::string, Route> &r)
         return LegacyBook(c, ParamAt(c, 1), Text(ParamAt(c, 3)), code, "paid");
     };
     r["BizJsonRPC.waitToPayByType"] = [](Context &c) {
-        const std::string orderNo = Text(ParamAt(c, 2));
         std::optional<PeerLedgerEntry> payment;
-        c.Tenant.Ledger(kLedger).Update([&](std::vector<PeerLedgerEntry> &entries) {
-            PeerLedgerEntry *held = FindIn(entries, "payment", orderNo);
-            if (held && held->State == "prepay")
-                held->State = "paid";
-            if (held)
-                payment = *held;
-        });
-        if (!payment || payment->State != "paid")
-            return TradeResult(false, "40004", "订单不存在", nullptr);
-        return TradeResult(true, "10000", "支付成功", &*payment);
+        switch (WaitForTheCustomer(c, Text(ParamAt(c, 2)), payment)) {
+        case QrWaitEnd::Paid:
+            return TradeResult(true, "10000", "支付成功", &*payment);
+        case QrWaitEnd::StillPaying:
+            return TradeResult(false, "12003", "交易超时，用户支付中", nullptr);
+        case QrWaitEnd::Declined:
+            return TradeResult(false, "12005", "用户已取消支付", nullptr);
+        case QrWaitEnd::NoSuchCode:
+            break;
+        }
+        return TradeResult(false, "40004", "订单不存在", nullptr);
     };
     r["BizJsonRPC.cancelPay"] = [](Context &c) {
         const std::string orderNo = Text(ParamAt(c, 2));
         bool refunded = false;
         c.Tenant.Ledger(kLedger).Update([&](std::vector<PeerLedgerEntry> &entries) {
+            CustomerFinishesPaying(entries, orderNo);
             PeerLedgerEntry *held = FindIn(entries, "payment", orderNo);
             refunded = held && RefundedFen(entries, orderNo) > 0;
             if (refunded)
@@ -732,6 +807,7 @@ void AddLegacyRoutes(std::map<std::string, Route> &r)
     };
     // The paid flag, or a reply without "result" when the order is not paid.
     r["BizJsonRPC.checkOnlinePay"] = [](Context &c) {
+        CustomerFinishesPaying(c, Text(ParamAt(c, 2)));
         const auto payment = c.Tenant.Ledger(kLedger).Find("payment", Text(ParamAt(c, 2)));
         if (payment && payment->State == "paid")
             return json{{"result", true}, {"id", 1}};
