@@ -50,8 +50,6 @@ const std::set<std::string> kNotYetRowMethods = {
     "payRpc.prePayByQrcode",
     // the Ruyi payment of an online order
     "ruyiRpc.payByRuyi",
-    // a times card's units spent at the sale
-    "CustomerRPC.saveExchangeCardConsume",
 };
 
 std::set<std::string> StartedTillsMoneyRoads()
