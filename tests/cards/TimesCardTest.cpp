@@ -440,6 +440,26 @@ TEST_F(TimesCardUseUnknownTest, AUseLeftOpenByAClosedScreenIsReadBackBeforeTheCa
     EXPECT_TRUE(cards::ReadBackOpenUsesOfCard(useJournal, "K1", prompt));
 }
 
+TEST_F(TimesCardUseUnknownTest, AUseHeldAtTheCentreWhoseKeptOrderWentAnotherWayIsLeftForAPerson)
+{
+    std::unique_ptr<model::TPosOrder> kept;
+    {
+        const auto screen = LoseTheUse();
+        ASSERT_NE(screen->KeptOrder(), nullptr);
+        kept = model::CloneOf(*screen->KeptOrder());
+    }
+    // the cashier cancels the kept order on its own, while the centre holds its use
+    orders.DoVoid(kept.get());
+    const auto files = useJournal.FilesOf(cards::kTimesCardConsumeJournalKind);
+    ASSERT_EQ(files.size(), 1u);
+    params::TMoneyEntry entry = params::TMoneyJournal::Read(files[0]);
+    EXPECT_EQ(cards::ResolveTimesCardConsume(entry, useJournal, Parts()), params::TMoneyResolution::Pending)
+        << "the card's exchanges are spent with no sale for them: never dropped";
+    EXPECT_TRUE(params::CheckedByHand(params::TMoneyJournal::Read(files[0])));
+    EXPECT_EQ(SettledExchangeOrders(), 0);
+    EXPECT_EQ(Calls("CustomerRPC.saveExchangeCardConsume"), 1u);
+}
+
 TEST_F(TimesCardTest, TheVoucherPrintsTheExchangesMadeAndLeft)
 {
     model::TPosOrder order;

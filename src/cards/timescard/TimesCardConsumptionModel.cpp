@@ -2,6 +2,7 @@
 
 #include "calc/Apportion.h"
 #include "calc/OrderTotals.h"
+#include "calc/OrderUtils.h"
 #include "calc/coupons/CouponItemLines.h"
 #include "calc/items/SaleStock.h"
 #include "core/Format.h"
@@ -717,16 +718,18 @@ params::TMoneyResolution ResolveTimesCardConsume(params::TMoneyEntry &entry, con
         return params::TMoneyResolution::Pending;
     }
     std::unique_ptr<model::TPosOrder> order = parts.Orders->Read(entry.DocumentNum);
-    if (order && params::IsPosOrderClosed(order.get())) {
-        // the sale was stored (or voided) after the entry was last written
+    const bool closed = order && params::IsPosOrderClosed(order.get());
+    // the sale was stored with its exchange after the entry was last written
+    if (closed && calc::FindPayment(*order, kExchangeLine))
         return params::TMoneyResolution::Done;
-    }
     double split = DetailSplit(details);
     if (params::MayHaveMoved(entry.Stage)) {
         std::optional<services::json::TExchangeCardConsumeReponse> record;
         std::string why;
         switch (ReadBackUse(*parts.Member, book, use, record, &why)) {
         case services::EHeld::NotHeld:
+            if (closed)
+                return params::TMoneyResolution::Done;
             core::LogInfo(core::Format("次卡兑换[%s]会员中心无此兑换，单据作废", entry.DocumentNum));
             if (order)
                 VoidKeptOrder(*order, parts, "次卡兑换失败，系统自动取消");
@@ -744,6 +747,12 @@ params::TMoneyResolution ResolveTimesCardConsume(params::TMoneyEntry &entry, con
     }
     if (entry.Stage != params::TMoneyStage::Done)
         return params::TMoneyResolution::Pending;
+    if (closed) {
+        // the kept order went another way (voided, or settled without the exchange) while the
+        // centre holds the use: the card's exchanges are spent with no sale of the till for them
+        params::NoteCheckedByHand(entry, journal, "次卡兑换单据已另行处理，会员中心已扣次数");
+        return params::TMoneyResolution::Pending;
+    }
     // the centre holds the use: the kept order is settled as the screen settles it
     if (!order || !parts.Settle) {
         journal.Note(entry, "次卡兑换单据不存在");
