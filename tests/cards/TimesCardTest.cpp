@@ -20,6 +20,7 @@
 #include "reports/templates/ReportPrinting.h"
 #include "services/rpc/MemberRpcService.h"
 #include "localdb/cards/LocalCardUserService.h"
+#include "params/money/CompletionShift.h"
 #include "params/money/MoneyJournal.h"
 #include "support/DeviceFakes.h"
 
@@ -458,6 +459,35 @@ TEST_F(TimesCardUseUnknownTest, AUseHeldAtTheCentreWhoseKeptOrderWentAnotherWayI
     EXPECT_TRUE(params::CheckedByHand(params::TMoneyJournal::Read(files[0])));
     EXPECT_EQ(SettledExchangeOrders(), 0);
     EXPECT_EQ(Calls("CustomerRPC.saveExchangeCardConsume"), 1u);
+}
+
+TEST_F(TimesCardUseUnknownTest, AUseCompletedAfterItsShiftClosedIsSettledIntoTheShiftOpenThen)
+{
+    std::string orderNo;
+    {
+        const auto screen = LoseTheUse();
+        ASSERT_NE(screen->KeptOrder(), nullptr);
+        orderNo = screen->KeptOrder()->OrderNo;
+    }
+    // the cashier closed that shift; the next login opens the next one
+    const std::shared_ptr<const model::TShiftTable> was = state.ActiveShift();
+    ASSERT_NE(was, nullptr);
+    auto opening = model::CloneOf(*was);
+    opening->ShiftTableNum = 0;
+    std::shared_ptr<const model::TShiftTable> next(localdb::TLocalLoginService(pool.get()).NewShiftTable(opening.get()));
+    ASSERT_NE(next->ShiftTableNum, was->ShiftTableNum);
+    state.Shift = next;
+
+    const auto files = useJournal.FilesOf(cards::kTimesCardConsumeJournalKind);
+    ASSERT_EQ(files.size(), 1u);
+    params::TMoneyEntry entry = params::TMoneyJournal::Read(files[0]);
+    EXPECT_EQ(cards::ResolveTimesCardConsume(entry, useJournal, Parts()), params::TMoneyResolution::Completed);
+    const auto stored = orders.Read(orderNo);
+    ASSERT_NE(stored, nullptr);
+    EXPECT_EQ(stored->ShiftTableNum, next->ShiftTableNum) << "a closed shift never changes";
+    EXPECT_NE(entry.Details.find(params::kBookedIntoShiftDetail), std::string::npos)
+        << "the cashier is told of the shift it went into";
+    EXPECT_EQ(SettledExchangeOrders(), 1);
 }
 
 TEST_F(TimesCardTest, TheVoucherPrintsTheExchangesMadeAndLeft)

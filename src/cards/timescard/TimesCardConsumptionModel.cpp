@@ -17,6 +17,7 @@
 #include "params/items/ItemPrices.h"
 #include "params/items/ItemRules.h"
 #include "params/lines/OrderLines.h"
+#include "params/money/CompletionShift.h"
 #include "services/jsonrpc/HttpPost.h"
 #include "services/jsonrpc/PeerOutcome.h"
 #include "core/TDateTime.h"
@@ -758,6 +759,9 @@ params::TMoneyResolution ResolveTimesCardConsume(params::TMoneyEntry &entry, con
         journal.Note(entry, "次卡兑换单据不存在");
         return params::TMoneyResolution::Pending;
     }
+    // a use whose shift was closed meanwhile goes into the shift open now, and the cashier is told
+    (void)params::BookIntoOpenShift(entry, order->ShiftTableBizDay, order->ShiftTableNum, params::OpenShiftOfTill(),
+                                    "次卡兑换");
     CompleteExchangeOrder(*order, card, use.Times, split, parts);
     std::unique_ptr<model::TPosOrder> saved;
     try {
