@@ -565,6 +565,15 @@ void TShellStartupSteps::CreateMainWindow()
     settings.TestEnvironment = m_values.TestEnvironment;
     const auto https = settingsFile.Read("TillCentreHttps");
     settings.UseHttps = !(https && *https == "0");
+    // the partner services' hosts are the deployment's, kept in the till's settings ("host" or
+    // "host:port"); without one a partner's caller has no host to reach
+    for (const auto &[key, host] : {std::pair{"ThirdPartHost", &settings.ThirdPartHost},
+                                    std::pair{"ThirdPartTestHost", &settings.ThirdPartTestHost},
+                                    std::pair{"GlacierPosHost", &settings.GlacierPosHost},
+                                    std::pair{"GlacierPosTestHost", &settings.GlacierPosTestHost},
+                                    std::pair{"QzqzCardHost", &settings.QzqzCardHost},
+                                    std::pair{"QzqzCardTestHost", &settings.QzqzCardTestHost}})
+        *host = settingsFile.Read(key).value_or("");
     if (AdjustHostSettings)
         AdjustHostSettings(settings);
     params::TillRuntime().SetPayCenterBaseUrl(PayCenterBaseUrlOf(config->ClientBizServer, settings.UseHttps));

@@ -20,6 +20,7 @@
 #include "reports/templates/ReportPrinting.h"
 #include "services/rpc/MemberRpcService.h"
 #include "localdb/cards/LocalCardUserService.h"
+#include "params/money/CompletionShift.h"
 #include "params/money/MoneyJournal.h"
 #include "support/DeviceFakes.h"
 
@@ -331,7 +332,8 @@ TEST_F(TimesCardTest, ALostAnswerIsLookedUpByTheOrderAndARefusalVoidsTheOrder)
     ASSERT_EQ(operationLogs.size(), 1u);
     EXPECT_THAT(operationLogs[0], HasSubstr("整单取消|次卡兑换失败，系统自动取消|"));
 
-    // The centre refused: voided at once, without the look-up.
+    // The centre refused: read back by the order's number before it is believed, found missing,
+    // voided.
     server->PlanFault("CustomerRPC.saveExchangeCardConsume", {fakecenter::TenantFault::Kind::ErrorWithCode, 500, "次卡剩余次数不足"});
     auto refused = Screen(CardJson("K1", 3));
     refused.SetQuantity(RowOf(refused, 100), 1);
@@ -339,7 +341,7 @@ TEST_F(TimesCardTest, ALostAnswerIsLookedUpByTheOrderAndARefusalVoidsTheOrder)
     prompt.Expect(PromptKind::Message);
     EXPECT_FALSE(refused.Ok());
     EXPECT_THAT(prompt.Texts(PromptKind::Message).back(), HasSubstr("次卡兑换失败：500 : 次卡剩余次数不足"));
-    EXPECT_EQ(Calls("CustomerRPC.findExchangeCardConsumes"), 2u);
+    EXPECT_EQ(Calls("CustomerRPC.findExchangeCardConsumes"), 3u);
     EXPECT_EQ(operationLogs.size(), 2u);
     EXPECT_EQ(SettledExchangeOrders(), 1);
 
@@ -354,8 +356,138 @@ TEST_F(TimesCardTest, ALostAnswerIsLookedUpByTheOrderAndARefusalVoidsTheOrder)
     prompt.Expect(PromptKind::Message);
     EXPECT_FALSE(recordless.Ok());
     EXPECT_THAT(prompt.Texts(PromptKind::Message).back(), HasSubstr("次卡兑换超时失败："));
-    EXPECT_EQ(Calls("CustomerRPC.findExchangeCardConsumes"), 3u);
+    EXPECT_EQ(Calls("CustomerRPC.findExchangeCardConsumes"), 4u);
     EXPECT_EQ(SettledExchangeOrders(), 1) << "nothing settled on an answer that proves nothing";
+}
+
+//! Two exchanges of card K1 (5 left) for goods of 20.00 on a screen over the journal of the test
+//! folder: the centre deducts and its reply is lost, and its read-back cannot answer either.
+class TimesCardUseUnknownTest : public TimesCardTest
+{
+protected:
+    std::unique_ptr<cards::TimesCardConsumptionModel> LoseTheUse()
+    {
+        fakecenter::TenantFault lost{fakecenter::TenantFault::Kind::DropBeforeReply};
+        lost.AfterEffect = true;
+        server->PlanFault("CustomerRPC.saveExchangeCardConsume", lost);
+        server->PlanFault("CustomerRPC.findExchangeCardConsumes", {fakecenter::TenantFault::Kind::Http502});
+        xc::AddCard(Tenant(), CardJson("K1", 5));
+        cards::TimesCardConsumptionParts parts = Parts();
+        parts.Journal = &useJournal;
+        auto screen = std::make_unique<cards::TimesCardConsumptionModel>(std::move(parts), Dto(CardJson("K1", 5)));
+        screen->SetQuantity(RowOf(*screen, 100), 2);
+        prompt.ExpectConfirm("次卡[洗车卡]确定兑换2次吗").Answer(true);
+        prompt.Expect(PromptKind::Message);
+        EXPECT_FALSE(screen->Ok());
+        return screen;
+    }
+
+    const params::TMoneyJournal useJournal{dir.Path()};
+};
+
+TEST_F(TimesCardUseUnknownTest, AUseWhoseOutcomeCannotBeToldIsKeptOpenAndTheNextOkReadsItBackBeforeSendingAgain)
+{
+    const auto screen = LoseTheUse();
+    ASSERT_NE(screen->KeptOrder(), nullptr) << "nothing the centre may hold is voided";
+    const std::string orderNo = screen->KeptOrder()->OrderNo;
+    EXPECT_THAT(prompt.Texts(PromptKind::Message).back(),
+                HasSubstr("次卡兑换结果未知，单号[" + orderNo + "]次数[2]金额[20.00]"));
+    const auto open = useJournal.FilesOf(cards::kTimesCardConsumeJournalKind);
+    ASSERT_EQ(open.size(), 1u);
+    const params::TMoneyEntry entry = params::TMoneyJournal::Read(open[0]);
+    EXPECT_EQ(entry.DocumentNum, orderNo) << "journalled under the number the request carried";
+    EXPECT_EQ(entry.Stage, params::TMoneyStage::Unknown);
+
+    // The next OK asks the centre first: it holds the use, and nothing is sent again.
+    prompt.ExpectMessage("兑换成功");
+    EXPECT_TRUE(screen->Ok());
+    EXPECT_EQ(Calls("CustomerRPC.saveExchangeCardConsume"), 1u);
+    EXPECT_EQ(xc::Card(Tenant(), "K1")["balanceTime"], 3) << "the card's exchanges spent once";
+    EXPECT_EQ(SettledExchangeOrders(), 1);
+    EXPECT_TRUE(useJournal.FilesOf(cards::kTimesCardConsumeJournalKind).empty());
+}
+
+TEST_F(TimesCardUseUnknownTest, AUseLeftOpenByAClosedScreenIsReadBackBeforeTheCardIsUsedAgain)
+{
+    params::RegisterMoneyResolver(cards::kTimesCardConsumeJournalKind,
+                                  [this](params::TMoneyEntry &entry, const params::TMoneyJournal &journal) {
+                                      return cards::ResolveTimesCardConsume(entry, journal, Parts());
+                                  });
+    const struct Unregister
+    {
+        ~Unregister() { params::UnregisterMoneyResolver(cards::kTimesCardConsumeJournalKind); }
+    } unregister;
+    std::string orderNo;
+    {
+        const auto screen = LoseTheUse();
+        ASSERT_NE(screen->KeptOrder(), nullptr);
+        orderNo = screen->KeptOrder()->OrderNo;
+    } // the cashier closes the screen
+
+    // The card again while the centre still cannot answer: the screen does not open.
+    server->PlanFault("CustomerRPC.findExchangeCardConsumes", {fakecenter::TenantFault::Kind::Http502});
+    prompt.Expect(PromptKind::Message);
+    EXPECT_FALSE(cards::ReadBackOpenUsesOfCard(useJournal, "K1", prompt));
+    EXPECT_THAT(prompt.Texts(PromptKind::Message).back(), HasSubstr("单号[" + orderNo + "]次数[2]金额[20.00]"));
+    EXPECT_TRUE(cards::ReadBackOpenUsesOfCard(useJournal, "K2", prompt)) << "another card is not held up";
+
+    // Once it answers, the use it holds is settled from the kept order, and the card read again.
+    prompt.Expect(PromptKind::Message);
+    EXPECT_FALSE(cards::ReadBackOpenUsesOfCard(useJournal, "K1", prompt));
+    EXPECT_THAT(prompt.Texts(PromptKind::Message).back(), HasSubstr("会员中心已兑换，单据已结账"));
+    EXPECT_EQ(SettledExchangeOrders(), 1);
+    EXPECT_EQ(Calls("CustomerRPC.saveExchangeCardConsume"), 1u);
+    EXPECT_EQ(xc::Card(Tenant(), "K1")["balanceTime"], 3);
+    EXPECT_TRUE(cards::ReadBackOpenUsesOfCard(useJournal, "K1", prompt));
+}
+
+TEST_F(TimesCardUseUnknownTest, AUseHeldAtTheCentreWhoseKeptOrderWentAnotherWayIsLeftForAPerson)
+{
+    std::unique_ptr<model::TPosOrder> kept;
+    {
+        const auto screen = LoseTheUse();
+        ASSERT_NE(screen->KeptOrder(), nullptr);
+        kept = model::CloneOf(*screen->KeptOrder());
+    }
+    // the cashier cancels the kept order on its own, while the centre holds its use
+    orders.DoVoid(kept.get());
+    const auto files = useJournal.FilesOf(cards::kTimesCardConsumeJournalKind);
+    ASSERT_EQ(files.size(), 1u);
+    params::TMoneyEntry entry = params::TMoneyJournal::Read(files[0]);
+    EXPECT_EQ(cards::ResolveTimesCardConsume(entry, useJournal, Parts()), params::TMoneyResolution::Pending)
+        << "the card's exchanges are spent with no sale for them: never dropped";
+    EXPECT_TRUE(params::CheckedByHand(params::TMoneyJournal::Read(files[0])));
+    EXPECT_EQ(SettledExchangeOrders(), 0);
+    EXPECT_EQ(Calls("CustomerRPC.saveExchangeCardConsume"), 1u);
+}
+
+TEST_F(TimesCardUseUnknownTest, AUseCompletedAfterItsShiftClosedIsSettledIntoTheShiftOpenThen)
+{
+    std::string orderNo;
+    {
+        const auto screen = LoseTheUse();
+        ASSERT_NE(screen->KeptOrder(), nullptr);
+        orderNo = screen->KeptOrder()->OrderNo;
+    }
+    // the cashier closed that shift; the next login opens the next one
+    const std::shared_ptr<const model::TShiftTable> was = state.ActiveShift();
+    ASSERT_NE(was, nullptr);
+    auto opening = model::CloneOf(*was);
+    opening->ShiftTableNum = 0;
+    std::shared_ptr<const model::TShiftTable> next(localdb::TLocalLoginService(pool.get()).NewShiftTable(opening.get()));
+    ASSERT_NE(next->ShiftTableNum, was->ShiftTableNum);
+    state.Shift = next;
+
+    const auto files = useJournal.FilesOf(cards::kTimesCardConsumeJournalKind);
+    ASSERT_EQ(files.size(), 1u);
+    params::TMoneyEntry entry = params::TMoneyJournal::Read(files[0]);
+    EXPECT_EQ(cards::ResolveTimesCardConsume(entry, useJournal, Parts()), params::TMoneyResolution::Completed);
+    const auto stored = orders.Read(orderNo);
+    ASSERT_NE(stored, nullptr);
+    EXPECT_EQ(stored->ShiftTableNum, next->ShiftTableNum) << "a closed shift never changes";
+    EXPECT_NE(entry.Details.find(params::kBookedIntoShiftDetail), std::string::npos)
+        << "the cashier is told of the shift it went into";
+    EXPECT_EQ(SettledExchangeOrders(), 1);
 }
 
 TEST_F(TimesCardTest, TheVoucherPrintsTheExchangesMadeAndLeft)

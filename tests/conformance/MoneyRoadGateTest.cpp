@@ -35,9 +35,6 @@ const std::set<std::string> kNotYetRows = {
 //! The remote methods that move money whose road is not a row yet. A row whose road calls one
 //! names it and takes it off this list, which may only shrink.
 const std::set<std::string> kNotYetRowMethods = {
-    // methods of roads no row drives yet and nobody is making one for:
-    // a times card's units spent at the sale
-    "CustomerRPC.saveExchangeCardConsume",
 };
 
 std::set<std::string> StartedTillsMoneyRoads()

@@ -188,6 +188,8 @@ inline void BringToDemo(const std::filesystem::path &home, int port, bool device
     std::string settings = "TillBookCode=1001\nTillBranchNum=1\nTillSigningKey=5a0c3e1f7b9d2846a1c3e5f7092b4d6f\n"
                            "TillCentreHttps=0\nPorts.LPT1="
                            + (home / "receipts.prn").string() + "\n";
+    // the partner chain's stored card at the demo centre, as the run command sets it
+    settings += "QzqzCardHost=127.0.0.1:" + std::to_string(port) + "\nChainCardPhonePrefix=96\n";
     if (devices) {
         settings += "SimulateDevices=1\nPorts.COM3=" + (home / "pole-display.txt").string() + "\n";
         core::WriteFileAtomically(home / "pole-display.txt", "");

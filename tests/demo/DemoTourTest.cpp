@@ -134,8 +134,16 @@ TEST_F(DemoTourTest, EveryKeyOfTheTourIsReachableItsRightHeldOrAuthorisedAndACou
         // the tenders of the payment window
         const auto tenders = params::GetPosPaymentTypeParams();
         ASSERT_NE(tenders, nullptr);
-        for (const char *tender : {"现金", "银联卡", "储值卡", "微信支付", "支付宝", "代金券"})
+        for (const char *tender : {"现金", "银联卡", "储值卡", "微信支付", "支付宝", "代金券", "积分消费"})
             EXPECT_TRUE(params::IsPaymentTypeUsable(*tenders, tender, 1)) << tender;
+        // the members' points of a sale: both levels earn by the tenant's point rule, and the
+        // member centre turns 100 points into a yuan at the payment ("积分消费")
+        EXPECT_TRUE(params::HasVipPointRule(3));
+        EXPECT_TRUE(params::HasVipPointRule(4));
+        const auto pointRule = params::GetPointDepositRule();
+        ASSERT_NE(pointRule, nullptr);
+        EXPECT_EQ(pointRule->PointValue, 100);
+        EXPECT_DOUBLE_EQ(pointRule->MoneyValue, 1.0);
 
         // a coupon of the demo's coupon centre scanned after an item: its line takes 2.00 off
         Type(demo.Sale, kBarcode);
@@ -281,64 +289,92 @@ TEST_F(DemoTourTest, TheDemoMemberHisCardAndTheOnlineOrdersAreThere)
         std::cout << Read(home / "Logs" / "FrontTill.log") << std::endl;
 }
 
+//! What the cashier met paying by a card in the payment window.
+struct TCardPayment
+{
+    bool Typed = false;
+    bool Debited = false;
+    //! The card-number button stands apart from the phone's.
+    bool Separate = false;
+    std::set<std::string> Declined;
+    //! The orders the payment window stored.
+    std::vector<std::string> Sold;
+};
+
+//! The cashier pays the order by a card: "储值卡" (End) in the payment window, the code typed on
+//! the card input's panel (`panel`; its first one when null), "确定" on the card's window, and F8
+//! settles.
+template <class Till>
+TCardPayment PayByCard(Till &demo, const char *panel, const QString &code)
+{
+    TCardPayment met;
+    auto &road = demo.Entries.Roads().TouchPayment;
+    if (!road) {
+        ADD_FAILURE() << "the program wires no payment window";
+        return met;
+    }
+    const auto wired = road;
+    road = [&met, wired](std::unique_ptr<model::TPosOrder> &order, const std::string &start) {
+        const bool paid = wired(order, start);
+        if (paid && order)
+            met.Sold.push_back(order->OrderNo);
+        return paid;
+    };
+    bool asked = false;
+    QTimer cashier;
+    cashier.setInterval(5);
+    QObject::connect(&cashier, &QTimer::timeout, [&] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (!modal)
+            return;
+        const auto post = [](QWidget *to, Qt::Key key) {
+            QCoreApplication::postEvent(to, new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier));
+        };
+        if (dynamic_cast<checkout::TFrmTouchPayment *>(modal)) {
+            // the card pays the whole amount: F8 settles
+            post(modal, !asked ? Qt::Key_End : met.Debited ? Qt::Key_F8 : Qt::Key_Escape);
+            asked = true;
+        } else if (modal->objectName() == QStringLiteral("FrmCardUserInput") && !met.Typed) {
+            met.Typed = true;
+            auto *number = modal->findChild<QPushButton *>(QStringLiteral("pnlCardNo"));
+            auto *phone = modal->findChild<QPushButton *>(QStringLiteral("pnlPhone"));
+            met.Separate = number && phone && number->isVisible() && number->x() != phone->x();
+            if (panel)
+                if (auto *button = modal->findChild<QPushButton *>(QString::fromLatin1(panel)))
+                    button->click();
+            QWidget *edit = modal->findChild<QLineEdit *>();
+            QTest::keyClicks(edit ? edit : modal, code);
+            QTest::keyClick(edit ? edit : modal, Qt::Key_Return);
+        } else if (modal->objectName() == QStringLiteral("ICCardInputDlg") && !met.Debited) {
+            met.Debited = true;
+            if (auto *ok = modal->findChild<QPushButton *>(QStringLiteral("btnOK")))
+                ok->click();
+        } else {
+            met.Declined.insert(modal->objectName().toStdString() + "/" + typeid(*modal).name());
+            post(modal, Qt::Key_Escape);
+        }
+    });
+    cashier.start();
+    EXPECT_TRUE(demo.Frame.Actions().Run("actPayment"));
+    cashier.stop();
+    road = wired;
+    return met;
+}
+
 // A stored-value card sale on a till without a card reader: "储值卡" (End) in the payment
 // window asks for the card, its number is typed on the card-number panel (its own button, not
 // under another), the debit window takes the due amount and the centre's ledger books it.
 TEST_F(DemoTourTest, AStoredValueCardSaleTakesTheTypedCardNumberAndTheCentreBooksIt)
 {
     fakecenter::TenantState &tenant = server.Tenant("1001");
-    std::vector<std::string> sold;
     RunDemoTill(false, [&](TDemoTill &demo) {
-        auto &road = demo.Entries.Roads().TouchPayment;
-        ASSERT_TRUE(road) << "the program wires no payment window";
-        const auto wired = road;
-        road = [&sold, wired](std::unique_ptr<model::TPosOrder> &order, const std::string &start) {
-            const bool paid = wired(order, start);
-            if (paid && order)
-                sold.push_back(order->OrderNo);
-            return paid;
-        };
         Type(demo.Sale, kBarcode);
-        bool asked = false, typed = false, debited = false, separate = false;
-        std::set<std::string> declined;
-        QTimer cashier;
-        cashier.setInterval(5);
-        QObject::connect(&cashier, &QTimer::timeout, [&] {
-            QWidget *modal = QApplication::activeModalWidget();
-            if (!modal)
-                return;
-            const auto post = [](QWidget *to, Qt::Key key) {
-                QCoreApplication::postEvent(to, new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier));
-            };
-            if (dynamic_cast<checkout::TFrmTouchPayment *>(modal)) {
-                // the card pays the whole amount: F8 settles
-                post(modal, !asked ? Qt::Key_End : debited ? Qt::Key_F8 : Qt::Key_Escape);
-                asked = true;
-            } else if (modal->objectName() == QStringLiteral("FrmCardUserInput") && !typed) {
-                typed = true;
-                auto *number = modal->findChild<QPushButton *>(QStringLiteral("pnlCardNo"));
-                auto *phone = modal->findChild<QPushButton *>(QStringLiteral("pnlPhone"));
-                separate = number && phone && number->isVisible() && number->x() != phone->x();
-                QWidget *edit = modal->findChild<QLineEdit *>();
-                QTest::keyClicks(edit ? edit : modal, QStringLiteral("8800000001"));
-                QTest::keyClick(edit ? edit : modal, Qt::Key_Return);
-            } else if (modal->objectName() == QStringLiteral("ICCardInputDlg") && !debited) {
-                debited = true;
-                if (auto *ok = modal->findChild<QPushButton *>(QStringLiteral("btnOK")))
-                    ok->click();
-            } else {
-                declined.insert(modal->objectName().toStdString() + "/" + typeid(*modal).name());
-                post(modal, Qt::Key_Escape);
-            }
-        });
-        cashier.start();
-        EXPECT_TRUE(demo.Frame.Actions().Run("actPayment"));
-        cashier.stop();
-        EXPECT_TRUE(typed && debited) << "the card was not asked for and debited";
-        EXPECT_TRUE(separate) << "the card-number button is hidden under another";
-        EXPECT_TRUE(declined.empty()) << *declined.begin();
-        ASSERT_EQ(sold.size(), 1u) << demo.Sale.View().TipHtml;
-        const auto stored = localdb::GetPOSOrderService(false)->Read(sold[0]);
+        const TCardPayment met = PayByCard(demo, nullptr, QStringLiteral("8800000001"));
+        EXPECT_TRUE(met.Typed && met.Debited) << "the card was not asked for and debited";
+        EXPECT_TRUE(met.Separate) << "the card-number button is hidden under another";
+        EXPECT_TRUE(met.Declined.empty()) << *met.Declined.begin();
+        ASSERT_EQ(met.Sold.size(), 1u) << demo.Sale.View().TipHtml;
+        const auto stored = localdb::GetPOSOrderService(false)->Read(met.Sold[0]);
         ASSERT_NE(stored, nullptr);
         ASSERT_EQ(stored->GetPaymentArray()->Count(), 1);
         const model::TPayment &payment = *stored->GetPaymentArray()->GetItems(0);
@@ -346,6 +382,41 @@ TEST_F(DemoTourTest, AStoredValueCardSaleTakesTheTypedCardNumberAndTheCentreBook
         // the members' price: 5.20 at 95 %
         EXPECT_NEAR(payment.PaymentMoney, 4.94, 0.001);
         EXPECT_NEAR(fakecenter::cards::Balance(tenant, 5001), 200.0 - 4.94, 0.001);
+    });
+    EXPECT_TRUE(Unknown().empty()) << Unknown().front();
+    if (HasFailure())
+        std::cout << Read(home / "Logs" / "FrontTill.log") << std::endl;
+}
+
+// The partner chain's stored card (Zinnow) of the demo tenant: "储值卡" (End), the chain member's
+// code typed on the pay-code panel, the chain's card window takes the due amount; the chain's
+// service (the demo centre, the till's setting) is paid after the commit under the sale's number,
+// and a reply lost on the way is read back in the chain's pay log: paid once, the tender stored
+// paid.
+TEST_F(DemoTourTest, AZinnowCardPaysAtTheChainOnceUnderTheSalesNumberWhenItsReplyIsLost)
+{
+    fakecenter::TenantState &tenant = server.Tenant("1001");
+    fakecenter::TenantFault lost{fakecenter::TenantFault::Kind::DropBeforeReply};
+    lost.AfterEffect = true;
+    server.PlanFault("commonPay", lost);
+    RunDemoTill(false, [&](TDemoTill &demo) {
+        Type(demo.Sale, kBarcode);
+        const TCardPayment met = PayByCard(demo, "pnlBCode", QStringLiteral("960000000001"));
+        EXPECT_TRUE(met.Typed && met.Debited) << "the chain's card was not asked for and debited";
+        EXPECT_TRUE(met.Declined.empty()) << *met.Declined.begin();
+        ASSERT_EQ(met.Sold.size(), 1u) << demo.Sale.View().TipHtml;
+        const auto stored = localdb::GetPOSOrderService(false)->Read(met.Sold[0]);
+        ASSERT_NE(stored, nullptr);
+        ASSERT_EQ(stored->GetPaymentArray()->Count(), 1);
+        const model::TPayment &payment = *stored->GetPaymentArray()->GetItems(0);
+        EXPECT_EQ(payment.PaymentPayBy, "Zinnow储值卡");
+        EXPECT_NEAR(payment.PaymentMoney, 5.20, 0.001);
+        EXPECT_NEAR(payment.PaymentBalance, 0, 0.001) << "the tender is stored paid";
+        const auto payments = tenant.Ledger("qzqz").EntriesOf("payment");
+        ASSERT_EQ(payments.size(), 1u) << "paid once";
+        EXPECT_EQ(payments[0].Key, met.Sold[0]) << "under the sale's number";
+        EXPECT_EQ(payments[0].Fen, 520);
+        EXPECT_NEAR(tenant.DataSet("qzqzCards").at(0).at("balance").get<double>(), 94.80, 0.001);
     });
     EXPECT_TRUE(Unknown().empty()) << Unknown().front();
     if (HasFailure())

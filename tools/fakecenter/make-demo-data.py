@@ -339,10 +339,11 @@ def sale_params():
 
 
 # The tenders: cash (it opens the drawer and pays cash in/out), the bank card on the terminal,
-# the stored-value card, WeChat and Alipay through the aggregated payment, and a paper voucher
-# the cashier types in.
+# the stored-value card, WeChat and Alipay through the aggregated payment, a paper voucher
+# the cashier types in, and a member's points turned into money at the member centre.
 TENDERS = [("01", "现金", True), ("02", "银联卡", False), ("03", "储值卡", False),
-           ("04", "微信支付", False), ("05", "支付宝", False), ("06", "代金券", False)]
+           ("04", "微信支付", False), ("05", "支付宝", False), ("06", "代金券", False),
+           ("07", "积分消费", False)]
 # the demo merchant at the aggregated payment service
 ALLPAY_APP_ID = "demo-app"
 ALLPAY_SECRET = "0123456789abcdef0123456789abcdef"
@@ -531,6 +532,34 @@ MEMBERS = [
 ]
 LEVELS = [("3", "银卡", 1), ("4", "金卡", 2)]
 
+# The points of a sale, as a tenant that gives points sets them: each member level's offline terms
+# (the members' price level 2 of the stored-value card, no payment type left out) name the point
+# rule "消费积分", one point for every whole yuan paid; and the member centre turns points into
+# money at the payment ("积分消费") at 100 points a yuan.
+POINT_RULE = {"ruleId": 1, "ruleName": "消费积分", "ruleType": "消费积分", "ruleMoney": 1.0, "ruleValue": 1}
+POINTS_PER_YUAN = 100
+
+
+def vip_levels():
+    return [{"id": int(level), "systemBookCode": BOOK, "discountType": "", "priceLevel": 2,
+             "priceDiscount": 1.0, "birthDiscount": 1.0, "birthDiscountLevel": 0, "ruleId": POINT_RULE["ruleId"],
+             "paymentTypes": ""} for level, _, _ in LEVELS]
+
+
+def point_rules():
+    return [dict(POINT_RULE, systemBookCode=BOOK, ruleCreator="店长", ruleCreateTime=date(),
+                 ruleLastEditor="店长", ruleLastEditTime=date(), enableBirthdayPoint=False,
+                 birthdayPointValue=0, discountItemNoPoint=False, ruleContent="", paymentTypes="",
+                 enableItemPointFlag=False, manualChangedNoPoint=False, mgrDiscountNoPoint=False,
+                 couponNoPoint=False)]
+
+
+# The partner chain's stored card (Zinnow), as a tenant of the chain configures it: a member's
+# card known to the chain by its payment code (the chain's phone-member prefix "96", the till's
+# setting ChainCardPhonePrefix that scripts/run writes, and ten digits) and its phone, holding
+# 100.00 at the chain.
+ZINNOW_CARDS = [{"id": "QZ00000001", "code": "960000000001", "phone": "13900000009", "balance": 100.00}]
+
 
 # The card programme: the card parameters at their defaults but two (no reminder of a member's
 # coupons: the demo members hold none; a member found by phone needs no text-message code, as a
@@ -540,6 +569,10 @@ LEVELS = [("3", "银卡", 1), ("4", "金卡", 2)]
 # A renewal ("续卡") and a replacement ("换卡", "补卡") cost the card type's fee, as a tenant that
 # charges for them sets it; the card parameters' defaults stand for a card of an unknown type.
 CARD_TYPES = [(1, "储值会员卡", 2, True, 365, 20.00, 10.00), (2, "积分会员卡", 1, False, 365, 10.00, 5.00)]
+# The partner chain's card: the card type the till gives a chain member's card (99), good without
+# a deadline in every branch of the chain (its cards are shared between the branches, the member
+# centre's "CRM会员参数"); it is the chain's card, never one the tenant issues or fills.
+CHAIN_CARD_TYPE = (99, "Zinnow储值卡")
 DEFAULT_RENEWAL_FEE = 20.00
 DEFAULT_REPLACEMENT_FEE = 10.00
 
@@ -559,6 +592,9 @@ def card_types():
                    f'<默认有效日期>{days}</默认有效日期>'
                    f'<默认续卡费用>{renewal:.2f}</默认续卡费用><默认换卡费用>{replacement:.2f}</默认换卡费用></消费卡类型>'
                    for code, name, level, deposit, days, renewal, replacement in CARD_TYPES)
+    rows += (f'<消费卡类型 编号="{CHAIN_CARD_TYPE[0]}"><名称>{CHAIN_CARD_TYPE[1]}</名称><是否启用>-1</是否启用>'
+             '<消费折扣价格级别>1</消费折扣价格级别><支持储值>0</支持储值><支持积分>0</支持积分>'
+             '<永久有效期>-1</永久有效期></消费卡类型>')
     return '<?xml version="1.0" encoding="GBK"?>\n<消费卡类型列表>' + rows + "</消费卡类型列表>"
 
 
@@ -943,6 +979,7 @@ def main():
         {"systemBookCode": BOOK, "bookResourceName": "支付聚合", "bookResourceParam": allpay_param()},
         {"systemBookCode": BOOK, "bookResourceName": "消费卡参数", "bookResourceParam": card_params()},
         {"systemBookCode": BOOK, "bookResourceName": "消费卡类型", "bookResourceParam": card_types()},
+        {"systemBookCode": BOOK, "bookResourceName": "CRM会员参数", "bookResourceParam": json.dumps({"cardBranchShare": True})},
         {"systemBookCode": BOOK, "bookResourceName": "费用项目", "bookResourceParam": fee_items()},
         {"systemBookCode": BOOK, "bookResourceName": "消费券参数", "bookResourceParam": coupon_types()},
         {"systemBookCode": BOOK, "bookResourceName": "中心留言接收员",
@@ -966,6 +1003,10 @@ def main():
     write("exchangeCardTypes", exchange_types)
     write("exchangeCards", exchange_cards)
     write("customerLevels", [{"levelId": level, "name": name, "rank": rank} for level, name, rank in LEVELS])
+    write("vipLevelOfflines", vip_levels())
+    write("pointRules", point_rules())
+    write("crmConfig", {"pointRule": {"pointValue": POINTS_PER_YUAN, "moneyValue": 1.0}})
+    write("qzqzCards", ZINNOW_CARDS)
     # the demo's online-order signing key (the till's OmsSigningKey setting must match it)
     write("omsParam", {"key": "00112233445566778899aabbccddeeff"})
     # the tenant's proxy: the tenant's signing key (the till's TillSigningKey must match it) and
@@ -999,6 +1040,9 @@ def main():
         for _, name, phone, _, _, _, printed, balance in MEMBERS:
             out.write(f"  {phone}  {name}  {printed}  {balance:.2f}\n")
         out.write(f"次卡：{TIMES_CARD_CODE}（张晓明，饮用水十次卡，余 8 次）\n")
+        out.write(f"积分：会员每消费 1 元积 {POINT_RULE['ruleValue']} 分；积分消费 {POINTS_PER_YUAN} 分抵 1 元\n")
+        for card in ZINNOW_CARDS:
+            out.write(f"Zinnow储值卡：付款码 {card['code']}（卡 {card['id']}，余额 {card['balance']:.2f}）\n")
         out.write("付款码：微信支付 134567890123456789，支付宝 287654321098765432\n")
         out.write("在线订单：自提 me100001，配送 we200002\n")
         out.write("消费券（演示两元券）：" + "，".join(COUPONS) + "\n")

@@ -2,6 +2,7 @@
 
 #include "calc/Apportion.h"
 #include "calc/OrderTotals.h"
+#include "calc/OrderUtils.h"
 #include "calc/coupons/CouponItemLines.h"
 #include "calc/items/SaleStock.h"
 #include "core/Format.h"
@@ -15,7 +16,11 @@
 #include "params/items/ItemLookup.h"
 #include "params/items/ItemPrices.h"
 #include "params/items/ItemRules.h"
+#include "params/lines/OrderLines.h"
+#include "params/money/CompletionShift.h"
 #include "services/jsonrpc/HttpPost.h"
+#include "services/jsonrpc/PeerOutcome.h"
+#include "core/TDateTime.h"
 #include "params/retail/ParamGetters.h"
 #include "params/session/SessionState.h"
 #include "services/posorder.h"
@@ -75,6 +80,113 @@ int WholeTimes(double quantity)
 {
     return static_cast<int>(std::trunc(quantity));
 }
+
+constexpr const char *kUseCardId = "cardId";
+constexpr const char *kUseCustomerId = "customerId";
+constexpr const char *kUseCardTypeName = "cardTypeName";
+constexpr const char *kUseCardPrintedNum = "cardPrintedNum";
+constexpr const char *kUseTimes = "times";
+constexpr const char *kUseBook = "book";
+constexpr const char *kUseSplit = "split";
+
+services::TJsonValue UseDetails(const params::TMoneyEntry &entry)
+{
+    services::TJsonValue details = services::TJsonValue::parse(entry.Details, nullptr, false);
+    return details.is_object() ? details : services::TJsonValue::object();
+}
+
+std::string DetailText(const services::TJsonValue &details, const char *key)
+{
+    const auto found = details.find(key);
+    return found != details.end() && found->is_string() ? found->get<std::string>() : std::string();
+}
+
+int DetailTimes(const services::TJsonValue &details)
+{
+    const auto found = details.find(kUseTimes);
+    return found != details.end() && found->is_number_integer() ? found->get<int>() : 0;
+}
+
+//! The use of a card on the journal under its relation number (the order's), with the card as the
+//! order's completion needs it and the value of the goods it exchanges as its amount.
+params::TMoneyEntry ConsumeEntry(const services::json::TExchangeCardDTO &card,
+                                 const services::json::TExchangeCardConsumeSaveDTO &use, double value,
+                                 const std::string &book, core::TDateTime now)
+{
+    params::TMoneyEntry entry;
+    entry.Kind = kTimesCardConsumeJournalKind;
+    entry.KindText = "次卡兑换";
+    entry.DocumentNum = use.RelationOrderNo;
+    entry.Peer = "member centre";
+    entry.Amount = value;
+    entry.Time = core::FormatDateTime("yyyy-mm-dd hh:nn:ss", now);
+    services::TJsonValue details = services::TJsonValue::object();
+    details[kUseCardId] = card.CardId;
+    details[kUseCustomerId] = card.CustomerId;
+    details[kUseCardTypeName] = card.CardTypeName;
+    details[kUseCardPrintedNum] = card.CardPrintedNum;
+    details[kUseTimes] = use.Times;
+    details[kUseBook] = book;
+    entry.Details = details.dump(-1, ' ', false, services::TJsonValue::error_handler_t::replace);
+    return entry;
+}
+
+//! Keeps the centre's share of the card's price in the entry, for a completion after a restart.
+void NoteSplit(params::TMoneyEntry &entry, double split)
+{
+    services::TJsonValue details = UseDetails(entry);
+    details[kUseSplit] = split;
+    entry.Details = details.dump(-1, ' ', false, services::TJsonValue::error_handler_t::replace);
+}
+
+double DetailSplit(const services::TJsonValue &details)
+{
+    const auto found = details.find(kUseSplit);
+    return found != details.end() && found->is_number() ? found->get<double>() : 0;
+}
+
+//! Whether the centre holds the use under its relation number: its record of that number, that
+//! card and those exchanges is held (`record` then takes it); no record of the number is not
+//! held; a record of another card or count, or a read that fails, cannot tell.
+services::EHeld ReadBackUse(services::rpc::IMemberRpcService &member, const std::string &book,
+                            const services::json::TExchangeCardConsumeSaveDTO &use,
+                            std::optional<services::json::TExchangeCardConsumeReponse> &record, std::string *why)
+{
+    return services::ReadBack(
+        [&]() -> std::optional<bool> {
+            const auto found = member.FindExchangeCardConsumes(book, use.RelationOrderNo);
+            if (!found)
+                return std::nullopt;
+            if (found->empty())
+                return false;
+            for (const services::json::TExchangeCardConsumeReponse &one : *found)
+                if ((one.RelationOrderNo.empty() || one.RelationOrderNo == use.RelationOrderNo)
+                    && (one.CardId.empty() || one.CardId == use.CardId) && one.Times == use.Times) {
+                    record = one;
+                    return true;
+                }
+            return std::nullopt;
+        },
+        why);
+}
+
+std::string UnknownUseText(const params::TMoneyEntry &entry)
+{
+    return core::Format("次卡兑换结果未知，单号[%s]次数[%d]金额[%.2f]，请勿重复兑换，系统将按此单号向会员中心核实。",
+                        entry.DocumentNum, DetailTimes(UseDetails(entry)), entry.Amount.value_or(0));
+}
+
+//! The exchanges of an open use follow its amount in the line the cashier is told.
+const bool kTimesCardConsumeNamerRegistered = [] {
+    params::RegisterMoneyOpenNamer(kTimesCardConsumeJournalKind, [](const params::TMoneyEntry &entry) {
+        params::TOpenMoneyOp op = params::MoneyOpOf(entry);
+        const services::TJsonValue details = UseDetails(entry);
+        op.CardShown = "次卡[" + DetailText(details, kUseCardPrintedNum) + "]";
+        op.Note += core::Format("（次数[%d]）", DetailTimes(details));
+        return std::vector<params::TOpenMoneyOp>{op};
+    });
+    return true;
+}();
 
 } // namespace
 
@@ -225,6 +337,13 @@ bool TimesCardConsumptionModel::Ok()
         return true;
     if (m_deducted)
         return SettleAndFinish();
+    // an earlier send of this use whose outcome is not known: read back before anything is sent
+    if (m_entry && m_request) {
+        if (!Deduct(true))
+            return false;
+        Complete();
+        return SettleAndFinish();
+    }
     int times = 0;
     auto lines = BuildLines(times);
     if (!lines)
@@ -272,6 +391,7 @@ bool TimesCardConsumptionModel::Ok()
     request->Paycode = m_card.Paycode;
     request->Operator = m_order->OrderOperator;
     request->CardTypeName = m_card.CardTypeName;
+    double value = 0;
     for (int i = 0; i < lines->Count(); ++i) {
         const model::TPosOrderDetail &line = *lines->GetItems(i);
         services::json::TExchangeCardItemNumExchangeSaveDTO goods;
@@ -282,17 +402,51 @@ bool TimesCardConsumptionModel::Ok()
         goods.DetailTimes = WholeTimes(line.OrderDetailAmount);
         goods.ItemName = line.OrderDetailItem;
         request->ItemNumExchange.push_back(std::move(goods));
+        value += line.OrderDetailPaymentMoney;
     }
     m_request = std::move(request);
-    if (!Deduct())
+    // on the journal under the order's number before the first byte goes out
+    try {
+        m_entry = ConsumeEntry(m_card, *m_request, value, m_parts.Session->BookCode(), m_parts.Clock->Now());
+        Journal(params::TMoneyStage::InFlight);
+    } catch (const std::exception &e) {
+        m_entry.reset();
+        core::LogError(std::string("次卡兑换记录失败：") + e.what());
+        VoidOrder("次卡兑换失败，系统自动取消");
+        m_parts.Prompt->message(std::string("次卡兑换失败：") + e.what());
+        return false;
+    }
+    if (!Deduct(false))
         return false;
     Complete();
     return SettleAndFinish();
 }
 
-bool TimesCardConsumptionModel::Deduct()
+void TimesCardConsumptionModel::Journal(params::TMoneyStage stage, const std::string &error)
 {
-    core::IPrompt &prompt = *m_parts.Prompt;
+    if (!m_entry || !m_parts.Journal)
+        return;
+    m_entry->Stage = stage;
+    m_entry->LastError = error;
+    m_parts.Journal->Write(*m_entry);
+}
+
+void TimesCardConsumptionModel::ForgetEntry()
+{
+    if (m_entry && m_parts.Journal) {
+        try {
+            m_parts.Journal->Remove(*m_entry);
+        } catch (const std::exception &e) {
+            core::LogError(std::string("次卡兑换记录删除失败：") + e.what());
+        }
+    }
+    m_entry.reset();
+}
+
+bool TimesCardConsumptionModel::Deduct(bool readBackFirst)
+{
+    if (readBackFirst)
+        return ReadBackKept("", false);
     const std::string &book = m_parts.Session->BookCode();
     std::string message;
     try {
@@ -300,96 +454,141 @@ bool TimesCardConsumptionModel::Deduct()
             m_reply = std::move(*reply);
             m_split = m_reply->SellPriceSplitMoney;
             m_deducted = true;
+            NoteSplit(*m_entry, m_split);
+            Journal(params::TMoneyStage::Done);
             return true;
         }
         // a reply without the deduction's record proves nothing: the centre is asked
         message = "会员中心未返回兑换记录";
         core::LogError("次卡兑换失败：" + message);
+    } catch (const services::rpc::EExchangeUseBooked &) {
+        // an earlier send of this number was booked: its reply was the one lost
+        core::LogInfo(core::Format("次卡兑换[%s]会员中心已有此单号的兑换，按已兑换完成", m_request->RelationOrderNo));
+        // the record is read only for its share of the card's price; the answer itself is the proof
+        std::optional<services::json::TExchangeCardConsumeReponse> record;
+        (void)ReadBackUse(*m_parts.Member, book, *m_request, record, nullptr);
+        return HeldAtTheCentre(record);
     } catch (const std::exception &e) {
         message = e.what();
         core::LogError("次卡兑换失败：" + message);
-        if (services::FailureOutcome(e) == services::EPeerOutcome::Refused) {
+        const services::TPeerOutcome failed = services::TPeerOutcome::OfFailure(e);
+        if (failed.NeverSent()) {
+            // the request never left the till: nothing can have moved
+            ForgetEntry();
             VoidOrder("次卡兑换失败，系统自动取消");
-            prompt.message("次卡兑换失败：" + message);
+            m_parts.Prompt->message("次卡兑换失败：" + message);
             return false;
         }
+        if (failed.IsRefused())
+            return ReadBackKept(message, true);
     }
-    {
-        // The outcome is unknown: the centre's records of the order tell.
-        std::optional<std::vector<services::json::TExchangeCardConsumeReponse>> found;
-        try {
-            found = m_parts.Member->FindExchangeCardConsumes(book, m_order->OrderNo);
-        } catch (const std::exception &again) {
-            // Unknown whether the centre deducted: the order is kept, so that nothing is
-            // voided that the centre may have booked; the next OK asks again.
-            core::LogError(std::string("次卡兑换申述失败：") + again.what());
-            prompt.message("次卡兑换超时失败：" + message);
-            return false;
-        }
-        const std::size_t count = found ? found->size() : 0;
-        if (count < 1) {
-            VoidOrder("次卡兑换失败，系统自动取消");
-            prompt.message("次卡兑换超时失败：" + message);
-            return false;
-        }
-        core::LogInfo("次卡兑换申述成功，查询对应的单据数量:" + std::to_string(count));
-        m_reply.reset();
-        m_split = found->front().SellPriceSplitMoney;
-        m_deducted = true;
-        return true;
+    return ReadBackKept(message, false);
+}
+
+bool TimesCardConsumptionModel::HeldAtTheCentre(
+    const std::optional<services::json::TExchangeCardConsumeReponse> &record)
+{
+    m_reply.reset();
+    m_split = record ? record->SellPriceSplitMoney : 0;
+    m_deducted = true;
+    NoteSplit(*m_entry, m_split);
+    Journal(params::TMoneyStage::Done);
+    return true;
+}
+
+bool TimesCardConsumptionModel::ReadBackKept(const std::string &failure, bool refusal)
+{
+    core::IPrompt &prompt = *m_parts.Prompt;
+    std::optional<services::json::TExchangeCardConsumeReponse> record;
+    std::string why;
+    const services::EHeld held = ReadBackUse(*m_parts.Member, m_parts.Session->BookCode(), *m_request, record, &why);
+    if (held == services::EHeld::Held) {
+        core::LogInfo("次卡兑换申述成功，查询对应的单据数量:1");
+        return HeldAtTheCentre(record);
+    }
+    if (held == services::EHeld::NotHeld) {
+        // proven not booked: the order goes, and nothing is left open
+        ForgetEntry();
+        VoidOrder("次卡兑换失败，系统自动取消");
+        if (refusal)
+            prompt.message("次卡兑换失败：" + failure);
+        else
+            prompt.message("次卡兑换超时失败：" + (failure.empty() ? std::string("会员中心无此单号的兑换") : failure));
+        return false;
+    }
+    // Unknown whether the centre deducted: the order and the entry are kept, so that nothing is
+    // voided that the centre may have booked; the next OK (or the login) reads it back first.
+    core::LogError("次卡兑换申述失败：" + why);
+    const std::string error = failure.empty() ? why : failure;
+    Journal(params::TMoneyStage::Unknown, error);
+    prompt.message(UnknownUseText(*m_entry));
+    return false;
+}
+
+namespace {
+
+//! The kept order of a use the centre does not hold is voided ("整单取消"); a failure is logged.
+void VoidKeptOrder(model::TPosOrder &order, const TimesCardConsumptionParts &parts, const std::string &memo)
+{
+    const auto user = parts.Session->ActiveUser();
+    try {
+        order.GetPaymentArray()->Clear();
+        order.OrderPayee = user ? user->AppUserName : std::string();
+        order.OrderMemo = memo;
+        parts.Orders->DoVoid(&order);
+        if (parts.WriteOperationLog)
+            parts.WriteOperationLog("整单取消", memo, order.OrderNo, order.OrderTotalMoney);
+    } catch (const std::exception &e) {
+        core::LogError(std::string("次卡兑换作废单据失败：") + e.what());
     }
 }
+
+} // namespace
 
 void TimesCardConsumptionModel::VoidOrder(const std::string &memo)
 {
     if (!m_order)
         return;
-    const auto user = m_parts.Session->ActiveUser();
-    try {
-        m_order->GetPaymentArray()->Clear();
-        m_order->OrderPayee = user ? user->AppUserName : std::string();
-        m_order->OrderMemo = memo;
-        m_parts.Orders->DoVoid(m_order.get());
-        if (m_parts.WriteOperationLog)
-            m_parts.WriteOperationLog("整单取消", memo, m_order->OrderNo, m_order->OrderTotalMoney);
-    } catch (const std::exception &e) {
-        core::LogError(std::string("次卡兑换作废单据失败：") + e.what());
-    }
+    VoidKeptOrder(*m_order, m_parts, memo);
     m_order.reset();
     m_request.reset();
 }
 
-void TimesCardConsumptionModel::Complete()
+namespace {
+
+//! The order of a use the centre holds, completed for its settlement: the exchange's line holding
+//! the order's value, its payment holding the exchanges, the share of the card's price spread.
+void CompleteExchangeOrder(model::TPosOrder &order, const services::json::TExchangeCardDTO &card, int times,
+                           double split, const TimesCardConsumptionParts &parts)
 {
-    model::TPosOrder &order = *m_order;
-    const core::TDateTime now = m_parts.Clock->Now();
-    const auto user = m_parts.Session->ActiveUser();
+    const core::TDateTime now = parts.Clock->Now();
+    const auto user = parts.Session->ActiveUser();
     order.OrderMemo = kExchangeLine;
     order.OrderSaleChannel = 1;
     order.OrderSaleType = 10;
     order.OrderTransactionType = 1;
-    order.CustomerId = m_card.CustomerId;
+    order.CustomerId = card.CustomerId;
     calc::RecalcPosOrder(order, false, 0);
     const double balance = order.OrderBalance;
 
     auto line = std::make_unique<model::TPosOrderDetail>();
     line->OrderDetailType = kExchangeLine;
-    line->OrderDetailItem = m_card.CardTypeName;
+    line->OrderDetailItem = card.CardTypeName;
     line->OrderDetailAmount = 1;
     line->OrderDetailPrice = line->OrderDetailStdPrice = balance;
     line->OrderDetailMoney = line->OrderDetailPaymentMoney = balance;
-    line->CouponDetailVerificationCount = m_request->Times;
-    line->OrderDetailMemo = m_card.CardPrintedNum;
-    line->OrderDetailTicketUuid = m_card.CardPrintedNum;
+    line->CouponDetailVerificationCount = times;
+    line->OrderDetailMemo = card.CardPrintedNum;
+    line->OrderDetailTicketUuid = card.CardPrintedNum;
     line->OrderDetailCouponChannel = 1;
     line->OrderDetailCouponDate = now;
     line->CouponPlatformType = "内部卡";
-    line->OrderDetailOnlinePrice = m_split;
+    line->OrderDetailOnlinePrice = split;
     line->SetOrderDetailState(model::CopyState(model::PosOrderDetailStateSale()));
     order.GetPosOrderDetailArray()->Add(std::move(line));
 
     auto payment = std::make_unique<model::TPayment>();
-    if (const auto shift = m_parts.Session->ActiveShift()) {
+    if (const auto shift = parts.Session->ActiveShift()) {
         payment->SystemBookCode = shift->BookCode;
         payment->BranchNum = shift->BranchNum;
         payment->ShiftTableNum = shift->ShiftTableNum;
@@ -397,30 +596,38 @@ void TimesCardConsumptionModel::Complete()
     }
     payment->PaymentPayBy = kExchangeLine;
     payment->PaymentTime = now;
-    payment->PaymentBillNo = m_card.CardId;
-    payment->PaymentMemo = m_card.CardPrintedNum;
-    payment->PaymentPoint = m_request->Times;
-    payment->PaymentMachine = m_parts.MachineId;
+    payment->PaymentBillNo = card.CardId;
+    payment->PaymentMemo = card.CardPrintedNum;
+    payment->PaymentPoint = times;
+    payment->PaymentMachine = parts.MachineId;
     order.GetPaymentArray()->Clear();
     order.GetPaymentArray()->Add(std::move(payment));
     order.OrderTime = now;
-    order.OrderMachine = m_parts.MachineId;
+    order.OrderMachine = parts.MachineId;
     order.OrderPayee = user ? user->AppUserName : std::string();
     order.OrderTotalInvoice = 0;
 
     const auto sale = params::GetPosSaleParam();
     if (sale && sale->EnableDiscountShare)
-        core::LogInfo("兑换的次卡售价:" + core::FormatFloat("0.00", m_split));
-    calc::RecalcExCardSaleShareDiscount(order, m_split);
+        core::LogInfo("兑换的次卡售价:" + core::FormatFloat("0.00", split));
+    calc::RecalcExCardSaleShareDiscount(order, split);
     calc::RecalcPosOrder(order, false, 0);
     order.OrderBalance = 0;
     order.OrderPaymentMoney = 0;
     order.OrderCouponTotalMoney = balance;
     order.OrderCouponPaymentMoney = balance;
-    if (const auto shift = m_parts.Session->ActiveShift()) {
+    // the shift open now: a use completed after its shift closed is booked into this one
+    if (const auto shift = parts.Session->ActiveShift()) {
         order.ShiftTableNum = shift->ShiftTableNum;
         order.ShiftTableBizDay = shift->ShiftTableBizday;
     }
+}
+
+} // namespace
+
+void TimesCardConsumptionModel::Complete()
+{
+    CompleteExchangeOrder(*m_order, m_card, m_request->Times, m_split, m_parts);
 }
 
 bool TimesCardConsumptionModel::SettleAndFinish()
@@ -439,6 +646,8 @@ bool TimesCardConsumptionModel::SettleAndFinish()
     if (!saved)
         return false;
     m_settled = true;
+    // the sale holds the use now: nothing is left open
+    ForgetEntry();
     if (m_parts.StartUpload)
         m_parts.StartUpload(*saved);
     // The voucher's exchanges left: from the centre's answer, else from the card as read now.
@@ -462,6 +671,113 @@ bool TimesCardConsumptionModel::SettleAndFinish()
     }
     m_parts.Prompt->message("兑换成功");
     return true;
+}
+
+bool ReadBackOpenUsesOfCard(const params::TMoneyJournal &journal, const std::string &cardId, core::IPrompt &prompt)
+{
+    bool clear = true;
+    for (const auto &file : journal.FilesOf(kTimesCardConsumeJournalKind)) {
+        params::TMoneyEntry entry;
+        try {
+            entry = params::TMoneyJournal::Read(file);
+        } catch (const std::exception &e) {
+            core::LogError(std::string("次卡兑换记录读取失败：") + e.what());
+            continue;
+        }
+        if (DetailText(UseDetails(entry), kUseCardId) != cardId)
+            continue;
+        const params::TMoneyResolution resolved = params::ResolveMoneyOp(entry, journal);
+        if (resolved == params::TMoneyResolution::Completed) {
+            // the card read before it holds the exchanges left before that use
+            prompt.message(core::Format("次卡兑换单号[%s]次数[%d]金额[%.2f]会员中心已兑换，单据已结账，请重新读取次卡。",
+                                        entry.DocumentNum, DetailTimes(UseDetails(entry)), entry.Amount.value_or(0)));
+            clear = false;
+        } else if (!params::IsSettled(resolved)) {
+            prompt.message(UnknownUseText(entry));
+            clear = false;
+        }
+    }
+    return clear;
+}
+
+params::TMoneyResolution ResolveTimesCardConsume(params::TMoneyEntry &entry, const params::TMoneyJournal &journal,
+                                                 const TimesCardConsumptionParts &parts)
+{
+    const services::TJsonValue details = UseDetails(entry);
+    services::json::TExchangeCardDTO card;
+    card.CardId = DetailText(details, kUseCardId);
+    card.CustomerId = DetailText(details, kUseCustomerId);
+    card.CardTypeName = DetailText(details, kUseCardTypeName);
+    card.CardPrintedNum = DetailText(details, kUseCardPrintedNum);
+    services::json::TExchangeCardConsumeSaveDTO use;
+    use.RelationOrderNo = entry.DocumentNum;
+    use.CardId = card.CardId;
+    use.Times = DetailTimes(details);
+    const std::string book = DetailText(details, kUseBook);
+    if (card.CardId.empty() || use.Times <= 0) {
+        params::NoteCheckedByHand(entry, journal, "次卡兑换记录不完整");
+        return params::TMoneyResolution::Pending;
+    }
+    std::unique_ptr<model::TPosOrder> order = parts.Orders->Read(entry.DocumentNum);
+    const bool closed = order && params::IsPosOrderClosed(order.get());
+    // the sale was stored with its exchange after the entry was last written
+    if (closed && calc::FindPayment(*order, kExchangeLine))
+        return params::TMoneyResolution::Done;
+    double split = DetailSplit(details);
+    if (params::MayHaveMoved(entry.Stage)) {
+        std::optional<services::json::TExchangeCardConsumeReponse> record;
+        std::string why;
+        switch (ReadBackUse(*parts.Member, book, use, record, &why)) {
+        case services::EHeld::NotHeld:
+            if (closed)
+                return params::TMoneyResolution::Done;
+            core::LogInfo(core::Format("次卡兑换[%s]会员中心无此兑换，单据作废", entry.DocumentNum));
+            if (order)
+                VoidKeptOrder(*order, parts, "次卡兑换失败，系统自动取消");
+            return params::TMoneyResolution::Done;
+        case services::EHeld::CannotTell:
+            entry.Stage = params::TMoneyStage::Unknown;
+            journal.Note(entry, why);
+            return params::TMoneyResolution::Pending;
+        case services::EHeld::Held:
+            split = record ? record->SellPriceSplitMoney : 0;
+            NoteSplit(entry, split);
+            journal.Mark(entry, params::TMoneyStage::Done);
+            break;
+        }
+    }
+    if (entry.Stage != params::TMoneyStage::Done)
+        return params::TMoneyResolution::Pending;
+    if (closed) {
+        // the kept order went another way (voided, or settled without the exchange) while the
+        // centre holds the use: the card's exchanges are spent with no sale of the till for them
+        params::NoteCheckedByHand(entry, journal, "次卡兑换单据已另行处理，会员中心已扣次数");
+        return params::TMoneyResolution::Pending;
+    }
+    // the centre holds the use: the kept order is settled as the screen settles it
+    if (!order || !parts.Settle) {
+        journal.Note(entry, "次卡兑换单据不存在");
+        return params::TMoneyResolution::Pending;
+    }
+    // a use whose shift was closed meanwhile goes into the shift open now, and the cashier is told
+    (void)params::BookIntoOpenShift(entry, order->ShiftTableBizDay, order->ShiftTableNum, params::OpenShiftOfTill(),
+                                    "次卡兑换");
+    CompleteExchangeOrder(*order, card, use.Times, split, parts);
+    std::unique_ptr<model::TPosOrder> saved;
+    try {
+        saved = parts.Settle(*order);
+    } catch (const std::exception &e) {
+        journal.Note(entry, e.what());
+        return params::TMoneyResolution::Pending;
+    }
+    if (!saved) {
+        journal.Note(entry, "次卡兑换单据结账失败");
+        return params::TMoneyResolution::Pending;
+    }
+    if (parts.StartUpload)
+        parts.StartUpload(*saved);
+    core::LogInfo(core::Format("次卡兑换[%s]会员中心已兑换，单据已结账", entry.DocumentNum));
+    return params::TMoneyResolution::Completed;
 }
 
 } // namespace cards

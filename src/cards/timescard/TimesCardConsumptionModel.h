@@ -5,14 +5,22 @@
 // settled through the settlement core, uploaded, and its voucher printed.
 //
 // The order and the centre's reply are kept while the screen is open: once the centre has
-// deducted, a further OK after a failed settlement settles only and never deducts again. A
-// deduction whose answer was lost is looked up by the order's number; when none is found the
-// order is voided ("整单取消").
+// deducted, a further OK after a failed settlement settles only and never deducts again.
+//
+// The deduction goes on the money journal (kind "timesCardConsume") under the order's number, the
+// relation number the centre keeps the use by, in flight before its first byte, and `Done` once
+// the centre's record (or its answer that it holds that number already) proves it. A deduction
+// whose answer proves nothing, and a refusal, are read back by that number: held, the exchange
+// goes on; proven not held, the order is voided ("整单取消"); cannot tell, the entry stays
+// `Unknown`, the cashier is told its number, exchanges and value, and the next OK reads it back
+// before anything is sent. The login's resolve reads an entry left open back the same way and
+// settles the kept order of a use the centre holds (or voids the order of one it does not).
 #pragma once
 
 #include "model/itemdata.h"
 #include "model/items.h"
 #include "model/sales.h"
+#include "params/money/MoneyJournal.h"
 #include "services/json/member/ExchangeCardJson.h"
 
 #include <cstdint>
@@ -37,6 +45,9 @@ class IMemberRpcService;
 }
 
 namespace cards {
+
+//! The journal kind of a times card's use at the member centre.
+inline constexpr const char *kTimesCardConsumeJournalKind = "timesCardConsume";
 
 struct TimesCardGoodsRow
 {
@@ -72,6 +83,9 @@ struct TimesCardConsumptionParts
     //! The voucher; may raise (only logged).
     std::function<void(const model::TPosOrder &order, const services::json::TExchangeCardConsumeSaveDTO &use)>
         PrintVoucher;
+    //! Where the deduction is journalled under the order's number while it goes out; null: not
+    //! kept.
+    const params::TMoneyJournal *Journal = nullptr;
     //! The operation log (kind, memo, order number, money).
     std::function<void(const std::string &kind, const std::string &memo, const std::string &orderNo, double money)>
         WriteOperationLog;
@@ -105,7 +119,14 @@ public:
 
 private:
     std::unique_ptr<model::TPosOrderDetailArray> BuildLines(int &times);
-    bool Deduct();
+    //! Sends the kept request (or, `readBackFirst`, reads an earlier send back before it): true
+    //! once the centre holds the use.
+    bool Deduct(bool readBackFirst);
+    bool ReadBackKept(const std::string &failure, bool refusal);
+    //! The centre holds the use (its record, when read): the exchange goes on, never sent again.
+    bool HeldAtTheCentre(const std::optional<services::json::TExchangeCardConsumeReponse> &record);
+    void Journal(params::TMoneyStage stage, const std::string &error = {});
+    void ForgetEntry();
     void VoidOrder(const std::string &memo);
     void Complete();
     bool SettleAndFinish();
@@ -121,6 +142,23 @@ private:
     std::optional<services::json::TExchangeCardConsumeReponse> m_reply;
     double m_split = 0;
     bool m_settled = false;
+    //! The deduction's journal entry while it is open.
+    std::optional<params::TMoneyEntry> m_entry;
 };
+
+//! The login's read-back of a use left open by a screen that closed or a till that stopped: held
+//! (or proven by the entry), the order kept under its number is completed and settled as the
+//! screen settles it (completed); proven not held, the kept order is voided (done); cannot tell,
+//! the entry stays `Unknown`. `parts` gives the centre, the order store, the settlement, the
+//! session, the clock and the till's machine.
+//! Before a card's screen opens: every use of the card still open in the journal is read back
+//! through its resolver (the one the login runs); true when there was none to settle. The cashier
+//! is told of one completed that way (the card is read again: the one read before it holds the
+//! exchanges left before that use), and of one still open, each with its number, exchanges and
+//! value.
+bool ReadBackOpenUsesOfCard(const params::TMoneyJournal &journal, const std::string &cardId, core::IPrompt &prompt);
+
+params::TMoneyResolution ResolveTimesCardConsume(params::TMoneyEntry &entry, const params::TMoneyJournal &journal,
+                                                 const TimesCardConsumptionParts &parts);
 
 } // namespace cards

@@ -33,6 +33,8 @@ namespace {
 constexpr const char *kTimesCardBillTaken = "次卡购买单据号重复";
 //! The centre's answer to a count card's return under a relation number it took back already.
 constexpr const char *kExchangeReturnTaken = "次卡消费已撤销";
+//! The centre's answer to a count card's use under a relation number it booked a use of already.
+constexpr const char *kExchangeUseTaken = "次卡兑换单据重复";
 //! The centre's answer to a point movement under a bill number it holds already.
 constexpr const char *kPointBillTaken = "积分单据号重复";
 
@@ -980,9 +982,16 @@ public:
     {
         static const TRpcOperation op =
             Crm("CustomerRPC.saveExchangeCardConsume", 40000, 10000, "saveExchangeCardConsume RPC ERROR：");
-        return RunRpc<std::unique_ptr<json::TExchangeCardConsumeReponse>>(
-            m_provider, op, ObjectParam(use.ToJson()),
-            [](const IJsonRpcResult &r) { return json::TExchangeCardConsumeReponse::FromResult(r.GetResult()); });
+        try {
+            return RunRpc<std::unique_ptr<json::TExchangeCardConsumeReponse>>(
+                m_provider, op, ObjectParam(use.ToJson()),
+                [](const IJsonRpcResult &r) { return json::TExchangeCardConsumeReponse::FromResult(r.GetResult()); });
+        } catch (const ERpcRefused &refused) {
+            // the one place the centre's words are read: its duplicate-number answer
+            if (std::string_view(refused.what()).find(kExchangeUseTaken) != std::string_view::npos)
+                throw EExchangeUseBooked(refused.what());
+            throw;
+        }
     }
 
     std::optional<std::vector<json::TExchangeCardConsumeReponse>>

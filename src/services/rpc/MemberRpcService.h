@@ -105,6 +105,15 @@ public:
     using core::Exception::Exception;
 };
 
+//! The centre's answer to a count card's use sent again under the relation number of one it
+//! booked already ("次卡兑换单据重复"): proof that the earlier send was booked, never a refusal of
+//! it.
+class EExchangeUseBooked : public core::Exception
+{
+public:
+    using core::Exception::Exception;
+};
+
 //! The centre's answer to a point movement sent again under the bill number of one it holds
 //! already ("积分单据号重复"; the movement goes with its bill number checked): proof that the
 //! earlier send was booked, never a refusal of it.
@@ -395,7 +404,9 @@ public:
                                                                      const std::string &typedCode,
                                                                      const std::string &customerId,
                                                                      const std::string &cardId) = 0;
-    //! Records a use of a card; the centre's record, null without one.
+    //! Records a use of a card under its relation number (the sale order's); the centre's record,
+    //! null without one. The centre's answer that it holds a use of that number already raises
+    //! EExchangeUseBooked.
     virtual std::unique_ptr<services::json::TExchangeCardConsumeReponse>
     SaveExchangeCardConsume(const std::string &bookCode, const services::json::TExchangeCardConsumeSaveDTO &use) = 0;
     //! The uses recorded under that key (the sale order's number); nullopt without a result.

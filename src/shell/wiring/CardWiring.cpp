@@ -6,6 +6,7 @@
 #include "shell/wiring/CardDetailWiring.h"
 #include "shell/wiring/PrizeScreensWiring.h"
 #include "shell/wiring/PointScreensWiring.h"
+#include "shell/wiring/TimesCardWiring.h"
 
 #include "cards/detail/DepositCouponCancel.h"
 #include "cards/dialogs/TFrmCardNoInput.h"
@@ -143,6 +144,8 @@ void RegisterCardOperationsRecovery(TShellStartupSteps &steps, TAppContext &cont
                                        return cards::ResolveTimesCardEntry(entry, journal, *centre, saveLog,
                                                                            params::TillReadBackCardOpPayment);
                                    });
+    // the times cards' uses a closed screen or a stopped till left open
+    RegisterTimesCardConsumeRecovery(steps);
     // a mobile coupon written off at the partner whose report to the centre failed
     params::RegisterMoneyResolver(cards::kMobileCouponJournalKind,
                                    [](params::TMoneyEntry &entry, const params::TMoneyJournal &journal) {

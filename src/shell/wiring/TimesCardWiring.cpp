@@ -24,7 +24,9 @@
 #include "params/rights/RightsChecks.h"
 #include "params/session/SessionState.h"
 #include "params/session/TillRuntime.h"
+#include "platform/ProgramDir.h"
 #include "platform/Sleeper.h"
+#include "params/money/MoneyJournal.h"
 #include "reports/cards/ExchangeCardVoucher.h"
 #include "services/context/HostContext.h"
 #include "services/rpc/MemberRpcService.h"
@@ -34,6 +36,49 @@
 #include "ui/DialogContext.h"
 
 namespace shell {
+
+namespace {
+
+//! What a times card's use is settled with, on the screen and at the login: the centre, the
+//! order store, the settlement core, the session and the till's operation log.
+cards::TimesCardConsumptionParts ConsumeSettlePorts(TShellStartupSteps &steps, services::rpc::IMemberRpcService &member,
+                                                    services::IPOSOrderService &orders)
+{
+    static const core::SystemClock clock;
+    params::ISessionState &session = params::Session();
+    cards::TimesCardConsumptionParts parts;
+    parts.Prompt = steps.Prompt;
+    parts.Clock = &clock;
+    parts.Session = &session;
+    parts.Member = &member;
+    parts.Orders = &orders;
+    parts.MachineId = session.TerminalId();
+    parts.Settle = [&steps](model::TPosOrder &order) -> std::unique_ptr<model::TPosOrder> {
+        TTillCheckout *checkout = steps.Checkout();
+        if (!checkout)
+            throw core::Exception("ShowExchangeConsumeForm接口尚未实现！");
+        return checkout->SettlePreparedOrder(order);
+    };
+    // The settlement's own upload service sends the settled order (journaled with the sale, so a
+    // restart sends it again); a second upload from the screen would race it.
+    parts.StartUpload = nullptr;
+    parts.WriteOperationLog = [](const std::string &kind, const std::string &memo, const std::string &orderNo,
+                                 double money) { params::WriteRetailPosLog(kind, 0, "", money, memo, "", orderNo, 0, 0, 0); };
+    return parts;
+}
+
+} // namespace
+
+void RegisterTimesCardConsumeRecovery(TShellStartupSteps &steps)
+{
+    params::RegisterMoneyResolver(cards::kTimesCardConsumeJournalKind,
+                                   [&steps](params::TMoneyEntry &entry, const params::TMoneyJournal &journal) {
+                                       const auto member = services::rpc::CoMemberRpcService::Create();
+                                       const auto orders = localdb::GetPOSOrderService(false);
+                                       return cards::ResolveTimesCardConsume(
+                                           entry, journal, ConsumeSettlePorts(steps, *member, *orders));
+                                   });
+}
 
 bool ShowTillExchangeConsumeForm(TShellStartupSteps &steps, TAppContext &context, const std::string &barcode)
 {
@@ -57,14 +102,14 @@ bool ShowTillExchangeConsumeForm(TShellStartupSteps &steps, TAppContext &context
     });
     if (!card)
         return false;
+    // a use of this card whose outcome is not known yet is read back before the card is used again
+    const params::TMoneyJournal journal(platform::ProgramDir());
+    if (!cards::ReadBackOpenUsesOfCard(journal, card->CardId, *steps.Prompt))
+        return false;
 
     const auto orders = localdb::GetPOSOrderService(false);
-    cards::TimesCardConsumptionParts parts;
-    parts.Prompt = steps.Prompt;
-    parts.Clock = &clock;
-    parts.Session = &session;
-    parts.Member = member.get();
-    parts.Orders = orders.get();
+    cards::TimesCardConsumptionParts parts = ConsumeSettlePorts(steps, *member, *orders);
+    parts.Journal = &journal;
     parts.ReadPosItemGrade = [](std::int64_t gradeNum) -> std::unique_ptr<model::TPosItemGrade> {
         const auto service = localdb::GetAppPOSItemService(false);
         return service ? service->ReadPosItemGrade(static_cast<std::int32_t>(gradeNum)) : nullptr;
@@ -81,21 +126,9 @@ bool ShowTillExchangeConsumeForm(TShellStartupSteps &steps, TAppContext &context
     const auto layout = params::GetTouchFormStyle();
     parts.JinPrice = layout && layout->UserJinPrice;
     parts.JinUnit = params::TillRuntime().WeightUnitText();
-    parts.MachineId = session.TerminalId();
-    parts.Settle = [&steps](model::TPosOrder &order) -> std::unique_ptr<model::TPosOrder> {
-        TTillCheckout *checkout = steps.Checkout();
-        if (!checkout)
-            throw core::Exception("ShowExchangeConsumeForm接口尚未实现！");
-        return checkout->SettlePreparedOrder(order);
-    };
-    // The settlement's own upload service sends the settled order (journaled with the sale, so a
-    // restart sends it again); a second upload from the screen would race it.
-    parts.StartUpload = nullptr;
     parts.PrintVoucher = [](const model::TPosOrder &order, const services::json::TExchangeCardConsumeSaveDTO &use) {
         reports::PrintExchangeCardConsume(order, &use);
     };
-    parts.WriteOperationLog = [](const std::string &kind, const std::string &memo, const std::string &orderNo,
-                                 double money) { params::WriteRetailPosLog(kind, 0, "", money, memo, "", orderNo, 0, 0, 0); };
     cards::TimesCardConsumptionModel screen(std::move(parts), *card);
     return cards::RunExchangeConsumeDialog(screen, dialog, nullptr);
 }

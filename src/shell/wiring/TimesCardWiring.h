@@ -24,6 +24,9 @@ class TShellStartupSteps;
 //! The card input (skipped for a barcode naming a usable card), then the goods screen; true
 //! when the exchange was settled.
 bool ShowTillExchangeConsumeForm(TShellStartupSteps &steps, TAppContext &context, const std::string &barcode);
+//! Registers the login's read-back of a times card's use left open (the journal's
+//! "timesCardConsume"), settling a use the centre holds through the till's settlement.
+void RegisterTimesCardConsumeRecovery(TShellStartupSteps &steps);
 
 //! The sale of a times card to the member of the caller's order, else to the member of the
 //! IC card on the reader (`readIc`, empty when the till takes no IC card), else to the member

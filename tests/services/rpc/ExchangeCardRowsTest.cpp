@@ -168,7 +168,10 @@ TEST_F(ExchangeCardRowsTest, CardsAreFoundByPhonePaycodeOrTypedCodeAndUsesAreBoo
     ASSERT_TRUE(found.has_value());
     ASSERT_EQ(found->size(), 1u);
     EXPECT_EQ((*found)[0].RelationOrderNo, "O1");
-    EXPECT_THROW(service->SaveExchangeCardConsume("4020", use), std::exception) << "one use per order";
+    // the centre's answer to the same relation number proves the first send, never a refusal
+    EXPECT_THROW(service->SaveExchangeCardConsume("4020", use), services::rpc::EExchangeUseBooked)
+        << "one use per order";
+    EXPECT_EQ(xc::Card(tenant(), "K1")["balanceTime"], 8);
 }
 
 TEST(ExchangeCardJsonTest, ReadersFollowTheCentresForms)
