@@ -34,8 +34,7 @@ const std::set<std::string> kNotYetRows = {
 
 //! The remote methods that move money whose road is not a row yet. A row whose road calls one
 //! names it and takes it off this list, which may only shrink.
-const std::set<std::string> kNotYetRowMethods = {
-};
+const std::set<std::string> kNotYetRowMethods = {};
 
 std::set<std::string> StartedTillsMoneyRoads()
 {
