@@ -356,6 +356,10 @@ public:
         WriteOlderTillFile(dir.Path(), Entry(), c.Stage);
         if (c.Booked)
             Post();
+        // stopped before its file was deleted: the till's database held it ("local"), its card
+        // written too ("card")
+        if (c.Stage == params::TMoneyStage::Local || c.Stage == params::TMoneyStage::Card)
+            StoreLocally();
         cashier.Mark();
     }
     //! This till started over the older till's folder: its journal takes the files in, then the

@@ -12,6 +12,7 @@
 #include "CardDepositFixture.h"
 #include "DepositRefundFixture.h"
 #include "OkPrompt.h"
+#include "OlderTillFiles.h"
 #include "ServicePayments.h"
 #include "cards/common/StoredValueCoupon.h"
 #include "cards/detail/DepositCouponCancel.h"
@@ -319,13 +320,17 @@ public:
     void LeaveStopped(const TFaultCase &c) override
     {
         // a kill inside the payment leaves "intent" with the customer's money taken or not; once
-        // paid, "paid" (with the centre's booking, or its store too)
+        // paid, "paid" (with the centre's booking, or its store too); stopped before its file was
+        // deleted, "local" once the till held it, "card" once the card was written
         const bool inThePayment = c.Stage == params::TMoneyStage::Numbered || c.Stage == params::TMoneyStage::InFlight;
+        const bool stored = c.Stage == params::TMoneyStage::Local || c.Stage == params::TMoneyStage::Card;
         if (!inThePayment || c.Booked)
             channel.CustomerPays("A0301002", 50);
-        WriteOlder(inThePayment ? "intent" : "paid");
-        if (c.Stage == params::TMoneyStage::Central)
+        WriteOlder(inThePayment ? "intent" : OlderTillStageName(stored ? c.Stage : params::TMoneyStage::Done));
+        if (c.Stage == params::TMoneyStage::Central || stored)
             (void)member->Deposit(*Record());
+        if (stored)
+            StoreLocally();
         if (c.Kind == ECaseKind::Stopped && c.Stage == params::TMoneyStage::InFlight && c.Booked)
             channel.AppealsCannotAnswer(4); // the payment service does not answer the first login
     }

@@ -13,6 +13,7 @@
 #include "PointPurchaseFixture.h"
 #include "ServicePayments.h"
 #include "TimesCardFixture.h"
+#include "checkout/settle/TerminalCharges.h"
 #include "params/members/CardOpResolvers.h"
 #include "shell/wiring/TimesCardWiring.h"
 
@@ -139,12 +140,17 @@ TRoadFacts CardOpFacts(fakecenter::TenantState &tenant, const char *kind, const 
 }
 
 //! The member centre of a member-centre fixture's loopback callers, and the read-back of an
-//! online fee's payment.
+//! online fee's payment; a fee charged at the bank terminal is read from the terminal's log, as
+//! the till's wiring reads it.
 params::TCardOpServices CentreOf(params::testing::LoopbackCaller &callers, params::TPaymentReadBack readBack)
 {
     params::TCardOpServices services;
     services.Members = [&callers] { return services::rpc::CoMemberRpcService::Create(callers); };
-    services.ReadBackPayment = std::move(readBack);
+    services.ReadBackPayment = [online = std::move(readBack)](params::TMoneyEntry &entry, std::string &why) {
+        if (entry.Peer == params::cardpeer::kTerminal)
+            return checkout::CardOpTerminalPaymentHeldBySlip(nullptr, entry, nullptr, why);
+        return online ? online(entry, why) : services::EHeld::CannotTell;
+    };
     return services;
 }
 

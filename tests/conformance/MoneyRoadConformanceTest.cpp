@@ -105,18 +105,6 @@ const std::vector<std::string> kBelievesAnUncheckedRefusal = {
     "partnerPointsDeduct", "partnerPointsRefund", "pointToDepositIc",
 };
 
-//! Whether one of the texts names the operation: its number (where the row gives it) and its
-//! amount in the same text.
-bool NamesTheOperation(const std::vector<std::string> &texts, const IMoneyRoad &road)
-{
-    const std::string amount = road.AmountText();
-    // the number as the login names it: bracketed, so that no longer number containing it counts
-    const std::string number = road.NumberText().empty() ? std::string() : "[" + road.NumberText() + "]";
-    return std::any_of(texts.begin(), texts.end(), [&](const std::string &text) {
-        return text.find(amount) != std::string::npos && (number.empty() || text.find(number) != std::string::npos);
-    });
-}
-
 //! Whether the login settled what was open before it, with the money held by the peer (or paid
 //! by the customer): an operation whose money had moved, completed by the login's read-back,
 //! which the cashier is told of as of one left open.

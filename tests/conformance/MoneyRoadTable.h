@@ -151,6 +151,18 @@ inline std::vector<std::string> ShownSince(const std::vector<std::string> &shown
     return {shown.begin() + static_cast<std::ptrdiff_t>(std::min(from, shown.size())), shown.end()};
 }
 
+//! Whether one of the texts names the operation: its number (where the row gives it) and its
+//! amount in the same text.
+inline bool NamesTheOperation(const std::vector<std::string> &texts, const IMoneyRoad &road)
+{
+    const std::string amount = road.AmountText();
+    // the number as the login names it: bracketed, so that no longer number containing it counts
+    const std::string number = road.NumberText().empty() ? std::string() : "[" + road.NumberText() + "]";
+    return std::any_of(texts.begin(), texts.end(), [&](const std::string &text) {
+        return text.find(amount) != std::string::npos && (number.empty() || text.find(number) != std::string::npos);
+    });
+}
+
 struct TRoadRow
 {
     std::string Name;
