@@ -5,6 +5,7 @@
 #include "CardParamFakes.h"
 #include "LoopbackCaller.h"
 #include "UnreachableChain.h"
+#include "support/TillsWords.h"
 #include "TillFixture.h"
 #include "cards/iccard/IcCardRoutines.h"
 #include "cards/iccard/MemberCardUpgrade.h"
@@ -454,7 +455,7 @@ TEST_F(CardUserInputTest, AChainCodeTheChainCannotBeReachedForIsToldInTheTillsWo
         dialog->Ok();
         EXPECT_EQ(dialog->State(), CardUserInputModel::Outcome::Open) << code;
         ASSERT_FALSE(prompt.Shown().empty()) << code;
-        testing::ExpectTillsWordsOnly(prompt.Shown().back().text, "付款码读取失败[");
+        testsupport::ExpectTillsWordsOnly(prompt.Shown().back().text, "付款码读取失败[");
     }
     EXPECT_THAT(AllLines(), ::testing::HasSubstr("Socket Error")) << "the log keeps the transport's words";
 }

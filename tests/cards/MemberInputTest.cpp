@@ -3,6 +3,7 @@
 // each operation, the routes of a confirmation, the swipe detection and the card user kept.
 #include "MemberCentreFixture.h"
 #include "UnreachableChain.h"
+#include "support/TillsWords.h"
 #include "cards/binding/PhoneBindingModel.h"
 #include "cards/hints/CustomerAnalysisModel.h"
 #include "params/members/PayCodeMembers.h"
@@ -266,7 +267,7 @@ TEST_F(MemberInputTest, AChainCodeTheChainCannotBeReachedForIsToldInTheTillsWord
         dialog->Ok();
         EXPECT_EQ(dialog->State(), Outcome::Open) << code;
         ASSERT_FALSE(prompt.Shown().empty()) << code;
-        testing::ExpectTillsWordsOnly(prompt.Shown().back().text, "付款码读取失败[");
+        testsupport::ExpectTillsWordsOnly(prompt.Shown().back().text, "付款码读取失败[");
     }
     EXPECT_THAT(AllLines(), ::testing::HasSubstr("Socket Error")) << "the log keeps the transport's words";
 }
