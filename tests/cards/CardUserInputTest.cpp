@@ -4,6 +4,8 @@
 // medium choice and the SMS check.
 #include "CardParamFakes.h"
 #include "LoopbackCaller.h"
+#include "UnreachableChain.h"
+#include "support/TillsWords.h"
 #include "TillFixture.h"
 #include "cards/iccard/IcCardRoutines.h"
 #include "cards/iccard/MemberCardUpgrade.h"
@@ -440,6 +442,22 @@ TEST_F(CardUserInputTest, ChainCodesAreReadThroughTheChainsCardProgramme)
     EXPECT_TRUE(params::IsChainPayCode("LM1234567890")) << "an empty prefix keeps its default";
     params::SetChainPayCodePrefixes({});
     params::RegisterChainCardService(nullptr);
+}
+
+TEST_F(CardUserInputTest, AChainCodeTheChainCannotBeReachedForIsToldInTheTillsWordsOnly)
+{
+    const testing::UnreachableChain chain;
+    for (const std::string code : {"HM1234567890", "LM1234567890"}) {
+        auto dialog = Dialog(cardops::kConsume);
+        dialog->SelectMedium(M::PayCode);
+        dialog->SetEdit(code);
+        prompt.Expect(PromptKind::Message);
+        dialog->Ok();
+        EXPECT_EQ(dialog->State(), CardUserInputModel::Outcome::Open) << code;
+        ASSERT_FALSE(prompt.Shown().empty()) << code;
+        testsupport::ExpectTillsWordsOnly(prompt.Shown().back().text, "付款码读取失败[");
+    }
+    EXPECT_THAT(AllLines(), ::testing::HasSubstr("Socket Error")) << "the log keeps the transport's words";
 }
 
 TEST_F(CardUserInputTest, AWechatCodeIsTakenOnceEvenAcrossDialogsAndNetworkFailuresNameTheirText)

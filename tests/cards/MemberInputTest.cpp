@@ -2,6 +2,8 @@
 // branch 5) against the tenant server's member centre on loopback: the prompts and panels of
 // each operation, the routes of a confirmation, the swipe detection and the card user kept.
 #include "MemberCentreFixture.h"
+#include "UnreachableChain.h"
+#include "support/TillsWords.h"
 #include "cards/binding/PhoneBindingModel.h"
 #include "cards/hints/CustomerAnalysisModel.h"
 #include "params/members/PayCodeMembers.h"
@@ -252,6 +254,22 @@ TEST_F(MemberInputTest, PaymentCodesAndPhonesTakeTheirRoutes)
     prompt.ExpectMessage(membertexts::kOffline);
     offline->Ok();
     EXPECT_EQ(offline->State(), Outcome::Open);
+}
+
+TEST_F(MemberInputTest, AChainCodeTheChainCannotBeReachedForIsToldInTheTillsWordsOnly)
+{
+    const testing::UnreachableChain chain;
+    for (const std::string code : {"HM0000000001", "LM0000000012"}) {
+        auto dialog = Dialog(memberops::kDiscount);
+        dialog->SelectMedium(MM::PayCode);
+        dialog->SetEdit(code);
+        prompt.Expect(testsupport::PromptKind::Message);
+        dialog->Ok();
+        EXPECT_EQ(dialog->State(), Outcome::Open) << code;
+        ASSERT_FALSE(prompt.Shown().empty()) << code;
+        testsupport::ExpectTillsWordsOnly(prompt.Shown().back().text, "付款码读取失败[");
+    }
+    EXPECT_THAT(AllLines(), ::testing::HasSubstr("Socket Error")) << "the log keeps the transport's words";
 }
 
 TEST_F(MemberInputTest, FourDigitsInThePhoneMediumSearchTheSuffix)

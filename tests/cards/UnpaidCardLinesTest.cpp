@@ -3,6 +3,7 @@
 // completing the line without touching the card, another amount debited again through the order
 // debit, and an order with nothing left to debit.
 #include "CardDebitFixture.h"
+#include "support/TillsWords.h"
 #include "cards/debit/UnpaidCardLinesModel.h"
 #include "cards/debit/CardDebitViews.h"
 #include "services/json/order/SalePartsJson.h"
@@ -120,6 +121,24 @@ TEST_F(UnpaidCardLinesTest, AConsumptionOfTheSameAmountCompletesTheLineWithoutAD
     EXPECT_DOUBLE_EQ(stored->PaymentBalance, 0);
     EXPECT_DOUBLE_EQ(stored->PaymentCardBalance, 70);
     EXPECT_EQ(stored->PaymentConsumeCount, 8);
+}
+
+TEST_F(UnpaidCardLinesTest, ACentreThatCannotTellStopsTheDebitInTheTillsWordsOnly)
+{
+    state.LocalData = true;
+    ServeCard(MakeCard(101, 100));
+    auto order = Settled({30}, {{101, 30, cards::kMediumMagnetic}});
+    Plan("CardRPC.readByConsumeBillNumAndCardUserNum", fakecenter::TenantFault::Kind::DropConnection, false);
+    cards::UnpaidCardLinesModel list(UnpaidParts());
+    list.Load();
+    ASSERT_EQ(list.Lines().size(), 1u);
+    prompt.ExpectConfirm("确定要补扣单据[" + order->OrderNo + "]金额[30.00]？").Answer(true);
+    prompt.Expect(testsupport::PromptKind::Message);
+    EXPECT_FALSE(list.SupplementaryDebit());
+    ASSERT_FALSE(prompt.Shown().empty());
+    testsupport::ExpectTillsWordsOnly(prompt.Shown().back().text, "远程校验卡消费失败：");
+    EXPECT_TRUE(debitedOrders.empty()) << "nothing is debited while the centre cannot tell";
+    EXPECT_EQ(Calls("CardRPC.consume"), 0u);
 }
 
 TEST_F(UnpaidCardLinesTest, AConsumptionOfAnotherAmountIsDebitedAgainThroughTheOrderDebit)

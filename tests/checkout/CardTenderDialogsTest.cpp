@@ -5,6 +5,7 @@
 // card keys of the payment screen with their gates.
 #include "checkout/partners/PartnerRefunds.h"
 #include "CardTenderFixture.h"
+#include "support/TillsWords.h"
 #include "calc/OrderTotals.h"
 #include "calc/coupons/CardDebits.h"
 #include "checkout/ports/IPartnerRefunds.h"
@@ -117,6 +118,21 @@ TEST_F(CardTenderDialogsTest,
     EXPECT_EQ(LogText().find("卡号: P21"), std::string::npos)
         << "the printed number keeps its last four only";
     EXPECT_TRUE(prompt.AllAnswered());
+}
+
+TEST_F(CardTenderDialogsTest, AChainMemberWhoseCentreCannotBeReadIsRefusedInTheTillsWordsOnly)
+{
+    auto sale = Bill(80);
+    checkout::IdentifiedCard chain = Card(-2, "QZ0001", 50);
+    chain.CardUser->CardUserPhone = "13800001111";
+    identified.push_back(std::move(chain));
+    server.PlanFault("CustomerRPC.readByPhoneV2", {fakecenter::TenantFault::Kind::DropConnection});
+    TICCardInputDlg dialog(*parts, *sale, payment);
+    prompt.Expect(PromptKind::Message);
+    EXPECT_EQ(dialog.Prepare("", "", 0), TICCardInputDlg::Prepared::Refused);
+    ASSERT_FALSE(prompt.Shown().empty());
+    testsupport::ExpectTillsWordsOnly(prompt.Shown().back().text);
+    EXPECT_NE(LogText().find("Connection Closed Gracefully"), std::string::npos) << "the log keeps them";
 }
 
 TEST_F(CardTenderDialogsTest, AChipCardIsCheckedByTheServerBeforeTheDialogTakesItsAmount)

@@ -8,6 +8,7 @@
 #include "params/members/CardRemote.h"
 #include "params/payment/PaymentRules.h"
 #include "params/session/SessionState.h"
+#include "services/jsonrpc/HttpPost.h"
 #include "services/posorder.h"
 #include "services/retail/BizJsonRpcService.h"
 #include "services/rpc/KivRetailRpcService.h"
@@ -132,7 +133,7 @@ bool UnpaidCardLinesModel::CompleteBooked(model::TPosOrder &order, const model::
         } catch (const std::exception &e) {
             // the centre cannot tell: no new debit now, so nothing is charged twice
             core::LogError(std::string("远程校验卡消费失败：") + e.what());
-            prompt.message(std::string("远程校验卡消费失败：") + e.what());
+            prompt.message(std::string("远程校验卡消费失败：") + services::CashierFailureText(e));
             stop = true;
             return false;
         }
@@ -148,7 +149,7 @@ bool UnpaidCardLinesModel::CompleteBooked(model::TPosOrder &order, const model::
         } catch (const std::exception &e) {
             core::LogError(core::Format("补扣ID消费卡扣款完成，但更新对应的支付明细时发生错误[支付单编号=%s]：%s",
                                         line.PaymentNo, e.what()));
-            prompt.systemBox("错误", core::Format("消费卡扣款完成，但更新对应的支付明细时发生错误：%s", e.what()),
+            prompt.systemBox("错误", core::Format("消费卡扣款完成，但更新对应的支付明细时发生错误：%s", services::CashierFailureText(e)),
                              core::SystemIcon::Error);
             stop = true;
             return false;
@@ -170,7 +171,8 @@ bool UnpaidCardLinesModel::SupplementaryDebit()
     try {
         order = ReadOrder(selected);
     } catch (const std::exception &e) {
-        prompt.message(e.what());
+        core::LogError(core::Format("读取单据[%s]失败：%s", selected.OrderNo, std::string(e.what())));
+        prompt.message(services::CashierFailureText(e));
         return false;
     }
     if (!order) {
@@ -221,7 +223,8 @@ void UnpaidCardLinesModel::ViewDetails()
     try {
         order = ReadOrder(*m_lines[static_cast<std::size_t>(m_selected)]);
     } catch (const std::exception &e) {
-        m_parts.Debit.Prompt->message(e.what());
+        core::LogError(std::string("读取单据失败：") + e.what());
+        m_parts.Debit.Prompt->message(services::CashierFailureText(e));
         return;
     }
     if (order)

@@ -19,6 +19,7 @@
 #include "params/retail/TextPadding.h"
 #include "params/session/SessionState.h"
 #include "params/switches/SaleSwitches.h"
+#include "services/jsonrpc/HttpPost.h"
 
 #include <algorithm>
 #include <exception>
@@ -125,12 +126,22 @@ std::unique_ptr<model::TCardUser> ReadTypedCardNumber(const std::string &printed
 }
 
 //! Logs a failed pay-code read; the cashier's text (a network failure, else an expired code).
+//! What the cashier is told of a failed read: the till's words only; the failure's own text,
+//! the transport's included, goes to the log.
+std::string ReadRefusal(const std::exception &e)
+{
+    params::Session().Log().LogWarn(std::string("读取会员卡失败：") + e.what());
+    return services::CashierFailureText(e);
+}
+
 std::string PayCodeReadRefusal(params::ISessionState &session, const std::exception &e)
 {
     const std::string text = e.what();
     session.Log().LogWarn("远程使用付款码读取会员卡失败" + text);
-    return text.find("网络") != std::string::npos ? core::Format("付款码读取失败[%s]", text)
-                                                 : "当前付款码已过期，请重新刷新付款码，再次扫描！";
+    // the transport's own words stay in the log line above
+    return text.find("网络") != std::string::npos
+               ? core::Format("付款码读取失败[%s]", services::CashierFailureText(e))
+               : "当前付款码已过期，请重新刷新付款码，再次扫描！";
 }
 
 } // namespace
@@ -546,8 +557,9 @@ bool CardUserInputModel::ResolveOutside()
     } catch (const std::exception &e) {
         const std::string text = e.what();
         params::Session().Log().LogWarn("远程使用支付宝ID读取会员失败" + text);
-        Refuse(text.find("网络") != std::string::npos ? core::Format("支付宝会员读取失败[%s]", text)
-                                                      : "根据支付宝会员查询异常， 请重试！");
+        Refuse(text.find("网络") != std::string::npos
+                   ? core::Format("支付宝会员读取失败[%s]", services::CashierFailureText(e))
+                   : "根据支付宝会员查询异常， 请重试！");
         return false;
     }
     if (!member) {
@@ -577,7 +589,7 @@ bool CardUserInputModel::ResolveCardNumber()
             m_result = ReadTypedCardNumber(m_input, m_track);
         }
     } catch (const std::exception &e) {
-        Refuse(e.what());
+        Refuse(ReadRefusal(e));
         return false;
     }
     if (!m_result) {
@@ -611,7 +623,7 @@ bool CardUserInputModel::ResolvePhone()
     try {
         return params::SelectMemberCardUser(m_input, m_result, m_operation, m_ui);
     } catch (const std::exception &e) {
-        Refuse(e.what());
+        Refuse(ReadRefusal(e));
         return false;
     }
 }
@@ -638,7 +650,7 @@ bool CardUserInputModel::ResolvePayCode()
             m_result = spends ? params::RemoteReadCardUserByPayCode(code, m_operation == cardops::kConsume)
                               : params::RemoteFindElectronicCard(session.BookCode(), parts[3]);
         } catch (const std::exception &e) {
-            Refuse(std::string("开卡时读取会员卡异常") + e.what());
+            Refuse(std::string("开卡时读取会员卡异常") + ReadRefusal(e));
             return false;
         }
         session.Log().LogInfo("开卡时读取会员卡完成");
@@ -665,7 +677,7 @@ bool CardUserInputModel::ResolvePayCode()
                     m_result = params::RemoteReadCardUser(number, "付款码");
             }
         } catch (const std::exception &e) {
-            Refuse(e.what());
+            Refuse(ReadRefusal(e));
             return false;
         }
     } else if (IsWechatCode(code) || IsAlipayCode(code)) {

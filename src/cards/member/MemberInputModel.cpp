@@ -12,6 +12,7 @@
 #include "params/retail/ParamGetters.h"
 #include "params/session/SessionState.h"
 #include "params/switches/SaleSwitches.h"
+#include "services/jsonrpc/HttpPost.h"
 #include "config/TenantLists.h"
 
 #include <exception>
@@ -465,7 +466,7 @@ bool MemberInputModel::ResolveOutside()
     } catch (const std::exception &e) {
         const std::string text = e.what();
         session.Log().LogWarn("远程使用支付宝ID读取会员失败" + text);
-        Refuse(IsNetworkText(text) ? core::Format("支付宝会员读取失败[%s]", text) : "根据支付宝会员查询异常， 请重试！");
+        Refuse(IsNetworkText(text) ? core::Format("支付宝会员读取失败[%s]", services::CashierFailureText(e)) : "根据支付宝会员查询异常， 请重试！");
         return false;
     }
     if (!m_member) {
@@ -485,7 +486,7 @@ bool MemberInputModel::ResolveCardNumber()
     } catch (const std::exception &e) {
         const std::string text = e.what();
         params::Session().Log().LogWarn("远程使用表面卡号读取会员失败" + text);
-        Refuse(IsNetworkText(text) ? core::Format("表面卡号读取失败[%s]", text) : "根据表面卡号查询异常， 请重试！");
+        Refuse(IsNetworkText(text) ? core::Format("表面卡号读取失败[%s]", services::CashierFailureText(e)) : "根据表面卡号查询异常， 请重试！");
         return false;
     }
     if (!m_member) {
@@ -518,7 +519,7 @@ bool MemberInputModel::ResolvePhone()
         } catch (const std::exception &e) {
             const std::string text = e.what();
             params::Session().Log().LogWarn("远程使用手机号码读取会员失败" + text);
-            Refuse(IsNetworkText(text) ? core::Format("手机号码读取失败[%s]", text) : "根据手机号码查询异常， 请重试！");
+            Refuse(IsNetworkText(text) ? core::Format("手机号码读取失败[%s]", services::CashierFailureText(e)) : "根据手机号码查询异常， 请重试！");
             return false;
         }
     };
@@ -566,7 +567,7 @@ bool MemberInputModel::ResolvePayCode()
         } catch (const std::exception &e) {
             const std::string text = e.what();
             session.Log().LogWarn("远程使用微信付款码读取会员失败" + text);
-            Refuse(IsNetworkText(text) ? core::Format("微信付款码读取失败[%s]", text)
+            Refuse(IsNetworkText(text) ? core::Format("微信付款码读取失败[%s]", services::CashierFailureText(e))
                                        : "当前微信付款码已过期，请重新刷新付款码，再次扫描！");
             return false;
         }
@@ -579,7 +580,7 @@ bool MemberInputModel::ResolvePayCode()
         } catch (const std::exception &e) {
             const std::string text = e.what();
             session.Log().LogWarn("远程使用付款码读取会员失败" + text);
-            Refuse(IsNetworkText(text) ? core::Format("付款码读取失败[%s]", text)
+            Refuse(IsNetworkText(text) ? core::Format("付款码读取失败[%s]", services::CashierFailureText(e))
                                        : "当前付款码已过期，请重新刷新付款码，再次扫描！");
             return false;
         }

@@ -32,6 +32,7 @@
 #include "params/session/SessionState.h"
 #include "params/switches/SaleSwitches.h"
 #include "platform/MachineIdentity.h"
+#include "services/jsonrpc/HttpPost.h"
 
 #include <cmath>
 
@@ -136,7 +137,7 @@ TICCardInputDlg::Prepare(const std::string &medium, const std::string &printedNu
             m_member = params::ReadMemberByCardUserNum(m_cardUserNum, "储值卡消费");
     } catch (const std::exception &e) {
         core::LogError(std::string("读取会员失败：") + e.what());
-        prompt.message(e.what());
+        prompt.message(services::CashierFailureText(e));
         return Prepared::Refused;
     }
     if (m_member && m_member->BlackFlag == 1) {

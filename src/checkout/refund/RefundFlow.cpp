@@ -1272,7 +1272,8 @@ bool RefundFlow::AfterSave()
             });
     } catch (const std::exception &e) {
         core::LogError(std::string("消费卡扣款失败：") + e.what());
-        m_parts.Prompt.systemBox("错误", core::Format("消费卡扣款错误：%s", e.what()), core::SystemIcon::Error);
+        m_parts.Prompt.systemBox("错误", core::Format("消费卡扣款错误：%s", services::CashierFailureText(e)),
+                                 core::SystemIcon::Error);
         FinishJournal();
         return false;
     }
