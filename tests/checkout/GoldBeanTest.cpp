@@ -186,6 +186,31 @@ TEST_F(GoldBeanTest, AnUnpaidGoldBeanTenderIsTakenOnceAfterTheCommitAndARefusalL
     EXPECT_NEAR(unpaid->PaymentBalance, 5, 1e-9) << "still to take";
 }
 
+TEST_F(GoldBeanTest, ATenderTypedWithItsMoneyOnlyIsRefusedBeforeTheyAreAsked)
+{
+    // a payment type named "金豆" taken by the other-tender keys: money, but no buyer and no beans
+    shell::RegisterGoldBeanServices(services, [this] { return Gift(); }, dir.Path());
+    const params::TMoneyJournal journal(dir.Path());
+    for (const auto &[buyer, beans] : std::vector<std::pair<std::string, double>>{{"", 0}, {" ", 500}, {"JD-BUYER-1", 0}}) {
+        SCOPED_TRACE("buyer [" + buyer + "] beans " + std::to_string(beans));
+        auto order = BeanSale();
+        for (int i = 0; i < order->PeekPaymentArray()->Count(); ++i)
+            if ((*order->PeekPaymentArray())[i]->PaymentPayBy == "金豆") {
+                (*order->PeekPaymentArray())[i]->PaymentAcctNO = buyer;
+                (*order->PeekPaymentArray())[i]->PaymentPoint = beans;
+            }
+        prompt.ExpectMessage("金豆支付失败：未录入金豆买家账号或金豆数量");
+        checkout::CheckoutSession session(std::move(order));
+        EXPECT_EQ(Settle(session), checkout::SettleOutcome::SettledWithWarning);
+        EXPECT_TRUE(prompt.AllAnswered());
+        EXPECT_TRUE(server.JournalOf("payJinDou").empty()) << "nothing asked of the platform";
+        EXPECT_TRUE(journal.FilesOf(params::kGoldBeanPayJournalKind).empty()) << "nothing left open";
+        const model::TPayment *unpaid = StoredBeans(session.Order().OrderNo);
+        ASSERT_NE(unpaid, nullptr);
+        EXPECT_NEAR(unpaid->PaymentBalance, 5, 1e-9) << "still to take";
+    }
+}
+
 TEST_F(GoldBeanTest, TheHistoryTakesTheBeansOfASaleItSettlesOnce)
 {
     localdb::RegisterLocalDbServices();

@@ -1,5 +1,6 @@
 #include "params/members/GoldBeans.h"
 
+#include "core/Codec.h"
 #include "core/Exception.h"
 #include "core/Format.h"
 #include "core/Logging.h"
@@ -62,6 +63,8 @@ void RefundJinDou(services::rpc::IGiftRpcService &gift, const model::TPosOrder &
 
 namespace {
 
+constexpr const char *kNoBuyerOrBeans = "未录入金豆买家账号或金豆数量";
+
 //! The tender takes the platform's bill and is stored: nothing is left to take.
 void StoreBeansPaid(services::IPOSOrderService &orders, model::TPayment &payment, const std::string &bill)
 {
@@ -90,6 +93,13 @@ public:
     {
         if (const std::optional<services::TPeerOutcome> earlier = EarlierOpen())
             return Told(*earlier);
+        // a "金豆" tender typed with its money only (a payment type of that name taken by the
+        // other-tender keys) names no buyer and no beans: sent, the platform would be asked for
+        // nothing of nobody, so it is refused here and stays to be taken another way
+        if (core::TrimControl(m_payment.PaymentAcctNO).empty() || m_payment.PaymentPoint <= 0) {
+            core::LogError(core::Format("金豆支付未发送[单号=%s]：没有买家账号或金豆数量", m_order.OrderNo));
+            return Told(services::TPeerOutcome::Refused(kNoBuyerOrBeans));
+        }
         if (!OpenEntry())
             return Told(services::TPeerOutcome::Refused("金豆支付日志无法写入，未支付"));
         std::string bill;
