@@ -281,10 +281,13 @@ void TSaleScreenModel::RecallOrder()
         const std::unique_ptr<model::TPosOrderArray> unpaid = FindSuspendedOrders(*service, &kept);
         if (!unpaid || unpaid->Count() == 0) {
             if (!kept.empty()) {
-                std::string lines;
+                std::string text;
                 for (const params::TOpenMoneyOp &op : kept)
-                    lines += "\r\n" + params::MoneyOpLine(op);
-                prompt.message("以下单据的操作结果正在核实，核实完成前不能解挂：" + lines);
+                    text += (text.empty() ? "" : "\r\n")
+                            + core::Format("单据[%s]的[%s]%s结果正在核实，核实完成前不能解挂。", op.DocumentNum,
+                                           op.KindText.empty() ? std::string("资金操作") : op.KindText,
+                                           op.Money ? core::Format("[%.2f]元", *op.Money) : std::string());
+                prompt.message(text);
                 return;
             }
             ShowTip("当前系统没有暂存的单据。");

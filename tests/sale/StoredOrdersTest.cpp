@@ -279,8 +279,7 @@ TEST_F(StoredOrdersTest, AnOrderKeptWhileItsMoneyIsOpenIsNeitherCountedNorRecall
 
     Model().RefreshSuspendCount();
     EXPECT_EQ(Caption(), "挂单") << "a kept order is not counted";
-    prompt.ExpectMessage("以下单据的操作结果正在核实，核实完成前不能解挂：\r\n[次卡兑换]单号[" + kept
-                         + "]金额[55.00]时间[2026-03-02 10:15:00]");
+    prompt.ExpectMessage("单据[" + kept + "]的[次卡兑换][55.00]元结果正在核实，核实完成前不能解挂。");
     Model().ActSuspend();
     EXPECT_EQ(Model().PeekCurrentOrder(), nullptr) << "the kept order was recalled to be sold";
     EXPECT_TRUE(prompt.AllAnswered());
