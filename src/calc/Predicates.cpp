@@ -117,6 +117,17 @@ double GetPaymentMoneyOfType(const model::TPosOrder &order, const std::string &t
     return money;
 }
 
+double SumPaymentMoneyOfType(const model::TPosOrder &order, const std::string &type)
+{
+    double money = 0;
+    AnyPayment(order, [&](const model::TPayment &p) {
+        if (p.PaymentPayBy == type)
+            money += p.PaymentMoney;
+        return false;
+    });
+    return money;
+}
+
 int CountPaymentType(const model::TPosOrder &order, const std::string &type)
 {
     int count = 0;

@@ -24,6 +24,8 @@ bool HasPaymentType(const model::TPosOrder &order, const std::string &type);
 bool HasOpenPaymentOfType(const model::TPosOrder &order, const std::string &type, bool contains);
 //! The money of the first payment of that type; 0 when none.
 double GetPaymentMoneyOfType(const model::TPosOrder &order, const std::string &type);
+//! The money of all the payments of that type; 0 when none.
+double SumPaymentMoneyOfType(const model::TPosOrder &order, const std::string &type);
 int CountPaymentType(const model::TPosOrder &order, const std::string &type);
 double SumPaymentMoney(const model::TPosOrder &order);
 double SumOrderPaymentReceive(const model::TPosOrder &order);

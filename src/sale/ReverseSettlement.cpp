@@ -112,12 +112,7 @@ model::TPayment *FindPaymentBy(model::TPosOrder &order, const std::string &type)
 
 double PaymentMoneyOf(model::TPosOrder &order, const std::string &type)
 {
-    double money = 0;
-    if (const model::TPaymentArray *payments = order.PeekPaymentArray())
-        for (int i = 0; i < payments->Count(); ++i)
-            if (payments->GetItems(i)->PaymentPayBy == type)
-                money += payments->GetItems(i)->PaymentMoney;
-    return money;
+    return calc::SumPaymentMoneyOfType(order, type);
 }
 
 //! The reversals' entries of the money journal of the till's folder.

@@ -49,6 +49,7 @@ class IPrompt;
 namespace params {
 class ISessionState;
 class PendingDocumentStore;
+struct TOpenMoneyOp;
 }
 namespace config {
 class TConfig;
@@ -114,7 +115,8 @@ struct TSaleEnv
     IBarItemPicker *BarItemPicker = nullptr;
     //! The order service of the retail service factory (the first-item save); null: none.
     std::function<std::shared_ptr<services::IPOSOrderService>()> OrderService;
-    //! The program's folder (PosOrders lives beside the program); empty: not created.
+    //! The program's folder (PosOrders and the money journal live beside the program); empty:
+    //! not created, and no journal is read.
     std::string ProgramFolder;
     //! Config.xml AlipayBCType: the payment box's display kind, 0 without a box.
     int AlipayBCType = 0;
@@ -1032,7 +1034,10 @@ private:
     int CardType() const;
     // Stored orders.
     std::shared_ptr<services::IPOSOrderService> StoredOrders() const;
-    std::unique_ptr<model::TPosOrderArray> FindSuspendedOrders(services::IPOSOrderService &service) const;
+    //! The shift's suspended orders; an order kept while a money operation of its number is open
+    //! is left out (its operation added to `kept` when given).
+    std::unique_ptr<model::TPosOrderArray> FindSuspendedOrders(services::IPOSOrderService &service,
+                                                               std::vector<params::TOpenMoneyOp> *kept = nullptr) const;
     bool SuspendOrder();
     void RecallOrder();
     //! The card and member of a recalled or reopened order read again (recall: its own log texts).

@@ -18,6 +18,7 @@
 #include "params/members/CardLookups.h"
 #include "params/members/CrmMemberParam.h"
 #include "params/members/MemberReads.h"
+#include "params/money/MoneyJournal.h"
 #include "params/retail/ParamGetters.h"
 #include "params/rights/RightsChecks.h"
 #include "params/session/CachedLists.h"
@@ -53,12 +54,33 @@ std::shared_ptr<services::IPOSOrderService> TSaleScreenModel::StoredOrders() con
     return m_env.OrderService ? m_env.OrderService() : nullptr;
 }
 
-std::unique_ptr<model::TPosOrderArray> TSaleScreenModel::FindSuspendedOrders(services::IPOSOrderService &service) const
+std::unique_ptr<model::TPosOrderArray> TSaleScreenModel::FindSuspendedOrders(services::IPOSOrderService &service,
+                                                                             std::vector<params::TOpenMoneyOp> *kept) const
 {
     params::ISessionState &session = *m_env.Session;
     const auto shift = session.ActiveShift();
-    return service.FindUnpaid(session.BookCode(), session.BranchNum(), false, shift ? shift->ShiftTableNum : 0,
-                              shift ? shift->ShiftTableBizday : std::string());
+    std::unique_ptr<model::TPosOrderArray> unpaid =
+        service.FindUnpaid(session.BookCode(), session.BranchNum(), false, shift ? shift->ShiftTableNum : 0,
+                           shift ? shift->ShiftTableBizday : std::string());
+    if (!unpaid || unpaid->Count() == 0 || m_env.ProgramFolder.empty())
+        return unpaid;
+    // An order stored unpaid while money moved for it is open (a times card use the centre has
+    // not yet confirmed) is kept for that operation, not parked: recalled and sold, its goods
+    // would be paid a second way while the first may have gone through. It is not suspended
+    // until its operation is settled (the login or its own screen reads it back).
+    const std::vector<params::TOpenMoneyOp> open = params::OpenMoneyOps(params::TMoneyJournal(m_env.ProgramFolder));
+    for (int i = unpaid->Count() - 1; i >= 0; --i) {
+        const std::string &number = unpaid->GetItems(i)->OrderNo;
+        const auto held = std::find_if(open.begin(), open.end(), [&number](const params::TOpenMoneyOp &op) {
+            return !number.empty() && op.DocumentNum == number;
+        });
+        if (held == open.end())
+            continue;
+        if (kept)
+            kept->push_back(*held);
+        unpaid->Delete(i);
+    }
+    return unpaid;
 }
 
 namespace {
@@ -255,8 +277,19 @@ void TSaleScreenModel::RecallOrder()
         if (!service)
             throw std::runtime_error(std::string("IPOSOrderService") + kNotBuiltText);
         // 1.
-        const std::unique_ptr<model::TPosOrderArray> unpaid = FindSuspendedOrders(*service);
+        std::vector<params::TOpenMoneyOp> kept;
+        const std::unique_ptr<model::TPosOrderArray> unpaid = FindSuspendedOrders(*service, &kept);
         if (!unpaid || unpaid->Count() == 0) {
+            if (!kept.empty()) {
+                std::string text;
+                for (const params::TOpenMoneyOp &op : kept)
+                    text += (text.empty() ? "" : "\r\n")
+                            + core::Format("单据[%s]的[%s]%s结果正在核实，核实完成前不能解挂。", op.DocumentNum,
+                                           op.KindText.empty() ? std::string("资金操作") : op.KindText,
+                                           op.Money ? core::Format("[%.2f]元", *op.Money) : std::string());
+                prompt.message(text);
+                return;
+            }
             ShowTip("当前系统没有暂存的单据。");
             return;
         }

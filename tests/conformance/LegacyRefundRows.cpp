@@ -28,11 +28,12 @@ constexpr double kLegacyMoney = 18.80;
 class LegacyRefundRoad final : public checkouttest::RefundFlowTest, public IMoneyRoad
 {
 public:
-    LegacyRefundRoad()
+    //! The original of the lines (item, money) paid whole by WeChat.
+    explicit LegacyRefundRoad(const std::vector<std::pair<int, double>> &lines = {{100, kLegacyMoney}})
     {
         SetUp();
         // the customer's payment the service holds under the original's number
-        original = Original({{100, kLegacyMoney}}, {{"微信支付", kLegacyMoney}}, kLegacyOriginalNo);
+        original = Original(lines, {{"微信支付", kLegacyMoney}}, kLegacyOriginalNo);
         till.WithoutAllpay();
         till.legacy = params::LegacyOnlinePayOver(
             [this] { return services::rpc::CoRemoteRpcService::Create(till.callers, till.till.lists); });
@@ -63,7 +64,7 @@ public:
                || (c.Stage != params::TMoneyStage::Central && c.Stage != params::TMoneyStage::Numbered);
     }
 
-    void Run() override { Refund(); }
+    void Run() override { (void)RefundOf({0}, kLegacyMoney); }
     //! The till killed right after the refund's entry was written with its channel at the case's
     //! stage: inside the cancel, the cancel books or not, its reply and the payment checks lost;
     //! else the refund stops there.
@@ -84,7 +85,7 @@ public:
         // the cashier opens the original's refund again while its journal holds its step
         const std::optional<checkout::RefundJournalEntry> kept = refunds.Read(kLegacyOriginalNo);
         if (kept && !kept->Channels.empty())
-            Refund();
+            (void)RefundOf({0}, kLegacyMoney);
     }
 
     //! The customer's money the service gave back (its cancels of the payment) and the refund
@@ -125,13 +126,19 @@ public:
         return kept->Channels.front();
     }
 
-private:
-    void Refund()
+    //! The customer's payment as the service holds it (its state and money).
+    std::optional<fakecenter::PeerLedgerEntry> Payment() { return Ledger().Find("payment", kLegacyOriginalNo); }
+
+    //! A refund of the original's lines (by index) giving `money` of the WeChat payment back:
+    //! whether it was made.
+    bool RefundOf(const std::vector<int> &lines, double money)
     {
-        auto refund = checkouttest::RefundFlowTest::Refund(*original, {0}, {{"微信支付", -kLegacyMoney}});
+        auto refund = checkouttest::RefundFlowTest::Refund(*original, lines, {{"微信支付", -money}});
         refund->OrderNo = kLegacyRefundOrderNo;
-        checkout::RefundFlow(Parts(&cashier), *original, *refund, nullptr, false, true).Confirm();
+        return checkout::RefundFlow(Parts(&cashier), *original, *refund, nullptr, false, true).Confirm();
     }
+
+private:
 
     checkouttest::OkPrompt cashier;
     std::unique_ptr<model::TPosOrder> original;
@@ -180,6 +187,41 @@ TEST(LegacyRefund, ARefundOpenedAgainSendsTheSameCancelAndForgetsNoEarlierOne)
     EXPECT_EQ(cancels, 2u) << "the cancel went out twice under the original's pay number";
     for (const auto &sent : road.Centre().JournalOf("BizJsonRPC.cancelPay"))
         EXPECT_EQ(sent.Params[2], kLegacyOriginalNo);
+}
+
+// The service gives back the whole payment of the pay number whatever is asked: a refund of some
+// lines of the order, part of that payment, is refused before anything is sent and the customer's
+// payment stays with the service as it was; the order returned whole still goes back.
+TEST(LegacyRefund, APartOfThePaymentIsRefusedBeforeAnythingIsSentAndTheWholeStillGoesBack)
+{
+    LegacyRefundRoad road({{100, 10.00}, {200, 8.80}});
+    EXPECT_FALSE(road.RefundOf({0}, 10.00));
+    const std::vector<std::string> told = road.Told();
+    EXPECT_TRUE(std::any_of(told.begin(), told.end(), [](const std::string &text) {
+        return text.find("[微信支付]付款[18.80]元只能整笔原路退回，不能只退其中的[10.00]元") != std::string::npos
+               && text.find("请整单退货，或改用其他方式退款") != std::string::npos;
+    })) << ::testing::PrintToString(told);
+    EXPECT_TRUE(road.Centre().JournalOf("BizJsonRPC.cancelPay").empty()) << "a cancel gives back the whole payment";
+    EXPECT_TRUE(road.Centre().JournalOf("BizJsonRPC.checkOnlinePay").empty()) << "nothing was asked of the service";
+    std::optional<fakecenter::PeerLedgerEntry> payment = road.Payment();
+    ASSERT_TRUE(payment);
+    EXPECT_EQ(payment->State, "paid");
+    EXPECT_EQ(payment->Fen, 1880);
+    TRoadFacts facts = road.Facts();
+    EXPECT_EQ(facts.CentreBookings, 0);
+    EXPECT_EQ(facts.TillRecords, 0);
+    EXPECT_EQ(facts.Open, 0) << "nothing is left open by a refusal";
+
+    EXPECT_TRUE(road.RefundOf({0, 1}, kLegacyMoney));
+    facts = road.Facts();
+    EXPECT_EQ(facts.CentreBookings, 1);
+    EXPECT_EQ(facts.CentreFen, 1880);
+    EXPECT_EQ(facts.TillRecords, 1);
+    EXPECT_EQ(facts.TillFen, 1880);
+    EXPECT_EQ(facts.Open, 0);
+    payment = road.Payment();
+    ASSERT_TRUE(payment);
+    EXPECT_EQ(payment->State, "reversed");
 }
 
 const int kLegacyRefundRow = AddRow({"legacyRefund",

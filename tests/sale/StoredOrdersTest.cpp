@@ -17,6 +17,7 @@
 #include "model/StateOps.h"
 #include "model/runtime/CloneOf.h"
 #include "params/cache/ParamCacheKeys.h"
+#include "params/money/MoneyJournal.h"
 #include "params/rights/RightsChecks.h"
 #include "services/posorder.h"
 
@@ -249,6 +250,55 @@ TEST_F(StoredOrdersTest, ASuspendedOrderSurvivesARestartAndComesBackWhole)
     EXPECT_EQ(voided->OrderPayee, "张三");
     EXPECT_EQ(Rows("retail_pos_log_type = '整单取消'"), 1);
     EXPECT_EQ(payments.Recoveries, 3) << "each recall and the void ask the recovery first";
+}
+
+// An order kept stored while a times card use of its number is unknown at the centre is not a
+// suspended order: it is neither counted nor listed, F3 names it with its number while nothing
+// else is parked and never brings it onto the screen to be sold; once its use is settled it is an
+// unpaid order like any other.
+TEST_F(StoredOrdersTest, AnOrderKeptWhileItsMoneyIsOpenIsNeitherCountedNorRecalled)
+{
+    env.ProgramFolder = dir.Path().string();
+    model.reset();
+    Model().MutableView().Buttons = DesignButtons();
+    ThreeLines();
+    Model().ActSuspend();
+    ASSERT_EQ(Unpaid()->Count(), 1);
+    const std::string kept = Unpaid()->GetItems(0)->OrderNo;
+    // the times card screen's entry of the use whose reply was lost, under the order's number
+    const params::TMoneyJournal journal(dir.Path());
+    params::TMoneyEntry use;
+    use.Kind = "timesCardConsume";
+    use.KindText = "次卡兑换";
+    use.DocumentNum = kept;
+    use.Peer = "member centre";
+    use.Stage = params::TMoneyStage::Unknown;
+    use.Amount = 55.00;
+    use.Time = "2026-03-02 10:15:00";
+    journal.Write(use);
+
+    Model().RefreshSuspendCount();
+    EXPECT_EQ(Caption(), "挂单") << "a kept order is not counted";
+    prompt.ExpectMessage("单据[" + kept + "]的[次卡兑换][55.00]元结果正在核实，核实完成前不能解挂。");
+    Model().ActSuspend();
+    EXPECT_EQ(Model().PeekCurrentOrder(), nullptr) << "the kept order was recalled to be sold";
+    EXPECT_TRUE(prompt.AllAnswered());
+
+    // another order parked beside it: only that one is listed and recalled
+    Enter(2);
+    Model().ActSuspend();
+    ASSERT_EQ(Unpaid()->Count(), 2);
+    EXPECT_EQ(Caption(), "挂单(1)");
+    Model().ActSuspend();
+    ASSERT_NE(Model().PeekCurrentOrder(), nullptr);
+    EXPECT_NE(Model().PeekCurrentOrder()->OrderNo, kept);
+    EXPECT_EQ(held.Choices, 0) << "one order to recall: no choice offered";
+    Model().ActSuspend();
+
+    // the use settled: the order is unpaid like any other
+    journal.Remove(use);
+    Model().RefreshSuspendCount();
+    EXPECT_EQ(Caption(), "挂单(2)");
 }
 
 TEST_F(StoredOrdersTest, TheUsersLimitOfSuspendedOrders)

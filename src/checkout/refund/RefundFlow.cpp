@@ -471,6 +471,8 @@ bool RefundFlow::Checks()
     for (const OnlineRefundChannel &row : OnlineRefundChannels())
         if (*row.Tender && calc::HasPaymentType(m_refund, row.Tender) && (!m_parts.Online || !m_parts.NewRefundNo))
             return missing(row.Tender);
+    if (!RefusePartOfAWholeCancel())
+        return false;
     bool skip = false;
     if (!CheckOnlineRefundState(skip))
         return false;
@@ -493,6 +495,32 @@ bool RefundFlow::Checks()
         if (!prompt.confirm(core::Format("退款金额[%.2f]\r\n原账单使用[%s]完成付款，系统将原路退回，是否继续？",
                                          tender->PaymentMoney, tender->PaymentPayBy)))
             return false;
+    }
+    return true;
+}
+
+bool RefundFlow::RefusePartOfAWholeCancel()
+{
+    // The older payment service refunds by cancelling the pay number's payment, always all of
+    // it: a refund of part of a tender sent there would give the customer back the whole
+    // payment. It is refused before anything reaches the service; a refund of the whole tender
+    // (the order returned whole, or the tender refunded in full) goes on, and so does one whose
+    // cancel an earlier run sent (its journal's steps): that money is settled, never stranded.
+    if (!m_journal.Channels.empty() || !m_parts.Online || !m_parts.Online().RefundsByCancelOnce())
+        return true;
+    for (const OnlineRefundChannel &row : OnlineRefundChannels()) {
+        if (!*row.Tender)
+            continue;
+        const double refunded = std::fabs(calc::SumPaymentMoneyOfType(m_refund, row.Tender));
+        const double paid = std::fabs(calc::SumPaymentMoneyOfType(m_original, row.Tender));
+        if (refunded < 0.005 || refunded + 0.005 >= paid)
+            continue;
+        core::LogWarn(core::Format("原单据[%s]%s付款[%.2f]只能整笔撤销，拒绝部分退款[%.2f]", m_original.OrderNo,
+                                   row.Tender, paid, refunded));
+        Refuse(core::Format("原单据[%s]的[%s]付款[%.2f]元只能整笔原路退回，不能只退其中的[%.2f]元。\r\n"
+                            "请整单退货，或改用其他方式退款。",
+                            m_original.OrderNo, row.Tender, paid, refunded));
+        return false;
     }
     return true;
 }

@@ -238,6 +238,9 @@ private:
     //! The mall's refund (else the gold beans'), which no peer can read back: done, refused (the
     //! step goes: nothing moved) or unknown (the step stays, named; false).
     bool RefundWithoutReadBack(bool mall, const std::string &name, RefundChannelStep &step);
+    //! False (the cashier told) when the refund gives back part of a tender on a service that can
+    //! only give back the whole payment.
+    bool RefusePartOfAWholeCancel();
     bool RefundOnline(const OnlineRefundChannel &row, const model::TPayment &tender, params::OnlinePayQueries &queries);
     bool OtherRefunds();
     bool RefundPartner(const std::string &tenderName);
