@@ -1,5 +1,5 @@
 // A till killed at a point its road really passes: right after the road wrote an entry of a kind
-// at a stage. The journal's files as they were at that moment are what the next start finds. A
+// at a stage (or removed one). The journal's files as they were at that moment are what the next start finds. A
 // kill that stops the road raises `TTillKilled` out of that write (no std::exception, so no
 // handler of the road's takes it: nothing after the point runs); one inside a call (in flight)
 // lets the call go out as the row's fault plan says and puts back whatever the road wrote after
@@ -34,22 +34,15 @@ public:
               [kind, stage](const params::TMoneyEntry &entry) { return entry.Kind == kind && entry.Stage == stage; },
               std::move(keep), std::move(killed), stop)
     {}
-    TKillAfterWrite(TAt at, std::filesystem::path keep, std::function<void()> killed, bool stop)
+    //! `atRemoval`: the kill comes right after an entry `at` holds for is removed (its kind and
+    //! number given) in place of written.
+    TKillAfterWrite(TAt at, std::filesystem::path keep, std::function<void()> killed, bool stop, bool atRemoval = false)
         : m_at(std::move(at))
         , m_keep(std::move(keep))
         , m_killed(std::move(killed))
         , m_stop(stop)
-        , m_watch([this](const params::TMoneyEntry &entry, const std::filesystem::path &folder) {
-            if (m_folder || !m_at(entry))
-                return;
-            std::filesystem::remove_all(m_keep);
-            std::filesystem::copy(folder, m_keep, std::filesystem::copy_options::recursive);
-            m_folder = folder;
-            if (m_killed)
-                m_killed();
-            if (m_stop)
-                throw TTillKilled{};
-        })
+        , m_watch(atRemoval ? params::TMoneyKindsWritten::TAfterWrite() : Kill(),
+                  atRemoval ? Kill() : params::TMoneyKindsWritten::TAfterWrite())
     {}
 
     //! Leaves the journal's files as they were right after that write; false when the road never
@@ -64,6 +57,21 @@ public:
     }
 
 private:
+    params::TMoneyKindsWritten::TAfterWrite Kill()
+    {
+        return [this](const params::TMoneyEntry &entry, const std::filesystem::path &folder) {
+            if (m_folder || !m_at(entry))
+                return;
+            std::filesystem::remove_all(m_keep);
+            std::filesystem::copy(folder, m_keep, std::filesystem::copy_options::recursive);
+            m_folder = folder;
+            if (m_killed)
+                m_killed();
+            if (m_stop)
+                throw TTillKilled{};
+        };
+    }
+
     TAt m_at;
     std::filesystem::path m_keep;
     std::function<void()> m_killed;

@@ -130,6 +130,28 @@ TEST(ShiftCloseMoneyRoads, TheCloseNamesWhatAnyRoadStillHoldsOpen)
     EXPECT_THAT(text, ::testing::HasSubstr("金额[12.50]"));
 }
 
+// A till stopped right after the entry of the send went, once the server held the income: the
+// local copy still to make was kept before, so the next login's dialog makes it and the shift
+// counts the income once.
+TEST(OtherIncomeStops, AStopAsTheSendsEntryGoesLeavesTheCopyToMake)
+{
+    OtherIncomeCashRoad road;
+    const TKillAfterWrite kill(
+        [](const params::TMoneyEntry &entry) { return entry.Kind == checkout::kOtherInoutKind; },
+        road.ProgramDir() / "killed", {}, true, true);
+    try {
+        road.Run();
+    } catch (const TTillKilled &) {
+    }
+    ASSERT_TRUE(kill.LeaveTheFiles()) << "the send's entry never went";
+    road.Login();
+    const TRoadFacts facts = road.Facts();
+    EXPECT_EQ(facts.CentreBookings, 1) << facts;
+    EXPECT_EQ(facts.TillRecords, 1) << facts;
+    EXPECT_EQ(facts.TillFen, 1250) << facts;
+    EXPECT_EQ(facts.Open, 0) << facts;
+}
+
 const int kOtherIncomeCashRow = AddRow({"otherIncomeCash",
                                         {params::moneyroad::kPendingDocuments},
                                         [] { return std::make_unique<OtherIncomeCashRoad>(); }});

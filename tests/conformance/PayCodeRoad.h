@@ -6,6 +6,7 @@
 // pending online payment read back by the login's one resolve until both sides agree.
 #pragma once
 
+#include "KillAfterWrite.h"
 #include "SaleOnlinePayRoad.h"
 #include "calc/OrderTotals.h"
 #include "checkout/online/OnlinePaymentWorker.h"
@@ -122,29 +123,48 @@ public:
             return;
         }
         const bool killedBeforeSending = c.Stage == S::Numbered || !c.Booked;
-        m_killed = true;
         m_stopAt = c.Stage == S::Numbered ? "online-records" : killedBeforeSending ? "online-sending" : "";
-        if (c.Stage == S::InFlight && c.Booked)
+        RunKilled(c.Stage == S::InFlight && c.Booked, !killedBeforeSending);
+    }
+    //! The till killed right after the pay number's entry was written, before the order was
+    //! marked as waiting for its read-back: the code had not gone out, or (`wentOut`, the kill
+    //! later than the entry) it had, the service booking it and its reply lost.
+    void LeaveStoppedAtItsNumber(bool wentOut)
+    {
+        const TKillAfterWrite kill(params::moneykind::kOnlinePay, params::TMoneyStage::InFlight,
+                                   dir.Path() / "killed", {}, !wentOut);
+        RunKilled(wentOut, wentOut);
+        EXPECT_TRUE(kill.LeaveTheFiles()) << "the pay number was never recorded";
+    }
+
+    std::string AmountText() const override { return "12.50"; }
+    std::string NumberText() const override { return "100107240610020001"; }
+
+private:
+    static constexpr double kMoney = 12.5;
+
+    //! The road run until the till is killed (`dropReply`: its code goes out, booked and the reply
+    //! lost; `booked`: the service books it before the process is gone).
+    void RunKilled(bool dropReply, bool booked)
+    {
+        m_killed = true;
+        if (dropReply)
             server.PlanFault(MoneyMethod(), {fakecenter::TenantFault::Kind::DropBeforeReply});
         try {
             Run();
         } catch (const TillKilled &) {
+        } catch (const TTillKilled &) {
         }
         m_orderNos.push_back(m_flow->OrigOrderNo());
         // the process ends here: nothing of the flow acts on what comes back
         m_flow.reset();
-        if (!killedBeforeSending) {
+        if (booked) {
             const std::string no = m_orderNos.back();
             EXPECT_TRUE(dispatcher.RunUntil([&] { return Ledger().Find("payment", no) && !m_payer.Running(); },
                                             std::chrono::seconds(20)));
         }
         server.ClearFaults();
     }
-    std::string AmountText() const override { return "12.50"; }
-    std::string NumberText() const override { return "100107240610020001"; }
-
-private:
-    static constexpr double kMoney = 12.5;
 
     std::unique_ptr<checkout::OnlinePaymentFlow> MakeFlow()
     {

@@ -39,9 +39,10 @@ public:
 
     void Login() override
     {
-        // a restarted till: its pending payments as the store keeps them
+        // a restarted till: its pending payments as its files keep them
         m_restarted = std::make_unique<checkout::CheckoutRegistry>();
-        m_restarted->KeepPendingAppealIn(&appealStore);
+        m_restartedAppeals = std::make_unique<checkout::PendingAppealStore>(dir.Path());
+        m_restarted->KeepPendingAppealIn(m_restartedAppeals.get());
         checkout::RecoveryParts parts{m_cashier,
                                       *m_restarted,
                                       devices,
@@ -62,6 +63,10 @@ public:
                 &m_cashier,
                 [this](const checkout::GivenUpOnlinePayment &payment) {
                     return checkout::GiveBackGivenUpPayment(appeal, &m_reversal, payment);
+                },
+                [this](const std::string &orderNo) -> std::optional<bool> {
+                    const std::unique_ptr<model::TPosOrder> stored = orders.Read(orderNo);
+                    return stored && checkout::IsSettledOrder(*stored) && checkout::HoldsConfirmedOnlinePayment(*stored);
                 }));
         params::ResolveAllMoneyRoads(params::TMoneyJournal(dir.Path()), &m_cashier);
         params::UnregisterMoneyRoad(params::moneyroad::kOnlinePayments);
@@ -90,12 +95,15 @@ public:
             ++facts.TillRecords;
             facts.TillFen += std::llround(payment.Amount * 100);
         }
-        // the pending appeals and the payments given up whose money may still be taken
-        facts.Open =
-            static_cast<int>(appealStore.OrderNos().size() + snapshots.Payments().GivenUp().size());
+        // the pending appeals, the payments given up whose money may still be taken and those a
+        // stopped till left in flight
+        const checkout::PendingAppealStore &appeals = m_restartedAppeals ? *m_restartedAppeals : appealStore;
+        facts.Open = static_cast<int>(appeals.OrderNos().size() + snapshots.Payments().GivenUp().size()
+                                      + snapshots.Payments().LeftInFlight().size());
         return facts;
     }
     std::vector<std::string> Told() override { return m_cashier.Shown(); }
+    std::filesystem::path ProgramDir() const { return dir.Path(); }
 
 protected:
     //! The tenant and branch the till's online-pay services name.
@@ -145,6 +153,7 @@ protected:
     checkout::AbnormalOrderRecovery m_recovery{m_parts};
     checkout::AllpayOnlinePayReversal m_reversal{till.Services(), appeal};
     std::unique_ptr<checkout::CheckoutRegistry> m_restarted;
+    std::unique_ptr<checkout::PendingAppealStore> m_restartedAppeals;
     std::vector<std::string> m_orderNos;
 };
 

@@ -569,23 +569,32 @@ void OtherInOutModel::Save()
             std::shared_ptr<services::IBizJsonRpcService> biz = m_env.Biz();
             const std::string book = doc.SystemBookCode;
             const std::string billNo = m_billNo;
+            // the server holds it: its local copy still to make is kept, and its payment's entry
+            // goes, before the entry of the send goes, so a stop at any moment leaves one of them
+            const bool local = session.IsLocalDataMode();
             std::unique_ptr<model::TOtherInout> saved = params::SaveDocumentOnce<model::TOtherInout>(
                 *m_env.Pending, kOtherInoutKind, billNo, DocumentJson(doc),
                 [&] { return biz->SaveAndAuditOtherInout(book, doc); },
-                [&] { return biz->ReadOtherInout(book, billNo); });
+                [&] { return biz->ReadOtherInout(book, billNo); },
+                [&](const model::TOtherInout &held) {
+                    if (local)
+                        m_env.Pending->Put(kOtherInoutLocalKind, billNo, DocumentJson(held), kLocalStateSaved);
+                    m_env.Pending->Remove(kOtherInoutPayKind, billNo);
+                });
             if (!saved)
                 throw core::Exception("保存其他收支失败：服务器没有返回单据");
             m_saved = std::move(saved);
             m_stage = Stage::ServerSaved;
-            if (session.IsLocalDataMode())
-                m_env.Pending->Put(kOtherInoutLocalKind, m_billNo, DocumentJson(*m_saved), kLocalStateSaved);
-            m_env.Pending->Remove(kOtherInoutPayKind, m_billNo);
         }
         // the server's copy of a document sent before its shift was closed: the till's copy is
         // what the open shift's figures count
         BookIntoOpenShift(*m_saved);
         if (session.IsLocalDataMode())
             m_env.LocalInouts()->Save(m_saved.get());
+        // a stop after the local copy was kept may have left the send's and the payment's
+        // entries beside it: they go first, the copy's own entry last
+        m_env.Pending->Remove(kOtherInoutKind, m_billNo);
+        m_env.Pending->Remove(kOtherInoutPayKind, m_billNo);
         m_env.Pending->Remove(kOtherInoutLocalKind, m_billNo);
     } catch (const services::ERpcOutcomeUnknown &e) {
         // the server may hold the document: it stays pending under its number and is read back

@@ -370,6 +370,29 @@ std::vector<GivenUpOnlinePayment> OnlinePayJournal::GivenUp() const
     return open;
 }
 
+std::vector<GivenUpOnlinePayment> OnlinePayJournal::LeftInFlight() const
+{
+    const std::vector<OnlinePayRecord> records = ReadRecords(m_journal);
+    std::vector<std::string> waiting;
+    for (const OnlinePayRecord &record : records)
+        if (record.WaitsForAppeal())
+            waiting.push_back(record.OrderNo);
+    std::vector<GivenUpOnlinePayment> left;
+    for (const OnlinePayRecord &record : records) {
+        if (record.GivenUp || record.AppealOnly || record.Entry.Stage != params::TMoneyStage::InFlight
+            || record.Entry.DocumentNum.empty()
+            || std::find(waiting.begin(), waiting.end(), record.OrderNo) != waiting.end())
+            continue;
+        GivenUpOnlinePayment payment;
+        payment.PayNo = record.Entry.DocumentNum;
+        payment.OrderNo = record.OrderNo;
+        payment.Amount = record.Entry.Amount.value_or(0);
+        payment.Time = record.Entry.Time;
+        left.push_back(std::move(payment));
+    }
+    return left;
+}
+
 std::vector<std::string> OnlinePayJournal::BadFiles() const
 {
     std::vector<std::string> names;

@@ -83,6 +83,10 @@ public:
                 std::string &error, bool reversible = true) const;
     //! The given-up payments still open, oldest first; an unreadable entry is moved to "bad/".
     std::vector<GivenUpOnlinePayment> GivenUp() const;
+    //! The payments whose entry stayed in flight while their order waits for no appeal: a till
+    //! stopped between recording the number and marking the order as waiting (the code may or may
+    //! not have gone out), oldest first; the fields a given-up payment's order gives are empty.
+    std::vector<GivenUpOnlinePayment> LeftInFlight() const;
     //! The entries of this kind that could not be read, as kept in "bad/": named at every login.
     std::vector<std::string> BadFiles() const;
     bool IsGivenUp(const std::string &payNo) const;

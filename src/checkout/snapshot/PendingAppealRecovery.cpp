@@ -316,21 +316,76 @@ std::vector<std::string> GiveBackGivenUpAtLogin(const OnlinePayJournal &payments
     return told;
 }
 
+//! Each payment left in flight by a stopped till, its order waiting for no appeal: nothing tells
+//! whether its code went out, so it is read back as a payment given up (a sale stored with its
+//! payment keeps it: the entry is that sale's).
+void TakeUpLeftInFlight(const OrderSnapshotStore &snapshots, const TSoldWithItsPayment &sold)
+{
+    const OnlinePayJournal &payments = snapshots.Payments();
+    for (const GivenUpOnlinePayment &left : payments.LeftInFlight()) {
+        std::optional<bool> isSale;
+        try {
+            isSale = sold(left.OrderNo);
+        } catch (const std::exception &e) {
+            core::LogError(core::Format("线上支付%s的单据%s无法查询：%s", left.PayNo, left.OrderNo, e.what()));
+        }
+        if (!isSale)
+            continue; // named as it is, taken at the next resolve
+        if (*isSale) {
+            core::LogInfo(core::Format("线上支付%s的单据%s已结账，记录关闭", left.PayNo, left.OrderNo));
+            snapshots.Delete(left.OrderNo);
+            continue;
+        }
+        std::unique_ptr<model::TPosOrder> order;
+        try {
+            order = snapshots.Read(left.OrderNo);
+        } catch (const std::exception &e) {
+            core::LogError(core::Format("单据快照%s无法读取：%s", left.OrderNo, e.what()));
+        }
+        if (!order) {
+            order = std::make_unique<model::TPosOrder>();
+            order->OrderNo = left.OrderNo;
+        }
+        std::string error;
+        if (payments.GiveUp(*order, left.OrderNo, left.PayNo, left.Amount, error))
+            core::LogWarn(core::Format("线上支付%s（单据%s）中断于发出前后，转为已放弃的线上支付", left.PayNo,
+                                       left.OrderNo));
+    }
+}
+
+//! An online payment still open as the login names it, under its order's or its own number.
+params::TOpenMoneyOp OpenPaymentOp(const std::string &number, params::TMoneyStage stage, double money,
+                                   const char *why)
+{
+    params::TOpenMoneyOp op;
+    op.Kind = params::moneyroad::kOnlinePayments;
+    op.KindText = "线上支付";
+    op.DocumentNum = number;
+    op.Stage = stage;
+    op.Money = money;
+    op.LastError = why;
+    return op;
+}
+
 } // namespace
 
 params::TMoneyRoad OnlinePaymentsRoad(std::function<CheckoutRegistry *()> registry,
                                       std::shared_ptr<const OrderSnapshotStore> snapshots,
                                       TPendingPaymentRecover recover,
                                       core::IPrompt *prompt,
-                                      TGivenUpGiveBack giveBack)
+                                      TGivenUpGiveBack giveBack,
+                                      TSoldWithItsPayment sold)
 {
     params::TMoneyRoad road;
-    road.Resolve = [registry, snapshots, recover = std::move(recover), prompt, giveBack = std::move(giveBack)] {
+    road.Resolve = [registry, snapshots, recover = std::move(recover), prompt, giveBack = std::move(giveBack),
+                    sold = std::move(sold)] {
         std::vector<std::string> told;
         CheckoutRegistry *pending = registry();
         if (pending && !pending->PendingAppealOrderNos().empty())
             told = RecoverPendingAppealsAtLogin(*pending, *snapshots, recover);
         std::vector<std::pair<std::string, std::string>> refundByHand;
+        if (giveBack && sold)
+            TakeUpLeftInFlight(*snapshots, sold);
         if (giveBack) {
             const std::vector<std::string> givenBack =
                 GiveBackGivenUpAtLogin(snapshots->Payments(), giveBack, refundByHand);
@@ -352,13 +407,8 @@ params::TMoneyRoad OnlinePaymentsRoad(std::function<CheckoutRegistry *()> regist
         std::vector<params::TOpenMoneyOp> open;
         if (CheckoutRegistry *pending = registry()) {
             for (const OpenOnlinePayment &payment : OpenOnlinePayments(*pending, *snapshots)) {
-                params::TOpenMoneyOp op;
-                op.Kind = params::moneyroad::kOnlinePayments;
-                op.KindText = "线上支付";
-                op.DocumentNum = payment.OrderNo;
-                op.Stage = params::TMoneyStage::Unknown;
-                op.Money = payment.Amount;
-                op.LastError = "线上支付结果未确认，顾客可能已付款";
+                params::TOpenMoneyOp op = OpenPaymentOp(payment.OrderNo, params::TMoneyStage::Unknown, payment.Amount,
+                                                        "线上支付结果未确认，顾客可能已付款");
                 if (payment.PaidOtherAmount)
                     op.Note = core::Format("到账金额[%.2f]与应付金额不符，请核实后处理", *payment.PaidOtherAmount);
                 open.push_back(std::move(op));
@@ -381,6 +431,13 @@ params::TMoneyRoad OnlinePaymentsRoad(std::function<CheckoutRegistry *()> regist
                 op.LastError = "已放弃的线上支付无法自动撤销";
                 op.ReadBackByItself = false;
             }
+            open.push_back(std::move(op));
+        }
+        // left in flight by a stopped till and not taken yet (its order could not be looked up)
+        for (const GivenUpOnlinePayment &payment : payments.LeftInFlight()) {
+            params::TOpenMoneyOp op = OpenPaymentOp(payment.PayNo, params::TMoneyStage::InFlight, payment.Amount,
+                                                    "线上支付中断，结果未确认，顾客可能已付款");
+            op.Time = payment.Time;
             open.push_back(std::move(op));
         }
         for (const std::string &bad : payments.BadFiles()) {

@@ -89,14 +89,22 @@ services::TPeerOutcome GiveBackGivenUpPayment(IOnlinePayAppeal &appeal,
                                               const GivenUpOnlinePayment &payment);
 using TGivenUpGiveBack = std::function<services::TPeerOutcome(const GivenUpOnlinePayment &payment)>;
 
+//! Whether the order is stored as a sale settled with its online payment; none when that cannot
+//! be told now.
+using TSoldWithItsPayment = std::function<std::optional<bool>(const std::string &orderNo)>;
+
 //! The pending online payments as a road of the one resolve: Resolve recovers each and tells
-//! the cashier (when `prompt` is set) of every sale settled or given back, then gives back the
-//! payments given up (`giveBack`; none: they stay open); Open lists the rest, the given-up
-//! payments and their unreadable entries among them.
+//! the cashier (when `prompt` is set) of every sale settled or given back, then takes the
+//! payments a stopped till left in flight (OnlinePayJournal::LeftInFlight; with `sold` and
+//! `giveBack`): one whose order is stored sold with its payment is that sale's and goes, any
+//! other is kept as a payment given up, so it is read back under its own number with those:
+//! then it gives back the payments given up (`giveBack`; none: they stay open); Open lists the
+//! rest, the given-up payments, those left in flight and the unreadable entries among them.
 params::TMoneyRoad OnlinePaymentsRoad(std::function<CheckoutRegistry *()> registry,
                                       std::shared_ptr<const OrderSnapshotStore> snapshots,
                                       TPendingPaymentRecover recover,
                                       core::IPrompt *prompt,
-                                      TGivenUpGiveBack giveBack = {});
+                                      TGivenUpGiveBack giveBack = {},
+                                      TSoldWithItsPayment sold = {});
 
 } // namespace checkout

@@ -10,6 +10,17 @@ namespace detail {
 
 namespace {
 
+//! The caller's next step is written before the entry goes, so that a stop in between leaves
+//! the entry (read back as unknown) and never neither. A next step that cannot be written
+//! leaves the entry.
+void KeepNextThenRemove(PendingDocumentStore &store, const std::string &kind, const std::string &key,
+                        const std::function<void()> &saved)
+{
+    if (saved)
+        saved();
+    store.Remove(kind, key);
+}
+
 //! One send with the entry "sending": true when the server answered, false when the outcome
 //! is unknown (the entry then stays "unknown"). A refusal is looked up first where the kind has
 //! a query, for a server that saved the document and answered an error object in place of it
@@ -21,7 +32,8 @@ bool SendTracked(PendingDocumentStore &store,
                  const std::string &key,
                  const nlohmann::json &document,
                  const std::function<void()> &send,
-                 const std::function<bool()> &find)
+                 const std::function<bool()> &find,
+                 const std::function<void()> &saved)
 {
     store.Put(kind, key, document, PendingDocumentStore::kSending);
     try {
@@ -41,7 +53,7 @@ bool SendTracked(PendingDocumentStore &store,
                 }
                 if (found) {
                     core::LogInfo("单据发送返回失败，查询已保存[" + kind + " " + key + "]：" + error.what());
-                    store.Remove(kind, key);
+                    KeepNextThenRemove(store, kind, key, saved);
                     return true;
                 }
             }
@@ -52,7 +64,7 @@ bool SendTracked(PendingDocumentStore &store,
         store.Put(kind, key, document, PendingDocumentStore::kUnknown);
         return false;
     }
-    store.Remove(kind, key);
+    KeepNextThenRemove(store, kind, key, saved);
     return true;
 }
 
@@ -76,20 +88,21 @@ void RunSaveOnce(PendingDocumentStore &store,
                  const std::string &key,
                  const nlohmann::json &document,
                  const std::function<void()> &send,
-                 const std::function<bool()> &find)
+                 const std::function<bool()> &find,
+                 const std::function<void()> &saved)
 {
     if (!store.Find(kind, key)) {
-        if (SendTracked(store, kind, key, document, send, find))
+        if (SendTracked(store, kind, key, document, send, find, saved))
             return;
     } else {
         // Left by an earlier call (or a crash while sending): its outcome is unknown.
         store.Put(kind, key, store.Find(kind, key)->Document, PendingDocumentStore::kUnknown);
     }
     if (FoundOnServer(kind, key, find)) {
-        store.Remove(kind, key);
+        KeepNextThenRemove(store, kind, key, saved);
         return;
     }
-    if (!SendTracked(store, kind, key, document, send, find))
+    if (!SendTracked(store, kind, key, document, send, find, saved))
         throw services::ERpcOutcomeUnknown(kDocumentOutcomeUnknownText);
 }
 

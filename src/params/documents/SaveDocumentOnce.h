@@ -20,13 +20,15 @@ inline constexpr const char *kDocumentOutcomeUnknownText = "网络超时，请�
 
 namespace detail {
 //! `send` stores what the server gave back; `find` (may be empty) looks the document up and
-//! tells whether it found it.
+//! tells whether it found it; `saved` (may be empty) runs once the server holds the document,
+//! before its entry goes.
 void RunSaveOnce(PendingDocumentStore &store,
                  const std::string &kind,
                  const std::string &key,
                  const nlohmann::json &document,
                  const std::function<void()> &send,
-                 const std::function<bool()> &find);
+                 const std::function<bool()> &find,
+                 const std::function<void()> &saved = {});
 } // namespace detail
 
 //! Sends `document` (the form sent, kept in the store) through `send` once as described
@@ -34,14 +36,17 @@ void RunSaveOnce(PendingDocumentStore &store,
 //! it is believed: found is saved; confirmed absent, or a kind without a query, removes the
 //! entry and raises its text; a look-up that fails keeps the entry "unknown" as below. An unknown outcome that the query cannot settle raises services::ERpcOutcomeUnknown
 //! with kDocumentOutcomeUnknownText and keeps the entry "unknown" (callers decide by the type). Returns the stored document
-//! (what `send` or `find` gave).
+//! (what `send` or `find` gave). `next` (may be empty) writes the caller's next step of a
+//! document the server holds (what `send` or `find` gave) before the document's entry goes, so
+//! that no moment leaves neither; when it raises, the entry stays and its error passes on.
 template <typename TDocument>
 std::unique_ptr<TDocument> SaveDocumentOnce(PendingDocumentStore &store,
                                             const std::string &kind,
                                             const std::string &key,
                                             const nlohmann::json &document,
                                             const std::function<std::unique_ptr<TDocument>()> &send,
-                                            const std::function<std::unique_ptr<TDocument>()> &find = {})
+                                            const std::function<std::unique_ptr<TDocument>()> &find = {},
+                                            const std::function<void(const TDocument &)> &next = {})
 {
     std::unique_ptr<TDocument> stored;
     std::function<bool()> look;
@@ -50,7 +55,13 @@ std::unique_ptr<TDocument> SaveDocumentOnce(PendingDocumentStore &store,
             stored = find();
             return stored != nullptr;
         };
-    detail::RunSaveOnce(store, kind, key, document, [&] { stored = send(); }, look);
+    std::function<void()> saved;
+    if (next)
+        saved = [&] {
+            if (stored)
+                next(*stored);
+        };
+    detail::RunSaveOnce(store, kind, key, document, [&] { stored = send(); }, look, saved);
     return stored;
 }
 

@@ -187,6 +187,7 @@ std::mutex g_kindWatchMutex;
 std::set<std::string> g_kindsWritten;
 std::set<std::string> g_kindsAdopted;
 std::vector<std::pair<const TMoneyKindsWritten *, TMoneyKindsWritten::TAfterWrite>> g_afterWrites;
+std::vector<std::pair<const TMoneyKindsWritten *, TMoneyKindsWritten::TAfterWrite>> g_afterRemoves;
 
 //! A file of an older till taken in, while its kinds are watched (TMoneyKindsWritten).
 void NoteKindAdopted(const fs::path &file)
@@ -899,24 +900,36 @@ TMoneyEntry TMoneyJournal::Decode(const std::string &text)
 
 namespace {
 
-void NoteKindWritten(const TMoneyEntry &entry, const fs::path &folder)
+void CallWatches(const std::vector<std::pair<const TMoneyKindsWritten *, TMoneyKindsWritten::TAfterWrite>> &watches,
+                 const TMoneyEntry &entry, const fs::path &folder, bool written)
 {
     if (g_kindWatches.load(std::memory_order_relaxed) == 0)
         return;
     std::vector<TMoneyKindsWritten::TAfterWrite> calls;
     {
         std::lock_guard lock(g_kindWatchMutex);
-        g_kindsWritten.insert(entry.Kind);
-        for (const auto &[watch, call] : g_afterWrites)
+        if (written)
+            g_kindsWritten.insert(entry.Kind);
+        for (const auto &[watch, call] : watches)
             calls.push_back(call);
     }
     for (const TMoneyKindsWritten::TAfterWrite &call : calls)
         call(entry, folder);
 }
 
+void NoteKindWritten(const TMoneyEntry &entry, const fs::path &folder)
+{
+    CallWatches(g_afterWrites, entry, folder, true);
+}
+
+void NoteEntryRemoved(const TMoneyEntry &entry, const fs::path &folder)
+{
+    CallWatches(g_afterRemoves, entry, folder, false);
+}
+
 } // namespace
 
-TMoneyKindsWritten::TMoneyKindsWritten(TAfterWrite afterWrite)
+TMoneyKindsWritten::TMoneyKindsWritten(TAfterWrite afterWrite, TAfterWrite afterRemove)
 {
     std::lock_guard lock(g_kindWatchMutex);
     if (g_kindWatches.fetch_add(1) == 0) {
@@ -925,6 +938,8 @@ TMoneyKindsWritten::TMoneyKindsWritten(TAfterWrite afterWrite)
     }
     if (afterWrite)
         g_afterWrites.emplace_back(this, std::move(afterWrite));
+    if (afterRemove)
+        g_afterRemoves.emplace_back(this, std::move(afterRemove));
 }
 
 std::vector<std::string> TMoneyKindsWritten::Adopted() const
@@ -937,6 +952,7 @@ TMoneyKindsWritten::~TMoneyKindsWritten()
 {
     std::lock_guard lock(g_kindWatchMutex);
     std::erase_if(g_afterWrites, [this](const auto &call) { return call.first == this; });
+    std::erase_if(g_afterRemoves, [this](const auto &call) { return call.first == this; });
     g_kindWatches.fetch_sub(1);
 }
 
@@ -990,6 +1006,7 @@ bool TMoneyJournal::RemoveUnsynced(const TMoneyEntry &entry) const
             return false;
         throw core::EInOutError("Cannot delete file \"" + file.string() + "\". " + std::strerror(errno));
     }
+    NoteEntryRemoved(entry, m_folder);
     return true;
 }
 

@@ -203,7 +203,8 @@ public:
     //! then.
     using TAfterWrite = std::function<void(const TMoneyEntry &entry, const std::filesystem::path &folder)>;
 
-    explicit TMoneyKindsWritten(TAfterWrite afterWrite = {});
+    //! `afterRemove`: the same right after an entry's file is deleted.
+    explicit TMoneyKindsWritten(TAfterWrite afterWrite = {}, TAfterWrite afterRemove = {});
     ~TMoneyKindsWritten();
     TMoneyKindsWritten(const TMoneyKindsWritten &) = delete;
     TMoneyKindsWritten &operator=(const TMoneyKindsWritten &) = delete;

@@ -3,6 +3,7 @@
 #include "checkout/partners/PartnerRefunds.h"
 #include "checkout/refund/ChulianRefundInputModel.h"
 #include "checkout/refund/RefundJournal.h"
+#include "checkout/settle/SettlementCommit.h"
 #include "checkout/settle/TerminalCharges.h"
 #include "checkout/snapshot/OrderSnapshotStore.h"
 #include "checkout/snapshot/PendingAppealRecovery.h"
@@ -347,6 +348,16 @@ void RegisterOrderSnapshots(TShellStartupSteps &steps, TAppContext &context)
                                          if (!checkout)
                                              return services::TPeerOutcome::Unknown("收银尚未就绪");
                                          return checkout->GiveBackGivenUpPayment(payment);
+                                     },
+                                     [&steps](const std::string &orderNo) -> std::optional<bool> {
+                                         localdb::TShopDBPool *pool =
+                                             steps.DatabasePool() ? steps.DatabasePool() : localdb::ShopDBPool();
+                                         if (!pool)
+                                             return std::nullopt;
+                                         localdb::TLocalPosOrderService orders(pool);
+                                         const std::unique_ptr<model::TPosOrder> stored = orders.Read(orderNo);
+                                         return stored && checkout::IsSettledOrder(*stored)
+                                                && checkout::HoldsConfirmedOnlinePayment(*stored);
                                      }));
 }
 
