@@ -58,8 +58,9 @@ protected:
     checkout::OrderSnapshotStore snapshots{dir.Path()};
     checkout::PendingAppealStore appealStore{dir.Path()};
     LedgerAppeal appeal{till};
-    checkout::RecoveryParts recoveryParts{prompt, registry, devices, receipts, services, journal,
-                                          orders, snapshots, appeal};
+    checkout::RecoveryParts recoveryParts{prompt,  registry, devices, receipts, services, journal, orders,
+                                          snapshots, appeal, nullptr, nullptr, {}, {},
+                                          [this] { return till.alipayType; }};
     checkout::AbnormalOrderRecovery recovery{recoveryParts};
     checkout::OnlinePaymentFlow flow{{prompt, registry, screenDevices, orders, snapshots, payer, appeal, CommitParts(),
                                       [] { return true; }, nullptr, &recovery, nullptr,

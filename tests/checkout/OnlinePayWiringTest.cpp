@@ -20,6 +20,7 @@
 
 #include <condition_variable>
 #include <mutex>
+#include <tuple>
 
 #include <gtest/gtest.h>
 
@@ -239,6 +240,8 @@ struct TWorkerAnswer
 {
     services::EPeerOutcome Outcome = services::EPeerOutcome::Done;
     bool NotSent = false;
+    //! The pay type the answer names.
+    std::string PayType = {};
 };
 
 //! Pays the order through one port and waits for the worker's answer on its own thread.
@@ -317,6 +320,64 @@ TEST_F(OnlinePayWiringTest, APaymentThatNeverLeftTheTillIsAPlainRefusalAndACutRe
             server.ClearFaults();
         }
     }
+}
+
+// With the till in Ruyi mode the card screens and the shift close pay their operation as the sale
+// does: no buyer's code, the device named by its serial, under the operation's own number; the
+// wallet the customer used at the device comes back as the payment's type.
+TEST_F(OnlinePayWiringTest, InRuyiModeTheCardFeesAndTheShiftCashArePaidAtTheDeviceUnderTheirOwnNumbers)
+{
+    till.alipayType = checkout::kRuyiMode;
+    till.ruyiSerial = "RY-7";
+    testsupport::QueueDispatcher dispatcher;
+    shell::TTillCardOnlinePayments cards([] { return nullptr; }, [this] { return till.Services(); }, dispatcher,
+                                         nullptr, {});
+    shell::TTillShiftIncomePayment shift([] { return nullptr; }, [this] { return till.Services(); }, dispatcher,
+                                         nullptr);
+    using Start = std::function<bool(const model::TPosOrder &, std::function<void(TWorkerAnswer)>, std::string &)>;
+    const std::vector<std::tuple<const char *, const char *, Start>> ports = {
+        {"card screens", "K9001",
+         [&](const model::TPosOrder &order, std::function<void(TWorkerAnswer)> done, std::string &error) {
+             return cards.PayPseudoOrderOnline(
+                 order, "支付宝",
+                 [done](cards::TCardOnlinePayAnswer a) {
+                     done({a.Paid ? services::EPeerOutcome::Done : a.Outcome, a.NotSent, a.PayBy});
+                 },
+                 error);
+         }},
+        {"shift close", "S9001",
+         [&](const model::TPosOrder &order, std::function<void(TWorkerAnswer)> done, std::string &error) {
+             return shift.Start(
+                 order, "支付宝",
+                 [done](reports::TOnlinePayResult r) {
+                     done({r.Success ? services::EPeerOutcome::Done
+                                     : r.Unknown ? services::EPeerOutcome::Unknown : services::EPeerOutcome::Refused,
+                           r.NotSent, r.Channel});
+                 },
+                 error);
+         }},
+    };
+    for (const auto &port : ports) {
+        SCOPED_TRACE(std::get<0>(port));
+        const std::string no = std::get<1>(port);
+        const Start &start = std::get<2>(port);
+        server.Tenant("4021").SetDataSet("allpayLogFields",
+                                         {{no, {{"payType", "微信条码支付"}, {"channelName", "微信支付"}}}});
+        auto order = PayOrder(20);
+        order->OrderNo = no;
+        // the device takes the money: the payment carries no buyer's code
+        order->GetPaymentArray()->GetItems(0)->PaymentBillNo.clear();
+        const TWorkerAnswer answer = PaidThrough(
+            [&](std::function<void(TWorkerAnswer)> done, std::string &error) { return start(*order, done, error); });
+        EXPECT_EQ(answer.Outcome, services::EPeerOutcome::Done);
+        EXPECT_EQ(answer.PayType, "微信支付") << "the wallet the device names";
+        const auto booked = server.Tenant("4021").Ledger("allpay").Find("payment", no);
+        ASSERT_TRUE(booked) << "paid under the operation's own number";
+        EXPECT_EQ(booked->Fen, 2000);
+        EXPECT_EQ(booked->PayType, "如意支付");
+        EXPECT_EQ(booked->Request.value("deviceSn", std::string()), "RY-7");
+    }
+    EXPECT_EQ(server.Tenant("4021").Ledger("allpay").Count("payment"), 2u);
 }
 
 } // namespace

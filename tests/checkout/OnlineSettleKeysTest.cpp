@@ -356,8 +356,7 @@ TEST_F(OnlineSettleKeysTest, ARuyiPaymentWhoseReplyIsLostIsReadBackUnderItsNumbe
         EXPECT_TRUE(checkout::IsSettledOrder(*stored));
         ASSERT_EQ(stored->GetPaymentArray()->Count(), 1);
         EXPECT_NEAR(stored->GetPaymentArray()->GetItems(0)->PaymentMoney, 12.5, 0.001);
-        if (c.cashierConfirms)
-            EXPECT_EQ(stored->GetPaymentArray()->GetItems(0)->PaymentPayBy, "微信支付");
+        EXPECT_EQ(stored->GetPaymentArray()->GetItems(0)->PaymentPayBy, "微信支付") << "the wallet the appeal names";
         EXPECT_FALSE(registry.IsPendingAppeal(no));
     }
 }

@@ -189,11 +189,13 @@ protected:
     checkout::OnlinePaymentWorker worker{till.Services(), dispatcher};
     checkout::PseudoOrderPayment payment{{scheduler, worker, progress, prompt, screen, till.Services(), "RY-1"}};
     std::string payName = "支付宝";
+    //! The code the pay-code dialog gives (empty in Ruyi mode: the device takes the money).
+    std::string scannedCode = kPayCode;
     checkout::CheckoutEntries entry{[this] {
         checkout::CheckoutEntryRoads roads;
         roads.PayCode = [this](std::string &code, std::string &type, bool, bool, double) {
             ++payCodes;
-            code = kPayCode;
+            code = scannedCode;
             type = payName;
             return !payName.empty();
         };

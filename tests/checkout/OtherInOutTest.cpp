@@ -357,6 +357,26 @@ TEST_F(OtherInOutTest, AnOnlineIncomeIsPaidThenSavedWithItsPayNumber)
     EXPECT_TRUE(store->All().empty());
 }
 
+TEST_F(OtherInOutTest, InRuyiModeTheIncomeIsPaidAtTheDeviceUnderItsPayNumber)
+{
+    // the pay-code dialog gives no code in Ruyi mode: the device named by its serial takes it
+    till.alipayType = checkout::kRuyiMode;
+    scannedCode.clear();
+    auto dialog = Open();
+    Fill(*dialog, "房租", "线上结算", 20);
+    dialog->Ok();
+    ASSERT_TRUE(Answered(*dialog));
+    ASSERT_EQ(dialog->Result(), OtherInOutResult::Ok);
+    const model::TOtherInout &saved = *dialog->Saved();
+    EXPECT_EQ(saved.OtherInoutPaymentType, "支付宝");
+    const auto booked = Ledger().Find("payment", saved.OtherInoutPayNo);
+    ASSERT_TRUE(booked);
+    EXPECT_EQ(booked->Fen, 2000);
+    EXPECT_EQ(booked->PayType, "如意支付");
+    EXPECT_EQ(booked->Request.value("deviceSn", std::string()), "RY-1");
+    EXPECT_EQ(Documents().Count("otherInout"), 1u);
+}
+
 TEST_F(OtherInOutTest, TheOneCodePaymentKeepsItsTokenAsTheSubType)
 {
     payName = "银联一码付,tok-9";

@@ -32,6 +32,35 @@ public:
         , m_reversalUnanswered(cashier == ECashier::GivesUpReversalUnanswered)
     {
         m_cashier.OrderConfirms = cashier == ECashier::Confirms;
+        // the customer holds a WeChat wallet to the device: the service names it, never the device
+        if (m_ruyi)
+            server.Tenant(kBook).SetDataSet("ruyiWallet", {{"payType", "微信条码支付"}});
+    }
+
+    //! On the Ruyi device the sale the till holds names the wallet the customer paid with, however
+    //! it was completed (the device's answer, the cashier's appeal, the next key or the login): a
+    //! sale stored under another wallet is no record of that payment.
+    TRoadFacts Facts() override
+    {
+        TRoadFacts facts = SaleOnlinePayRoad::Facts();
+        if (!m_ruyi)
+            return facts;
+        for (const std::string &no : m_orderNos) {
+            const std::unique_ptr<model::TPosOrder> stored = orders.Read(no);
+            if (!stored || !checkout::IsSettledOrder(*stored) || !checkout::HoldsConfirmedOnlinePayment(*stored))
+                continue;
+            const model::TPaymentArray *payments = stored->GetPaymentArray();
+            for (int i = 0; i < payments->Count(); ++i) {
+                const model::TPayment &payment = *payments->GetItems(i);
+                if (!core::IsOnlinePaymentType(payment.PaymentPayBy) || payment.PaymentPayBy == kWallet)
+                    continue;
+                ADD_FAILURE() << "sale " << no << " stored under " << payment.PaymentPayBy << ", paid with " << kWallet;
+                --facts.TillRecords;
+                facts.TillFen -= std::llround(stored->OrderPaymentMoney * 100);
+                break;
+            }
+        }
+        return facts;
     }
 
     std::string MoneyMethod() const override
@@ -142,6 +171,8 @@ public:
 
 private:
     static constexpr double kMoney = 12.5;
+    //! The wallet the customer pays with at the Ruyi device.
+    static constexpr const char *kWallet = "微信支付";
 
     //! The road run until the till is killed (`dropReply`: its code goes out, booked and the reply
     //! lost; `booked`: the service books it before the process is gone).

@@ -52,6 +52,7 @@ public:
                                       orders,
                                       snapshots,
                                       appeal};
+        parts.AlipayType = [this] { return till.alipayType; };
         params::RegisterMoneyRoad(
             params::moneyroad::kOnlinePayments,
             checkout::OnlinePaymentsRoad(
@@ -148,8 +149,8 @@ protected:
     checkout::OnlinePaymentWorker m_worker{till.Services(), dispatcher};
     checkout::PseudoOrderPayment m_payer{
         {scheduler, m_worker, progress, m_cashier, screenDevices, till.Services(), "RY-1"}};
-    checkout::RecoveryParts m_parts{
-        m_cashier, registry, devices, receipts, services, journal, orders, snapshots, appeal};
+    checkout::RecoveryParts m_parts{m_cashier, registry, devices, receipts, services, journal, orders, snapshots,
+                                    appeal,    nullptr,  nullptr, {},       {},       [this] { return till.alipayType; }};
     checkout::AbnormalOrderRecovery m_recovery{m_parts};
     checkout::AllpayOnlinePayReversal m_reversal{till.Services(), appeal};
     std::unique_ptr<checkout::CheckoutRegistry> m_restarted;

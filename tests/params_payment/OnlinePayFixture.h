@@ -98,6 +98,7 @@ public:
             return services::allpay::CoAllpayRpcService::Create(callers, till.context);
         };
         made.AlipayType = [this] { return alipayType; };
+        made.RuyiSerial = [this] { return ruyiSerial; };
         made.Legacy = legacy;
         return made;
     }
@@ -114,6 +115,7 @@ public:
     AllpayTestTill till;
     std::shared_ptr<model::TAllpayParam> param;
     std::string alipayType;
+    std::string ruyiSerial;
     TLegacyOnlinePay legacy;
 };
 

@@ -1,6 +1,7 @@
 #include "checkout/snapshot/AbnormalOrderRecovery.h"
 
 #include "calc/OrderTotals.h"
+#include "checkout/online/OnlinePaymentWorker.h"
 #include "checkout/ports/IOnlinePayAppeal.h"
 #include "checkout/snapshot/OrderSnapshotStore.h"
 #include "core/ErrorTexts.h"
@@ -38,7 +39,8 @@ bool CompleteOnlinePayment(model::TPayment &payment, const OnlinePayAppealAnswer
     }
     payment.PaymentAcctNO = "POS消费";
     payment.PaymentBillNo = payNo;
-    if (rules.ChannelAsPayBy || answer.Channel == "建行龙支付")
+    // a channel the service left unnamed never empties the payment's type
+    if (!answer.Channel.empty() && (rules.ChannelAsPayBy || answer.Channel == "建行龙支付"))
         payment.PaymentPayBy = answer.Channel;
     if (answer.ReceivedMoney > 0.001 && std::fabs(answer.ReceivedMoney - answer.PaidMoney) > 0.001) {
         onlineDiscount += answer.PaidMoney - answer.ReceivedMoney;
@@ -182,6 +184,8 @@ bool AbnormalOrderRecovery::Recover(model::TPosOrder &order, bool showDialogs, c
     }
 
     // the payments as the payment service confirmed them
+    OnlinePaymentRules rules;
+    rules.ChannelAsPayBy = m_parts.AlipayType && m_parts.AlipayType() == kRuyiMode;
     std::unique_ptr<model::TPosOrder> owned;
     model::TPosOrder *settle = &order;
     std::string refusal;
@@ -193,7 +197,7 @@ bool AbnormalOrderRecovery::Recover(model::TPosOrder &order, bool showDialogs, c
             payment.PaymentNo.clear();
             if (!core::IsOnlinePaymentType(payment.PaymentPayBy))
                 continue;
-            if (!CompleteOnlinePayment(payment, answer, payNo, snapshot->OrderOnlineDiscount, refusal)) {
+            if (!CompleteOnlinePayment(payment, answer, payNo, snapshot->OrderOnlineDiscount, refusal, rules)) {
                 core::LogInfo(refusal);
                 Show(showDialogs, refusal);
                 return false;
@@ -208,7 +212,7 @@ bool AbnormalOrderRecovery::Recover(model::TPosOrder &order, bool showDialogs, c
         for (int i = 0; i < temps->Count(); ++i) {
             model::TPayment &payment = *temps->GetItems(i);
             payment.PaymentNo.clear();
-            if (!CompleteOnlinePayment(payment, answer, payNo, discount, refusal)) {
+            if (!CompleteOnlinePayment(payment, answer, payNo, discount, refusal, rules)) {
                 core::LogInfo(refusal);
                 Show(showDialogs, refusal);
                 return false;

@@ -46,6 +46,9 @@ struct RecoveryParts
     ISettleObserver *Observer = nullptr;
     std::function<void(model::TPosOrder &order)> ReserveNumbers = {};
     std::function<std::string()> MachineId = {};
+    //! The till's online-pay kind (AlipayType): in Ruyi mode the wallet the appeal names is the
+    //! payment's type, as the device's own answer would have made it. Null: none.
+    std::function<std::string()> AlipayType = {};
 };
 
 class AbnormalOrderRecovery

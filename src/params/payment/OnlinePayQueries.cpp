@@ -144,6 +144,11 @@ TOnlinePayServices TillOnlinePayServices(services::allpay::TRefundNumbers &refun
             HasSession() ? Session().PosConfig() : nullptr;
         return pos ? pos->MisAllinPay.AlipayType : std::string();
     };
+    till.RuyiSerial = [] {
+        const std::shared_ptr<const config::TRetailPosConfig> pos =
+            HasSession() ? Session().PosConfig() : nullptr;
+        return pos ? pos->MisAllinPay.AlipaySn : std::string();
+    };
     return till;
 }
 

@@ -71,6 +71,8 @@ struct TOnlinePayServices
     TLegacyOnlinePay Legacy;
     //! The till's online-pay kind (AlipayType of the bank terminal settings); null: none.
     std::function<std::string()> AlipayType;
+    //! The serial of the till's Ruyi device (AlipaySn of the same settings); null: none.
+    std::function<std::string()> RuyiSerial;
 };
 
 //! What every aggregated-payment request of the running till needs: the session's tenant,

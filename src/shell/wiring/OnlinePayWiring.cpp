@@ -117,6 +117,8 @@ bool StartPseudoOrderPayment(std::unique_ptr<checkout::OnlinePaymentWorker> &wor
         request.Order.reset(static_cast<model::TPosOrder *>(order.Clone().release()));
         request.PayTypeName = payType;
         request.Mode = services.AlipayType ? services.AlipayType() : std::string();
+        // in Ruyi mode the device takes the money: the payment names it, as the sale's does
+        request.RuyiSerial = services.RuyiSerial ? services.RuyiSerial() : std::string();
         worker->StartUnposted(std::move(request), std::move(receiver));
         return true;
     } catch (const std::exception &e) {

@@ -567,6 +567,10 @@ checkout::RecoveryParts TTillCheckout::RecoveryPartsOver(services::IPOSOrderServ
 {
     checkout::RecoveryParts parts{m_parts.Prompt, m_parts.Registry, m_devices,   m_receipts, m_parts.Services,
                                   m_journal,      orders,           m_snapshots, m_appeal};
+    parts.AlipayType = [] {
+        const auto pos = config::GetRetailPosConfig();
+        return pos ? pos->MisAllinPay.AlipayType : std::string();
+    };
     // An order whose online payment the recovery confirms has its platform coupons redeemed
     // and is settled, as the transaction history settles it: never voided with its money taken.
     if (!m_recoveryCoupons && params::HasSession()) {

@@ -548,9 +548,13 @@ json PayByRuyi(Context &c)
     const Merchant merchant = Checked(c, request, SignForm::WithOrderNo);
     if (Text(At(request, "deviceSn")).empty())
         throw Refusal{10008, "设备号为空"};
+    // The wallet the customer holds to the device (the data set "ruyiWallet": {"payType": ...});
+    // the device's own name when the test sets none.
+    std::string payType = Text(At(c.Tenant.DataSet("ruyiWallet"), "payType"));
+    if (payType.empty())
+        payType = "如意支付";
     const PeerLedgerEntry payment =
-        BookPayment(c, Text(At(request, "orderNo")), Integer(At(request, "money")),
-                    "如意支付", request, "paid");
+        BookPayment(c, Text(At(request, "orderNo")), Integer(At(request, "money")), payType, request, "paid");
     return SingleSigned(c, PayLog(FactsOfPayment(c, payment, merchant)), merchant);
 }
 
