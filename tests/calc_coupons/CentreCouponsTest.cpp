@@ -58,6 +58,19 @@ protected:
         };
         return ctx;
     }
+    //! The till's process ending where the road reaches `point` for the operation's number.
+    struct Stopped
+    {
+    };
+    coupons::CouponWriteOffContext StoppedAt(const std::string &point)
+    {
+        coupons::CouponWriteOffContext ctx = Context();
+        ctx.Reached = [at = point + " " + kWriteOffNo](const std::string &reached) {
+            if (reached == at)
+                throw Stopped{};
+        };
+        return ctx;
+    }
     bool WriteOff(bool retry = false)
     {
         coupons::CouponWriteOffContext ctx = Context();
@@ -222,14 +235,7 @@ TEST_F(CentreCouponsTest, TheLoginReadsBackAWriteOffAStopLeftAndSendsAgainOnlyFo
         pool->GetConnection() << "DELETE FROM pos_order";
         localdb::FinishAutoStatement(pool->GetConnection(), true);
         Store();
-        struct Stopped
-        {
-        };
-        coupons::CouponWriteOffContext ctx = Context();
-        ctx.Reached = [&](const std::string &point) {
-            if (point == std::string(c.Booked ? "coupon-answered " : "coupon-sent ") + kWriteOffNo)
-                throw Stopped{};
-        };
+        coupons::CouponWriteOffContext ctx = StoppedAt(c.Booked ? "coupon-answered" : "coupon-sent");
         EXPECT_THROW(coupons::WriteOffOrderCoupons(order, true, false, true, "", ctx), Stopped);
         ASSERT_EQ(journal.Files().size(), 1u);
 
@@ -245,14 +251,7 @@ TEST_F(CentreCouponsTest, TheLoginReadsBackAWriteOffAStopLeftAndSendsAgainOnlyFo
 TEST_F(CentreCouponsTest, ACouponSpentForABillTheTillDoesNotHoldIsNamedForTheCashierToCheck)
 {
     Ticket(1);
-    struct Stopped
-    {
-    };
-    coupons::CouponWriteOffContext ctx = Context();
-    ctx.Reached = [](const std::string &point) {
-        if (point == std::string("coupon-answered ") + kWriteOffNo)
-            throw Stopped{};
-    };
+    coupons::CouponWriteOffContext ctx = StoppedAt("coupon-answered");
     EXPECT_THROW(coupons::WriteOffOrderCoupons(order, true, false, true, "", ctx), Stopped);
     EXPECT_EQ(TicketState(), 3);
     for (int login = 0; login < 2; ++login) {
@@ -277,14 +276,7 @@ TEST_F(CentreCouponsTest, AReversalsGiveBackAStopLeftUnsentGoesAgainOnlyForASale
         pool->GetConnection() << "DELETE FROM pos_order";
         localdb::FinishAutoStatement(pool->GetConnection(), true);
         Store();
-        struct Stopped
-        {
-        };
-        coupons::CouponWriteOffContext ctx = Context();
-        ctx.Reached = [](const std::string &point) {
-            if (point == std::string("coupon-sent ") + kWriteOffNo)
-                throw Stopped{};
-        };
+        coupons::CouponWriteOffContext ctx = StoppedAt("coupon-sent");
         EXPECT_THROW(coupons::WriteOffOrderCoupons(order, false, false, false, "", ctx), Stopped);
         ASSERT_EQ(journal.FilesOf(coupons::kCouponGiveBackJournalKind).size(), 1u);
 

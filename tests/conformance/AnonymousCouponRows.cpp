@@ -51,16 +51,7 @@ public:
     //! upload, its reply lost after the centre took the coupons or the request cut on its way.
     void LeaveStopped(const TFaultCase &c) override
     {
-        EXPECT_TRUE(RunKilledAfterItWrote(
-            calc::coupons::kAnonymousCouponsJournalKind, c, programDir / "killed", [this] { WriteOff(); },
-            [this](bool booked) {
-                fakecenter::TenantFault fault{booked ? fakecenter::TenantFault::Kind::DropBeforeReply
-                                                     : fakecenter::TenantFault::Kind::Http502};
-                fault.AfterEffect = booked;
-                server.PlanFault(MoneyMethod(), fault);
-            }))
-            << "the road never wrote " << c.Name;
-        server.ClearFaults();
+        KilledInsideTheCall(*this, calc::coupons::kAnonymousCouponsJournalKind, c, programDir / "killed");
     }
     TRoadFacts Facts() override
     {

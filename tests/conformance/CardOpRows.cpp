@@ -13,6 +13,7 @@
 #include "OkPrompt.h"
 #include "KillAfterWrite.h"
 #include "OlderTillFiles.h"
+#include "PointToDepositSetup.h"
 #include "UnConsumePointFixture.h"
 #include "cards/debit/CardDebitModel.h"
 #include "cards/iccard/IcCardRoutines.h"
@@ -94,15 +95,7 @@ protected:
     }
     //! The run a kill cuts short: the money's post booked (its reply lost) or not, and the
     //! read-backs of that run lost too, so the journal keeps the entry as the kill does.
-    void PlanTheKill(bool booked)
-    {
-        using K = fakecenter::TenantFault::Kind;
-        fakecenter::TenantFault fault{booked ? K::DropBeforeReply : K::Http502};
-        fault.AfterEffect = booked;
-        this->server.PlanFault(MoneyMethod(), fault);
-        for (int i = 0; i < 4; ++i)
-            this->server.PlanFault(ReadBackMethod(), {K::Http502});
-    }
+    void PlanTheKill(bool booked) { PlanTheKilledCall(this->server, MoneyMethod(), booked, ReadBackMethod(), 4); }
     //! The run killed right after the road wrote its entry of `kind` at the case's stage.
     bool RunKilledAfterItWrote(const std::string &kind, const TFaultCase &c)
     {
@@ -247,21 +240,8 @@ public:
         cards::PointToDepositCard card;
         card.Medium = "磁条卡";
         card.CardUser = MakeCard(101, 100);
-        card.Member = std::make_unique<model::TCustomerDTO>();
-        card.Member->CustomerId = 6000000101LL;
-        card.Member->Level = 1;
-        card.Member->Point = 250;
-        card.Rule = std::make_unique<model::TPointDepositRule>();
-        card.Rule->PointValue = 100;
-        card.Rule->MoneyValue = 5;
-        cards::PointToDepositTill till;
-        till.BookCode = "1001";
-        till.BranchNum = 7;
-        till.Operator = "收银员";
-        till.ShiftTableNum = shiftNum;
-        till.ShiftTableBizday = "20240301";
-        till.MachineId = "till-7";
-        till.LocalDataMode = true;
+        GiveTheMemberAndItsRule(card);
+        cards::PointToDepositTill till = LocalDataTill(shiftNum);
         cards::PointToDepositPorts ports;
         ports.Prompt = &cashier.prompt;
         ports.Clock = clock.get();

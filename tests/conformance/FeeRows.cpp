@@ -39,15 +39,6 @@ std::pair<int, long long> LedgerSum(fakecenter::PeerLedger &ledger, const char *
     return {count, fen};
 }
 
-//! The run a kill stops: the money call's reply lost (booked) or the call failed on its way.
-void PlanTheStoppedCall(fakecenter::TenantServer &server, const std::string &method, bool booked)
-{
-    fakecenter::TenantFault fault{booked ? fakecenter::TenantFault::Kind::DropBeforeReply
-                                         : fakecenter::TenantFault::Kind::Http502};
-    fault.AfterEffect = booked;
-    server.PlanFault(method, fault);
-}
-
 //! Runs a fee's road killed right after it wrote its entry of `kind` at the case's stage, the
 //! journal's files left as they were then. A kill inside the online payment lets the customer's
 //! payment go out as the case says (taken, its answer and the appeals lost; or failed on its way);
@@ -474,7 +465,7 @@ public:
             cards::kPaidMemberRefundJournalKind, c, cardJournal.Folder().parent_path() / "killed", [this] { Run(); },
             [this](bool booked) {
                 for (int i = 0; i < 3; ++i)
-                    PlanTheStoppedCall(server, MoneyMethod(), booked && i == 0);
+                    PlanTheKilledCall(server, MoneyMethod(), booked && i == 0);
                 for (int i = 0; i < 2; ++i)
                     server.PlanFault(ReadBackMethod(), {fakecenter::TenantFault::Kind::Http502});
             }))

@@ -30,24 +30,6 @@ inline bool OutcomeNotLearnt(const TFaultCase &c, bool codeProvesNothing = true)
            || (c.Kind == ECaseKind::Stopped && c.Stage == params::TMoneyStage::InFlight);
 }
 
-//! The road killed right after it wrote its entry of `kind` in flight: the call goes out and the
-//! till dies before its reply (after the peer booked or before, as the case says), the journal's
-//! files left as they were at that write.
-inline void KilledInsideTheCall(IMoneyRoad &road, const std::string &kind, const TFaultCase &c,
-                                const std::filesystem::path &keep)
-{
-    EXPECT_TRUE(RunKilledAfterItWrote(
-        kind, c, keep, [&road] { road.Run(); },
-        [&road](bool booked) {
-            fakecenter::TenantFault fault{booked ? fakecenter::TenantFault::Kind::DropBeforeReply
-                                                 : fakecenter::TenantFault::Kind::Http502};
-            fault.AfterEffect = booked;
-            road.Centre().PlanFault(road.MoneyMethod(), fault);
-        }))
-        << "the road never wrote " << c.Name;
-    road.Centre().ClearFaults();
-}
-
 //! One text names the operation by its bracketed number and its amount, as one a person checks.
 inline bool NamedForAPerson(const std::vector<std::string> &shown, const IMoneyRoad &road)
 {

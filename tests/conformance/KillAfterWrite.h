@@ -9,6 +9,8 @@
 #include "MoneyRoadTable.h"
 #include "params/money/MoneyJournal.h"
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -125,6 +127,19 @@ inline bool RunKilledAfterItWrote(const std::string &kind, const TFaultCase &c, 
     return RunKilledAfterItWrote(
         [kind, stage](const params::TMoneyEntry &entry) { return entry.Kind == kind && entry.Stage == stage; }, c, keep,
         run, planInside);
+}
+
+//! The road killed right after it wrote its entry of `kind` in flight: the call goes out and the
+//! till dies before its reply (after the peer booked or before, as the case says), the journal's
+//! files left as they were at that write.
+inline void KilledInsideTheCall(IMoneyRoad &road, const std::string &kind, const TFaultCase &c,
+                                const std::filesystem::path &keep)
+{
+    EXPECT_TRUE(RunKilledAfterItWrote(
+        kind, c, keep, [&road] { road.Run(); },
+        [&road](bool booked) { PlanTheKilledCall(road.Centre(), road.MoneyMethod(), booked); }))
+        << "the road never wrote " << c.Name;
+    road.Centre().ClearFaults();
 }
 
 } // namespace conformance

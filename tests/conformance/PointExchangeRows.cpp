@@ -63,16 +63,7 @@ public:
     //! the save, its reply lost after it booked or the save failed on its way.
     void LeaveStopped(const TFaultCase &c) override
     {
-        EXPECT_TRUE(RunKilledAfterItWrote(
-            cards::kPointExchangeJournal, c, journalDir / "killed", [this] { Run(); },
-            [this](bool booked) {
-                fakecenter::TenantFault fault{booked ? fakecenter::TenantFault::Kind::DropBeforeReply
-                                                     : fakecenter::TenantFault::Kind::Http502};
-                fault.AfterEffect = booked;
-                server.PlanFault(MoneyMethod(), fault);
-            }))
-            << "the road never wrote " << c.Name;
-        server.ClearFaults();
+        KilledInsideTheCall(*this, cards::kPointExchangeJournal, c, journalDir / "killed");
     }
     void Login() override { params::ResolveAllMoneyRoads(journal, &cashier); }
 

@@ -10,6 +10,7 @@
 
 #include "CardDebitFixture.h"
 #include "KeptForAPerson.h"
+#include "PointToDepositSetup.h"
 #include "OkPrompt.h"
 #include "cards/iccard/PendingDepositWrites.h"
 #include "cards/points/PointsToDepositModel.h"
@@ -60,21 +61,8 @@ public:
         cards::PointToDepositCard card;
         card.Medium = "IC卡";
         card.CardData = cardstest::IcCard(100);
-        card.Member = std::make_unique<model::TCustomerDTO>();
-        card.Member->CustomerId = 6000000101LL;
-        card.Member->Level = 1;
-        card.Member->Point = 250;
-        card.Rule = std::make_unique<model::TPointDepositRule>();
-        card.Rule->PointValue = 100;
-        card.Rule->MoneyValue = 5;
-        cards::PointToDepositTill till;
-        till.BookCode = "1001";
-        till.BranchNum = 7;
-        till.Operator = "收银员";
-        till.ShiftTableNum = shiftNum;
-        till.ShiftTableBizday = "20240301";
-        till.MachineId = "till-7";
-        till.LocalDataMode = true;
+        GiveTheMemberAndItsRule(card);
+        cards::PointToDepositTill till = LocalDataTill(shiftNum);
         cards::PointToDepositPorts ports;
         ports.Prompt = &cashier;
         ports.Clock = clock.get();

@@ -394,13 +394,7 @@ public:
     }
 
     //! The call's reply lost, after the card system booked it or before.
-    void LoseReplyOf(const std::string &method, bool booked)
-    {
-        fakecenter::TenantFault lost{booked ? fakecenter::TenantFault::Kind::DropBeforeReply
-                                            : fakecenter::TenantFault::Kind::Http502};
-        lost.AfterEffect = booked;
-        server.PlanFault(method, lost);
-    }
+    void LoseReplyOf(const std::string &method, bool booked) { PlanTheKilledCall(server, method, booked); }
 
     fakecenter::TenantServer &Centre() override { return server; }
     std::string MoneyMethod() const override { return "CustomerRPC.saveGiftCardConsume"; }

@@ -66,9 +66,7 @@ public:
         case ESent::NotHeld:
             break;
         }
-        CloseEntry();
-        GiveUp(failure);
-        return false;
+        return CloseAndGiveUp(failure);
     }
 
 private:
@@ -167,23 +165,12 @@ private:
     {
         if (!Journal())
             return true;
-        m_entry = {};
-        m_entry.Kind = kAnonymousCouponsJournalKind;
-        m_entry.DocumentNum = m_orderNo;
-        m_entry.KindText = "不记名券核销";
-        m_entry.Peer = "coupon centre";
-        m_entry.Amount = m_value;
-        m_entry.Stage = params::TMoneyStage::InFlight;
-        m_entry.Time = core::FormatDateTime("yyyy-mm-dd hh:nn:ss", m_ctx.Clock.Now());
+        StartEntry(kAnonymousCouponsJournalKind, m_orderNo, "不记名券核销", m_value);
         services::TJsonValue details = services::TJsonValue::object();
         details[kUploadBookDetail] = m_bookCode;
         details[kUploadCouponsDetail] = m_coupons;
         m_entry.Details = details.dump(-1, ' ', false, services::TJsonValue::error_handler_t::replace);
-        std::string failure;
-        if (WriteEntry(failure))
-            return true;
-        GiveUp(failure);
-        return false;
+        return WriteEntryOrGiveUp();
     }
 
     //! Neither proven nor disproven: the entry stays under its number, the cashier told it with
@@ -196,7 +183,7 @@ private:
     }
 
     //! Not done, and nothing moved: the cashier finishes it where the till says.
-    void GiveUp(const std::string &failure)
+    void GiveUp(const std::string &failure) override
     {
         if (!m_quiet)
             m_ctx.Prompt.systemBox("提示", core::Format("不记名券核远程核销失败，请到交易查询重新核销！\r\n%s", failure),

@@ -71,16 +71,12 @@ public:
                 LeaveUnknown(failure);
                 return false;
             case ESent::Refused:
-                CloseEntry();
-                GiveUp(failure);
-                return false;
+                return CloseAndGiveUp(failure);
             case ESent::NotHeld:
                 break;
             }
         }
-        CloseEntry();
-        GiveUp(failure);
-        return false;
+        return CloseAndGiveUp(failure);
     }
 
     void UseBookCode(const std::string &bookCode)
@@ -205,15 +201,8 @@ private:
     {
         if (!Journal())
             return true;
-        m_entry = {};
-        m_entry.Kind = Kind();
-        m_entry.DocumentNum = Number();
-        m_entry.KindText = m_giveBack ? "消费券退回" : "消费券核销";
-        m_entry.Peer = "coupon centre";
+        StartEntry(Kind(), Number(), m_giveBack ? "消费券退回" : "消费券核销", Value());
         m_entry.PaymentRef = Code();
-        m_entry.Amount = Value();
-        m_entry.Stage = params::TMoneyStage::InFlight;
-        m_entry.Time = core::FormatDateTime("yyyy-mm-dd hh:nn:ss", m_ctx.Clock.Now());
         m_entry.Records.push_back(model::CloneOf(m_line));
         // what a resend at the login needs of the order
         auto brief = std::make_unique<model::TPosOrder>();
@@ -228,11 +217,7 @@ private:
         if (m_giveBack)
             details[kGiveBackNoDetail] = m_giveBackNo;
         m_entry.Details = details.dump(-1, ' ', false, services::TJsonValue::error_handler_t::replace);
-        std::string failure;
-        if (WriteEntry(failure))
-            return true;
-        GiveUp(failure);
-        return false;
+        return WriteEntryOrGiveUp();
     }
 
     //! Neither proven nor disproven: the entry stays under its number, the cashier told it with
@@ -247,7 +232,7 @@ private:
     }
 
     //! Not done, and nothing moved: the cashier finishes it where the till says.
-    void GiveUp(const std::string &failure)
+    void GiveUp(const std::string &failure) override
     {
         if (m_giveBack)
             m_ctx.Prompt.systemBox("提示", core::Format("远程消费券[%s]使用失败，请登录后台手工核销！\r\n%s", Code(), failure),

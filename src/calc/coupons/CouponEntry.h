@@ -7,6 +7,7 @@
 
 #include "calc/coupons/CouponWriteOff.h"
 #include "core/Logging.h"
+#include "core/TDateTime.h"
 #include "core/prompt/IPrompt.h"
 #include "model/StateOps.h"
 #include "model/sales.h"
@@ -69,6 +70,8 @@ protected:
     virtual ESent SendAndReadBack(std::string &failure) = 0;
     //! Neither proven nor disproven: kept under its number and told to the cashier.
     virtual void LeaveUnknown(const std::string &failure) = 0;
+    //! Not done, and nothing moved: the cashier told where to finish it.
+    virtual void GiveUp(const std::string &failure) = 0;
     //! The operation as the till's log names it ("消费券[T1]单号[5-0100/T1]").
     virtual std::string Named() const = 0;
     //! What the login makes of an entry found done whose record it kept.
@@ -176,6 +179,39 @@ protected:
             failure = services::CashierFailureText(e);
             return false;
         }
+    }
+
+    //! A fresh entry in flight under `number`, with the coupons' value, stamped now: what the
+    //! operation adds of its own goes on before it is written.
+    void StartEntry(const std::string &kind, const std::string &number, const char *kindText, double value)
+    {
+        m_entry = {};
+        m_entry.Kind = kind;
+        m_entry.DocumentNum = number;
+        m_entry.KindText = kindText;
+        m_entry.Peer = "coupon centre";
+        m_entry.Amount = value;
+        m_entry.Stage = params::TMoneyStage::InFlight;
+        m_entry.Time = core::FormatDateTime("yyyy-mm-dd hh:nn:ss", m_ctx.Clock.Now());
+    }
+
+    //! The entry written before the first byte; when the journal cannot keep it nothing goes out
+    //! and the cashier is told.
+    bool WriteEntryOrGiveUp()
+    {
+        std::string failure;
+        if (WriteEntry(failure))
+            return true;
+        GiveUp(failure);
+        return false;
+    }
+
+    //! Ended with nothing moved: the entry goes and the cashier is told. Always false (not done).
+    bool CloseAndGiveUp(const std::string &failure)
+    {
+        CloseEntry();
+        GiveUp(failure);
+        return false;
     }
 
     //! The entry goes; inside the login's resolve the resolve itself takes a settled entry out.
