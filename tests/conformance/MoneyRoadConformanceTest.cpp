@@ -41,7 +41,8 @@ void PlanCase(IMoneyRoad &road, const TFaultCase &c)
 {
     using K = fakecenter::TenantFault::Kind;
     if (c.Kind == ECaseKind::PaymentReplyLost || c.Kind == ECaseKind::PaymentNotSent
-        || c.Kind == ECaseKind::PaymentReplyCut || road.ActsOutOnItsDevice(c))
+        || c.Kind == ECaseKind::PaymentReplyCut || c.Kind == ECaseKind::SecondKeyAfterItsReadBack
+        || road.ActsOutOnItsDevice(c))
         return;
     fakecenter::TenantFault fault;
     switch (c.Kind) {
@@ -50,6 +51,7 @@ void PlanCase(IMoneyRoad &road, const TFaultCase &c)
     case ECaseKind::PaymentReplyLost:
     case ECaseKind::PaymentNotSent:
     case ECaseKind::PaymentReplyCut:
+    case ECaseKind::SecondKeyAfterItsReadBack:
         return;
     case ECaseKind::LostAfterBooking:
     case ECaseKind::ReadBackCannotAnswer:
@@ -130,6 +132,8 @@ TEST_P(MoneyRoadConformance, TheLedgerAndTheTillAgreeAndNothingMovesTwice)
 
     if (c.Kind == ECaseKind::PaymentReplyLost && !road->LosesThePaymentsReply())
         GTEST_SKIP() << row.Name << " charges no payment channel before it books";
+    if (c.Kind == ECaseKind::SecondKeyAfterItsReadBack && !road->PressesAgainAfterItsReadBack())
+        GTEST_SKIP() << row.Name << " has no screen key pressed again after its read-back";
     const bool faultsThePayment = c.Kind == ECaseKind::PaymentNotSent || c.Kind == ECaseKind::PaymentReplyCut;
     if (faultsThePayment && !road->FaultsItsPayment(c))
         GTEST_SKIP() << row.Name << " charges no payment channel it can fault so";

@@ -45,6 +45,12 @@ enum class ECaseKind {
     //! sent: the request reached the channel, so it is never a refusal; the payment is read back
     //! and the operation completed once
     PaymentReplyCut,
+    //! the customer pays at the payment channel the road's screen charges and the channel's
+    //! answer is lost (as PaymentReplyLost); the channel then answers again, and the cashier, who
+    //! wants one operation, presses the screen's key again while it stays open (its read-back
+    //! completes the first), opening it once more when it closed with the operation still open:
+    //! a screen that stays open after its read-back completed the first takes a second payment
+    SecondKeyAfterItsReadBack,
 };
 
 struct TFaultCase
@@ -122,6 +128,10 @@ public:
     //! (nothing listening at the channel's address; the channel's reply cut after it charged):
     //! true when it took the case.
     virtual bool FaultsItsPayment(const TFaultCase &) { return false; }
+    //! A road whose screen charges a payment channel plays a SecondKeyAfterItsReadBack case out in
+    //! its next Run() (the channel's answer lost for the first press, the keys pressed again as the
+    //! case says): true when it took the case.
+    virtual bool PressesAgainAfterItsReadBack() { return false; }
 
     //! The cashier's road, once, with whatever the centre's fault plan holds.
     virtual void Run() = 0;
