@@ -333,6 +333,35 @@ TEST_F(CardReplaceTest, AnOnlineFeeNeverLearntStaysOpenUnderItsNumbersUntilItsPa
     EXPECT_TRUE(prompt.AllAnswered());
 }
 
+//! A replacement whose fee was left unknown and that the login completes once the payment is
+//! held: its line names the new card and the old one voided, and its receipt is given as the
+//! screen gives it.
+TEST_F(CardReplaceTest, AReplacementTheLoginCompletesNamesTheNewCardAndPrintsItsReceipt)
+{
+    const auto card = LostCard(79, "磁条卡");
+    typed = "N900";
+    ReplaceChannel channel;
+    const CardReplaceParts parts = channel.Lend(Parts(false));
+    prompt.ExpectConfirm("当前会员卡用户是否需换卡，换卡后原会员卡将不可用，是否继续？").Answer(true);
+    prompt.Expect(PromptKind::Confirm).Answer(false);
+    prompt.Expect(PromptKind::Message);
+    ASSERT_EQ(RunCardReplace(Request(*card, 5, 10, "线上结算"), parts), TReplaceOutcome::PaymentFailed);
+
+    params::TCardOpServices paid;
+    paid.Members = [this] { return services::rpc::CoMemberRpcService::Create(*callers); };
+    paid.ReadBackPayment = [](const params::TMoneyEntry &, std::string &) { return services::EHeld::Held; };
+    std::vector<std::string> printedAtLogin;
+    paid.PrintReplacement = [&](const model::TReplaceCard &r) { printedAtLogin.push_back(r.ReplaceCardFid); };
+    params::RegisterMoneyResolver(params::cardop::kReplace, params::CardReplaceResolver(paid));
+    const params::TMoneySummary login = params::ResolvePendingMoneyOps(journal);
+    params::UnregisterMoneyResolver(params::cardop::kReplace);
+    ASSERT_EQ(login.Completed.size(), 1u);
+    EXPECT_NE(params::MoneyOpLine(login.Completed.front()).find("会员卡[P79]"), std::string::npos);
+    EXPECT_EQ(login.Completed.front().Note, "（新卡卡号[N900]，原卡号[P79]作废）");
+    EXPECT_EQ(printedAtLogin, std::vector<std::string>{"H1"});
+    EXPECT_EQ(CentralReplacements(79), 1u);
+}
+
 // --- the paid reissue of a physical card --------------------------------------------------------
 
 class ReissueCardTest : public CardReplaceTest
