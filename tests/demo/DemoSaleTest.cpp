@@ -143,6 +143,8 @@ TEST_F(DemoSaleTest, ANewCashierDownloadsTheDemoAndSellsOneOrderInCash)
     EXPECT_TRUE(Contains(receipt, "红富士苹果")) << receipt;
     EXPECT_TRUE(Contains(receipt, core::Format("%.2f", orderMoney))) << receipt;
     EXPECT_TRUE(Contains(receipt, "现金")) << receipt;
+    // the demo's data downloads whole: its member levels have their discount type
+    EXPECT_FALSE(Contains(Read(home / "Logs" / "FrontTill.log"), "discount_type 为空"));
     if (HasFailure())
         std::cout << Read(home / "Logs" / "FrontTill.log") << std::endl;
 }

@@ -3,6 +3,7 @@
 // the scripted prompt and the fixed clock of the sale fixture; and the kit lines of kit and
 // graded lines.
 #include "CheckoutFixture.h"
+#include "SaleScreenShown.h"
 
 #include "UiTestApp.h"
 #include "model/CustomerDefaults.h"
@@ -10,7 +11,11 @@
 #include "sale/views/SaleFrameView.h"
 #include "support/RecordFields.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
+#include <QTableWidget>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -150,10 +155,7 @@ TEST_F(CheckoutTest, TheMemberLabelShowsTheOrdersMemberAndGoesWithTheOrder)
     PutCardParameter("身份等级");
     TSaleActionRunner actions(prompt);
     SaleFrameView view(Model(), actions);
-    view.resize(1366, 768);
-    Model().EnterFrame();
-    Model().CanSell = true;
-    view.show();
+    ShowScreenToSell(Model(), view);
     auto *label = view.findChild<QLabel *>(QStringLiteral("lblCard"));
     ASSERT_NE(label, nullptr);
     const auto member = [] {
@@ -339,6 +341,64 @@ TEST_F(CheckoutTest, KitLinesPassWritesTheSalespersonOnEveryLineEvenWhenItStops)
         EXPECT_EQ(made.GetItems(i)->EmployeeName, "李四") << "line " << i;
         EXPECT_EQ(made.GetItems(i)->EmployeeNum, 9) << "line " << i;
     }
+}
+
+} // namespace
+} // namespace sale::testing
+
+namespace sale::testing {
+namespace {
+
+// A refused entry of the input box waits there selected, with the focus there, each time it is
+// refused, and again when the focus comes back after a tap elsewhere took the selection; the
+// next order starts with the box empty, whatever the last one left in it.
+TEST_F(CheckoutTest, ARefusedEntryIsOfferedSelectedEveryTimeAndTheNextOrderStartsEmpty)
+{
+    uitest::EnsureApp();
+    PutStyle(std::make_unique<model::TTouchFormStyle>());
+    TSaleActionRunner actions(prompt);
+    SaleFrameView view(Model(), actions);
+    ShowScreenToSell(Model(), view);
+    QApplication::setActiveWindow(&view);
+    QLineEdit &box = *view.InputBox();
+    const char *refusal = "商品[6900001]不存在， 请确认输入的条码是否正确！";
+    const auto refuse = [&](const char *step) {
+        prompt.Expect(testsupport::PromptKind::CloseOnly, refusal);
+        QTest::keyClick(&box, Qt::Key_Return);
+        ASSERT_TRUE(prompt.AllAnswered()) << step;
+        EXPECT_EQ(box.selectedText().toStdString(), "6900001") << step;
+        EXPECT_TRUE(box.hasFocus()) << step;
+    };
+
+    box.setFocus();
+    QTest::keyClicks(&box, QStringLiteral("6900001"));
+    refuse("the first refusal");
+    // A tap on the line grid takes the focus and with it the selection.
+    const auto tapGrid = [&] {
+        view.OrderGrid()->setFocus(Qt::MouseFocusReason);
+        QApplication::processEvents();
+        ASSERT_FALSE(box.hasSelectedText());
+    };
+    tapGrid();
+    refuse("the same text refused again");
+    tapGrid();
+    Model().FocusInput();
+    EXPECT_TRUE(box.hasFocus());
+    EXPECT_EQ(box.selectedText().toStdString(), "6900001") << "the focus back brings the selection back";
+
+    // The order goes on around the refused text and is settled: the next one starts empty.
+    tapGrid();
+    TwoLines();
+    payments.Received = 60;
+    Model().Checkout(1);
+    ASSERT_EQ(Model().PeekCurrentOrder(), nullptr);
+    EXPECT_EQ(Model().View().InputText, "");
+    EXPECT_EQ(box.text().toStdString(), "") << "the next scan is not appended to the refused one";
+    // A voided order likewise.
+    QTest::keyClicks(&box, QStringLiteral("6900001"));
+    refuse("refused on the next order");
+    Model().ReleaseCurrentOrder();
+    EXPECT_EQ(box.text().toStdString(), "");
 }
 
 } // namespace
