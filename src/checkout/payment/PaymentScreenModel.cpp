@@ -497,16 +497,9 @@ bool PaymentScreenModel::OfferRefund(const std::string &tender, bool partner)
 
 std::string PaymentScreenModel::ShownReference(const model::TPayment &payment) const
 {
-    if (payment.PaymentPayBy != kPoints)
-        return payment.PaymentBillNo;
     const auto added = m_pointCards.find(&payment);
-    if (added != m_pointCards.end())
-        return added->second;
-    // a tender of the order's own member card (one added before this screen opened)
-    const model::TPosOrder &order = m_session.Order();
-    if (payment.PaymentCustNum != 0 && payment.PaymentCustNum == order.OrderCardUserNum && !order.OrderPrintedNum.empty())
-        return order.OrderPrintedNum;
-    return payment.PaymentBillNo;
+    return ShownTenderReference(payment, m_session.Order(),
+                                added != m_pointCards.end() ? added->second : std::string());
 }
 
 void PaymentScreenModel::AppendPayment(std::unique_ptr<model::TPayment> payment)
