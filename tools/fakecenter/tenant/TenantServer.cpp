@@ -2702,6 +2702,8 @@ JsonRpcEndpoint::Reply Faulted(const TenantFault &fault, JsonRpcEndpoint::Reply 
         return JsonRpcEndpoint::HttpError(500);
     case Kind::Http502:
         return JsonRpcEndpoint::HttpError(502);
+    case Kind::Http403:
+        return JsonRpcEndpoint::HttpError(403);
     case Kind::Gzip:
         normal.GzipEncoding = "gzip";
         return normal;
@@ -2727,7 +2729,7 @@ bool Refused(TenantFault::Kind kind)
     using Kind = TenantFault::Kind;
     return kind == Kind::ErrorWithCode || kind == Kind::ErrorCodeZero
            || kind == Kind::ErrorWithoutCode || kind == Kind::Html || kind == Kind::EmptyBody
-           || kind == Kind::Http500 || kind == Kind::Http502 || kind == Kind::ResultCode;
+           || kind == Kind::Http500 || kind == Kind::Http502 || kind == Kind::ResultCode || kind == Kind::Http403;
 }
 
 } // namespace
@@ -2744,7 +2746,7 @@ std::optional<TenantFault::Kind> TenantFaultKindByName(const std::string &name)
         {"delay", Kind::Delay},          {"shortpage", Kind::ShortPage},
         {"storeddrop", Kind::DropBeforeReply},
         {"resultcode", Kind::ResultCode}, {"badsign", Kind::BadSign},
-        {"nosign", Kind::NoSign},
+        {"nosign", Kind::NoSign},        {"http403", Kind::Http403},
     };
     const auto it = kinds.find(name);
     if (it == kinds.end())
