@@ -83,6 +83,12 @@ protected:
     //! The login's resolve of the traced coupons; `sold`: the till's database holds the order.
     void ResolveTraced(bool sold)
     {
+        ResolveTraced([sold](const std::string &, const std::string &) { return sold; }, {});
+    }
+    //! The same, with the till's reading of the order as stored.
+    void ResolveTraced(std::function<bool(const std::string &, const std::string &)> soldWith,
+                       std::function<bool(const std::string &)> settled)
+    {
         coupons::TPlatformCouponRoadParts parts;
         parts.Store = [this] { return std::make_unique<params::PendingDocumentStore>(config::AppPaths(dir.Path()), clock); };
         parts.Remote = [this] {
@@ -90,7 +96,8 @@ protected:
         };
         parts.BookCode = [] { return std::string("4020"); };
         parts.BranchNum = [] { return 5; };
-        parts.SoldWith = [sold](const std::string &, const std::string &) { return sold; };
+        parts.SoldWith = std::move(soldWith);
+        parts.Settled = std::move(settled);
         coupons::PlatformCouponsRoad(parts).Resolve();
     }
 
@@ -589,19 +596,12 @@ TEST_F(PlatformRedemptionTest, TheLoginReadsTheOrderAsStoredAndASettledSaleKeeps
             line.OrderDetailMemo = "美团";
             line.OrderDetailCouponState = 1;
         }
-        coupons::TPlatformCouponRoadParts parts;
-        parts.Store = [this] { return std::make_unique<params::PendingDocumentStore>(config::AppPaths(dir.Path()), clock); };
-        parts.Remote = [this] {
-            return std::shared_ptr<services::rpc::IPlatformCoupons>(services::rpc::CoPlatformCoupons::Create(*callers));
-        };
-        parts.BookCode = [] { return std::string("4020"); };
-        parts.BranchNum = [] { return 5; };
-        parts.SoldWith = [&stored](const std::string &, const std::string &code) {
-            return coupons::OrderHoldsRedeemedCoupon(stored, code) || coupons::OrderSettledWithCoupon(stored, code);
-        };
-        parts.Settled = [&stored](const std::string &) { return coupons::OrderStoredSettled(stored); };
         testsupport::LogCapture capture;
-        coupons::PlatformCouponsRoad(parts).Resolve();
+        ResolveTraced(
+            [&stored](const std::string &, const std::string &code) {
+                return coupons::OrderHoldsRedeemedCoupon(stored, code) || coupons::OrderSettledWithCoupon(stored, code);
+            },
+            [&stored](const std::string &) { return coupons::OrderStoredSettled(stored); });
         EXPECT_EQ(Coupon("MT0000000001").value("relateOrderNo", "") == "5-0001", c.spentAfter);
         EXPECT_TRUE(Traced().empty());
         if (*c.logged)
