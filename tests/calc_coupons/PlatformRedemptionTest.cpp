@@ -8,10 +8,9 @@
 #include "services/rpc/PlatformCouponRpc.h"
 #include "support/DeviceFakes.h"
 #include "support/TempDir.h"
+#include "support/TillsWords.h"
 
 #include <gmock/gmock.h>
-
-#include <cctype>
 
 namespace calc::testing {
 namespace {
@@ -438,18 +437,6 @@ TEST_F(PlatformRedemptionTest, TheLoginReadsEveryTracedCouponBackAndGivesBackOne
     }
 }
 
-//! Whether a text the cashier is shown holds a Latin letter (a transport's or an engine's English).
-bool HasLatinWord(const std::string &text)
-{
-    int run = 0;
-    for (const char c : text) {
-        run = std::isalpha(static_cast<unsigned char>(c)) ? run + 1 : 0;
-        if (run >= 4)
-            return true;
-    }
-    return false;
-}
-
 TEST_F(PlatformRedemptionTest, ALostReplyOfEveryPlatformIsReadBackBeforeTheCashierIsTold)
 {
     using K = fakecenter::TenantFault::Kind;
@@ -511,7 +498,7 @@ TEST_F(PlatformRedemptionTest, ACouponWhoseRedemptionNobodyCanTellIsNeverCalledU
     const std::string unknown =
         "美团券[MT0000000001]核销结果未确认，单号[5-0001-MT0000000001]金额[10.00]，请勿删除此券：再次结算时系统先向平台核实！";
     EXPECT_EQ(message, unknown);
-    EXPECT_FALSE(HasLatinWord(message)) << message;
+    EXPECT_FALSE(testsupport::HasLatinWord(message)) << message;
     EXPECT_EQ(refused, "") << "a coupon nobody can tell is not refused";
     EXPECT_EQ(line.OrderDetailCouponState, 1);
     EXPECT_EQ(Traced(), (std::vector<std::string>{"platformCoupon:5-0001-MT0000000001|unknown"}));

@@ -15,8 +15,7 @@
 #include "core/Format.h"
 #include "model/StateOps.h"
 #include "support/TempDir.h"
-
-#include <cctype>
+#include "support/TillsWords.h"
 
 namespace conformance {
 namespace {
@@ -92,6 +91,17 @@ protected:
         return {};
     }
     bool Spent() { return !Holder().empty(); }
+    //! The order's line of the coupon, not yet redeemed, in the platform order `unit`.
+    void AddCouponLine(const char *name, const char *unit)
+    {
+        order.OrderNo = kOrderNo;
+        model::TPosOrderDetail &line = CouponLine(order, name, static_cast<double>(kFen) / 100);
+        line.OrderDetailMemo = kPlatform;
+        line.OrderDetailTicketUuid = kCode;
+        line.OrderDetailOnlineUnit = unit;
+        line.OrderDetailCouponState = 1;
+        line.OrderDetailAmount = 1;
+    }
     int Traced() const { return static_cast<int>(trace.All().size()); }
     //! The coupon's value booked at the centre and held by the till, and the traces still open.
     TRoadFacts FactsOf(bool booked, bool held) const
@@ -142,14 +152,8 @@ class PlatformRedemptionRoad final : public PlatformCouponRoadBase
 public:
     PlatformRedemptionRoad()
     {
-        order.OrderNo = kOrderNo;
         order.OrderPaymentMoney = 100;
-        model::TPosOrderDetail &line = CouponLine(order, "团购券", 12.5);
-        line.OrderDetailMemo = "支付宝";
-        line.OrderDetailTicketUuid = kCode;
-        line.OrderDetailOnlineUnit = "W1";
-        line.OrderDetailCouponState = 1;
-        line.OrderDetailAmount = 1;
+        AddCouponLine("团购券", "W1");
     }
 
     std::string MoneyMethod() const override { return "BizJsonRPC.consumeTicket"; }
@@ -222,14 +226,8 @@ public:
     PlatformBatchRedemptionRoad()
         : PlatformCouponRoadBase("MT0000000001", "美团", 1000)
     {
-        order.OrderNo = kOrderNo;
         order.OrderPaymentMoney = 39.6;
-        model::TPosOrderDetail &line = CouponLine(order, "美团代金券", 10);
-        line.OrderDetailMemo = "美团";
-        line.OrderDetailTicketUuid = kCode;
-        line.OrderDetailOnlineUnit = "MT-ORDER";
-        line.OrderDetailCouponState = 1;
-        line.OrderDetailAmount = 1;
+        AddCouponLine("美团代金券", "MT-ORDER");
     }
 
     std::string MoneyMethod() const override { return "BizJsonRPC.consumeTicket"; }
@@ -248,7 +246,7 @@ public:
         if (toldToDelete)
             EXPECT_NE(Holder(), kOrderNo) << "the cashier told to take off a coupon the platform holds for this very sale";
         for (const std::string &text : cashier.Shown())
-            EXPECT_FALSE(HasLatinWord(text)) << "the transport's words shown to the cashier: " << text;
+            EXPECT_FALSE(testsupport::HasLatinWord(text)) << "the transport's words shown to the cashier: " << text;
         if (!redeemed && (toldToDelete || !refused.empty())) {
             // the coupon comes off and the customer pays the sale otherwise
             order.GetPosOrderDetailArray()->Clear();
@@ -296,17 +294,6 @@ private:
         toldToDelete = toldToDelete || message.find("请删除") != std::string::npos;
         return redeemed;
     }
-    static bool HasLatinWord(const std::string &text)
-    {
-        int run = 0;
-        for (const char c : text) {
-            run = std::isalpha(static_cast<unsigned char>(c)) ? run + 1 : 0;
-            if (run >= 4)
-                return true;
-        }
-        return false;
-    }
-
     bool toldToDelete = false;
     bool stopped = false;
 };
