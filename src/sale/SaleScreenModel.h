@@ -151,6 +151,8 @@ struct TSaleEnv
     std::function<std::shared_ptr<services::rpc::IPlatformCoupons>()> PlatformCoupons;
     //! Where the redeemed coupons are traced while their request is out; null: not kept.
     params::PendingDocumentStore *CouponTrace = nullptr;
+    //! The main window applies broadcast commands (the redemption shows no progress then).
+    std::function<bool()> BroadcastRunning;
     //! The main window's broadcast commands, run after a settled sale.
     std::function<void()> RunBroadcastCommands;
     //! Prints the stock-take grid as a receipt (stock-take mode's checkout).
