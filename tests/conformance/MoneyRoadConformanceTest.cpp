@@ -41,7 +41,7 @@ void PlanCase(IMoneyRoad &road, const TFaultCase &c)
 {
     using K = fakecenter::TenantFault::Kind;
     if (c.Kind == ECaseKind::PaymentReplyLost || c.Kind == ECaseKind::PaymentNotSent
-        || c.Kind == ECaseKind::PaymentReplyCut || road.ActsOutOnItsDevice(c))
+        || c.Kind == ECaseKind::PaymentReplyCut || c.Kind == ECaseKind::CustomerPaysLate || road.ActsOutOnItsDevice(c))
         return;
     fakecenter::TenantFault fault;
     switch (c.Kind) {
@@ -50,6 +50,7 @@ void PlanCase(IMoneyRoad &road, const TFaultCase &c)
     case ECaseKind::PaymentReplyLost:
     case ECaseKind::PaymentNotSent:
     case ECaseKind::PaymentReplyCut:
+    case ECaseKind::CustomerPaysLate:
         return;
     case ECaseKind::LostAfterBooking:
     case ECaseKind::ReadBackCannotAnswer:
@@ -130,6 +131,8 @@ TEST_P(MoneyRoadConformance, TheLedgerAndTheTillAgreeAndNothingMovesTwice)
 
     if (c.Kind == ECaseKind::PaymentReplyLost && !road->LosesThePaymentsReply())
         GTEST_SKIP() << row.Name << " charges no payment channel before it books";
+    if (c.Kind == ECaseKind::CustomerPaysLate && !road->LetsTheCustomerPayLate())
+        GTEST_SKIP() << row.Name << " shows the customer no code to scan";
     const bool faultsThePayment = c.Kind == ECaseKind::PaymentNotSent || c.Kind == ECaseKind::PaymentReplyCut;
     if (faultsThePayment && !road->FaultsItsPayment(c))
         GTEST_SKIP() << row.Name << " charges no payment channel it can fault so";

@@ -35,6 +35,7 @@ std::vector<TFaultCase> AllCases()
     cases.push_back({"PaidThenThePaymentsReplyLost", ECaseKind::PaymentReplyLost});
     cases.push_back({"ThePaymentNeverLeftTheTill", ECaseKind::PaymentNotSent});
     cases.push_back({"ThePaymentsReplyCutAfterItCharged", ECaseKind::PaymentReplyCut});
+    cases.push_back({"TheCustomerPaysAfterTheTillReadItUnpaid", ECaseKind::CustomerPaysLate});
     for (const auto &[name, stage, booked] : std::vector<std::tuple<const char *, S, bool>>{
              {"StoppedNumbered", S::Numbered, false},
              {"StoppedInFlightBooked", S::InFlight, true},

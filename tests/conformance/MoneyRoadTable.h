@@ -45,6 +45,10 @@ enum class ECaseKind {
     //! sent: the request reached the channel, so it is never a refusal; the payment is read back
     //! and the operation completed once
     PaymentReplyCut,
+    //! the customer scans the code the till shows, the wait ends without an answer, the till's
+    //! first read-back finds it unpaid and the customer pays right after that answer: a road that
+    //! believed that "not paid" without closing the code never learns of the money
+    CustomerPaysLate,
 };
 
 struct TFaultCase
@@ -122,6 +126,9 @@ public:
     //! (nothing listening at the channel's address; the channel's reply cut after it charged):
     //! true when it took the case.
     virtual bool FaultsItsPayment(const TFaultCase &) { return false; }
+    //! A road whose customer scans a code the till shows lets that customer pay late
+    //! (CustomerPaysLate): true when it took the case.
+    virtual bool LetsTheCustomerPayLate() { return false; }
 
     //! The cashier's road, once, with whatever the centre's fault plan holds.
     virtual void Run() = 0;
