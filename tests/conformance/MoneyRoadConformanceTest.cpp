@@ -42,7 +42,7 @@ void PlanCase(IMoneyRoad &road, const TFaultCase &c)
     using K = fakecenter::TenantFault::Kind;
     if (c.Kind == ECaseKind::PaymentReplyLost || c.Kind == ECaseKind::PaymentNotSent
         || c.Kind == ECaseKind::PaymentReplyCut || c.Kind == ECaseKind::SecondKeyAfterItsReadBack
-        || road.ActsOutOnItsDevice(c))
+        || c.Kind == ECaseKind::CustomerPaysLate || road.ActsOutOnItsDevice(c))
         return;
     fakecenter::TenantFault fault;
     switch (c.Kind) {
@@ -52,6 +52,7 @@ void PlanCase(IMoneyRoad &road, const TFaultCase &c)
     case ECaseKind::PaymentNotSent:
     case ECaseKind::PaymentReplyCut:
     case ECaseKind::SecondKeyAfterItsReadBack:
+    case ECaseKind::CustomerPaysLate:
         return;
     case ECaseKind::LostAfterBooking:
     case ECaseKind::ReadBackCannotAnswer:
@@ -166,6 +167,8 @@ TEST_P(MoneyRoadConformance, TheLedgerAndTheTillAgreeAndNothingMovesTwice)
     const bool keptForAPerson =
         (c.Kind == ECaseKind::RefusedAfterItsSideMoved || c.Kind == ECaseKind::DuplicateNumberToAFirstSend)
         && road->ItsSideMovedBeforeTheCall();
+    if (c.Kind == ECaseKind::CustomerPaysLate && !road->LetsTheCustomerPayLate())
+        GTEST_SKIP() << row.Name << " shows the customer no code to scan";
     const bool faultsThePayment = c.Kind == ECaseKind::PaymentNotSent || c.Kind == ECaseKind::PaymentReplyCut;
     if (faultsThePayment && !road->FaultsItsPayment(c))
         GTEST_SKIP() << row.Name << " charges no payment channel it can fault so";

@@ -65,6 +65,10 @@ enum class ECaseKind {
     //! login, never sent again by itself, until a person settles it (met only by such a road, which
     //! meets the plain refusal as this case)
     RefusedAfterItsSideMoved,
+    //! the customer scans the code the till shows, the wait ends without an answer, the till's
+    //! first read-back finds it unpaid and the customer pays right after that answer: a road that
+    //! believed that "not paid" without closing the code never learns of the money
+    CustomerPaysLate,
 };
 
 struct TFaultCase
@@ -160,6 +164,9 @@ public:
     //! Whether the till's side of the operation moved before the peer is called (the sale stored
     //! with the tender the call collects): its peer's refusal is then kept open for a person.
     virtual bool ItsSideMovedBeforeTheCall() const { return false; }
+    //! A road whose customer scans a code the till shows lets that customer pay late
+    //! (CustomerPaysLate): true when it took the case.
+    virtual bool LetsTheCustomerPayLate() { return false; }
 
     //! The cashier's road, once, with whatever the centre's fault plan holds.
     virtual void Run() = 0;

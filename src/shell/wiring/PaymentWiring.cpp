@@ -350,8 +350,10 @@ bool TTillCheckout::ShowOtherInOut()
         return localdb::GetPOSOrderService(false)->GenerateBizdayKey("OTHER_INOUT", "OTHER_INOUT_BILL_NO", book,
                                                                      branch, bizday);
     };
+    // a payment taken up after a restart may have been a code the customer can still pay, and the
+    // document keeps no mode: its "not paid" is believed only once that code is closed
     env.CheckOnlinePayResult = [this](const std::string &payNo) {
-        return params::OnlinePayQueries(OnlinePayServices()).CheckOnlinePayResult(payNo);
+        return params::OnlinePayQueries(OnlinePayServices()).ReadBackPaymentMadeIn(payNo, std::nullopt, std::string());
     };
     env.PseudoTill = [] { return params::TillPseudoOrderContext(); };
     env.InputSpecialNumber = [this](double &amount) {

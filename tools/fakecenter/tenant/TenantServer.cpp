@@ -3599,6 +3599,24 @@ void TenantServer::AddControlRoutes(FakeCenter &center)
                     PlanFault(Text(body["method"]), fault);
                     answer(res, {{"planned", true}});
                 });
+    // The fault plan emptied: every method answers normally again (a demo walk that planned a
+    // fault it never met need not restart the centre).
+    center.Post("/fakecenter/control/fault/clear",
+                [this, answer](const httplib::Request &, httplib::Response &res) {
+                    ClearFaults();
+                    answer(res, {{"cleared", true}});
+                });
+    // How the customer holding a QR code the till shows acts from now on ({"pays": "atTheWait",
+    // "afterTheWait", "afterTheReadBack", "never" or "declines"}; the tenant's data set "qrCustomer").
+    center.Post("/fakecenter/control/customer",
+                [this, answer](const httplib::Request &req, httplib::Response &res) {
+                    const json body = json::parse(req.body, nullptr, false);
+                    if (!body.is_object() || Text(At(body, "pays")).empty())
+                        return answer(res, {{"error", "pays wanted"}}, 400);
+                    Tenant(Text(At(body, "tenant")).empty() ? m_firstTenant : Text(body["tenant"]))
+                        .SetDataSet("qrCustomer", {{"pays", Text(body["pays"])}});
+                    answer(res, {{"set", true}});
+                });
     center.Post("/fakecenter/control/clock",
                 [this, answer](const httplib::Request &req, httplib::Response &res) {
                     const json body = json::parse(req.body, nullptr, false);
