@@ -254,6 +254,18 @@ TEST_F(CheckoutTest, AnOnlinePaymentThatFailsLateEndsLikeASaleAndKeepsAnUnstored
     std::filesystem::remove_all(folder);
 }
 
+//! The order's one line: one of kit 10 for 10.00.
+model::TPosOrderDetail *OneKitLine(model::TPosOrder &order)
+{
+    auto lines = std::make_unique<model::TPosOrderDetailArray>();
+    model::TPosOrderDetail *line = lines->Add();
+    line->ItemNum = 10;
+    line->OrderDetailAmount = 1;
+    line->OrderDetailPaymentMoney = 10.00;
+    order.SetPosOrderDetailArray(std::move(lines));
+    return line;
+}
+
 TEST_F(CheckoutTest, KitLinesShareTheLineMoneyAndTheLastComponentTakesTheRest)
 {
     model::TPosItem &a = FreeItem(11, 3.00);
@@ -278,12 +290,7 @@ TEST_F(CheckoutTest, KitLinesShareTheLineMoneyAndTheLastComponentTakesTheRest)
     PutCatalogue();
 
     model::TPosOrder &order = Model().CurrentOrder();
-    auto lines = std::make_unique<model::TPosOrderDetailArray>();
-    model::TPosOrderDetail *line = lines->Add();
-    line->ItemNum = 10;
-    line->OrderDetailAmount = 1;
-    line->OrderDetailPaymentMoney = 10.00;
-    order.SetPosOrderDetailArray(std::move(lines));
+    model::TPosOrderDetail *line = OneKitLine(order);
     ASSERT_TRUE(Model().PrepareKitAndLotLines(order));
     const model::TPosOrderKitDetailArray &made = *line->GetPosOrderKitDetailList();
     ASSERT_EQ(made.Count(), 3) << "no kit line for a component below 0.001 per kit";
@@ -337,17 +344,12 @@ TEST_F(CheckoutTest, AKitListFetchedAtCheckoutIsKeptOnTheLineAndReadFromIt)
         remote.KitReads = 0;
         serveKits();
         model::TPosOrder &order = Model().CurrentOrder();
-        auto lines = std::make_unique<model::TPosOrderDetailArray>();
-        model::TPosOrderDetail *line = lines->Add();
-        line->ItemNum = 10;
-        line->OrderDetailAmount = 1;
-        line->OrderDetailPaymentMoney = 10.00;
+        model::TPosOrderDetail *line = OneKitLine(order);
         model::TPosItem &own = *line->GetPosItem();
         own.ItemNum = 10;
         own.ItemType = 4;
         if (c.listOnTheLine)
             own.SetPOSItemKitList(model::CloneOf(remote.Kits));
-        order.SetPosOrderDetailArray(std::move(lines));
 
         for (int pass = 0; pass < 3; ++pass) {
             ASSERT_TRUE(Model().PrepareKitAndLotLines(order));
