@@ -17,9 +17,9 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
-#include <QLineEdit>
 #include <QTest>
 
 #include <filesystem>
@@ -478,6 +478,35 @@ TEST_F(PointPurchaseTest, OffscreenThePickersArrowsMoveTheCurrentCellAndItsKeypa
               }),
               "纸巾");
     EXPECT_TRUE(prompt.AllAnswered());
+}
+
+// Enter in the keyword box picks the current cell whether the keyboard shortcuts are on or not
+// (only the arrows wait for them); the keyword finds the goods in any case of its letters.
+TEST_F(PointPurchaseTest, OffscreenEnterInThePickersKeywordBoxPicksWithoutTheShortcuts)
+{
+    uitest::EnsureApp();
+    activity->GetPointOrderDetailArray()->Clear();
+    Goods(21, "洗衣液", 80, 0);
+    Goods(22, "纸巾", 30, 0);
+    for (bool shortcuts : {false, true}) {
+        SCOPED_TRACE(shortcuts ? "shortcuts on" : "shortcuts off");
+        ui::DialogContext context;
+        context.shortcutsShown = shortcuts;
+        PointGoodsPickerModel picker(BuildPointGoodsList(false, Sources()), Sources(), {}, true);
+        QTimer::singleShot(0, [] {
+            auto *shown = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+            ASSERT_NE(shown, nullptr);
+            auto *keyword = shown->findChild<QLineEdit *>("edtValue");
+            ASSERT_NE(keyword, nullptr);
+            QTest::keyClicks(keyword, "xyy");
+            QTest::keyClick(keyword, Qt::Key_Return);
+            if (shown->isVisible())
+                shown->reject();
+        });
+        EXPECT_TRUE(RunPointGoodsPicker(picker, context, &prompt));
+        ASSERT_NE(picker.Picked(), nullptr);
+        EXPECT_EQ(picker.Picked()->Name, "洗衣液");
+    }
 }
 
 } // namespace

@@ -256,6 +256,18 @@ TEST_F(CheckoutTest, AnOnlinePaymentThatFailsLateEndsLikeASaleAndKeepsAnUnstored
     std::filesystem::remove_all(folder);
 }
 
+//! The order's one line: one of kit 10 for 10.00.
+model::TPosOrderDetail *OneKitLine(model::TPosOrder &order)
+{
+    auto lines = std::make_unique<model::TPosOrderDetailArray>();
+    model::TPosOrderDetail *line = lines->Add();
+    line->ItemNum = 10;
+    line->OrderDetailAmount = 1;
+    line->OrderDetailPaymentMoney = 10.00;
+    order.SetPosOrderDetailArray(std::move(lines));
+    return line;
+}
+
 TEST_F(CheckoutTest, KitLinesShareTheLineMoneyAndTheLastComponentTakesTheRest)
 {
     model::TPosItem &a = FreeItem(11, 3.00);
@@ -280,12 +292,7 @@ TEST_F(CheckoutTest, KitLinesShareTheLineMoneyAndTheLastComponentTakesTheRest)
     PutCatalogue();
 
     model::TPosOrder &order = Model().CurrentOrder();
-    auto lines = std::make_unique<model::TPosOrderDetailArray>();
-    model::TPosOrderDetail *line = lines->Add();
-    line->ItemNum = 10;
-    line->OrderDetailAmount = 1;
-    line->OrderDetailPaymentMoney = 10.00;
-    order.SetPosOrderDetailArray(std::move(lines));
+    model::TPosOrderDetail *line = OneKitLine(order);
     ASSERT_TRUE(Model().PrepareKitAndLotLines(order));
     const model::TPosOrderKitDetailArray &made = *line->GetPosOrderKitDetailList();
     ASSERT_EQ(made.Count(), 3) << "no kit line for a component below 0.001 per kit";
@@ -304,6 +311,61 @@ TEST_F(CheckoutTest, KitLinesShareTheLineMoneyAndTheLastComponentTakesTheRest)
     prompt.ExpectMessage("远程读取包装打印失败！RemoteReadPackageItem接口尚未实现！");
     EXPECT_FALSE(Model().PrepareKitAndLotLines(order));
     EXPECT_TRUE(prompt.AllAnswered());
+}
+
+// A kit whose list the item cache lacks is asked of the server once: the list is kept on the
+// line's own copy of its item, which every later pass over the line reads, so an unreachable
+// server no longer stops the checkout of that line.
+TEST_F(CheckoutTest, AKitListFetchedAtCheckoutIsKeptOnTheLineAndReadFromIt)
+{
+    FreeItem(11, 4.00);
+    FreeItem(12, 6.00);
+    FreeItem(10, 10.00).ItemType = 4;
+    PutCatalogue();
+    const auto serveKits = [this] {
+        for (int component : {11, 12}) {
+            model::TPosItemKit *k = remote.Kits.Add();
+            k->ItemNum = 10;
+            k->KitItemNum = component;
+            k->PosItemKitAmount = 1;
+        }
+    };
+
+    struct Case
+    {
+        const char *name;
+        bool listOnTheLine;
+        int reads;
+    };
+    const Case cases[] = {
+        {"a list first fetched at checkout", false, 1},
+        {"the list the scan kept on the line", true, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        remote.KitReads = 0;
+        serveKits();
+        model::TPosOrder &order = Model().CurrentOrder();
+        model::TPosOrderDetail *line = OneKitLine(order);
+        model::TPosItem &own = *line->GetPosItem();
+        own.ItemNum = 10;
+        own.ItemType = 4;
+        if (c.listOnTheLine)
+            own.SetPOSItemKitList(model::CloneOf(remote.Kits));
+
+        for (int pass = 0; pass < 3; ++pass) {
+            ASSERT_TRUE(Model().PrepareKitAndLotLines(order));
+            const model::TPosOrderKitDetailArray &made = *line->GetPosOrderKitDetailList();
+            ASSERT_EQ(made.Count(), 2) << "pass " << pass;
+            EXPECT_DOUBLE_EQ(made.GetItems(0)->OrderKitDetailPaymentMoney, 4.00);
+            EXPECT_EQ(made.GetItems(1)->ItemNum, 12);
+            // the server is asked no more, answering or not
+            remote.Kits.Clear();
+        }
+        EXPECT_EQ(remote.KitReads, c.reads);
+        ASSERT_NE(line->PeekPosItem()->PeekPOSItemKitList(), nullptr);
+        EXPECT_EQ(line->PeekPosItem()->PeekPOSItemKitList()->Count(), 2);
+    }
 }
 
 TEST_F(CheckoutTest, KitLinesPassWritesTheSalespersonOnEveryLineEvenWhenItStops)
