@@ -363,6 +363,11 @@ std::optional<std::string> QtPrompt::chooseText(const std::vector<std::string> &
     return RunChooser(items, texts::kChooseCaption);
 }
 
+std::optional<std::string> QtPrompt::chooseTextFor(const std::string &caption, const std::vector<std::string> &items)
+{
+    return RunChooser(items, caption);
+}
+
 std::optional<std::size_t> QtPrompt::selectCombo(const std::vector<std::string> &items)
 {
     const std::vector<std::string> choices = core::ChoiceGridModel::ComboChoices(items);

@@ -277,10 +277,42 @@ void PostPartnerPoints(std::unique_ptr<model::TVqdPointRequest> request, const P
 //! The login's part in a partner request: one its job still sends is left to the job; one that was
 //! never sent, or settled, has nothing left; one that may have reached the programme stays open,
 //! marked for a person, who checks the programme's records and closes it by hand.
+// --- a manager's finding (the closing by hand) -----------------------------------------------
+
+//! The programme answers no read of what it booked, so only a person's finding settles a request
+//! whose outcome was not learnt: found taken, the sale's tender stands as paid; found not taken,
+//! the tender the sale holds as paid (or the points a return gave back) is named, with its
+//! amount, to be settled with the customer another way. Nothing when no finding is given.
+std::optional<TMoneyResolution> PartnerPointsByFinding(TMoneyEntry &entry)
+{
+    const services::EHeld found = services::TStandInAnswer::For(services::EHeld::CannotTell);
+    if (found == services::EHeld::CannotTell || entry.Stage == TMoneyStage::Numbered)
+        return std::nullopt;
+    const auto *request = entry.RecordAs<model::TVqdPointRequest>();
+    if (found == services::EHeld::Held) {
+        core::LogInfo((request ? PartnerWhat(*request) : "积分抵扣[" + entry.DocumentNum + "]") + "经人工核实已完成");
+        return TMoneyResolution::Completed;
+    }
+    const double money = request ? std::fabs(request->Money) : entry.Amount.value_or(0);
+    const bool refund = request && request->Money <= 0.001;
+    const std::string settle =
+        refund ? core::Format("退货单[%s]的积分抵扣退款[%.2f]合作方未退回，请向合作方核实后为顾客处理", entry.DocumentNum,
+                              money)
+               : core::Format("销售单[%s]的积分抵扣[%.2f]合作方未扣除，请向顾客另行收取%.2f元", entry.DocumentNum, money,
+                              money);
+    AddCompletedNote(entry, settle);
+    core::LogWarn(settle);
+    return TMoneyResolution::Done;
+}
+
+// ---------------------------------------------------------------------------------------------
+
 TMoneyResolution ResolvePartnerPoints(TMoneyEntry &entry, const TMoneyJournal &journal)
 {
     if (BeingSent(PartnerClaim(entry.DocumentNum)))
         return TMoneyResolution::Pending;
+    if (const std::optional<TMoneyResolution> settled = PartnerPointsByFinding(entry))
+        return *settled;
     if (!MayHaveMoved(entry.Stage))
         return TMoneyResolution::Done;
     if (!CheckedByHand(entry))
@@ -310,8 +342,12 @@ TMoneyResolution ResolveSalePoints(TMoneyEntry &entry, const TMoneyJournal &jour
         return TMoneyResolution::Pending;
     }
     // the centre keeps nothing else to ask: the same bill number sent again is the read-back
-    const services::TPeerOutcome outcome =
+    services::TPeerOutcome outcome =
         services::rpc::AddPointOutcome(members, Session().BookCode(), *point, EarnedOf(entry), true);
+    // (a manager's finding that the centre holds the posting answers for a resend that cannot
+    // tell: the closing by hand; found not held, it waits for the next resend)
+    if (outcome.IsUnknown() && services::TStandInAnswer::For(services::EHeld::CannotTell) == services::EHeld::Held)
+        outcome = services::TPeerOutcome::Done({});
     LogSettled(*point, outcome);
     if (outcome.IsDone())
         return TMoneyResolution::Completed;
