@@ -365,7 +365,12 @@ std::optional<std::string> QtPrompt::chooseText(const std::vector<std::string> &
 
 std::optional<std::string> QtPrompt::chooseTextFor(const std::string &caption, const std::vector<std::string> &items)
 {
-    return RunChooser(items, caption);
+    ChoiceGridLook look;
+    look.heading = caption;
+    TFrmSelectCombox dialog(items, caption, DialogsContext(), look, m_parent);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dialog.Chosen();
 }
 
 std::optional<std::size_t> QtPrompt::selectCombo(const std::vector<std::string> &items)

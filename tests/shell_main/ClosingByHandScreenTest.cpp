@@ -66,6 +66,8 @@ public:
 
     std::vector<std::string> Boxes;
     std::vector<std::string> ChooserCaptions;
+    //! What the chooser shows above its cells (a window manager that draws no caption).
+    std::vector<std::string> ChooserHeadings;
     std::vector<std::string> ChooserCells;
 
 private:
@@ -78,6 +80,8 @@ private:
         shown->setProperty("answered", true);
         if (auto *chooser = dynamic_cast<ui::TFrmSelectCombox *>(shown)) {
             ChooserCaptions.push_back(chooser->windowTitle().toStdString());
+            const auto *heading = chooser->findChild<QLabel *>("lblHeading");
+            ChooserHeadings.push_back(heading ? heading->text().toStdString() : std::string());
             for (int c = 0; c < 2; ++c)
                 ChooserCells.push_back(chooser->Cell(0, c)->text().trimmed().toStdString());
             chooser->Cell(0, m_finding == "资金已发生" ? 0 : 1)->click();
@@ -170,6 +174,7 @@ TEST_F(ClosingByHandScreenTest, TheChooserNamesTheOperationAndTheFindingDoesWhat
 
         ASSERT_EQ(hands.ChooserCaptions.size(), 1u);
         EXPECT_EQ(hands.ChooserCaptions.front(), "手工关闭[卡存款]单号[D7]金额[50.00]");
+        EXPECT_EQ(hands.ChooserHeadings, hands.ChooserCaptions) << "named inside the window too";
         EXPECT_EQ(hands.ChooserCells, (std::vector<std::string>{"资金已发生", "资金未发生"}))
             << "the two findings, no number pad";
         ASSERT_EQ(hands.Boxes.size(), 4u) << ::testing::PrintToString(hands.Boxes);

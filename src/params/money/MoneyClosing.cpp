@@ -181,8 +181,12 @@ EHandClosed CloseMoneyOpByHand(const TMoneyJournal &journal, const fs::path &fil
                                                                          : services::EHeld::NotHeld);
     StartMoneyResolvePass();
     const TMoneyResolution resolved = ResolveMoneyOp(entry, journal);
-    if (told)
+    if (told) {
         *told = CompletedNoteOf(entry);
+        // what the road did for the finding, when it booked or finished the operation
+        if (resolved == TMoneyResolution::Completed)
+            *told = std::string("系统已按核实结果完成该操作的记录") + (told->empty() ? "。" : "；" + *told);
+    }
     if (!IsSettled(resolved) && answer.Taken()) {
         // the road took the finding, and what it does for it waits for its peer: kept, finished
         // by the next resolve by the same finding
