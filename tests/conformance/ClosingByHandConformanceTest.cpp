@@ -1,8 +1,7 @@
 // The closing by hand as a case of every row: the road's money call lost (after the peer booked,
 // or before it) and every read-back of it failing, so that what is left open is left for a
-// person; a manager closes it with what he found (what the peer's ledger and the customer's
-// payment hold: "资金已发生" where either holds the money, "资金未发生" where neither does), the
-// read-back still failing; once the peer answers, the next login finds nothing open, and the
+// person; a manager closes it with what he found (what the peer's ledger holds: "资金已发生" where
+// it holds the booking, "资金未发生" where it does not), the read-back still failing; once the peer answers, the next login finds nothing open, and the
 // till's records, the peer's ledger and the customer's payment hold what the finding says
 // (moved: the peer's booking, recorded by the till once; not moved: nothing recorded that the
 // peer does not hold). A row whose read-back or own store settles the case leaves nothing for a
@@ -97,7 +96,8 @@ TEST_P(ClosingByHand, TheRoadDoesWhatTheManagerFound)
     TFaultCase c;
     c.Name = booked ? "readBackCannotAnswer" : "lostBeforeBooking";
     c.Kind = booked ? ECaseKind::ReadBackCannotAnswer : ECaseKind::LostBeforeBooking;
-    c.Transport = fakecenter::TenantFault::Kind::DropBeforeReply;
+    // booked and its reply lost on the way back, or lost on its way out (a 502 carries nothing out)
+    c.Transport = booked ? fakecenter::TenantFault::Kind::DropBeforeReply : fakecenter::TenantFault::Kind::Http502;
     if (!road->Meets(c))
         GTEST_SKIP() << row.Name << " does not meet " << c.Name;
     if (std::count(kCrashesWithItsReadBackFailingFirst.begin(), kCrashesWithItsReadBackFailingFirst.end(), row.Name))
@@ -126,8 +126,9 @@ TEST_P(ClosingByHand, TheRoadDoesWhatTheManagerFound)
     const TRoadFacts before = road->Facts();
     SCOPED_TRACE(::testing::Message() << "before the closing: " << before);
     EXPECT_GT(before.Open, 0);
-    // what the manager finds in the peer's statement and the channel's
-    const bool moved = before.CentreBookings > 0 || before.CustomerPayments > 0;
+    // what the manager finds in the peer's statement, of what its read-back could not tell (the
+    // customer's payment at a channel is read back by the channel itself, which answers here)
+    const bool moved = before.CentreBookings > 0;
     for (const auto &[dir, op] : left) {
         const params::TMoneyJournal journal(dir);
         std::string told;
@@ -155,6 +156,62 @@ TEST_P(ClosingByHand, TheRoadDoesWhatTheManagerFound)
 }
 
 INSTANTIATE_TEST_SUITE_P(Roads, ClosingByHand, ::testing::ValuesIn(AllClosingCases()), ClosingCaseName);
+
+//! A partner programme's deduction and its refund keep nothing the till can read back: every
+//! request whose reply was lost is left for a person. Found taken, the sale's tender stands as the
+//! programme's booking; found not taken, the closing names the tender to collect from the
+//! customer (the refund: the points to give back), with its number and amount.
+TEST(ClosingByHandOfPartnerPoints, TakenTheTenderStandsNotTakenItIsNamedToBeCollected)
+{
+    struct Case
+    {
+        const char *row;
+        bool booked;
+        const char *told; //!< what the manager is left to settle; empty: nothing
+    };
+    const Case cases[] = {
+        {"partnerPointsDeduct", true, ""},
+        {"partnerPointsDeduct", false, "销售单[5-0300]的积分抵扣[3.00]合作方未扣除，请向顾客另行收取3.00元"},
+        {"partnerPointsRefund", true, ""},
+        {"partnerPointsRefund", false, "退货单[5-0300C]的积分抵扣退款[3.00]合作方未退回，请向合作方核实后为顾客处理"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.row) + (c.booked ? " booked" : " not booked"));
+        const auto row = std::find_if(Rows().begin(), Rows().end(), [&](const TRoadRow &r) { return r.Name == c.row; });
+        ASSERT_NE(row, Rows().end());
+        const std::unique_ptr<IMoneyRoad> road = row->Make();
+        TJournalsWritten journals;
+        // booked and its reply lost on the way back, or lost on its way out (a 502 carries nothing out)
+        fakecenter::TenantFault lost{c.booked ? fakecenter::TenantFault::Kind::DropBeforeReply
+                                              : fakecenter::TenantFault::Kind::Http502};
+        lost.AfterEffect = c.booked;
+        road->Centre().PlanFault(road->MoneyMethod(), lost);
+        road->Run();
+        road->Login();
+        ASSERT_EQ(road->Facts().Open, 1);
+        std::vector<std::string> told;
+        for (const std::filesystem::path &dir : journals.ProgramDirs()) {
+            const params::TMoneyJournal journal(dir);
+            for (const params::TOpenMoneyOp &op : params::HandClosableMoneyOps(journal)) {
+                std::string left;
+                EXPECT_EQ(params::CloseMoneyOpByHand(journal, op.JournalFile,
+                                                     c.booked ? params::EHandFinding::Moved
+                                                              : params::EHandFinding::NotMoved,
+                                                     "店长王", &left),
+                          params::EHandClosed::Closed);
+                told.push_back(left);
+            }
+        }
+        ASSERT_EQ(told.size(), 1u);
+        EXPECT_EQ(told.front(), c.booked ? "系统已按核实结果完成该操作的记录。" : c.told);
+        road->Login();
+        const TRoadFacts last = road->Facts();
+        EXPECT_EQ(last.Open, 0) << last;
+        EXPECT_EQ(last.CentreBookings, c.booked ? 1 : 0) << last;
+        EXPECT_EQ(last.TillRecords, last.CentreBookings) << "the till holds the deduction as the programme does: " << last;
+        EXPECT_EQ(road->Centre().JournalOf(road->MoneyMethod()).size(), 1u) << "never sent again";
+    }
+}
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(ClosingByHand);
 
 } // namespace

@@ -290,7 +290,7 @@ std::optional<TMoneyResolution> PartnerPointsByFinding(TMoneyEntry &entry)
         return std::nullopt;
     const auto *request = entry.RecordAs<model::TVqdPointRequest>();
     if (found == services::EHeld::Held) {
-        core::LogInfo((request ? PartnerWhat(*request) : "积分抵扣[" + entry.DocumentNum + "]") + "经人工核实已完成");
+        core::LogInfo((request ? PartnerWhat(*request) : "积分抵扣[" + entry.DocumentNum + "]") + "已完成（经人工核实）");
         return TMoneyResolution::Completed;
     }
     const double money = request ? std::fabs(request->Money) : entry.Amount.value_or(0);

@@ -72,6 +72,16 @@ std::string DetailsWithClosing(const TMoneyEntry &entry, EHandFinding finding, c
     return details.dump(-1, ' ', false, services::TJsonValue::error_handler_t::replace);
 }
 
+//! The details with the closing marked answered: a road took the finding once.
+std::string WithFindingAnswered(const TMoneyEntry &entry)
+{
+    services::TJsonValue details = services::TJsonValue::parse(entry.Details, nullptr, false);
+    if (!details.is_object() || !details.contains(kClosedByHandDetail) || !details[kClosedByHandDetail].is_object())
+        return entry.Details;
+    details[kClosedByHandDetail]["answered"] = true;
+    return details.dump(-1, ' ', false, services::TJsonValue::error_handler_t::replace);
+}
+
 //! The member of the details a road's answer keeps for the manager (the completed note).
 std::string CompletedNoteOf(const TMoneyEntry &entry)
 {
@@ -116,6 +126,13 @@ void KeepClosed(const TMoneyJournal &journal, const fs::path &file, const TMoney
 const char *HandFindingText(EHandFinding finding)
 {
     return finding == EHandFinding::Moved ? kMovedText : kNotMovedText;
+}
+
+std::optional<services::EHeld> HandFindingToAnswer(const TMoneyEntry &entry)
+{
+    if (entry.Details.find("\"answered\"") != std::string::npos)
+        return std::nullopt;
+    return HandFindingOf(entry);
 }
 
 std::optional<services::EHeld> HandFindingOf(const TMoneyEntry &entry)
@@ -188,8 +205,16 @@ EHandClosed CloseMoneyOpByHand(const TMoneyJournal &journal, const fs::path &fil
             *told = std::string("系统已按核实结果完成该操作的记录") + (told->empty() ? "。" : "；" + *told);
     }
     if (!IsSettled(resolved) && answer.Taken()) {
-        // the road took the finding, and what it does for it waits for its peer: kept, finished
-        // by the next resolve by the same finding
+        // the road took the finding, and what it does after it waits for its peer: the finding is
+        // marked answered (no later resolve takes it again) and the rest is finished by the next
+        // resolve as the road's own read-backs find it
+        try {
+            TMoneyEntry kept = TMoneyJournal::Read(file);
+            kept.Details = WithFindingAnswered(kept);
+            journal.Write(kept);
+        } catch (const std::exception &e) {
+            Session().Log().LogError(core::Format("资金操作[%s]核实结果标记失败：%s", entry.DocumentNum, e.what()));
+        }
         Session().Log().LogWarn(core::Format("资金操作%s已由[%s]核实（%s），待系统按核实结果完成：%s", LinesOf(ops),
                                              closedBy, HandFindingText(finding), entry.LastError));
         return EHandClosed::FindingKept;

@@ -57,6 +57,9 @@ enum class EHandClosed {
 //! The finding a manager gave for the entry (kept in its details), as the read-back's answer it
 //! stands in for; none for an entry without one.
 std::optional<services::EHeld> HandFindingOf(const TMoneyEntry &entry);
+//! The same while no road took it yet (a stop before the closing's resolve): what a resolve gives
+//! the entry's read-backs; none once answered.
+std::optional<services::EHeld> HandFindingToAnswer(const TMoneyEntry &entry);
 
 //! The open operations of the journal, each with its journal file, that a person may close: what
 //! the journal holds open without a finding kept already (an operation of a road's own store is

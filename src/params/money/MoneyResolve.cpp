@@ -312,10 +312,10 @@ TMoneyResolution ResolveOne(TMoneyEntry &entry, const TMoneyJournal &journal, bo
     const TMoneyResolver resolver = ResolverOf(entry.Kind);
     if (!resolver)
         return TMoneyResolution::Pending;
-    // a manager's finding kept on the entry answers for every read-back of it that cannot tell,
-    // at this resolve and every later one until the operation completes
+    // a manager's finding kept on the entry, not yet taken by its road (a stop before the
+    // closing's resolve ran), answers for its read-back that cannot tell
     std::optional<services::TStandInAnswer> finding;
-    if (const std::optional<services::EHeld> found = HandFindingOf(entry);
+    if (const std::optional<services::EHeld> found = HandFindingToAnswer(entry);
         found && !services::TStandInAnswer::Living())
         finding.emplace(*found);
     try {

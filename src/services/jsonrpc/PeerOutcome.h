@@ -94,10 +94,12 @@ enum class EHeld
 };
 
 //! A person's finding of one operation's money (a manager's closing by hand, after he checked the
-//! channel's statement or the card's ledger): while one lives on this thread, every read-back of
-//! that operation that cannot tell answers the finding instead, so the road does exactly what it
-//! does for a read-back that found the money held, or proven not held. Made only around the
-//! resolve of the one entry the finding was given for.
+//! channel's statement or the card's ledger): while one lives on this thread, the first read-back
+//! of that operation that cannot tell answers the finding instead, so the road does exactly what
+//! it does for a read-back that found the money held, or proven not held. It answers once: the
+//! finding is of the money, and a later read-back (the centre's record of a payment found taken)
+//! is bookkeeping that only its peer settles. Made only around the resolve of the one entry the
+//! finding was given for.
 class TStandInAnswer
 {
 public:
@@ -119,7 +121,8 @@ public:
     //! The answer a read-back gives: its own, or the living finding in place of CannotTell.
     static EHeld For(EHeld answer)
     {
-        if (answer != EHeld::CannotTell || !t_current || t_current->m_found == EHeld::CannotTell)
+        if (answer != EHeld::CannotTell || !t_current || t_current->m_found == EHeld::CannotTell
+            || t_current->m_taken)
             return answer;
         t_current->m_taken = true;
         return t_current->m_found;
