@@ -130,7 +130,9 @@ const char *HandFindingText(EHandFinding finding)
 
 std::optional<services::EHeld> HandFindingToAnswer(const TMoneyEntry &entry)
 {
-    if (entry.Details.find("\"answered\"") != std::string::npos)
+    // most entries carry no closing: one look for its member is all they cost
+    if (entry.Details.find(kClosedByHandDetail) == std::string::npos
+        || entry.Details.find("\"answered\"") != std::string::npos)
         return std::nullopt;
     return HandFindingOf(entry);
 }
