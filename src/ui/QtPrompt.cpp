@@ -363,6 +363,16 @@ std::optional<std::string> QtPrompt::chooseText(const std::vector<std::string> &
     return RunChooser(items, texts::kChooseCaption);
 }
 
+std::optional<std::string> QtPrompt::chooseTextFor(const std::string &caption, const std::vector<std::string> &items)
+{
+    ChoiceGridLook look;
+    look.heading = caption;
+    TFrmSelectCombox dialog(items, caption, DialogsContext(), look, m_parent);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dialog.Chosen();
+}
+
 std::optional<std::size_t> QtPrompt::selectCombo(const std::vector<std::string> &items)
 {
     const std::vector<std::string> choices = core::ChoiceGridModel::ComboChoices(items);

@@ -73,6 +73,7 @@ public:
     std::optional<double>
     inputNumeric(const std::string &caption, const std::string &prompt, double initial) override;
     std::optional<std::string> chooseText(const std::vector<std::string> &items) override;
+    std::optional<std::string> chooseTextFor(const std::string &caption, const std::vector<std::string> &items) override;
     std::optional<std::size_t> selectCombo(const std::vector<std::string> &items) override;
     std::optional<std::string> selectCustomerGroup() override;
     std::unique_ptr<core::IProgress> progress(const std::string &title, int maximum) override;

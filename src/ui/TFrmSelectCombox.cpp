@@ -4,6 +4,7 @@
 
 #include <QGridLayout>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -72,6 +73,13 @@ TFrmSelectCombox::TFrmSelectCombox(const std::vector<std::string> &items,
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
+    if (!look.heading.empty()) {
+        auto *heading = new QLabel(Q(look.heading), this);
+        heading->setObjectName("lblHeading");
+        heading->setWordWrap(true);
+        heading->setFont(font);
+        layout->addWidget(heading);
+    }
     layout->addWidget(scroll, 1);
     layout->addWidget(close, 0, Qt::AlignRight);
     InstallKeyRouting();

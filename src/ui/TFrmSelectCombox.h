@@ -29,6 +29,9 @@ struct ChoiceGridLook
     std::string gridName = "asgPayment";
     //! Cell texts in size 12 (the text chooser); otherwise the dialog's font.
     bool largeText = true;
+    //! What is chosen for, shown above the cells (a till whose window manager draws no caption
+    //! still names it); empty: nothing above them.
+    std::string heading;
 };
 
 class TFrmSelectCombox : public TouchDialog

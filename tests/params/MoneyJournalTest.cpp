@@ -840,17 +840,14 @@ TEST_F(MoneyJournalTest, AnOperationNoReadBackSettlesIsClosedByAManagerWithTheRi
         testsupport::ScriptedPrompt prompt;
         prompt.Expect(PromptKind::Confirm).Answer(true);
         if (c.closes) {
-            prompt.Expect(PromptKind::LongMessage);
-            prompt.Expect(PromptKind::InputNumberString).Answer("1");
+            // each open operation in turn, named in its chooser's caption
             prompt.Expect(PromptKind::ChooseText).Answer(c.finding);
             prompt.Expect(PromptKind::Confirm).Answer(true);
             prompt.Expect(PromptKind::Message);
-            // done for now: the next pick is cancelled, or nothing is left to pick
-            if (std::string(c.closes) == "H1") {
-                prompt.Expect(PromptKind::LongMessage);
-                prompt.Expect(PromptKind::InputNumberString).Cancel();
-            } else
-                prompt.Expect(PromptKind::Message, "没有未完成的资金操作了。");
+            // H2 left for now; then what is still open, and why
+            if (std::string(c.closes) == "H1")
+                prompt.Expect(PromptKind::ChooseText).Cancel();
+            prompt.Expect(PromptKind::LongMessage);
         }
         OfferClosingByHand(journal, prompt, &dialog);
         EXPECT_TRUE(prompt.AllAnswered());
@@ -861,6 +858,19 @@ TEST_F(MoneyJournalTest, AnOperationNoReadBackSettlesIsClosedByAManagerWithTheRi
             continue;
         }
         const std::string number = c.closes;
+        std::vector<testsupport::PromptRecord> choosers;
+        std::copy_if(prompt.Shown().begin(), prompt.Shown().end(), std::back_inserter(choosers),
+                     [](const testsupport::PromptRecord &r) { return r.kind == PromptKind::ChooseText; });
+        ASSERT_FALSE(choosers.empty());
+        EXPECT_THAT(choosers.front().caption, ::testing::AllOf(HasSubstr("手工关闭"), HasSubstr("[卡存款]单号[" + number + "]"),
+                                                            HasSubstr("金额[50.00]")));
+        EXPECT_EQ(choosers.front().text, "资金已发生|资金未发生");
+        const std::string stillOpen = prompt.Texts(PromptKind::LongMessage).back();
+        if (number == "H1")
+            EXPECT_THAT(stillOpen, ::testing::AllOf(HasSubstr("以下资金操作仍未完成："), HasSubstr("单号[H2]"),
+                                                    HasSubstr("（未手工关闭）")));
+        else
+            EXPECT_EQ(stillOpen, "未完成的资金操作已全部处理。");
         EXPECT_THAT(prompt.Texts(PromptKind::Confirm).back(),
                     ::testing::AllOf(HasSubstr("[卡存款]单号[" + number + "]"), HasSubstr("金额[50.00]"),
                                      HasSubstr(c.finding)));
@@ -890,7 +900,13 @@ TEST_F(MoneyJournalTest, AnOperationNoReadBackSettlesIsClosedByAManagerWithTheRi
         EXPECT_THAT(login(), Not(HasSubstr("单号[" + number + "]"))) << "the next login no longer names it";
     }
     EXPECT_EQ(login(), "") << "nothing left to name";
-    EXPECT_EQ(Calls("CardRPC.deposit"), 0u) << "a closing by hand sends nothing";
+    // the finding answered the read-back that could not: H1's deposit, found held at the centre,
+    // is the till's record as that read-back would have made it; H2's payment, found not taken,
+    // closed with nothing booked and nothing sent
+    EXPECT_EQ(Calls("CardRPC.deposit"), 0u) << "nothing sent again";
+    const auto deposits = LocalDeposits();
+    ASSERT_EQ(deposits->Count(), 1);
+    EXPECT_EQ((*deposits)[0]->DepositFid, "H1");
 }
 
 //! An operation the till can still settle by itself is read back first: the manager's closing

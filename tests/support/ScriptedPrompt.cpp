@@ -425,6 +425,13 @@ std::optional<std::string> ScriptedPrompt::chooseText(const std::vector<std::str
     return AnswerAs<std::string>(Ask(record), record);
 }
 
+std::optional<std::string> ScriptedPrompt::chooseTextFor(const std::string &caption,
+                                                         const std::vector<std::string> &items)
+{
+    PromptRecord record{PromptKind::ChooseText, caption, Joined(items), {}};
+    return AnswerAs<std::string>(Ask(record), record);
+}
+
 std::optional<std::size_t> ScriptedPrompt::selectCombo(const std::vector<std::string> &items)
 {
     PromptRecord record{PromptKind::SelectCombo, texts::kChooseCaption, Joined(items), {}};

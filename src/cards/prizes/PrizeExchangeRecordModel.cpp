@@ -635,6 +635,8 @@ std::optional<params::TMoneyResolution> ReadBackPrizeRefund(params::TMoneyEntry 
             seen = services::TPeerOutcome::Unknown(e.what());
         }
     }
+    // (a manager's finding answers for a read-back that cannot tell: the closing by hand)
+    seen = services::WithStandIn(std::move(seen));
     if (seen.IsDone()) {
         core::LogInfo(what + "回查已退款，继续完成");
         // the money went back: the income the saves book is the payout, as the screen books it
@@ -663,7 +665,8 @@ std::optional<params::TMoneyResolution> ReadBackPrizePayment(params::TMoneyEntry
                                                              const PrizeExchangePorts &ports, double money)
 {
     const std::string what = core::Format("兑奖[%s]支付单号[%s]", entry.DocumentNum, entry.PaymentRef);
-    const services::TPeerOutcome seen = PrizePaymentHeld(ports, entry);
+    // (a manager's finding answers for a read-back that cannot tell: the closing by hand)
+    const services::TPeerOutcome seen = services::WithStandIn(PrizePaymentHeld(ports, entry));
     if (seen.IsDone()) {
         if (seen.Proof.Amount && std::fabs(*seen.Proof.Amount - money) > 0.001) {
             // the service took another amount under this number: nothing here proves this exchange

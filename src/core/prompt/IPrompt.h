@@ -119,6 +119,13 @@ public:
     // --- Touch choosers ----------------------------------------------------------------------
     //! One of the texts, tapped in a grid of five buttons a row.
     virtual std::optional<std::string> chooseText(const std::vector<std::string> &items) = 0;
+    //! The same under a caption of its own that names what is chosen for (the operation a
+    //! manager closes by hand); a prompt without captions asks as chooseText.
+    virtual std::optional<std::string> chooseTextFor(const std::string &caption, const std::vector<std::string> &items)
+    {
+        (void)caption;
+        return chooseText(items);
+    }
     //! A combo box's item index: the first item equal to the chosen text. Empty items are not
     //! offered; with none, nothing is shown.
     virtual std::optional<std::size_t> selectCombo(const std::vector<std::string> &items) = 0;

@@ -1,5 +1,9 @@
 #include "params/members/CardOpResolvers.h"
 
+#include "core/ErrorTexts.h"
+#include "model/cards.h"
+#include "params/payment/PaymentRules.h"
+
 #include "core/Format.h"
 #include "core/SecretMask.h"
 #include "localdb/factory/ServiceFactories.h"
@@ -82,10 +86,20 @@ TMoneyResolution ResolveSteps(TMoneyEntry &entry, const TMoneyJournal &journal, 
         try {
             held = steps.ReadBack(*record);
         } catch (const std::exception &e) {
-            // Nothing is known of the record: it waits for a read that answers.
-            journal.Note(entry, e.what());
-            log.LogError(what + "远程校验失败：" + e.what());
-            return TMoneyResolution::Pending;
+            // a person's finding answers for the read that cannot (the closing by hand): held, the
+            // centre holds the record as sent; not held, it goes out as below
+            switch (services::TStandInAnswer::For(services::EHeld::CannotTell)) {
+            case services::EHeld::Held:
+                held = model::CloneOf(*record);
+                break;
+            case services::EHeld::NotHeld:
+                break;
+            case services::EHeld::CannotTell:
+                // Nothing is known of the record: it waits for a read that answers.
+                journal.Note(entry, e.what());
+                log.LogError(what + "远程校验失败：" + e.what());
+                return TMoneyResolution::Pending;
+            }
         }
         if (held && steps.Same(*held, *record)) {
             log.LogInfo(what + "远程已保存");
@@ -185,7 +199,8 @@ std::optional<TMoneyResolution> ReadBackPaymentFirst(TMoneyEntry &entry, const T
     // The payment's channel was called and its answer never came: the money may be taken. Only
     // the road's own read-back of that payment settles it; else it stays open and named.
     std::string why;
-    const services::EHeld held = readBack ? readBack(entry, why) : services::EHeld::CannotTell;
+    const services::EHeld held =
+        services::TStandInAnswer::For(readBack ? readBack(entry, why) : services::EHeld::CannotTell);
     if (held == services::EHeld::NotHeld) {
         log.LogInfo(what + "回查未付款，已取消");
         return TMoneyResolution::Done;
@@ -530,5 +545,65 @@ TCardOpServices TillCardOpServices()
     };
     return services;
 }
+
+// --- an older till's card operations left at "intent" --------------------------------------
+
+namespace {
+
+//! The card screens' pay types charged at the bank terminal (the 触联 codes among the partner
+//! types): the terminal's log, or its slip, shows whether the money was taken.
+bool ChargedAtTheTerminal(const std::string &type)
+{
+    static const char *const kTerminalTypes[] = {"银联卡",       "农信支付宝",     "农信微信支付",   "农信云闪付",
+                                                 "丰收互联",     "农信线上结算",   "触联预付卡支付", "触联一卡通支付"};
+    return std::find(std::begin(kTerminalTypes), std::end(kTerminalTypes), type) != std::end(kTerminalTypes)
+           || IsPartnerPaymentTypeName(type);
+}
+
+//! An older till's operation left at "intent": a deposit, renewal or replacement whose record
+//! names a charge channel (an online payment, the bank terminal) may have stopped inside that
+//! charge, which that till never marked, so it is in flight under the number the charge went out
+//! under (an online payment's pay number, as the till builds it when the record holds none; a
+//! terminal's, the operation's own) and read back; any other stays numbered: nothing went out.
+void AdoptOlderCardIntent(TMoneyEntry &entry)
+{
+    const model::TROComplexType *record = entry.Records.empty() ? nullptr : entry.Records.front().get();
+    std::string type;
+    std::string payNo;
+    if (const auto *deposit = dynamic_cast<const model::TCardDeposit *>(record)) {
+        type = deposit->DepositPaymentTypeName;
+        payNo = deposit->DepositPayNo.empty() ? deposit->DepositFid : deposit->DepositPayNo;
+    } else if (const auto *renewal = dynamic_cast<const model::TRelatCard *>(record)) {
+        type = renewal->RelatCardPaymentTypeName;
+        payNo = renewal->RelatCardPayNo.empty() ? "C" + renewal->RelatCardFid : renewal->RelatCardPayNo;
+    } else if (const auto *replacement = dynamic_cast<const model::TReplaceCard *>(record)) {
+        type = replacement->ReplaceCardPaymentTypeName;
+        payNo = replacement->ReplaceCardPayNo.empty() ? "B" + replacement->ReplaceCardFid : replacement->ReplaceCardPayNo;
+    } else {
+        return;
+    }
+    if (!entry.Peer.empty())
+        return;
+    if (core::IsOnlinePaymentType(type)) {
+        entry.Peer = cardpeer::kOnlinePayment;
+        if (entry.PaymentRef.empty())
+            entry.PaymentRef = payNo;
+    } else if (ChargedAtTheTerminal(type)) {
+        entry.Peer = cardpeer::kTerminal;
+        if (entry.PaymentRef.empty())
+            entry.PaymentRef = entry.DocumentNum;
+    } else {
+        return;
+    }
+    entry.Stage = TMoneyStage::InFlight;
+}
+
+//! The card screens wrote the older till's "intent" files: their road places them.
+const bool kOlderCardIntentRegistered = [] {
+    RegisterOlderIntentAdoption(AdoptOlderCardIntent);
+    return true;
+}();
+
+} // namespace
 
 } // namespace params

@@ -315,6 +315,36 @@ void PostPartnerPoints(std::unique_ptr<model::TVqdPointRequest> request, const P
         ReleaseSending(claim);
 }
 
+// --- a manager's finding (the closing by hand) -----------------------------------------------
+
+//! The programme answers no read of what it booked, so only a person's finding settles a request
+//! whose outcome was not learnt: found taken, the sale's tender stands as paid; found not taken,
+//! the tender the sale holds as paid (or the points a return gave back) is named, with its
+//! amount, to be settled with the customer another way. Nothing when no finding is given.
+std::optional<TMoneyResolution> PartnerPointsByFinding(TMoneyEntry &entry)
+{
+    const services::EHeld found = services::TStandInAnswer::For(services::EHeld::CannotTell);
+    if (found == services::EHeld::CannotTell || entry.Stage == TMoneyStage::Numbered)
+        return std::nullopt;
+    const auto *request = entry.RecordAs<model::TVqdPointRequest>();
+    if (found == services::EHeld::Held) {
+        core::LogInfo((request ? PartnerWhat(*request) : "积分抵扣[" + entry.DocumentNum + "]") + "已完成（经人工核实）");
+        return TMoneyResolution::Completed;
+    }
+    const double money = request ? std::fabs(request->Money) : entry.Amount.value_or(0);
+    const bool refund = request && request->Money <= 0.001;
+    const std::string settle =
+        refund ? core::Format("退货单[%s]的积分抵扣退款[%.2f]合作方未退回，请向合作方核实后为顾客处理", entry.DocumentNum,
+                              money)
+               : core::Format("销售单[%s]的积分抵扣[%.2f]合作方未扣除，请向顾客另行收取%.2f元", entry.DocumentNum, money,
+                              money);
+    AddCompletedNote(entry, settle);
+    core::LogWarn(settle);
+    return TMoneyResolution::Done;
+}
+
+// ---------------------------------------------------------------------------------------------
+
 //! The login's part in a partner request: one its job still sends is left to the job; one the
 //! programme refused stays for a person (its tender is paid in the sale); one whose request never
 //! left the till is sent (with a client to send it by); one that may have reached the programme
@@ -324,6 +354,8 @@ TMoneyResolution ResolvePartnerPoints(TMoneyEntry &entry, const TMoneyJournal &j
 {
     if (BeingSent(PartnerClaim(entry.DocumentNum)))
         return TMoneyResolution::Pending;
+    if (const std::optional<TMoneyResolution> settled = PartnerPointsByFinding(entry))
+        return *settled;
     if (entry.Stage == TMoneyStage::Refused)
         return TMoneyResolution::Pending;
     const auto *request = entry.RecordAs<model::TVqdPointRequest>();
@@ -377,8 +409,23 @@ TMoneyResolution ResolveSalePoints(TMoneyEntry &entry, const TMoneyJournal &jour
     // for a person
     const bool mayHaveLeft = MayHaveMoved(entry.Stage);
     const bool owed = mayHaveLeft || entry.Stage == TMoneyStage::Numbered;
-    if (entry.Stage == TMoneyStage::Refused && !EarnedOf(entry))
+    if (entry.Stage == TMoneyStage::Refused && !EarnedOf(entry)) {
+        // the centre refused points the sale took as money: only a person's finding settles it
+        // (the closing by hand): found taken, the tender stands; found not taken, the money is
+        // named to be collected another way
+        const services::EHeld found = services::TStandInAnswer::For(services::EHeld::CannotTell);
+        if (found == services::EHeld::Held)
+            return TMoneyResolution::Completed;
+        if (found == services::EHeld::NotHeld) {
+            const double money = entry.Amount.value_or(0);
+            const std::string settle = core::Format(
+                "销售单[%s]的积分消费[%.2f]会员中心未扣除积分，请向顾客另行收取%.2f元", entry.DocumentNum, money, money);
+            AddCompletedNote(entry, settle);
+            core::LogWarn(settle);
+            return TMoneyResolution::Done;
+        }
         return TMoneyResolution::Pending;
+    }
     if (!owed)
         return TMoneyResolution::Done;
     const unsigned long pass = MoneyResolvePass();
@@ -390,8 +437,12 @@ TMoneyResolution ResolveSalePoints(TMoneyEntry &entry, const TMoneyJournal &jour
         return TMoneyResolution::Pending;
     }
     // the centre keeps nothing else to ask: the same bill number sent again is the read-back
-    const services::TPeerOutcome outcome =
+    services::TPeerOutcome outcome =
         services::rpc::AddPointOutcome(members, Session().BookCode(), *point, EarnedOf(entry), mayHaveLeft);
+    // (a manager's finding that the centre holds the posting answers for a resend that cannot
+    // tell: the closing by hand; found not held, it waits for the next resend)
+    if (outcome.IsUnknown() && services::TStandInAnswer::For(services::EHeld::CannotTell) == services::EHeld::Held)
+        outcome = services::TPeerOutcome::Done({});
     LogSettled(*point, outcome);
     const std::optional<TMoneyStage> stage = StageAfter(entry, outcome);
     if (!stage)

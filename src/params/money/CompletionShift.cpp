@@ -81,4 +81,14 @@ void TellShiftOfCompletion(TMoneyEntry &entry)
         AddCompletedNote(entry, text);
 }
 
+namespace {
+
+//! Every completion names the shift it was booked into, when its own was closed.
+const bool kShiftOfCompletionRegistered = [] {
+    RegisterMoneyCompletionStep(TellShiftOfCompletion);
+    return true;
+}();
+
+} // namespace
+
 } // namespace params

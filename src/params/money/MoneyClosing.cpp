@@ -4,6 +4,7 @@
 #include "core/Format.h"
 #include "core/TDateTime.h"
 #include "core/prompt/IPrompt.h"
+#include "params/money/MoneyJournalParts.h"
 #include "params/rights/RightsChecks.h"
 #include "params/session/SessionState.h"
 #include "services/jsonrpc/JsonUtils.h"
@@ -20,6 +21,8 @@ namespace {
 
 constexpr const char *kMovedText = "资金已发生";
 constexpr const char *kNotMovedText = "资金未发生";
+constexpr const char *kMovedName = "moved";
+constexpr const char *kNotMovedName = "notMoved";
 
 //! The operations the journal file holds open, as the login names them.
 std::vector<TOpenMoneyOp> OpsOfFile(const TMoneyJournal &journal, const fs::path &file)
@@ -63,40 +66,39 @@ std::string DetailsWithClosing(const TMoneyEntry &entry, EHandFinding finding, c
                                        : services::TJsonValue::parse(entry.Details, nullptr, false);
     if (!details.is_object())
         details = services::TJsonValue::object();
-    details[kClosedByHandDetail] = {{"finding", finding == EHandFinding::Moved ? "moved" : "notMoved"},
+    details[kClosedByHandDetail] = {{"finding", finding == EHandFinding::Moved ? kMovedName : kNotMovedName},
                                     {"by", closedBy},
                                     {"time", time}};
     return details.dump(-1, ' ', false, services::TJsonValue::error_handler_t::replace);
 }
 
-} // namespace
-
-const char *HandFindingText(EHandFinding finding)
+//! The details with the closing marked answered: a road took the finding once.
+std::string WithFindingAnswered(const TMoneyEntry &entry)
 {
-    return finding == EHandFinding::Moved ? kMovedText : kNotMovedText;
+    services::TJsonValue details = services::TJsonValue::parse(entry.Details, nullptr, false);
+    if (!details.is_object() || !details.contains(kClosedByHandDetail) || !details[kClosedByHandDetail].is_object())
+        return entry.Details;
+    details[kClosedByHandDetail]["answered"] = true;
+    return details.dump(-1, ' ', false, services::TJsonValue::error_handler_t::replace);
 }
 
-std::vector<TOpenMoneyOp> HandClosableMoneyOps(const TMoneyJournal &journal)
+//! The member of the details a road's answer keeps for the manager (the completed note).
+std::string CompletedNoteOf(const TMoneyEntry &entry)
 {
-    return OpenMoneyOps(journal);
+    if (entry.Details.find(kCompletedNoteDetail) == std::string::npos)
+        return {};
+    const services::TJsonValue details = services::TJsonValue::parse(entry.Details, nullptr, false);
+    if (!details.is_object())
+        return {};
+    const auto note = details.find(kCompletedNoteDetail);
+    return note != details.end() && note->is_string() ? note->get<std::string>() : std::string();
 }
 
-EHandClosed CloseMoneyOpByHand(const TMoneyJournal &journal, const fs::path &file, EHandFinding finding,
-                               const std::string &closedBy)
+//! Keeps the closed entry in kClosedByHandFolder, takes it out of the journal (when it is still
+//! there) and logs the closing.
+void KeepClosed(const TMoneyJournal &journal, const fs::path &file, const TMoneyEntry &entry,
+                const std::vector<TOpenMoneyOp> &ops, EHandFinding finding, const std::string &closedBy)
 {
-    const std::vector<TOpenMoneyOp> ops = OpsOfFile(journal, file);
-    if (ops.empty())
-        return EHandClosed::NotOpen;
-    TMoneyEntry entry = TMoneyJournal::Read(file);
-    // what the till can still settle by itself is settled by it, never by a person's word
-    if (IsSettled(ResolveMoneyOp(entry, journal))) {
-        Session().Log().LogInfo(core::Format("资金操作%s手工关闭前已核实完成", LinesOf(ops)));
-        return EHandClosed::SettledByReadBack;
-    }
-    if (!fs::exists(file))
-        return EHandClosed::NotOpen;
-    const std::string time = core::FormatDateTime("yyyy-mm-dd hh:nn:ss", Session().Now());
-    entry.Details = DetailsWithClosing(entry, finding, closedBy, time);
     // the record is kept first, then taken out of the journal: a stop between the two leaves it
     // open (named again, and closed again over the same kept copy), never lost
     const fs::path folder = journal.Folder() / kClosedByHandFolder;
@@ -117,6 +119,114 @@ EHandClosed CloseMoneyOpByHand(const TMoneyJournal &journal, const fs::path &fil
         // the closing stands: its record is kept in the journal's folder and the log above
         Session().Log().LogError(core::Format("资金操作[%s]手工关闭的操作日志保存失败：%s", entry.DocumentNum, e.what()));
     }
+}
+
+} // namespace
+
+const char *HandFindingText(EHandFinding finding)
+{
+    return finding == EHandFinding::Moved ? kMovedText : kNotMovedText;
+}
+
+std::optional<services::EHeld> HandFindingToAnswer(const TMoneyEntry &entry)
+{
+    // most entries carry no closing: one look for its member is all they cost
+    if (entry.Details.find(kClosedByHandDetail) == std::string::npos
+        || entry.Details.find("\"answered\"") != std::string::npos)
+        return std::nullopt;
+    return HandFindingOf(entry);
+}
+
+std::optional<services::EHeld> HandFindingOf(const TMoneyEntry &entry)
+{
+    // only an entry a manager closed carries the member: no other entry's details are parsed
+    if (entry.Details.find(kClosedByHandDetail) == std::string::npos)
+        return std::nullopt;
+    const services::TJsonValue details = services::TJsonValue::parse(entry.Details, nullptr, false);
+    if (!details.is_object())
+        return std::nullopt;
+    const auto closing = details.find(kClosedByHandDetail);
+    if (closing == details.end() || !closing->is_object())
+        return std::nullopt;
+    const std::string found = closing->value("finding", std::string());
+    if (found == kMovedName)
+        return services::EHeld::Held;
+    if (found == kNotMovedName)
+        return services::EHeld::NotHeld;
+    return std::nullopt;
+}
+
+std::vector<TOpenMoneyOp> HandClosableMoneyOps(const TMoneyJournal &journal)
+{
+    std::vector<TOpenMoneyOp> ops = OpenMoneyOps(journal);
+    std::erase_if(ops, [](const TOpenMoneyOp &op) {
+        if (op.JournalFile.empty())
+            return true;
+        try {
+            return HandFindingOf(TMoneyJournal::Read(op.JournalFile)).has_value();
+        } catch (const std::exception &) {
+            return true; // gone or unreadable meanwhile: nothing a person can close
+        }
+    });
+    return ops;
+}
+
+EHandClosed CloseMoneyOpByHand(const TMoneyJournal &journal, const fs::path &file, EHandFinding finding,
+                               const std::string &closedBy, std::string *told)
+{
+    if (told)
+        told->clear();
+    const std::vector<TOpenMoneyOp> ops = OpsOfFile(journal, file);
+    if (ops.empty())
+        return EHandClosed::NotOpen;
+    TMoneyEntry entry = TMoneyJournal::Read(file);
+    StartMoneyResolvePass();
+    // what the till can still settle by itself is settled by it, never by a person's word
+    if (IsSettled(ResolveMoneyOp(entry, journal))) {
+        Session().Log().LogInfo(core::Format("资金操作%s手工关闭前已核实完成", LinesOf(ops)));
+        return EHandClosed::SettledByReadBack;
+    }
+    if (!fs::exists(file))
+        return EHandClosed::NotOpen;
+    // the resolver may have noted or marked it: the finding goes onto the entry as it is now, and
+    // is kept before the road acts on it, so a stop from here on leaves it open with the finding,
+    // which every later resolve takes as the read-back's answer
+    entry = TMoneyJournal::Read(file);
+    const std::string time = core::FormatDateTime("yyyy-mm-dd hh:nn:ss", Session().Now());
+    entry.Details = DetailsWithClosing(entry, finding, closedBy, time);
+    journal.Write(entry);
+    // the finding answers the resolve as the read-back would have
+    const services::TStandInAnswer answer(finding == EHandFinding::Moved ? services::EHeld::Held
+                                                                         : services::EHeld::NotHeld);
+    StartMoneyResolvePass();
+    const TMoneyResolution resolved = ResolveMoneyOp(entry, journal);
+    if (told) {
+        *told = CompletedNoteOf(entry);
+        // what the road did for the finding, when it booked or finished the operation
+        if (resolved == TMoneyResolution::Completed)
+            *told = std::string("系统已按核实结果完成该操作的记录") + (told->empty() ? "。" : "；" + *told);
+    }
+    if (!IsSettled(resolved) && answer.Taken()) {
+        // the road took the finding, and what it does after it waits for its peer: the finding is
+        // marked answered (no later resolve takes it again) and the rest is finished by the next
+        // resolve as the road's own read-backs find it
+        try {
+            TMoneyEntry kept = TMoneyJournal::Read(file);
+            kept.Details = WithFindingAnswered(kept);
+            journal.Write(kept);
+        } catch (const std::exception &e) {
+            Session().Log().LogError(core::Format("资金操作[%s]核实结果标记失败：%s", entry.DocumentNum, e.what()));
+        }
+        Session().Log().LogWarn(core::Format("资金操作%s已由[%s]核实（%s），待系统按核实结果完成：%s", LinesOf(ops),
+                                             closedBy, HandFindingText(finding), entry.LastError));
+        return EHandClosed::FindingKept;
+    }
+    if (!IsSettled(resolved)) {
+        // a road with no answer of a finding: the operation is closed as it stands
+        Session().Log().LogWarn(core::Format("资金操作%s没有按核实结果的处理，按原样关闭", LinesOf(ops)));
+        entry = TMoneyJournal::Read(file);
+    }
+    KeepClosed(journal, file, entry, ops, finding, closedBy);
     return EHandClosed::Closed;
 }
 
@@ -140,10 +250,47 @@ std::vector<TMoneyEntry> ClosedByHandEntries(const TMoneyJournal &journal)
     return entries;
 }
 
+namespace {
+
+//! Why an operation still open after the closing cannot be closed now, after its line.
+std::string WhyStillOpen(const TOpenMoneyOp &op)
+{
+    if (op.JournalFile.empty()) {
+        // a sale's own payment is read back with its sale, and settled by it
+        if (op.Kind == moneyroad::kOnlinePayments || op.Kind == moneykind::kOnlinePay || op.Kind == moneyroad::kSettlement
+            || op.Kind == moneykind::kSettle)
+            return "（销售单自身的付款，随该销售单核实或撤销，不能手工关闭）";
+        return "（由其原操作核实，请在原操作界面处理，不能手工关闭）";
+    }
+    try {
+        if (const std::optional<services::EHeld> found = HandFindingOf(TMoneyJournal::Read(op.JournalFile)))
+            return core::Format("（已按[%s]核实，待中心应答后由系统完成）",
+                                *found == services::EHeld::Held ? kMovedText : kNotMovedText);
+    } catch (const std::exception &) {
+        // named as one left open below
+    }
+    return "（未手工关闭）";
+}
+
+//! What the manager is told last: what is still open on every road, and why.
+std::string StillOpenText(const TMoneyJournal &journal)
+{
+    const std::vector<TOpenMoneyOp> open = OpenMoneyOpsOfAllRoads(journal);
+    if (open.empty())
+        return "未完成的资金操作已全部处理。";
+    std::string text = "以下资金操作仍未完成：";
+    for (const TOpenMoneyOp &op : open)
+        text += "\n" + MoneyOpLine(op) + WhyStillOpen(op);
+    return text;
+}
+
+} // namespace
+
 void OfferClosingByHand(const TMoneyJournal &journal, core::IPrompt &prompt, IAuthorizer *authorizer)
 {
     try {
-        if (HandClosableMoneyOps(journal).empty())
+        const std::vector<TOpenMoneyOp> closable = HandClosableMoneyOps(journal);
+        if (closable.empty())
             return;
         if (!prompt.confirm(core::Format("以上未完成的资金操作如已人工核实，可由有[%s]权限的管理员授权后手工关闭。"
                                          "是否手工关闭？",
@@ -157,39 +304,29 @@ void OfferClosingByHand(const TMoneyJournal &journal, core::IPrompt &prompt, IAu
             authorizer->RequestTempAuthorization(kHandClosingRight, kHandClosingAction);
         if (!manager)
             return;
-        for (;;) {
-            const std::vector<TOpenMoneyOp> ops = HandClosableMoneyOps(journal);
-            if (ops.empty()) {
-                prompt.message("没有未完成的资金操作了。");
-                return;
-            }
-            // the whole lines in the message box (a chooser's tile cuts a number), picked by
-            // their place in it
-            std::string list = "未完成的资金操作：";
-            for (std::size_t i = 0; i < ops.size(); ++i)
-                list += core::Format("\n%d. %s", static_cast<int>(i + 1), MoneyOpLine(ops[i]));
-            prompt.longMessage(list);
-            const std::optional<std::string> typed = prompt.inputNumberString(
-                "请输入要手工关闭的资金操作序号", ops.size() == 1 ? "1" : "", true);
-            if (!typed)
-                return;
-            const std::size_t place = std::strtoul(typed->c_str(), nullptr, 10);
-            if (place < 1 || place > ops.size()) {
-                prompt.message(core::Format("没有序号为[%s]的资金操作！", *typed));
+        // each in turn, named in its chooser's caption: nothing to type, nothing to pick by place
+        for (const TOpenMoneyOp &op : closable) {
+            if (!fs::exists(op.JournalFile))
                 continue;
-            }
-            const TOpenMoneyOp &op = ops[place - 1];
             const std::string named = ShortLine(op);
-            const std::optional<std::string> found = prompt.chooseText({kMovedText, kNotMovedText});
+            const std::optional<std::string> found =
+                prompt.chooseTextFor("手工关闭" + named, {kMovedText, kNotMovedText});
             if (!found)
                 continue;
             const EHandFinding finding = *found == kMovedText ? EHandFinding::Moved : EHandFinding::NotMoved;
             if (!prompt.confirm(core::Format("确认按[%s]手工关闭%s？", HandFindingText(finding), named)))
                 continue;
-            switch (CloseMoneyOpByHand(journal, op.JournalFile, finding, manager->AppUserName)) {
+            std::string left;
+            switch (CloseMoneyOpByHand(journal, op.JournalFile, finding, manager->AppUserName, &left)) {
             case EHandClosed::Closed:
                 prompt.message(core::Format("%s已由[%s]手工关闭（%s）。", named, manager->AppUserName,
-                                            HandFindingText(finding)));
+                                            HandFindingText(finding))
+                               + (left.empty() ? std::string() : "\n" + left));
+                break;
+            case EHandClosed::FindingKept:
+                prompt.message(core::Format("%s已按[%s]核实，暂时无法完成，中心应答后由系统完成。", named,
+                                            HandFindingText(finding))
+                               + (left.empty() ? std::string() : "\n" + left));
                 break;
             case EHandClosed::SettledByReadBack:
                 prompt.message(core::Format("%s已由系统核实完成，无需手工关闭。", named));
@@ -199,6 +336,7 @@ void OfferClosingByHand(const TMoneyJournal &journal, core::IPrompt &prompt, IAu
                 break;
             }
         }
+        prompt.longMessage(StillOpenText(journal));
     } catch (const std::exception &e) {
         Session().Log().LogError(std::string("资金操作手工关闭失败：") + e.what());
         prompt.message("手工关闭失败，资金操作仍未完成，请稍后再试！");

@@ -1,14 +1,19 @@
-// The closing by hand of an open money operation the till can never settle by itself (a
-// terminal call that left no row, a wallet movement, a coupon or a refund that no peer can
-// show): a manager who checked where the money went (the channel's own statement, the card's
-// ledger) closes it with what he found, under his own name and password. The operation is read
-// back once more first, so a person only closes what the read-back still cannot settle; the
-// journal's entry is kept, marked with the finding, in the journal's folder "closedByHand/",
-// where no resolve, list or login reads it again, and the closing is logged with the number,
-// the amount, the finding and the manager.
+// The closing by hand of an open money operation the till cannot settle by itself (a terminal
+// call that left no row, a wallet movement, a coupon or a refund that no peer can show, a
+// read-back that cannot answer): a manager who checked where the money went (the channel's own
+// statement, the card's ledger) closes it with what he found, under his own name and password.
+// The operation is read back once more first, so a person only closes what the read-back still
+// cannot settle. His finding is then an answer given to the resolve of that one entry: kept on
+// the entry, it stands in for every read-back of it that cannot tell (services::TStandInAnswer),
+// and the road does exactly what it does for that answer ("资金已发生": what a read-back that found
+// the money held completes; "资金未发生": the road's not-held path). Settled, the entry is kept,
+// marked with the finding, in the journal's folder "closedByHand/", where no resolve, list or
+// login reads it again, and the closing is logged with the number, the amount, the finding and
+// the manager.
 #pragma once
 
 #include "params/money/MoneyJournal.h"
+#include "services/jsonrpc/PeerOutcome.h"
 
 #include <filesystem>
 #include <string>
@@ -41,30 +46,49 @@ enum class EHandFinding {
 const char *HandFindingText(EHandFinding finding);
 
 enum class EHandClosed {
-    Closed,            //!< closed by hand: kept aside, never named again
+    Closed,            //!< closed by hand: its road did what the finding says; kept aside, never named again
     SettledByReadBack, //!< its read-back settled it first: there was nothing for a person to close
     NotOpen,           //!< no longer open (settled meanwhile) or not a journal entry
+    //! the finding is kept on the entry, but what its road does for it could not be finished now
+    //! (the centre did not take the record): the next resolve finishes it by the same finding
+    FindingKept,
 };
 
-//! The open operations of the journal, each with its journal file, that a person may close.
+//! The finding a manager gave for the entry (kept in its details), as the read-back's answer it
+//! stands in for; none for an entry without one.
+std::optional<services::EHeld> HandFindingOf(const TMoneyEntry &entry);
+//! The same while no road took it yet (a stop before the closing's resolve): what a resolve gives
+//! the entry's read-backs; none once answered.
+std::optional<services::EHeld> HandFindingToAnswer(const TMoneyEntry &entry);
+
+//! The open operations of the journal, each with its journal file, that a person may close: what
+//! the journal holds open without a finding kept already (an operation of a road's own store is
+//! settled by that road, never by hand).
 std::vector<TOpenMoneyOp> HandClosableMoneyOps(const TMoneyJournal &journal);
 
 //! Closes the open operation of the journal file by the manager's finding: read back first by its
-//! kind's resolver (settled: SettledByReadBack, nothing closed); still open, its entry is marked
-//! with the finding, the manager and the time and moved into kClosedByHandFolder, and the closing
-//! is logged (the application's log and the till's operation log) with its number and amount.
-//! Raises core::EInOutError when the entry cannot be kept aside (it then stays open).
+//! kind's resolver (settled: SettledByReadBack, nothing closed); still open, the finding, the
+//! manager and the time are kept in the entry and its resolver runs again with the finding in
+//! place of every read-back that cannot tell, so the road completes the operation or takes its
+//! not-held path (Closed); a road that finds no use for the finding (no read-back to answer)
+//! has the entry closed as it is (Closed). Closed, the entry is kept in kClosedByHandFolder and
+//! the closing is logged (the application's log and the till's operation log) with its number
+//! and amount. `told`: what the road's answer left for the manager to settle (cash to hand back,
+//! a tender to collect), empty for nothing. Raises core::EInOutError when the entry cannot be
+//! kept aside (it then stays open).
 EHandClosed CloseMoneyOpByHand(const TMoneyJournal &journal, const std::filesystem::path &file, EHandFinding finding,
-                               const std::string &closedBy);
+                               const std::string &closedBy, std::string *told = nullptr);
 
 //! The entries closed by hand, oldest name first (an unreadable one left out).
 std::vector<TMoneyEntry> ClosedByHandEntries(const TMoneyJournal &journal);
 
 //! The manager's closing after the login named what is still open: asks whether to close any by
 //! hand; yes, the manager authorises himself with kHandClosingRight (the authorisation dialog:
-//! his own user and password); then, one at a time, he reads the open operations numbered in a
-//! message, types the number of one, says what he found and confirms; each is closed (or found settled by its read-back) and the cashier told so.
-//! Nothing when the journal holds nothing open. Never raises.
+//! his own user and password); then each operation he may close is put to him in turn, by a
+//! chooser whose caption names it, and he says what he found (or closes the chooser to leave it)
+//! and confirms; each is closed (or found settled by its read-back) and he is told so, with what
+//! is left for him to settle. Last he is told what is still open and why it cannot be closed by
+//! hand. Nothing when the journal holds nothing a person may close. Never raises.
 void OfferClosingByHand(const TMoneyJournal &journal, core::IPrompt &prompt, IAuthorizer *authorizer);
 
 } // namespace params

@@ -214,6 +214,13 @@ public:
     std::vector<std::string> Adopted() const;
 };
 
+//! Where an entry an older till's card-operation journal left at its stage "intent" (numbered,
+//! not marked further) stands: the road that wrote such files places it (in flight, when its
+//! record names a charge that may have been made). Without one, the entry is numbered. Safe from
+//! a static initializer.
+using TOlderIntentAdoption = std::function<void(TMoneyEntry &entry)>;
+void RegisterOlderIntentAdoption(TOlderIntentAdoption adoption);
+
 //! What a resolver made of an entry: done (the file is deleted: nothing had moved, or nothing
 //! was left for the till to do), completed (the file is deleted, and this read-back booked or
 //! finished the operation the money had moved for: the cashier is told it was, with its number
@@ -230,6 +237,10 @@ using TMoneyResolver = std::function<TMoneyResolution(TMoneyEntry &entry, const 
 //! Adds (or replaces) the resolver of a kind.
 void RegisterMoneyResolver(const std::string &kind, TMoneyResolver resolver);
 void UnregisterMoneyResolver(const std::string &kind);
+//! Adds a step every operation takes right after its resolver completed it, before its entry
+//! goes (what the cashier is told after its line: the shift it was booked into). Safe from a
+//! static initializer.
+void RegisterMoneyCompletionStep(std::function<void(TMoneyEntry &entry)> step);
 
 //! An operation the journal (or a road's own store) still holds open, or one a resolve completed:
 //! what the cashier is told of it.

@@ -93,9 +93,69 @@ enum class EHeld
     CannotTell, //!< no answer, or one that proves neither: the operation stays open
 };
 
+//! A person's finding of one operation's money (a manager's closing by hand, after he checked the
+//! channel's statement or the card's ledger): while one lives on this thread, the first read-back
+//! of that operation that cannot tell answers the finding instead, so the road does exactly what
+//! it does for a read-back that found the money held, or proven not held. It answers once: the
+//! finding is of the money, and a later read-back (the centre's record of a payment found taken)
+//! is bookkeeping that only its peer settles. Made only around the resolve of the one entry the
+//! finding was given for.
+class TStandInAnswer
+{
+public:
+    explicit TStandInAnswer(EHeld found)
+        : m_outer(t_current)
+        , m_found(found)
+    {
+        t_current = this;
+    }
+    ~TStandInAnswer() { t_current = m_outer; }
+    TStandInAnswer(const TStandInAnswer &) = delete;
+    TStandInAnswer &operator=(const TStandInAnswer &) = delete;
+
+    //! Whether a read-back took the finding in place of its own "cannot tell".
+    bool Taken() const { return m_taken; }
+    //! Whether a finding lives on this thread.
+    static bool Living() { return t_current != nullptr; }
+
+    //! The answer a read-back gives: its own, or the living finding in place of CannotTell.
+    static EHeld For(EHeld answer)
+    {
+        if (answer != EHeld::CannotTell || !t_current || t_current->m_found == EHeld::CannotTell
+            || t_current->m_taken)
+            return answer;
+        t_current->m_taken = true;
+        return t_current->m_found;
+    }
+
+private:
+    static inline thread_local TStandInAnswer *t_current = nullptr;
+    TStandInAnswer *m_outer;
+    EHeld m_found;
+    bool m_taken = false;
+};
+
+//! A read-back's outcome with the living finding in place of an unknown one: held, done (with no
+//! proof beyond the person's word); not held, refused. Any other outcome is the read-back's own.
+inline TPeerOutcome WithStandIn(TPeerOutcome seen)
+{
+    if (!seen.IsUnknown())
+        return seen;
+    switch (TStandInAnswer::For(EHeld::CannotTell)) {
+    case EHeld::Held:
+        return TPeerOutcome::Done({});
+    case EHeld::NotHeld:
+        return TPeerOutcome::Refused("人工核实资金未发生");
+    case EHeld::CannotTell:
+        break;
+    }
+    return seen;
+}
+
 //! The one read-back helper: runs `read`, which answers true (held), false (not held, proven by
 //! the peer's answer) or std::nullopt (the answer proves nothing). Any failure of the read,
-//! whatever its type, is CannotTell: a read that failed never reads as "not held".
+//! whatever its type, is CannotTell: a read that failed never reads as "not held". A person's
+//! finding (TStandInAnswer) answers in place of CannotTell.
 template <typename Read>
 EHeld ReadBack(Read &&read, std::string *why = nullptr)
 {
@@ -104,13 +164,13 @@ EHeld ReadBack(Read &&read, std::string *why = nullptr)
         if (!held) {
             if (why)
                 *why = "回查结果无法确认";
-            return EHeld::CannotTell;
+            return TStandInAnswer::For(EHeld::CannotTell);
         }
         return *held ? EHeld::Held : EHeld::NotHeld;
     } catch (const std::exception &error) {
         if (why)
             *why = error.what();
-        return EHeld::CannotTell;
+        return TStandInAnswer::For(EHeld::CannotTell);
     }
 }
 

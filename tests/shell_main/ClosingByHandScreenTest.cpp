@@ -1,0 +1,192 @@
+// The manager's closing by hand on the till's own dialogs (offscreen): each operation he may close
+// is put to him by a chooser whose caption names it, his finding goes to the operation's resolve in
+// place of the read-back that cannot tell, what the road left him to settle is in the closing's
+// message, and the last message names what is still open and why no hand can close it.
+#include "MainFixture.h"
+#include "params/money/MoneyClosing.h"
+#include "params/rights/RightsChecks.h"
+#include "params/session/SessionState.h"
+#include "ui/QtPrompt.h"
+#include "ui/TFrmConfirmDialog.h"
+#include "ui/TFrmSelectCombox.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QVariant>
+#include <QTimer>
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace shell::maintest {
+namespace {
+
+QApplication &ClosingApp()
+{
+    static int argc = 1;
+    static char name[] = "test_shell_main";
+    static char *argv[] = {name, nullptr};
+    static QApplication *app = QApplication::instance()
+                                   ? static_cast<QApplication *>(QApplication::instance())
+                                   : new QApplication(argc, argv);
+    return *app;
+}
+
+constexpr const char *kKind = "closingScreenCash";
+
+//! A manager who holds the right.
+class TheManager final : public params::IAuthorizer
+{
+public:
+    std::shared_ptr<const model::TAppUser> RequestTempAuthorization(const std::string &, const std::string &) override
+    {
+        auto user = std::make_shared<model::TAppUser>();
+        user->AppUserName = "店长王";
+        return user;
+    }
+};
+
+//! The dialogs as the manager answers them: the question and every message with OK, the chooser
+//! with the finding; what each showed is kept.
+class TheManagersHands
+{
+public:
+    TheManagersHands(core::FixedClock &clock, std::string finding)
+        : m_clock(clock)
+        , m_finding(std::move(finding))
+    {
+        m_timer.setInterval(0);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { Answer(); });
+        m_timer.start();
+    }
+
+    std::vector<std::string> Boxes;
+    std::vector<std::string> ChooserCaptions;
+    //! What the chooser shows above its cells (a window manager that draws no caption).
+    std::vector<std::string> ChooserHeadings;
+    std::vector<std::string> ChooserCells;
+
+private:
+    void Answer()
+    {
+        QWidget *shown = QApplication::activeModalWidget();
+        // a box made where the last one was is a new one: each is marked once answered
+        if (!shown || !shown->isVisible() || shown->property("answered").toBool())
+            return;
+        shown->setProperty("answered", true);
+        if (auto *chooser = dynamic_cast<ui::TFrmSelectCombox *>(shown)) {
+            ChooserCaptions.push_back(chooser->windowTitle().toStdString());
+            const auto *heading = chooser->findChild<QLabel *>("lblHeading");
+            ChooserHeadings.push_back(heading ? heading->text().toStdString() : std::string());
+            for (int c = 0; c < 2; ++c)
+                ChooserCells.push_back(chooser->Cell(0, c)->text().trimmed().toStdString());
+            chooser->Cell(0, m_finding == "资金已发生" ? 0 : 1)->click();
+            return;
+        }
+        if (auto *box = dynamic_cast<ui::TFrmConfirmDialog *>(shown)) {
+            if (const auto *tips = box->findChild<QLabel *>("pnlTips"))
+                Boxes.push_back(tips->text().toStdString());
+            // past the guard that drops a key meant for the window behind
+            m_clock.Advance(600);
+            box->TickNow();
+            box->OkButton()->click();
+        }
+    }
+
+    core::FixedClock &m_clock;
+    std::string m_finding;
+    QTimer m_timer;
+};
+
+class ClosingByHandScreenTest : public MainTest
+{
+protected:
+    void SetUp() override
+    {
+        MainTest::SetUp();
+        ClosingApp();
+        dialogs.clock = &dialogClock;
+        dialogs.screenWidth = 1024;
+        // a cash payment whose peer cannot be read back: its read-back cannot tell, so only the
+        // finding settles it; found taken, it is booked; found not taken, the cash goes back
+        params::RegisterMoneyResolver(kKind, [this](params::TMoneyEntry &entry, const params::TMoneyJournal &) {
+            switch (services::ReadBack([]() -> std::optional<bool> {
+                throw std::runtime_error("Connection Closed Gracefully.");
+            })) {
+            case services::EHeld::Held:
+                booked.push_back(entry.DocumentNum);
+                return params::TMoneyResolution::Completed;
+            case services::EHeld::NotHeld:
+                params::AddCompletedNote(entry, "请将现金50.00元退还顾客");
+                return params::TMoneyResolution::Done;
+            case services::EHeld::CannotTell:
+                break;
+            }
+            return params::TMoneyResolution::Pending;
+        });
+    }
+    void TearDown() override
+    {
+        params::UnregisterMoneyResolver(kKind);
+        MainTest::TearDown();
+    }
+
+    void WriteOpen(const params::TMoneyJournal &journal, const std::string &number)
+    {
+        params::TMoneyEntry entry;
+        entry.Kind = kKind;
+        entry.KindText = "卡存款";
+        entry.DocumentNum = number;
+        entry.Stage = params::TMoneyStage::Unknown;
+        entry.Amount = 50;
+        entry.Time = "2024-03-05 09:00:00";
+        journal.Write(entry);
+    }
+
+    core::FixedClock dialogClock{"2024-03-05 09:30:00"};
+    ui::DialogContext dialogs;
+    std::vector<std::string> booked;
+};
+
+TEST_F(ClosingByHandScreenTest, TheChooserNamesTheOperationAndTheFindingDoesWhatTheRoadDoesForIt)
+{
+    const params::TScopedSession session(context->Session());
+    struct Case
+    {
+        const char *finding;
+        std::vector<std::string> booked;
+        const char *closing; //!< what the closing's message says
+    };
+    for (const Case &c : {Case{"资金已发生", {"D7"}, "[卡存款]单号[D7]金额[50.00]已由[店长王]手工关闭（资金已发生）。"},
+                          Case{"资金未发生", {}, "请将现金50.00元退还顾客"}}) {
+        SCOPED_TRACE(c.finding);
+        booked.clear();
+        const params::TMoneyJournal journal(dir.Path() / c.finding);
+        WriteOpen(journal, "D7");
+        ui::QtPrompt prompt(dialogs);
+        TheManager manager;
+        TheManagersHands hands(dialogClock, c.finding);
+        params::OfferClosingByHand(journal, prompt, &manager);
+
+        ASSERT_EQ(hands.ChooserCaptions.size(), 1u);
+        EXPECT_EQ(hands.ChooserCaptions.front(), "手工关闭[卡存款]单号[D7]金额[50.00]");
+        EXPECT_EQ(hands.ChooserHeadings, hands.ChooserCaptions) << "named inside the window too";
+        EXPECT_EQ(hands.ChooserCells, (std::vector<std::string>{"资金已发生", "资金未发生"}))
+            << "the two findings, no number pad";
+        ASSERT_EQ(hands.Boxes.size(), 4u) << ::testing::PrintToString(hands.Boxes);
+        EXPECT_NE(hands.Boxes[1].find(std::string("确认按[") + c.finding + "]手工关闭[卡存款]单号[D7]金额[50.00]"),
+                  std::string::npos);
+        EXPECT_NE(hands.Boxes[2].find(c.closing), std::string::npos) << hands.Boxes[2];
+        EXPECT_EQ(hands.Boxes[3], "未完成的资金操作已全部处理。");
+        EXPECT_EQ(booked, c.booked) << "the road's own answer to the finding";
+        EXPECT_TRUE(journal.Files().empty());
+        EXPECT_EQ(params::ClosedByHandEntries(journal).size(), 1u);
+    }
+}
+
+} // namespace
+} // namespace shell::maintest
