@@ -9,6 +9,7 @@
 #include "cards/common/DepositPaymentTypes.h"
 #include "cards/renewal/RenewalModel.h"
 #include "fakecenter/tenant/CardLedger.h"
+#include "params/payment/OnlinePayQueries.h"
 #include "params/money/MoneyJournal.h"
 #include "params/members/CardOpResolvers.h"
 #include "support/SimulatedSmartCard.h"
@@ -189,6 +190,9 @@ TEST_F(CardRenewalTest, AFeeLeftUnknownClosesTheScreenAndTheNextKeyCompletesTheR
     }
     ASSERT_EQ(journal.Files().size(), 1u) << "the fee may be taken: kept under its number";
     EXPECT_EQ(CentralRenewals(58), 0u);
+    // read back by the mode the fee was paid in, whatever the till's mode is by then
+    EXPECT_EQ(params::PayModeOf(params::TMoneyJournal::Read(journal.Files().front())),
+              std::optional<std::string>(payments.mode));
 
     params::TCardOpServices paid;
     paid.Members = [this] { return services::rpc::CoMemberRpcService::Create(*callers); };

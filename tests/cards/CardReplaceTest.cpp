@@ -9,6 +9,7 @@
 #include "cards/replace/CardReplaceRun.h"
 #include "cards/replace/ReissueCardModel.h"
 #include "fakecenter/tenant/CardLedger.h"
+#include "params/payment/OnlinePayQueries.h"
 #include "params/money/MoneyJournal.h"
 #include "params/members/CardOpResolvers.h"
 #include "support/DeviceFakes.h"
@@ -290,6 +291,8 @@ TEST_F(CardReplaceTest, AnOnlineFeeNeverLearntStaysOpenUnderItsNumbersUntilItsPa
     EXPECT_EQ(left.DocumentNum, "H1");
     EXPECT_EQ(left.PaymentRef, "BH1");
     EXPECT_EQ(left.Amount, std::optional<double>(10));
+    // read back by the mode the fee was paid in, whatever the till's mode is by then
+    EXPECT_EQ(params::PayModeOf(left), std::optional<std::string>(payments.mode));
 
     // the card's next replacement takes no money while the first one's fee is not known
     params::TCardOpServices unknownFee;

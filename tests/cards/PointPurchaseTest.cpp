@@ -10,6 +10,7 @@
 #include "cards/ports/ICardDrawer.h"
 #include "core/FormatFloat.h"
 #include "model/runtime/CloneOf.h"
+#include "params/payment/OnlinePayQueries.h"
 #include "params/money/MoneyJournal.h"
 #include "services/retail/BizJsonRpcService.h"
 
@@ -212,6 +213,7 @@ TEST_F(PointPurchaseTest, APaidPurchaseWhoseSaveFailsIsSavedByTheNextOkWithoutAS
     EXPECT_EQ(entry.Kind, kPointPurchaseJournal);
     EXPECT_EQ(entry.Stage, params::TMoneyStage::Done);
     EXPECT_EQ(entry.PaymentRef, "OI1H");
+    EXPECT_EQ(params::PayModeOf(entry), std::optional<std::string>(payments.mode)) << "read back by the mode paid in";
     EXPECT_EQ(cache["POINTORDER_PO1_31_4001"], "") << "the member limit waits for the saves";
 
     model.SelectPayment(1);

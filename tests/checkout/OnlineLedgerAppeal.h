@@ -18,6 +18,13 @@ public:
         const params::TOnlinePayAppealResult r = m_till.Queries().QueryOnlinePayAppeal(payNo, op, false, {});
         return {r.Outcome, r.Amount(), r.ReceiptAmount, r.TransactionNo, r.ChannelName};
     }
+    checkout::OnlinePayAppealAnswer QueryOnlinePayAppealMadeIn(const std::string &payNo, const std::string &op,
+                                                               const std::optional<std::string> &mode) override
+    {
+        const params::TOnlinePayAppealResult r =
+            m_till.Queries().QueryOnlinePayAppealMadeIn(payNo, mode, op, false, {});
+        return {r.Outcome, r.Amount(), r.ReceiptAmount, r.TransactionNo, r.ChannelName};
+    }
 
 private:
     params::testing::OnlinePayTill &m_till;

@@ -39,8 +39,12 @@ const char *CustomerWord(ECustomer customer)
 class CustomerScanRoad final : public SaleOnlinePayRoad
 {
 public:
-    CustomerScanRoad(EService service, ECustomer customer, bool cashierConfirms = true)
+    //! `modeThenSwitched`: once the payment is made, the till's mode becomes the payment code's
+    //! (the cashier scans the buyer's code), so that everything after reads back by the mode the
+    //! payment was made in or not at all.
+    CustomerScanRoad(EService service, ECustomer customer, bool cashierConfirms = true, bool modeThenSwitched = false)
         : SaleOnlinePayRoad(service, params::kCustomerScanPayMode)
+        , m_modeThenSwitched(modeThenSwitched)
     {
         m_cashier.OrderConfirms = cashierConfirms;
         ActsAs(customer);
@@ -95,6 +99,7 @@ public:
             stopped.Stage = params::TMoneyStage::InFlight;
             stopped.Booked = true;
             LeaveStopped(stopped);
+            SwitchTheModeIfAsked();
             return;
         }
         auto sale = MakeOrder({{100, kMoney}});
@@ -108,6 +113,7 @@ public:
         EXPECT_TRUE(dispatcher.RunUntil([&got] { return got.has_value(); }, std::chrono::seconds(20)));
         if (got)
             m_result = got->Result;
+        SwitchTheModeIfAsked();
     }
     //! Killed once the order waits for the service's word under its pay number (its entry's
     //! last write before the code is asked for): before the code went out, or, the code shown,
@@ -138,6 +144,7 @@ public:
             EXPECT_TRUE(dispatcher.RunUntil([this] { return !m_payer.Running(); }, std::chrono::seconds(20)));
         ASSERT_TRUE(kill.LeaveTheFiles());
         server.ClearFaults();
+        SwitchTheModeIfAsked();
     }
     //! The customer's money at the payment service is the payments it holds paid (one given back
     //! is not).
@@ -185,6 +192,12 @@ public:
 private:
     static constexpr double kMoney = 12.5;
 
+    void SwitchTheModeIfAsked()
+    {
+        if (m_modeThenSwitched)
+            till.alipayType.clear();
+    }
+
     std::unique_ptr<checkout::OnlinePaymentFlow> MakeFlow()
     {
         checkout::OnlinePaymentFlowParts parts = FlowParts();
@@ -197,6 +210,7 @@ private:
     }
 
     bool m_killed = false;
+    bool m_modeThenSwitched = false;
     bool m_stopsWhileTheCustomerHoldsTheCode = false;
     //! The amount the service's log of the payment names in place of the code's (none: the code's).
     std::optional<long long> m_logFen;
@@ -354,6 +368,12 @@ const int kCustomerScanAfterTheWaitRow =
     AddRow({"customerScanPaidAfterTheWait",
             {params::moneyroad::kOnlinePayments},
             [] { return std::make_unique<CustomerScanRoad>(EService::Aggregated, ECustomer::PaysAfterTheWait); }});
+// paid by the customer's scan, the till's mode then switched to the payment code's: every read-back
+// goes by the mode the payment was made in, its code closed before "not paid" is believed
+const int kCustomerScanModeSwitchedRow =
+    AddRow({"customerScanThenPaymentCodeMode",
+            {params::moneyroad::kOnlinePayments},
+            [] { return std::make_unique<CustomerScanRoad>(EService::Aggregated, ECustomer::PaysAtTheWait, true, true); }});
 const int kLegacyCustomerScanRow = AddRow({"legacyCustomerScan",
                                            {params::moneyroad::kOnlinePayments},
                                            [] { return std::make_unique<CustomerScanRoad>(EService::Legacy, ECustomer::PaysAtTheWait); }});

@@ -5,6 +5,8 @@
 #include "OnlinePayFixture.h"
 #include "services/jsonrpc/HttpPost.h"
 #include "fakecenter/tenant/TenantServer.h"
+#include "params/members/CardOpResolvers.h"
+#include "params/money/MoneyJournal.h"
 #include "params/payment/OnlineChannel.h"
 #include "services/rpc/RemoteRpcService.h"
 
@@ -302,6 +304,58 @@ TEST_F(AllpayLedgerTest, AReadBackClosesACodeTheCustomerMayStillPayBeforeItIsBel
         const services::TPeerOutcome read = till.Queries().ReadBackPaymentMadeIn(c.payNo, c.mode, "张三");
         EXPECT_TRUE(read.IsRefused()) << read.Reason;
         EXPECT_EQ(Ledger().Find("reversal", c.payNo).has_value(), c.closed);
+        // the customer paid right after the read-back: given back with the closing, or held paid
+        // by the service where the code was not the customer's to scan
+        EXPECT_EQ(Ledger().Find("payment", c.payNo)->State, c.closed ? "reversed" : "paid");
+    }
+}
+
+// A card fee's entry (a renewal's, a replacement's, a deposit's, a paid membership's, a point
+// purchase's) is read back at the login by the mode its fee was paid in, as the entry keeps it, not
+// by the till's mode then: paid by the customer's scan and the till switched to the payment code
+// since, the code found unpaid is closed before that is believed (the customer who pays right
+// after the read-back has the money given back with the closing); paid by the customer's own code
+// and the till switched to the customer's scan since, nothing is closed; an older till's entry,
+// no mode kept, is closed as a code the customer may still pay.
+TEST_F(AllpayLedgerTest, ACardFeeIsReadBackByTheModeItsEntryKept)
+{
+    server.Tenant("4021").SetDataSet("qrCustomer", {{"pays", "afterTheReadBack"}});
+    struct Case
+    {
+        const char *payNo;
+        std::optional<std::string> madeIn;
+        const char *tillModeNow;
+        bool closed;
+    };
+    for (const Case &c : {Case{"C1", std::string(kCustomerScanPayMode), "", true},
+                          Case{"C2", std::string(), kCustomerScanPayMode, false},
+                          Case{"C3", std::nullopt, "", true}}) {
+        SCOPED_TRACE(c.payNo);
+        till.alipayType.clear();
+        auto order = PayOrder(20.0);
+        order->OrderNo = c.payNo;
+        ASSERT_TRUE(Client()->PrePayByQrcode(kAppId, kSecret, *order, "支付宝"));
+        try {
+            // the wait ends while the customer is still paying
+            (void)Client()->PayByQrcode(kAppId, kSecret, order->SystemBookCode, order->BranchNum, c.payNo, "支付宝",
+                                        "", 2000);
+        } catch (const std::exception &) {
+        }
+        params::TMoneyEntry entry;
+        entry.Kind = "cardRenewal";
+        entry.DocumentNum = std::string("R") + c.payNo;
+        entry.PaymentRef = c.payNo;
+        entry.Peer = params::cardpeer::kOnlinePayment;
+        entry.Stage = params::TMoneyStage::InFlight;
+        if (c.madeIn)
+            params::KeepPayMode(entry, *c.madeIn);
+        till.alipayType = c.tillModeNow;
+        params::OnlinePayQueries queries = till.Queries();
+        std::string why;
+        const services::EHeld held = params::ReadBackCardOpPayment(queries, entry, why);
+        EXPECT_EQ(Ledger().Find("reversal", c.payNo).has_value(), c.closed) << why;
+        if (c.closed)
+            EXPECT_EQ(held, services::EHeld::NotHeld) << why;
         // the customer paid right after the read-back: given back with the closing, or held paid
         // by the service where the code was not the customer's to scan
         EXPECT_EQ(Ledger().Find("payment", c.payNo)->State, c.closed ? "reversed" : "paid");

@@ -12,6 +12,8 @@
 #include "localdb/orders/LocalPosOrderService.h"
 #include "model/StateOps.h"
 #include "model/runtime/CloneOf.h"
+#include "params/money/MoneyJournal.h"
+#include "params/payment/OnlinePayQueries.h"
 #include "reports/shift/CloseCash.h"
 #include "reports/shift/ShiftCloseSequence.h"
 #include "reports/shift/ShiftIncomeJournal.h"
@@ -90,7 +92,22 @@ struct FakePayQuery final : reports::IOnlinePayQuery
     reports::TOnlinePayAppeal
     QueryOnlinePayAppeal(const std::string &payNo, const model::TPosOrder &, const std::string &) override
     {
+        // as the till's queries do: by the till's mode of the moment
+        return Appealed(payNo, std::optional<std::string>(mode));
+    }
+    //! A payment the customer may still pay (made by the customer's scan, or in a mode nobody
+    //! kept) has its code closed at the service before its "not paid" is believed.
+    reports::TOnlinePayAppeal QueryOnlinePayAppealMadeIn(const std::string &payNo, const model::TPosOrder &,
+                                                         const std::string &,
+                                                         const std::optional<std::string> &madeIn) override
+    {
+        return Appealed(payNo, madeIn);
+    }
+    reports::TOnlinePayAppeal Appealed(const std::string &payNo, const std::optional<std::string> &madeIn)
+    {
         payNos.push_back(payNo);
+        if (!appeal.Outcome.IsDone() && params::CustomerMayStillPay(madeIn))
+            closed.push_back(payNo);
         return appeal;
     }
     bool QueryOnlinePayOrder(const model::TPosOrder &, const std::string &) override { return refunded; }
@@ -106,6 +123,8 @@ struct FakePayQuery final : reports::IOnlinePayQuery
     std::string mode;
     std::vector<std::string> payNos;
     std::vector<std::string> checked;
+    //! The codes closed before "not paid" was believed.
+    std::vector<std::string> closed;
 };
 
 //! The shift income: the answer comes from a second thread, or never.
@@ -771,6 +790,23 @@ TEST_F(ShiftCloseDbTest, TheCloseNamesEveryOnlinePaymentStillOpenBeforeItGoesOn)
 
 //! The appeal over sales whose saved copy is a snapshot file: the pay number sent, which
 //! answers settle the sale and how.
+//! The online tender a sale of the shift `num` waits for its channel's word with (its one-sided
+//! payment).
+void SeedOnlineTender(const std::string &no, int num, const char *payBy, double money)
+{
+    model::TPaymentArray temp;
+    model::TPayment &tender = *temp.Add();
+    tender.PaymentNo = "T" + no;
+    tender.OrderNo = no;
+    tender.SystemBookCode = "1001";
+    tender.BranchNum = 7;
+    tender.ShiftTableNum = num;
+    tender.ShiftTableBizday = kShiftCloseDay;
+    tender.PaymentPayBy = payBy;
+    tender.PaymentMoney = money;
+    localdb::TLocalPosOrderService().SaveTempPayment(&temp, no);
+}
+
 TEST_F(ShiftCloseDbTest, OneSidedPaymentsAreAppealedByTheChannelsAnswer)
 {
     FakeSnapshots snapshots;
@@ -809,17 +845,7 @@ TEST_F(ShiftCloseDbTest, OneSidedPaymentsAreAppealedByTheChannelsAnswer)
             OpenShift(num);
         const std::string no = "A" + std::to_string(num);
         SeedPaidSale(no, "", c.paymentMoney, 17, "制单|取消");
-        model::TPaymentArray temp;
-        model::TPayment &tender = *temp.Add();
-        tender.PaymentNo = "T" + no;
-        tender.OrderNo = no;
-        tender.SystemBookCode = "1001";
-        tender.BranchNum = 7;
-        tender.ShiftTableNum = num;
-        tender.ShiftTableBizday = kShiftCloseDay;
-        tender.PaymentPayBy = "微信支付";
-        tender.PaymentMoney = c.paymentMoney;
-        localdb::TLocalPosOrderService().SaveTempPayment(&temp, no);
+        SeedOnlineTender(no, num, "微信支付", c.paymentMoney);
 
         model::TPosOrder saved;
         saved.OrderNo = no;
@@ -867,6 +893,58 @@ TEST_F(ShiftCloseDbTest, OneSidedPaymentsAreAppealedByTheChannelsAnswer)
                              "order_no = '" + no + "'"),
                       static_cast<long long>(c.onlineDiscount * 100 + 0.5));
         }
+        ++num;
+    }
+}
+
+//! A one-sided sale is appealed by the mode its payment was made in, as its entry keeps it, not
+//! by the till's mode at the close: a code the customer scans, the till switched to the payment
+//! code since, is closed before its "not paid" is believed (the customer could pay it after the
+//! close, the money in no record); one made by the payment code is not, the till switched to the
+//! customer's scan since; an entry that kept no mode (an older till's) is closed too.
+TEST_F(ShiftCloseDbTest, OneSidedPaymentsAreAppealedByTheModeTheyWereMadeIn)
+{
+    FakeSnapshots snapshots;
+    ports.Snapshots = &snapshots;
+    struct Case
+    {
+        const char *name;
+        std::optional<std::string> madeIn; //!< the mode the sale's entry keeps (none: none kept)
+        const char *tillModeNow;
+        bool closed;
+    };
+    const Case cases[] = {
+        {"customer's scan, the till on the payment code now", std::string(params::kCustomerScanPayMode), "", true},
+        {"payment code, the till on the customer's scan now", std::string(), params::kCustomerScanPayMode, false},
+        {"an older till's entry, no mode kept", std::nullopt, "", true},
+    };
+    int num = 1;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (num > 1)
+            OpenShift(num);
+        const std::string no = "M" + std::to_string(num);
+        SeedPaidSale(no, "", 10.0, 17, "制单|取消");
+        SeedOnlineTender(no, num, "支付宝", 10.0);
+        // the sale's online payment entry, as the sale wrote it before its first byte
+        params::TMoneyEntry entry;
+        entry.Kind = params::moneykind::kOnlinePay;
+        entry.DocumentNum = entry.PaymentRef = no;
+        entry.Stage = params::TMoneyStage::Unknown;
+        entry.Amount = 10.0;
+        if (c.madeIn)
+            params::KeepPayMode(entry, *c.madeIn);
+        journal.Write(entry);
+
+        query.mode = c.tillModeNow;
+        query.appeal = {};
+        query.appeal.Outcome = services::TPeerOutcome::Refused("未支付");
+        query.payNos.clear();
+        query.closed.clear();
+        EXPECT_FALSE(reports::AppealOneSidedPayments(shift, ports));
+        EXPECT_EQ(query.payNos, std::vector<std::string>{no});
+        EXPECT_EQ(query.closed, c.closed ? std::vector<std::string>{no} : std::vector<std::string>{});
+        journal.Remove(entry);
         ++num;
     }
 }

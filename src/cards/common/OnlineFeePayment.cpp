@@ -8,6 +8,8 @@
 #include "core/prompt/IScheduler.h"
 #include "core/prompt/PromptTexts.h"
 #include "model/sales.h"
+#include "params/money/MoneyJournal.h"
+#include "params/payment/OnlinePayQueries.h"
 
 #include <cmath>
 #include <mutex>
@@ -82,6 +84,18 @@ OnlineFeePayment::~OnlineFeePayment()
     if (m_shared) {
         std::lock_guard lock(m_shared->Lock);
         m_shared->Waiting = false;
+    }
+}
+
+void KeepFeePayMode(params::TMoneyEntry &entry, ICardOnlinePayments *payments)
+{
+    if (!payments)
+        return;
+    try {
+        params::KeepPayMode(entry, payments->PaymentMode());
+    } catch (const std::exception &e) {
+        // none kept: read back as a code the customer may still pay
+        core::LogError(std::string("线上支付方式读取失败：") + e.what());
     }
 }
 

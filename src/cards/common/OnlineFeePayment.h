@@ -25,8 +25,17 @@ class IScheduler;
 namespace model {
 class TPosOrder;
 }
+namespace params {
+struct TMoneyEntry;
+}
 
 namespace cards {
+
+//! Keeps in a fee's journal entry the online-pay kind the fee is paid in (the till's now, as
+//! `payments` tells it), before its first byte: it is read back by that kind, whatever the till's
+//! kind is by then. Nothing kept without `payments` (read back as a code the customer may still
+//! pay).
+void KeepFeePayMode(params::TMoneyEntry &entry, ICardOnlinePayments *payments);
 
 inline constexpr int kOnlineFeeCountdownSeconds = 60;
 inline constexpr int kOnlineFeeExtraSeconds = 71;

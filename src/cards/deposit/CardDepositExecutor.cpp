@@ -222,6 +222,8 @@ void DepositRun::Calling(const char *peer, const std::string &reference)
     entry->Peer = peer;
     entry->PaymentRef = reference;
     entry->Amount = deposit->DepositCash;
+    if (std::string(peer) == params::cardpeer::kOnlinePayment)
+        KeepFeePayMode(*entry, p.OnlinePayments);
     Mark(params::TMoneyStage::InFlight);
 }
 

@@ -2,6 +2,7 @@
 
 #include "cards/common/DepositPaymentTypes.h"
 #include "cards/common/OnlineFeePayment.h"
+#include "params/payment/OnlinePayQueries.h"
 #include "cards/common/OpenCardOps.h"
 #include "cards/ports/ICardDrawer.h"
 #include "core/Exception.h"
@@ -379,9 +380,13 @@ PaidMembershipModel::Outcome PaidMembershipModel::Deliver()
             return true;
         params::TMoneyEntry &entry = *pending->Entry;
         entry.PaymentRef = log.VipCardUserPayNo;
-        // an online fee is read back at the payment service under its pay number
-        if (online)
+        // an online fee is read back at the payment service under its pay number, by the mode
+        // it is paid in
+        if (online) {
             entry.Peer = params::cardpeer::kOnlinePayment;
+            if (!params::PayModeOf(entry))
+                KeepFeePayMode(entry, m_parts.OnlinePayments);
+        }
         entry.Records.clear();
         entry.Records.push_back(model::CloneOf(log));
         entry.Records.push_back(model::CloneOf(*pending->Request));

@@ -1,6 +1,7 @@
 #include "cards/points/PointPurchase.h"
 
 #include "cards/common/DepositPaymentTypes.h"
+#include "cards/common/OnlineFeePayment.h"
 #include "cards/common/OpenCardOps.h"
 #include "cards/ports/ICardDrawer.h"
 #include "core/Format.h"
@@ -12,6 +13,7 @@
 #include "params/money/CompletionShift.h"
 #include "params/members/CardChecks.h"
 #include "params/members/CardOpResolvers.h"
+#include "params/payment/OnlinePayQueries.h"
 #include "services/jsonrpc/HttpPost.h"
 
 #include <cmath>
@@ -494,8 +496,12 @@ void PointPurchaseModel::Mark(Paid &paid, params::TMoneyStage stage)
             paid.Entry->Records[1] = model::CloneOf(*paid.Income);
         }
         paid.Entry->PaymentRef = paid.Income->OtherInoutPayNo;
-        if (!paid.Entry->PaymentRef.empty())
+        if (!paid.Entry->PaymentRef.empty()) {
             paid.Entry->Peer = params::cardpeer::kOnlinePayment;
+            // read back by the mode it is paid in, whatever the till's mode is by then
+            if (!params::PayModeOf(*paid.Entry))
+                KeepFeePayMode(*paid.Entry, m_ports.Online.Payments);
+        }
         journal->Mark(*paid.Entry, stage);
     } catch (const std::exception &e) {
         // the purchase goes on: the dialog itself keeps it until it is saved

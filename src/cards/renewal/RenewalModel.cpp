@@ -339,6 +339,7 @@ bool RenewalModel::Confirm()
             entry->Peer = params::cardpeer::kOnlinePayment;
             entry->PaymentRef = m_record->RelatCardPayNo;
             entry->Amount = m_fee;
+            KeepFeePayMode(*entry, m_parts.OnlinePayments);
             mark(params::TMoneyStage::InFlight);
         };
         const services::TPeerOutcome payment = PayOnline(calling);

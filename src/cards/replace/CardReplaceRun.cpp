@@ -390,6 +390,7 @@ services::TPeerOutcome ReplaceRun::PayOnline()
         entry->Peer = params::cardpeer::kOnlinePayment;
         entry->PaymentRef = doc->ReplaceCardPayNo;
         entry->Amount = r.Fee;
+        KeepFeePayMode(*entry, p.OnlinePayments);
         Mark(params::TMoneyStage::InFlight);
     }
     const services::TPeerOutcome paid = fee.Pay(std::move(order), p.OperatorName);

@@ -518,7 +518,8 @@ bool OnlinePaymentFlow::PrepareNumber()
 bool OnlinePaymentFlow::WriteRecords(std::string &error)
 {
     // Before any money can move: the pay number, the snapshot and the pending appeal.
-    if (!m_parts.Snapshots.AddPayNo(m_origOrderNo, m_payOrderNo, m_amount, error))
+    m_payMode = m_parts.CustomerScans ? std::string(params::kCustomerScanPayMode) : m_parts.PayMode;
+    if (!m_parts.Snapshots.AddPayNo(m_origOrderNo, m_payOrderNo, m_amount, error, m_payMode))
         return false;
     // the snapshot holds the order under its own number; its pay numbers are its entries
     const std::string sentNo = m_order->OrderNo;
@@ -566,7 +567,8 @@ void OnlinePaymentFlow::Received(TPseudoPayResult result)
         }
         // A refusal is read back before the sale's records go: a service that booked the
         // payment and answered a code in place of its record has taken the money.
-        const OnlinePayAppealAnswer check = m_parts.Appeal.QueryOnlinePayAppeal(m_payOrderNo, m_order->OrderOperator);
+        const OnlinePayAppealAnswer check =
+            m_parts.Appeal.QueryOnlinePayAppealMadeIn(m_payOrderNo, m_order->OrderOperator, m_payMode);
         if (check.Outcome.IsUnknown()) {
             // a read-back that cannot tell proves nothing for the refusal: the payment's outcome
             // is unknown, put to the cashier and kept open as any unknown one
@@ -616,7 +618,8 @@ bool OnlinePaymentFlow::ConfirmByAppeal()
             "单号：%s 金额%.2f元 支付结果获取失败，核实客人手机上已支付成功请按【确定】再次检测,无法核实请按【关闭】返回重新结算！",
             m_payOrderNo, m_amount)))
         return false;
-    const OnlinePayAppealAnswer answer = m_parts.Appeal.QueryOnlinePayAppeal(m_payOrderNo, order.OrderOperator);
+    const OnlinePayAppealAnswer answer =
+        m_parts.Appeal.QueryOnlinePayAppealMadeIn(m_payOrderNo, order.OrderOperator, m_payMode);
     if (!answer.Outcome.IsDone()) {
         // the reason may run to several lines: the box that has room for them
         m_parts.Prompt.longMessage(core::Format("单号：%s 金额%.2f元 [调整已收款失败]原因：%s", m_payOrderNo, m_amount,

@@ -128,6 +128,10 @@ struct OnlinePaymentFlowParts
     //! The customer scans the code the till shows ("顾客扫码"): no code is entered, the pay type
     //! the customer picked is the payment's.
     bool CustomerScans = false;
+    //! The till's online-pay kind the payment is made in (AlipayType; "顾客扫码" where
+    //! CustomerScans), kept in the payment's entry: it is read back by that kind, whatever the
+    //! till's kind is by then.
+    std::string PayMode = {};
 };
 
 struct OnlinePayOutcomeOfFlow
@@ -198,6 +202,8 @@ private:
     std::string m_payType;
     std::string m_payCode;
     std::string m_payOrderNo;
+    //! The kind the payment is made in, as its entry keeps it.
+    std::string m_payMode;
     std::string m_origOrderNo;
     double m_amount = 0;
     bool m_savedHere = false;

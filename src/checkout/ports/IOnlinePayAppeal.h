@@ -5,6 +5,7 @@
 
 #include "services/jsonrpc/PeerOutcome.h"
 
+#include <optional>
 #include <string>
 
 namespace model {
@@ -32,6 +33,17 @@ public:
     virtual ~IOnlinePayAppeal() = default;
     //! The appeal of the pay number; `expectedOperator` is the order's operator.
     virtual OnlinePayAppealAnswer QueryOnlinePayAppeal(const std::string &payNo, const std::string &expectedOperator) = 0;
+    //! The same of a payment made in `payMode` (as its entry keeps it; nothing: an entry that
+    //! kept none), whatever the till's mode is now: where the customer may still pay its code,
+    //! the code is closed before "not paid" is believed. An appeal that knows no modes answers
+    //! as QueryOnlinePayAppeal does.
+    virtual OnlinePayAppealAnswer QueryOnlinePayAppealMadeIn(const std::string &payNo,
+                                                             const std::string &expectedOperator,
+                                                             const std::optional<std::string> &payMode)
+    {
+        (void)payMode;
+        return QueryOnlinePayAppeal(payNo, expectedOperator);
+    }
 };
 
 //! The platform coupons of an order redeemed at their issuers before it is settled.

@@ -158,7 +158,10 @@ bool AbnormalOrderRecovery::Recover(model::TPosOrder &order, bool showDialogs, c
             continue;
         }
         asked.push_back(candidate);
-        answer = m_parts.Appeal.QueryOnlinePayAppeal(candidate, order.OrderOperator);
+        // by the mode the payment was made in, as its entry keeps it (nothing kept: the customer
+        // may still hold a code to pay), whatever the till's mode is now
+        answer = m_parts.Appeal.QueryOnlinePayAppealMadeIn(candidate, order.OrderOperator,
+                                                           onlinePays.PayModeOf(candidate));
         if (answer.Outcome.IsDone()) {
             payNo = candidate;
             break;

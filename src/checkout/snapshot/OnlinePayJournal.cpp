@@ -5,6 +5,7 @@
 #include "core/Logging.h"
 #include "core/TDateTime.h"
 #include "model/sales.h"
+#include "params/payment/OnlinePayQueries.h"
 
 #include <nlohmann/json.hpp>
 
@@ -142,6 +143,7 @@ bool GivenUpOf(const OnlinePayRecord &record, GivenUpOnlinePayment &payment)
     payment.Time = record.Entry.Time;
     const auto noReversal = record.Details.find("noReversal");
     payment.Reversible = !(noReversal != record.Details.end() && noReversal->is_boolean() && noReversal->get<bool>());
+    payment.PayMode = params::PayModeOf(record.Entry);
     return true;
 }
 
@@ -174,7 +176,7 @@ OnlinePayJournal::OnlinePayJournal(const fs::path &programDir)
 {}
 
 bool OnlinePayJournal::Sent(const std::string &orderNo, const std::string &payNo, std::optional<double> amount,
-                            std::string &error) const
+                            std::string &error, const std::optional<std::string> &payMode) const
 {
     if (!IsPlainKey(orderNo) || !IsPlainKey(payNo)) {
         error = "单据号[" + orderNo + "]支付单号[" + payNo + "]不能记录";
@@ -204,6 +206,9 @@ bool OnlinePayJournal::Sent(const std::string &orderNo, const std::string &payNo
         }
         record.Details["seq"] = seq + 1;
         KeepDetails(record);
+        // read back by the kind it is paid in, whatever the till's kind is by then
+        if (payMode)
+            params::KeepPayMode(record.Entry, *payMode);
         m_journal.Write(record.Entry);
         return true;
     } catch (const std::exception &e) {
@@ -211,6 +216,11 @@ bool OnlinePayJournal::Sent(const std::string &orderNo, const std::string &payNo
         core::LogError("支付单号记录失败：" + orderNo + " " + error);
         return false;
     }
+}
+
+std::optional<std::string> OnlinePayJournal::PayModeOf(const std::string &payNo) const
+{
+    return params::SalePayModeOf(m_journal, payNo);
 }
 
 std::vector<std::string> OnlinePayJournal::PayNos(const std::string &orderNo) const

@@ -45,6 +45,8 @@ struct GivenUpOnlinePayment
     //! or a reversal switched off): it is read back, and a payment that went through is refunded
     //! by hand.
     bool Reversible = true;
+    //! The online-pay kind the payment was made in (nothing: an older till's entry kept none).
+    std::optional<std::string> PayMode;
 };
 
 class OnlinePayJournal
@@ -57,10 +59,15 @@ public:
     explicit OnlinePayJournal(const std::filesystem::path &programDir);
 
     //! Records a number the order's payment is about to be sent under (stage InFlight), with its
-    //! amount when known; a number recorded before is kept as it is. False with the reason in
-    //! `error` when the entry could not be written or the numbers are no plain keys.
+    //! amount when known and the online-pay kind it is made in (`payMode`; nothing: none known),
+    //! by which it is read back whatever the till's kind is by then; a number recorded before is
+    //! kept as it is. False with the reason in `error` when the entry could not be written or the
+    //! numbers are no plain keys.
     bool Sent(const std::string &orderNo, const std::string &payNo, std::optional<double> amount,
-              std::string &error) const;
+              std::string &error, const std::optional<std::string> &payMode = std::nullopt) const;
+    //! The online-pay kind the payment under `payNo` was made in; nothing when its entry keeps
+    //! none (an older till's) or there is no readable entry of it.
+    std::optional<std::string> PayModeOf(const std::string &payNo) const;
     //! The numbers recorded for the order, in the order they were sent.
     std::vector<std::string> PayNos(const std::string &orderNo) const;
     //! The numbers of the order go (its sale settled, or nothing of it left open); the payments

@@ -141,9 +141,9 @@ bool OrderSnapshotStore::AddPayNo(const std::string &orderNo, const std::string 
 }
 
 bool OrderSnapshotStore::AddPayNo(const std::string &orderNo, const std::string &payNo, double amount,
-                                  std::string &error) const
+                                  std::string &error, const std::optional<std::string> &payMode) const
 {
-    return m_payments.Sent(orderNo, payNo, amount, error);
+    return m_payments.Sent(orderNo, payNo, amount, error, payMode);
 }
 
 std::vector<std::string> OrderSnapshotStore::PayNos(const std::string &orderNo) const

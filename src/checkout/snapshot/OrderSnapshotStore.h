@@ -67,7 +67,9 @@ public:
     //! A number recorded before is not added again. False with the reason in `error` when it
     //! could not be written.
     bool AddPayNo(const std::string &orderNo, const std::string &payNo, std::string &error) const;
-    bool AddPayNo(const std::string &orderNo, const std::string &payNo, double amount, std::string &error) const;
+    //! `payMode`: the online-pay kind the payment is made in, kept in its entry (nothing: none).
+    bool AddPayNo(const std::string &orderNo, const std::string &payNo, double amount, std::string &error,
+                  const std::optional<std::string> &payMode = std::nullopt) const;
     //! The numbers recorded for the order, in the order they were sent.
     std::vector<std::string> PayNos(const std::string &orderNo) const;
     //! The online money of the order's snapshot; none when there is no readable snapshot.

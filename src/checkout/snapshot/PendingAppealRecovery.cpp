@@ -50,7 +50,8 @@ services::TPeerOutcome GiveBackOpenPayment(const RecoveryParts &parts,
             continue;
         }
         asked.push_back(payNo);
-        const OnlinePayAppealAnswer answer = parts.Appeal.QueryOnlinePayAppeal(payNo, stored.OrderOperator);
+        const OnlinePayAppealAnswer answer = parts.Appeal.QueryOnlinePayAppealMadeIn(
+            payNo, stored.OrderOperator, parts.Snapshots.Payments().PayModeOf(payNo));
         if (answer.Outcome.IsRefused())
             continue;
         allRefused = false;
@@ -240,7 +241,8 @@ services::TPeerOutcome GiveBackGivenUpPayment(IOnlinePayAppeal &appeal,
                                               IOnlinePayReversal *reversal,
                                               const GivenUpOnlinePayment &payment)
 {
-    const OnlinePayAppealAnswer answer = appeal.QueryOnlinePayAppeal(payment.PayNo, payment.Operator);
+    const OnlinePayAppealAnswer answer =
+        appeal.QueryOnlinePayAppealMadeIn(payment.PayNo, payment.Operator, payment.PayMode);
     if (answer.Outcome.IsRefused()) {
         core::LogInfo(core::Format("已放弃的线上支付%s未到账或已撤销，记录关闭", payment.PayNo));
         return services::TPeerOutcome::Refused({});

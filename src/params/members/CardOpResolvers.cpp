@@ -509,7 +509,10 @@ services::EHeld ReadBackCardOpPayment(OnlinePayQueries &queries, const TMoneyEnt
     std::string status;
     const services::EHeld held = services::ReadBack(
         [&]() -> std::optional<bool> {
-            const TOnlinePayAppealResult appeal = queries.QueryOnlinePayAppeal(payNo, "", false, "CARD_DEPOSIT");
+            // by the mode the fee was paid in, whatever the till's mode is now: a code the
+            // customer may still pay is closed before "not paid" is believed
+            const TOnlinePayAppealResult appeal =
+                queries.QueryOnlinePayAppealMadeIn(payNo, PayModeOf(entry), "", false, "CARD_DEPOSIT");
             // the appeal proves paid (the merchant's own paid log) or not paid (its own refusal
             // by code); anything else leaves the deposit open
             if (appeal.Outcome.IsDone())

@@ -17,6 +17,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cmath>
+#include <filesystem>
 #include <exception>
 #include <string_view>
 #include <utility>
@@ -73,6 +74,22 @@ std::optional<std::string> PayModeOf(const TMoneyEntry &entry)
     if (mode == details.end() || !mode->is_string())
         return std::nullopt;
     return mode->get<std::string>();
+}
+
+std::optional<std::string> SalePayModeOf(const TMoneyJournal &journal, const std::string &payNo)
+{
+    if (payNo.empty())
+        return std::nullopt;
+    try {
+        const std::filesystem::path file = journal.FileOf(moneykind::kOnlinePay, payNo);
+        std::error_code ec;
+        if (!std::filesystem::is_regular_file(file, ec))
+            return std::nullopt;
+        return PayModeOf(TMoneyJournal::Read(file));
+    } catch (const std::exception &e) {
+        core::LogError(core::Format("线上支付记录%s无法读取：%s", payNo, e.what()));
+        return std::nullopt;
+    }
 }
 
 bool CustomerMayStillPay(const std::optional<std::string> &mode)
@@ -384,12 +401,24 @@ TOnlinePayAppealResult OnlinePayQueries::QueryOnlinePayAppeal(const std::string 
                                                               bool quick,
                                                               const std::string &source)
 {
+    // made in the till's mode of the moment: the payment at hand, asked about while it runs
+    return QueryOnlinePayAppealMadeIn(payNo, m_services.AlipayType ? m_services.AlipayType() : std::string(),
+                                      operatorName, quick, source);
+}
+
+TOnlinePayAppealResult OnlinePayQueries::QueryOnlinePayAppealMadeIn(const std::string &payNo,
+                                                                    const std::optional<std::string> &mode,
+                                                                    const std::string &operatorName,
+                                                                    bool quick,
+                                                                    const std::string &source)
+{
+    const bool customerMayPay = CustomerMayStillPay(mode);
     TOnlinePayAppealResult result;
     try {
         if (!AllpayConfigured()) {
             result.Outcome = LegacyPayStatus(payNo);
             // the older service answers nothing of a payment it does not hold paid
-            if (!result.Outcome.IsDone() && CustomerScans())
+            if (!result.Outcome.IsDone() && customerMayPay)
                 result.Outcome = CloseCustomerScanCode(payNo, operatorName);
             return result;
         }
@@ -415,7 +444,7 @@ TOnlinePayAppealResult OnlinePayQueries::QueryOnlinePayAppeal(const std::string 
                                    log ? log->PayState : kOnlineNoState, log ? log->ReverseState : kOnlineNoState,
                                    result.Amount(), log ? log->ReceiptAmount : 0.0,
                                    result.Outcome.IsDone() ? std::string() : result.Outcome.Reason));
-        if (result.Outcome.IsRefused() && result.Outcome.Code == services::kPayNotPaidCode && CustomerScans())
+        if (result.Outcome.IsRefused() && result.Outcome.Code == services::kPayNotPaidCode && customerMayPay)
             result.Outcome = CloseCustomerScanCode(payNo, operatorName);
     } catch (const std::exception &error) {
         result.Outcome = OnlineQueryFailure(error);

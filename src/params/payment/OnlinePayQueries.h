@@ -29,6 +29,7 @@ class IRemoteRpcService;
 namespace params {
 
 struct TMoneyEntry;
+class TMoneyJournal;
 
 //! The till's online-pay kind (AlipayType) in which the customer scans a code the till shows.
 inline constexpr const char *kCustomerScanPayMode = "顾客扫码";
@@ -39,6 +40,9 @@ void KeepPayMode(TMoneyEntry &entry, const std::string &mode);
 //! The online-pay kind an entry's payment was made in; nothing for an entry that keeps none (an
 //! older till's).
 std::optional<std::string> PayModeOf(const TMoneyEntry &entry);
+//! The kind the sale's online payment under `payNo` was made in, as its entry in `journal` keeps
+//! it; nothing when it keeps none or there is no readable entry of it (never raises).
+std::optional<std::string> SalePayModeOf(const TMoneyJournal &journal, const std::string &payNo);
 //! Whether a payment made in that kind may be a code the customer can still pay: the customer's
 //! scan, and a kind nobody kept (closing a code that was never shown takes nothing).
 bool CustomerMayStillPay(const std::optional<std::string> &mode);
@@ -158,7 +162,8 @@ public:
     //! asked for the payment: Refused while it holds it paid (no cancel went through), Unknown
     //! otherwise (it never proves a cancel). Never raises.
     services::TPeerOutcome ReadBackRefund(const std::string &payNo, const std::string &refundNo);
-    //! The appeal of a pay number; `operatorName` (when set) must be the payment's operator.
+    //! The appeal of a pay number made in the till's mode of the moment; `operatorName` (when
+    //! set) must be the payment's operator.
     //! `source` "CARD_DEPOSIT" reports the channel's own transaction number. Where the customer
     //! scans the till's code, a payment not made (the aggregated service's log of it unpaid, the
     //! older service holding it unconfirmed) proves nothing while the customer may still scan
@@ -168,6 +173,14 @@ public:
                                                 const std::string &operatorName,
                                                 bool quick,
                                                 const std::string &source);
+    //! The same of a payment made in `mode` (as its entry keeps it; nothing: an entry that kept
+    //! none), whatever the till's mode is now: a code the customer may still pay
+    //! (`CustomerMayStillPay`) is closed before "not paid" is believed.
+    TOnlinePayAppealResult QueryOnlinePayAppealMadeIn(const std::string &payNo,
+                                                      const std::optional<std::string> &mode,
+                                                      const std::string &operatorName,
+                                                      bool quick,
+                                                      const std::string &source);
     //! Closes the QR code the customer was shown under the pay number, so that it is never paid
     //! after the till gave it up: the aggregated service's reversal, the older service's cancel.
     //! Refused (`services::PayReversed`) once the service holds it closed (a payment made

@@ -62,6 +62,18 @@ public:
     virtual TOnlinePayAppeal QueryOnlinePayAppeal(const std::string &payNo,
                                                   const model::TPosOrder &order,
                                                   const std::string &operatorName) = 0;
+    //! The same of a payment made in `mode` (as its entry keeps it; nothing: none kept), whatever
+    //! the till's mode is now: where the customer may still pay its code, "not paid" only once the
+    //! code is closed. A query that cannot close a code never believes "not paid" of one.
+    virtual TOnlinePayAppeal QueryOnlinePayAppealMadeIn(const std::string &payNo,
+                                                        const model::TPosOrder &order,
+                                                        const std::string &operatorName,
+                                                        const std::optional<std::string> &mode)
+    {
+        TOnlinePayAppeal appeal = QueryOnlinePayAppeal(payNo, order, operatorName);
+        appeal.Outcome = params::WithoutClosingTheCode(appeal.Outcome, mode);
+        return appeal;
+    }
     //! A return sale's refund went through.
     virtual bool QueryOnlinePayOrder(const model::TPosOrder &order, const std::string &layawayNo) = 0;
     //! Done when the payment of the pay number went through, refused where the service proves

@@ -233,8 +233,12 @@ bool AppealOneSidedPayments(const model::TShiftTable &shift, const TShiftClosePo
                 }
             } else {
                 core::LogInfo(core::Format("单据号[%s][%s]开始校验单边账", o.OrderNo, payNo));
+                // by the mode the payment was made in, as its entry keeps it (none kept: the
+                // customer may still hold a code to pay), whatever the till's mode is now
+                const std::optional<std::string> madeIn =
+                    ports.Journal ? params::SalePayModeOf(*ports.Journal, payNo) : std::nullopt;
                 if (ports.PayQuery != nullptr)
-                    appeal = ports.PayQuery->QueryOnlinePayAppeal(payNo, o, o.OrderOperator);
+                    appeal = ports.PayQuery->QueryOnlinePayAppealMadeIn(payNo, o, o.OrderOperator, madeIn);
                 else
                     appeal.Outcome = services::TPeerOutcome::Unknown("支付结果查询异常[线上支付查询不可用]");
                 if (!appeal.Outcome.IsDone()) {

@@ -29,12 +29,17 @@ namespace {
 
 //! The appeal of a pay number through the queries the maker gives; a failure to make them is
 //! the appeal's own failure text.
+//! `madeIn`: the mode the payment was made in, as its entry keeps it (nothing: none kept); none
+//! given: the till's mode of the moment, the payment at hand.
 params::TOnlinePayAppealResult OnlinePayWiringAppeal(const OnlinePayServicesMaker &services,
                                             const std::string &payNo,
-                                            const std::string &operatorName)
+                                            const std::string &operatorName,
+                                            const std::optional<std::string> *madeIn = nullptr)
 {
     try {
         params::OnlinePayQueries queries(services());
+        if (madeIn)
+            return queries.QueryOnlinePayAppealMadeIn(payNo, *madeIn, operatorName, false, {});
         return queries.QueryOnlinePayAppeal(payNo, operatorName, false, {});
     } catch (const std::exception &error) {
         params::TOnlinePayAppealResult failed;
@@ -56,6 +61,15 @@ TTillOnlinePayAppeal::QueryOnlinePayAppeal(const std::string &payNo, const std::
     return {appeal.Outcome, appeal.Amount(), appeal.ReceiptAmount, appeal.TransactionNo, appeal.ChannelName};
 }
 
+checkout::OnlinePayAppealAnswer TTillOnlinePayAppeal::QueryOnlinePayAppealMadeIn(const std::string &payNo,
+                                                                                 const std::string &expectedOperator,
+                                                                                 const std::optional<std::string> &payMode)
+{
+    const params::TOnlinePayAppealResult appeal =
+        OnlinePayWiringAppeal(m_services, payNo, expectedOperator, &payMode);
+    return {appeal.Outcome, appeal.Amount(), appeal.ReceiptAmount, appeal.TransactionNo, appeal.ChannelName};
+}
+
 TTillOnlinePayQuery::TTillOnlinePayQuery(OnlinePayServicesMaker services)
     : m_services(std::move(services))
 {}
@@ -65,6 +79,15 @@ reports::TOnlinePayAppeal TTillOnlinePayQuery::QueryOnlinePayAppeal(const std::s
                                                                     const std::string &operatorName)
 {
     const params::TOnlinePayAppealResult appeal = OnlinePayWiringAppeal(m_services, payNo, operatorName);
+    return {appeal.Amount(), appeal.ReceiptAmount, appeal.Outcome, appeal.TransactionNo, appeal.ChannelName};
+}
+
+reports::TOnlinePayAppeal TTillOnlinePayQuery::QueryOnlinePayAppealMadeIn(const std::string &payNo,
+                                                                          const model::TPosOrder &,
+                                                                          const std::string &operatorName,
+                                                                          const std::optional<std::string> &mode)
+{
+    const params::TOnlinePayAppealResult appeal = OnlinePayWiringAppeal(m_services, payNo, operatorName, &mode);
     return {appeal.Amount(), appeal.ReceiptAmount, appeal.Outcome, appeal.TransactionNo, appeal.ChannelName};
 }
 

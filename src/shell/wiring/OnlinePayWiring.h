@@ -37,6 +37,9 @@ public:
     explicit TTillOnlinePayAppeal(OnlinePayServicesMaker services);
     checkout::OnlinePayAppealAnswer QueryOnlinePayAppeal(const std::string &payNo,
                                                          const std::string &expectedOperator) override;
+    checkout::OnlinePayAppealAnswer QueryOnlinePayAppealMadeIn(const std::string &payNo,
+                                                               const std::string &expectedOperator,
+                                                               const std::optional<std::string> &payMode) override;
 
 private:
     OnlinePayServicesMaker m_services;
@@ -49,6 +52,10 @@ public:
     reports::TOnlinePayAppeal QueryOnlinePayAppeal(const std::string &payNo,
                                                    const model::TPosOrder &order,
                                                    const std::string &operatorName) override;
+    reports::TOnlinePayAppeal QueryOnlinePayAppealMadeIn(const std::string &payNo,
+                                                         const model::TPosOrder &order,
+                                                         const std::string &operatorName,
+                                                         const std::optional<std::string> &mode) override;
     bool QueryOnlinePayOrder(const model::TPosOrder &order, const std::string &layawayNo) override;
     services::TPeerOutcome CheckOnlinePayResult(const std::string &payNo) override;
     services::TPeerOutcome ReadBackPaymentMadeIn(const std::string &payNo,

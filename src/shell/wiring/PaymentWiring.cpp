@@ -678,6 +678,7 @@ int TTillCheckout::PayOnline(std::unique_ptr<model::TPosOrder> &order,
     flowParts.Gift = [] { return services::rpc::CoGiftRpcService::Create(); };
     flowParts.DeviceStep = steps ? steps->DeviceStep.get() : nullptr;
     flowParts.CustomerScans = params::OnlinePayQueries(services).CustomerScans();
+    flowParts.PayMode = services.AlipayType ? services.AlipayType() : std::string();
     checkout::OnlinePaymentFlow flow(std::move(flowParts));
     // the sale screen waits for the answer; the flow's timers and the worker's result run
     // in this loop
