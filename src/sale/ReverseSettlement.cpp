@@ -389,11 +389,13 @@ bool TReversalMoney::ExchangeCard()
 {
     if (m_order.OrderSaleType != 10)
         return true;
+    const params::TReversalStep *earlier = StepOf(kExchangeChannel);
+    const bool sentBefore = earlier && params::MayHaveMoved(earlier->Stage);
     const bool ok = Step(
         kExchangeChannel,
         kExchangeChannel,
         m_order.OrderPaymentMoney,
-        [&] { return m_env.Reverse->RefundExchangeCard(m_order); },
+        [&] { return m_env.Reverse->RefundExchangeCard(m_order, sentBefore); },
         [&](const services::TPeerOutcome &answer) {
             Stop(answer.Reason);
             return false;

@@ -694,8 +694,10 @@ public:
     virtual bool IsOnlinePaymentRefunded(const model::TPosOrder &order, const std::string &payNo) = 0;
     //! The partner payment refunded (the programme asks its pay log before it sends again).
     virtual services::TPeerOutcome RefundPartner(model::TPosOrder &order, model::TPayment &payment, EReversePartner kind) = 0;
-    //! The count-card exchange's consumption given back.
-    virtual services::TPeerOutcome RefundExchangeCard(model::TPosOrder &order) = 0;
+    //! The count-card exchange's consumption given back; `sentBefore`: an earlier send of it may
+    //! have reached the centre (only then is the centre's answer that it took the number back that
+    //! send's proof).
+    virtual services::TPeerOutcome RefundExchangeCard(model::TPosOrder &order, bool sentBefore) = 0;
     //! The stored-value card debits reversed in the card-debit dialog: done, refused (nothing went
     //! back) or unknown (a card's refund may be booked: read back by the order's reversal read).
     virtual services::TPeerOutcome ReverseCardDebits(model::TPosOrder &order) = 0;

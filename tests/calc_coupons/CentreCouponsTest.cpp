@@ -324,5 +324,87 @@ TEST_F(CentreCouponsTest, AGiveBackIsReadBackByTheCouponAndTheBillItWasWrittenOf
     EXPECT_EQ(givenBack, (std::vector<std::string>{std::string("T1@") + kGiveBackNo}));
 }
 
+// A give-back (the refund's, or a reversal's under the sale's own number) of a coupon whose
+// write-off is still open reads that write-off back before anything is sent: held, the write-off is
+// settled (the line stored written off, its entry gone) and the coupon then given back; not held,
+// nothing is given back and the write-off's entry closes; cannot tell, the give-back waits and the
+// cashier is told the write-off's number and amount, and the login settles the write-off as held.
+TEST_F(CentreCouponsTest, AGiveBackReadsTheCouponsOpenWriteOffBackBeforeItIsSent)
+{
+    struct Case
+    {
+        const char *Name;
+        bool Booked;      //!< the centre wrote the coupon off behind the lost reply
+        bool ReadFails;   //!< the give-back's read-back of the write-off cannot answer
+        const char *GiveBackNo;
+        bool LoseGiveBack; //!< the give-back's own reply lost after the centre gave it back
+    };
+    const Case cases[] = {
+        {"a refund of a coupon the centre wrote off", true, false, "5-0200", true},
+        {"a reversal of a coupon the centre wrote off", true, false, "", false},
+        {"a refund of a coupon the centre never took", false, false, "5-0200", false},
+        {"a reversal whose read-back cannot answer", true, true, "", false},
+    };
+    const testsupport::LogCapture log;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        server.ClearFaults();
+        Tenant().Ledger("coupons").Clear();
+        givenBack.clear();
+        pool->GetConnection() << "DELETE FROM pos_order_detail";
+        pool->GetConnection() << "DELETE FROM pos_order";
+        localdb::FinishAutoStatement(pool->GetConnection(), true);
+        order.SetOrderState(model::CopyState(model::PosOrderStateCompleted()));
+        order.GetPosOrderDetailArray()->GetItems(0)->OrderDetailCouponState = 1;
+        Store();
+        Ticket(1);
+        // the write-off's reply lost and its read-back unable to answer: kept unknown
+        Fault("BizJsonRPC.usedTicket", c.Booked ? K::DropBeforeReply : K::Http502, c.Booked);
+        Fault("BizJsonRPC.readTicketSendDetailByBarcode", K::Http502, false, 2);
+        EXPECT_FALSE(WriteOff());
+        server.ClearFaults();
+        ASSERT_EQ(journal.FilesOf(coupons::kCouponWriteOffJournalKind).size(), 1u);
+        const std::size_t sends = Calls("BizJsonRPC.antiUsedTicket");
+
+        if (c.ReadFails)
+            Fault("BizJsonRPC.readTicketSendDetailByBarcode", K::Http502, false, 2);
+        if (c.LoseGiveBack)
+            Fault("BizJsonRPC.antiUsedTicket", K::DropBeforeReply, true);
+        coupons::CouponWriteOffContext ctx = Context();
+        const bool done = coupons::WriteOffOrderCoupons(order, false, false, false, c.GiveBackNo, ctx);
+        server.ClearFaults();
+        if (c.ReadFails) {
+            EXPECT_FALSE(done);
+            EXPECT_EQ(Calls("BizJsonRPC.antiUsedTicket"), sends) << "given back before its write-off was read back";
+            EXPECT_TRUE(Shown("消费券[T1]核销结果未确认，单号[5-0100/T1]金额[5.00]，暂不退回"));
+            EXPECT_TRUE(journal.FilesOf(coupons::kCouponGiveBackJournalKind).empty());
+            EXPECT_EQ(journal.FilesOf(coupons::kCouponWriteOffJournalKind).size(), 1u);
+            EXPECT_THAT(Login(), ::testing::HasSubstr("[消费券核销]单号[5-0100/T1]金额[5.00]"));
+            EXPECT_EQ(StoredState(), 0) << "the login settles the write-off the centre holds";
+            EXPECT_TRUE(journal.Files().empty());
+            continue;
+        }
+        EXPECT_TRUE(done);
+        EXPECT_TRUE(journal.Files().empty()) << "the write-off left open behind its give-back";
+        if (c.Booked) {
+            EXPECT_EQ(StoredState(), 0) << "the write-off the centre held is stored written off";
+            EXPECT_EQ(Calls("BizJsonRPC.antiUsedTicket"), sends + 1);
+            EXPECT_EQ(Moves("giveBack"), 1u);
+            EXPECT_EQ(TicketState(), 1);
+            EXPECT_EQ(givenBack.size(), 1u);
+        } else {
+            EXPECT_EQ(Calls("BizJsonRPC.antiUsedTicket"), sends) << "a coupon never written off given back";
+            EXPECT_EQ(Moves("writeOff"), 0u);
+            EXPECT_TRUE(givenBack.empty());
+        }
+        // the login finds nothing of the write-off to report as unfinished
+        EXPECT_THAT(Login(), ::testing::Not(::testing::HasSubstr("5-0100/T1")));
+    }
+    EXPECT_EQ(log.Count("券中心未完成"), 0u) << "a write-off the centre booked logged as unfinished";
+    // each failure logged as what it was: the four write-offs' and the one give-back's
+    EXPECT_EQ(log.Count("远程使用失败"), 4u);
+    EXPECT_EQ(log.Count("消费券[T1]远程退回失败"), 1u);
+}
+
 } // namespace
 } // namespace calc::testing

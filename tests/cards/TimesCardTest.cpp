@@ -407,6 +407,37 @@ TEST_F(TimesCardUseUnknownTest, AUseWhoseOutcomeCannotBeToldIsKeptOpenAndTheNext
     EXPECT_TRUE(useJournal.FilesOf(cards::kTimesCardConsumeJournalKind).empty());
 }
 
+TEST_F(TimesCardUseUnknownTest, TheCentresDuplicateAnswerToAFirstSendIsAnotherUsesNumberNotThisUse)
+{
+    // Another use (of card K9) holds the number the till's next order gets: the centre answers the
+    // first send of it with its duplicate-number answer, which books nothing of this use.
+    const std::string next = orders.GenerateBizdayKey("PRE_POS_ORDER", "ORDER_NO", "1001", 7, "20240301");
+    fakecenter::PeerLedgerEntry other;
+    other.Kind = "consume";
+    other.Key = next;
+    other.Fen = 3;
+    other.State = "booked";
+    other.Parent = "K9";
+    other.Request = {{"consumeFid", "XF-OTHER"}, {"cardId", "K9"}, {"relationOrderNo", next}, {"times", 3}};
+    ASSERT_TRUE(Tenant().Ledger(xc::kExchangeLedger).Add(other));
+    xc::AddCard(Tenant(), CardJson("K1", 5));
+    cards::TimesCardConsumptionParts parts = Parts();
+    parts.Journal = &useJournal;
+    cards::TimesCardConsumptionModel screen(std::move(parts), Dto(CardJson("K1", 5)));
+    screen.SetQuantity(RowOf(screen, 100), 2);
+    prompt.ExpectConfirm("次卡[洗车卡]确定兑换2次吗").Answer(true);
+    prompt.Expect(PromptKind::Message);
+    EXPECT_FALSE(screen.Ok());
+    EXPECT_THAT(prompt.Texts(PromptKind::Message).back(),
+                HasSubstr("次卡兑换失败：会员中心已有单号[" + next + "]的其他兑换，本次兑换未入账"));
+    // a refusal read back by the number before it is believed: the record there is the other use's
+    EXPECT_EQ(Calls("CustomerRPC.findExchangeCardConsumes"), 1u);
+    EXPECT_EQ(screen.KeptOrder(), nullptr) << "the order of a use the centre never booked is voided";
+    EXPECT_EQ(SettledExchangeOrders(), 0) << "settled on another use's booking";
+    EXPECT_EQ(xc::Card(Tenant(), "K1")["balanceTime"], 5);
+    EXPECT_TRUE(useJournal.FilesOf(cards::kTimesCardConsumeJournalKind).empty());
+}
+
 TEST_F(TimesCardUseUnknownTest, AUseLeftOpenByAClosedScreenIsReadBackBeforeTheCardIsUsedAgain)
 {
     params::RegisterMoneyResolver(cards::kTimesCardConsumeJournalKind,

@@ -33,10 +33,12 @@ protected:
         return {"4021", 7, "20240301", 3, "MAC-1", "张三"};
     }
 
-    services::TPeerOutcome Return(const model::TPosOrder &order, const model::TPosOrder *refund, double &money)
+    //! `sentBefore`: an earlier send of the same return may have reached the centre.
+    services::TPeerOutcome Return(const model::TPosOrder &order, const model::TPosOrder *refund, double &money,
+                                  bool sentBefore = false)
     {
         const auto members = services::rpc::CoMemberRpcService::Create(till.callers);
-        return shell::ReturnExchangeCardConsume(*members, Place(), order, refund, money);
+        return shell::ReturnExchangeCardConsume(*members, Place(), order, refund, money, sentBefore);
     }
 
     fakecenter::PeerLedger &Ledger() { return server.Tenant("4021").Ledger("exchange"); }
@@ -98,8 +100,33 @@ TEST_F(ExchangeCardReturnTest, TheRefundsUnitsGoBackToTheCardOnceWithTheSplitMon
     // the same refund again: the centre's answer that it took the number back proves the first,
     // and nothing more is booked
     money = 0;
-    EXPECT_TRUE(Return(*original, refund.get(), money).IsDone());
+    EXPECT_TRUE(Return(*original, refund.get(), money, true).IsDone());
     EXPECT_EQ(Ledger().Count("antiConsume"), 1u);
+}
+
+//! The centre holds a return under the number already when the till sends its first (another
+//! till's refund of the same original): its answer that it took the number back proves nothing
+//! of this return, which is refused in the till's words; after a send that may have reached it,
+//! the same answer is that send's proof.
+TEST_F(ExchangeCardReturnTest, TheTakenBackAnswerToAFirstSendIsAnotherReturnsNumberAndRefused)
+{
+    auto original = MakeOrder({{100, 10}});
+    original->OrderNo = "S3201";
+    Pay(*original, "次卡兑换", 10).PaymentBillNo = "EC-9";
+    fakecenter::PeerLedgerEntry other;
+    other.Kind = "antiConsume";
+    other.Key = "S3201C";
+    other.State = "returned";
+    ASSERT_TRUE(Ledger().Add(other));
+    double money = 0;
+    const services::TPeerOutcome first = Return(*original, nullptr, money);
+    EXPECT_TRUE(first.IsRefused()) << "a first send answered as if it had been taken back";
+    EXPECT_EQ(first.Reason, "次卡退货失败：会员中心已有单号[S3201C]的其他退货，本次退货未入账");
+    EXPECT_EQ(Ledger().Count("antiConsume"), 1u);
+
+    const services::TPeerOutcome resent = Return(*original, nullptr, money, true);
+    ASSERT_TRUE(resent.IsDone()) << resent.Reason;
+    EXPECT_EQ(resent.Proof.Number, "S3201C");
 }
 
 //! A return whose reply was lost is unknown, never a refusal, and is told in the till's words
@@ -113,18 +140,20 @@ TEST_F(ExchangeCardReturnTest, ALostReplyIsUnknownAndTheSameNumberAgainSettlesIt
         auto original = MakeOrder({{100, 10}});
         original->OrderNo = booked ? "S3101" : "S3102";
         Pay(*original, "次卡兑换", 10).PaymentBillNo = "EC-9";
+        bool sent = false;
         for (const K kind : {K::DropBeforeReply, K::CutBody, K::Http502}) {
             fakecenter::TenantFault fault{kind};
             fault.AfterEffect = booked && kind != K::Http502;
             server.PlanFault("ExchangeCardRPC.antiConsume", fault);
             double money = 0;
-            const services::TPeerOutcome lost = Return(*original, nullptr, money);
+            const services::TPeerOutcome lost = Return(*original, nullptr, money, sent);
+            sent = true;
             EXPECT_TRUE(lost.IsUnknown()) << lost.Reason;
             EXPECT_EQ(lost.Reason, "次卡退货[" + original->OrderNo
                                        + "C]结果未知，请勿重复退款，再次办理时将按此单号向会员中心核实。");
         }
         double money = 0;
-        const services::TPeerOutcome again = Return(*original, nullptr, money);
+        const services::TPeerOutcome again = Return(*original, nullptr, money, true);
         ASSERT_TRUE(again.IsDone()) << again.Reason;
         EXPECT_EQ(again.Proof.Number, original->OrderNo + "C");
         EXPECT_EQ(Ledger().Count("antiConsume"), booked ? 1u : 2u) << "given back once per order";

@@ -124,7 +124,7 @@ TEST_F(RefundFlowTest, ACountCardOrderWithoutItsCardIsRefusedBeforeItsReturnIsSe
     int returns = 0;
     checkout::RefundFlowParts parts = Parts();
     parts.ReturnExchangeCardConsume = [&returns](const model::TPosOrder &, const model::TPosOrder &,
-                                                 double &returned) {
+                                                 double &returned, bool) {
         ++returns;
         returned = 4.5;
         return services::TPeerOutcome::Done({});

@@ -69,6 +69,7 @@ void PlanCase(IMoneyRoad &road, const TFaultCase &c)
         fault.Message = "拒绝";
         break;
     case ECaseKind::DuplicateNumberToAFirstSend:
+    case ECaseKind::GiveBackOfAnOpenWriteOff:
         return;
     case ECaseKind::ResendNeverLeaves:
         if (c.LeftAtStage)
@@ -158,6 +159,8 @@ TEST_P(MoneyRoadConformance, TheLedgerAndTheTillAgreeAndNothingMovesTwice)
         GTEST_SKIP() << row.Name << " never leaves the stage of " << c.Name;
     if (c.Kind == ECaseKind::DuplicateNumberToAFirstSend && !road->BooksAnotherUnderItsNumber())
         GTEST_SKIP() << row.Name << "'s peer keeps no number of the till's to answer a duplicate";
+    if (c.Kind == ECaseKind::GiveBackOfAnOpenWriteOff && !road->LeavesItsWriteOffOpen())
+        GTEST_SKIP() << row.Name << " gives no coupon back whose write-off it can leave open";
     if (c.Kind == ECaseKind::RefusedAfterItsSideMoved && !road->ItsSideMovedBeforeTheCall())
         GTEST_SKIP() << row.Name << " moves nothing at the till before its peer is called";
     if (c.Kind == ECaseKind::Refused && road->ItsSideMovedBeforeTheCall())
@@ -180,6 +183,9 @@ TEST_P(MoneyRoadConformance, TheLedgerAndTheTillAgreeAndNothingMovesTwice)
     else
         road->Run();
     const std::size_t sentByTheRun = road->Centre().JournalOf(road->MoneyMethod()).size();
+    if (c.Kind == ECaseKind::GiveBackOfAnOpenWriteOff)
+        EXPECT_EQ(road->Facts().Open, 0)
+            << "the coupon's write-off left open behind its give-back: it is read back before the give-back goes";
     if (cutsOff)
         EXPECT_TRUE(road->CutsOffItsPeer(true));
     if (faultsThePayment) {
@@ -274,7 +280,7 @@ TEST_P(MoneyRoadConformance, TheLedgerAndTheTillAgreeAndNothingMovesTwice)
         || c.Kind == ECaseKind::RefusedAfterItsSideMoved || c.Kind == ECaseKind::DuplicateNumberToAFirstSend
         || (c.Kind == ECaseKind::Stopped && c.Stage == params::TMoneyStage::Numbered))
         EXPECT_EQ(last.CentreBookings, 0) << "a refused or unsent operation booked";
-    if (c.Kind == ECaseKind::Clean)
+    if (c.Kind == ECaseKind::Clean || c.Kind == ECaseKind::GiveBackOfAnOpenWriteOff)
         EXPECT_EQ(last.CentreBookings, 1);
 }
 

@@ -48,6 +48,7 @@ std::vector<TFaultCase> AllCases()
         cases.push_back(c);
     }
     cases.push_back({"TheDuplicateNumberAnswerToAFirstSend", ECaseKind::DuplicateNumberToAFirstSend});
+    cases.push_back({"TheGiveBackOfACouponWhoseWriteOffIsOpen", ECaseKind::GiveBackOfAnOpenWriteOff});
     cases.push_back({"RefusedAfterTheTillsSideMoved", ECaseKind::RefusedAfterItsSideMoved, K::ErrorWithCode});
     cases.push_back({"TheCustomerPaysAfterTheTillReadItUnpaid", ECaseKind::CustomerPaysLate});
     for (const auto &[name, stage, booked] : std::vector<std::tuple<const char *, S, bool>>{

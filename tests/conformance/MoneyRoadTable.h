@@ -65,6 +65,11 @@ enum class ECaseKind {
     //! login, never sent again by itself, until a person settles it (met only by such a road, which
     //! meets the plain refusal as this case)
     RefusedAfterItsSideMoved,
+    //! a coupon's write-off the centre booked was left open (its reply lost, its entry unknown)
+    //! when its give-back runs: the give-back reads that write-off back before it is sent, so
+    //! nothing of the write-off is left open behind it (a road that gives no coupon back does not
+    //! meet it)
+    GiveBackOfAnOpenWriteOff,
     //! the customer scans the code the till shows, the wait ends without an answer, the till's
     //! first read-back finds it unpaid and the customer pays right after that answer: a road that
     //! believed that "not paid" without closing the code never learns of the money
@@ -161,6 +166,10 @@ public:
     //! before the run (its facts count the till's operation alone): true when it can. Such a road
     //! meets DuplicateNumberToAFirstSend.
     virtual bool BooksAnotherUnderItsNumber() { return false; }
+    //! A road that gives a coupon back leaves that coupon's write-off open before the run (booked
+    //! at the centre, its reply lost, its journal entry unknown): true when it can. Such a road
+    //! meets GiveBackOfAnOpenWriteOff.
+    virtual bool LeavesItsWriteOffOpen() { return false; }
     //! Whether the till's side of the operation moved before the peer is called (the sale stored
     //! with the tender the call collects): its peer's refusal is then kept open for a person.
     virtual bool ItsSideMovedBeforeTheCall() const { return false; }

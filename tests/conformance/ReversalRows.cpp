@@ -56,7 +56,7 @@ public:
     {
         return services::TPeerOutcome::Refused("无第三方支付");
     }
-    services::TPeerOutcome RefundExchangeCard(model::TPosOrder &) override
+    services::TPeerOutcome RefundExchangeCard(model::TPosOrder &, bool) override
     {
         return services::TPeerOutcome::Refused("无次卡兑换");
     }

@@ -214,6 +214,28 @@ public:
     std::vector<std::string> Told() override { return ShownSince(cashier.Shown(), toldFrom); }
     std::string AmountText() const override { return "5.00"; }
     std::string NumberText() const override { return std::string(kCouponRefundNo) + "/T1"; }
+    //! The sale's write-off of T1, booked at the centre (its coupon held used by the sale), left
+    //! unknown by a reply lost and a read-back that could not answer, as the write-off writes it.
+    bool LeavesItsWriteOffOpen() override
+    {
+        params::TMoneyEntry writeOff;
+        writeOff.Kind = calc::coupons::kCouponWriteOffJournalKind;
+        writeOff.DocumentNum = calc::coupons::CentreCouponOperationNo(kCouponOriginalNo, "T1");
+        writeOff.KindText = "消费券核销";
+        writeOff.Peer = "coupon centre";
+        writeOff.Amount = kCouponValue;
+        writeOff.Stage = params::TMoneyStage::Unknown;
+        writeOff.PaymentRef = "T1";
+        writeOff.Records.push_back(model::CloneOf(*couponLines.GetItems(0)));
+        auto brief = std::make_unique<model::TPosOrder>();
+        brief->OrderNo = kCouponOriginalNo;
+        brief->BranchNum = 7;
+        brief->SystemBookCode = "4021";
+        writeOff.Records.push_back(std::move(brief));
+        writeOff.Details = R"({"bookCode":"4021"})";
+        refunds.Journal().Write(writeOff);
+        return true;
+    }
 
 private:
     calc::coupons::CouponWriteOffContext Context()

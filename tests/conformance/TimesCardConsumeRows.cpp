@@ -21,6 +21,8 @@ namespace xc = fakecenter::exchange_cards;
 
 constexpr int kCardExchanges = 10;
 constexpr int kUsed = 2;
+//! The state of a use the centre holds under the till's number before the till sends its own.
+constexpr const char *kAnotherUse = "another";
 
 class TimesCardConsumeRoad final : public cardstest::TimesCardTest, public IMoneyRoad
 {
@@ -71,6 +73,22 @@ public:
         NoteNumber();
         toldFrom = cashier.Shown().size();
     }
+    //! Another use holds the number the till's next order gets (another till's, or one kept from
+    //! before the till's numbers started again): another card's, so its record is told apart.
+    bool BooksAnotherUnderItsNumber() override
+    {
+        const std::string next =
+            orders.GenerateBizdayKey("PRE_POS_ORDER", "ORDER_NO", "1001", 7, state.Shift->ShiftTableBizday);
+        fakecenter::PeerLedgerEntry other;
+        other.Kind = "consume";
+        other.Key = next;
+        other.Fen = 3;
+        other.State = kAnotherUse;
+        other.Parent = "K9";
+        other.Request = {{"consumeFid", "XF-OTHER"}, {"cardId", "K9"}, {"relationOrderNo", next}, {"times", 3},
+                         {"sellPriceSplitMoney", 0}};
+        return Tenant().Ledger(xc::kExchangeLedger).Add(other);
+    }
     void Login() override
     {
         NoteNumber();
@@ -82,8 +100,8 @@ public:
         NoteNumber();
         TRoadFacts facts;
         // the card's exchanges at the centre: the uses it booked and what left the card
-        facts.CentreBookings =
-            static_cast<int>(Tenant().Ledger(xc::kExchangeLedger).Count("consume"));
+        for (const fakecenter::PeerLedgerEntry &entry : Tenant().Ledger(xc::kExchangeLedger).EntriesOf("consume"))
+            facts.CentreBookings += entry.State == kAnotherUse ? 0 : 1;
         facts.CentreFen = kCardExchanges - xc::Card(Tenant(), "K1")["balanceTime"].get<long long>();
         facts.TillRecords = static_cast<int>(SettledExchangeOrders());
         facts.TillFen = Scalar("SELECT CAST(COALESCE(SUM(p.payment_point), 0) AS BIGINT) FROM payment p JOIN pos_order o "

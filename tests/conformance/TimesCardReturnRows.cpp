@@ -24,6 +24,8 @@ struct TCountRefundKilled
 constexpr const char *kCountOriginalNo = "S6001";
 constexpr const char *kCountRefundNo = "R6001";
 constexpr double kCountMoney = 10;
+//! The state of a return the centre holds under the original's number before the till sends its own.
+constexpr const char *kAnotherReturn = "another";
 
 class TimesCardReturnRoad final : public checkouttest::RefundFlowTest, public IMoneyRoad
 {
@@ -87,7 +89,8 @@ public:
         TRoadFacts facts;
         for (const fakecenter::PeerLedgerEntry &entry :
              server.Tenant("4021").Ledger("exchange").EntriesOf("antiConsume")) {
-            (void)entry;
+            if (entry.State == kAnotherReturn)
+                continue;
             ++facts.CentreBookings;
             facts.CentreFen += std::llround(kCountMoney * 100);
         }
@@ -101,6 +104,16 @@ public:
             open += checkout::OpenRefundOps(entry).size();
         facts.Open = static_cast<int>(open);
         return facts;
+    }
+    //! Another return holds the original's relation number at the centre (another till's refund
+    //! of the same original).
+    bool BooksAnotherUnderItsNumber() override
+    {
+        fakecenter::PeerLedgerEntry other;
+        other.Kind = "antiConsume";
+        other.Key = std::string(kCountOriginalNo) + "R";
+        other.State = kAnotherReturn;
+        return server.Tenant("4021").Ledger("exchange").Add(other);
     }
     std::vector<std::string> Told() override
     {
@@ -119,15 +132,16 @@ private:
         refund->OrderNo = kCountRefundNo;
         checkout::RefundFlowParts parts = Parts(&cashier);
         parts.ReturnExchangeCardConsume = [this, killed, booked](const model::TPosOrder &from,
-                                                                const model::TPosOrder &returning, double &money) {
+                                                                const model::TPosOrder &returning, double &money,
+                                                                bool sentBefore) {
             const auto members = services::rpc::CoMemberRpcService::Create(till.callers);
             const shell::ExchangeReturnPlace place{"4021", 7, "20240301", 3, "MAC-1", "张三"};
             if (killed) {
                 if (booked)
-                    (void)shell::ReturnExchangeCardConsume(*members, place, from, &returning, money);
+                    (void)shell::ReturnExchangeCardConsume(*members, place, from, &returning, money, sentBefore);
                 throw TCountRefundKilled{};
             }
-            return shell::ReturnExchangeCardConsume(*members, place, from, &returning, money);
+            return shell::ReturnExchangeCardConsume(*members, place, from, &returning, money, sentBefore);
         };
         (void)checkout::RefundFlow(parts, *original, *refund, nullptr, false, true).Confirm();
     }

@@ -112,7 +112,7 @@ public:
     {
         return Answer("partner");
     }
-    services::TPeerOutcome RefundExchangeCard(model::TPosOrder &) override { return Answer("次卡兑换"); }
+    services::TPeerOutcome RefundExchangeCard(model::TPosOrder &, bool) override { return Answer("次卡兑换"); }
     services::TPeerOutcome ReverseCardDebits(model::TPosOrder &) override { return Answer("card"); }
     bool RunRefund(const model::TPosOrder &, model::TPosOrder &refund, int &cardState) override
     {

@@ -16,6 +16,7 @@
 #include <chrono>
 #include <cmath>
 #include <exception>
+#include <filesystem>
 #include <optional>
 
 namespace calc::coupons {
@@ -31,6 +32,15 @@ constexpr int kEnabled = 1;
 constexpr int kUsed = 3;
 constexpr const char *kGiveBackNoDetail = "giveBackNo";
 constexpr const char *kBookCodeDetail = "bookCode";
+
+std::string DetailText(const params::TMoneyEntry &entry, const char *member)
+{
+    const services::TJsonValue details = services::TJsonValue::parse(entry.Details, nullptr, false);
+    if (!details.is_object())
+        return {};
+    const auto found = details.find(member);
+    return found != details.end() && found->is_string() ? found->get<std::string>() : std::string();
+}
 
 class CentreCoupon final : public TCouponEntry
 {
@@ -55,6 +65,9 @@ public:
     {
         if (const std::optional<bool> settled = SettleEarlier(Kind(), Number(), false))
             return *settled;
+        if (m_giveBack)
+            if (const std::optional<bool> settled = SettleWriteOffFirst())
+                return *settled;
         if (!OpenEntry())
             return false;
         Reach("coupon-sent");
@@ -85,7 +98,46 @@ public:
             m_bookCode = bookCode;
     }
 
+    //! The write-off `entry` left open, read back before its coupon is given back: held, it is
+    //! settled (the line stored written off) and the give-back goes (nullopt); not held, nothing
+    //! is to be given back and the entry closes (true); cannot tell, the give-back waits and the
+    //! cashier is told the write-off's number and amount (false).
+    std::optional<bool> SettleBeforeItsGiveBack(params::TMoneyEntry entry)
+    {
+        m_entry = std::move(entry);
+        if (m_entry.Stage == params::TMoneyStage::Done) {
+            (void)Finish();
+            return std::nullopt;
+        }
+        std::string why;
+        switch (services::ReadBack([&] { return HeldAtCentre(); }, &why)) {
+        case services::EHeld::Held:
+            core::LogInfo(core::Format("消费券[%s]券中心已核销，按单号[%s]完成，再退回", Code(), Number()));
+            (void)Finish();
+            return std::nullopt;
+        case services::EHeld::NotHeld:
+            core::LogInfo(core::Format("消费券[%s]券中心未核销（单号[%s]），无需退回", Code(), Number()));
+            CloseEntry();
+            return true;
+        case services::EHeld::CannotTell:
+            break;
+        }
+        core::LogError(core::Format("消费券[%s]回查失败：%s", Code(), why));
+        const std::string text = core::Format(
+            "消费券[%s]核销结果未确认，单号[%s]金额[%.2f]，暂不退回，系统将按此单号向券中心核实后再退回！", Code(),
+            Number(), Value());
+        core::LogWarn(text);
+        ++m_ctx.LeftUnknown;
+        m_ctx.Prompt.message(text, false);
+        return false;
+    }
+
 private:
+    //! A give-back's coupon whose write-off is still open in the journal: that write-off is read
+    //! back first, from the entry as it was sent (see SettleBeforeItsGiveBack); nullopt: the
+    //! give-back goes.
+    std::optional<bool> SettleWriteOffFirst();
+
     const std::string &Code() const { return m_line.OrderDetailMemo; }
     const std::string &Bill() const { return m_line.OrderNo; }
     std::string Number() const
@@ -132,7 +184,8 @@ private:
         } catch (const std::exception &e) {
             outcome = services::TPeerOutcome::OfFailure(e);
             failure = services::CashierFailureText(e);
-            core::LogError(core::Format("消费券[%s]远程使用失败%s", Code(), e.what()));
+            core::LogError(core::Format(m_giveBack ? "消费券[%s]远程退回失败%s" : "消费券[%s]远程使用失败%s", Code(),
+                                        e.what()));
         }
         Reach("coupon-answered");
         if (outcome.IsDone()) {
@@ -276,13 +329,31 @@ private:
     std::string m_bookCode;
 };
 
-std::string DetailText(const params::TMoneyEntry &entry, const char *member)
+std::optional<bool> CentreCoupon::SettleWriteOffFirst()
 {
-    const services::TJsonValue details = services::TJsonValue::parse(entry.Details, nullptr, false);
-    if (!details.is_object())
-        return {};
-    const auto found = details.find(member);
-    return found != details.end() && found->is_string() ? found->get<std::string>() : std::string();
+    const params::TMoneyJournal *journal = Journal();
+    if (!journal)
+        return std::nullopt;
+    params::TMoneyEntry writeOff;
+    try {
+        const std::filesystem::path kept =
+            journal->FileOf(kCouponWriteOffJournalKind, CentreCouponOperationNo(Bill(), Code()));
+        if (!std::filesystem::exists(kept))
+            return std::nullopt;
+        writeOff = params::TMoneyJournal::Read(kept);
+    } catch (const std::exception &e) {
+        core::LogError(core::Format("消费券[%s]核销记录读取失败：%s", Code(), std::string(e.what())));
+        return std::nullopt;
+    }
+    if (!params::MayHaveMoved(writeOff.Stage) && writeOff.Stage != params::TMoneyStage::Done)
+        return std::nullopt;
+    const auto *line = writeOff.RecordAs<model::TPosOrderDetail>(0);
+    const auto *order = writeOff.RecordAs<model::TPosOrder>(1);
+    std::unique_ptr<model::TPosOrderDetail> sent = model::CloneOf(line ? *line : m_line);
+    std::unique_ptr<model::TPosOrder> brief = model::CloneOf(order ? *order : m_order);
+    CentreCoupon earlier(*brief, *sent, false, {}, m_ctx, true);
+    earlier.UseBookCode(DetailText(writeOff, kBookCodeDetail));
+    return earlier.SettleBeforeItsGiveBack(std::move(writeOff));
 }
 
 } // namespace

@@ -28,6 +28,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <sstream>
 
 namespace cards {
@@ -147,10 +148,13 @@ double DetailSplit(const services::TJsonValue &details)
 
 //! Whether the centre holds the use under its relation number: its record of that number, that
 //! card and those exchanges is held (`record` then takes it); no record of the number is not
-//! held; a record of another card or count, or a read that fails, cannot tell.
+//! held; a record of another card or count, or a read that fails, cannot tell. After the centre
+//! said another use holds the number (`numberIsAnothers`), a record that is not this use's is that
+//! other use's, and this one is not held.
 services::EHeld ReadBackUse(services::rpc::IMemberRpcService &member, const std::string &book,
                             const services::json::TExchangeCardConsumeSaveDTO &use,
-                            std::optional<services::json::TExchangeCardConsumeReponse> &record, std::string *why)
+                            std::optional<services::json::TExchangeCardConsumeReponse> &record, std::string *why,
+                            bool numberIsAnothers = false)
 {
     return services::ReadBack(
         [&]() -> std::optional<bool> {
@@ -165,9 +169,26 @@ services::EHeld ReadBackUse(services::rpc::IMemberRpcService &member, const std:
                     record = one;
                     return true;
                 }
+            if (numberIsAnothers)
+                return false;
             return std::nullopt;
         },
         why);
+}
+
+//! Whether the journal holds a send of the use's number that may have reached the centre (in
+//! flight or unknown); an entry it cannot read counts as such a send.
+bool EarlierSendMayHaveLeft(const params::TMoneyJournal *journal, const std::string &number)
+{
+    if (!journal)
+        return false;
+    try {
+        const std::filesystem::path kept = journal->FileOf(kTimesCardConsumeJournalKind, number);
+        return std::filesystem::exists(kept) && params::MayHaveMoved(params::TMoneyJournal::Read(kept).Stage);
+    } catch (const std::exception &e) {
+        core::LogError(core::Format("次卡兑换记录[%s]不可读：%s", number, std::string(e.what())));
+        return true;
+    }
 }
 
 std::string UnknownUseText(const params::TMoneyEntry &entry)
@@ -408,6 +429,7 @@ bool TimesCardConsumptionModel::Ok()
     // on the journal under the order's number before the first byte goes out
     try {
         m_entry = ConsumeEntry(m_card, *m_request, value, m_parts.Session->BookCode(), m_parts.Clock->Now());
+        m_sentBefore = EarlierSendMayHaveLeft(m_parts.Journal, m_request->RelationOrderNo);
         Journal(params::TMoneyStage::InFlight);
     } catch (const std::exception &e) {
         m_entry.reset();
@@ -461,7 +483,15 @@ bool TimesCardConsumptionModel::Deduct(bool readBackFirst)
         // a reply without the deduction's record proves nothing: the centre is asked
         message = "会员中心未返回兑换记录";
         core::LogError("次卡兑换失败：" + message);
-    } catch (const services::rpc::EExchangeUseBooked &) {
+    } catch (const services::rpc::EExchangeUseBooked &held) {
+        if (!m_sentBefore) {
+            // no earlier send of this number can have left: another use holds it at the centre,
+            // and this one is refused, read back before it is believed
+            message = core::Format("会员中心已有单号[%s]的其他兑换，本次兑换未入账：%s", m_request->RelationOrderNo,
+                                   std::string(held.what()));
+            core::LogError("次卡兑换失败：" + message);
+            return ReadBackKept(message, true, true);
+        }
         // an earlier send of this number was booked: its reply was the one lost
         core::LogInfo(core::Format("次卡兑换[%s]会员中心已有此单号的兑换，按已兑换完成", m_request->RelationOrderNo));
         // the record is read only for its share of the card's price; the answer itself is the proof
@@ -496,12 +526,13 @@ bool TimesCardConsumptionModel::HeldAtTheCentre(
     return true;
 }
 
-bool TimesCardConsumptionModel::ReadBackKept(const std::string &failure, bool refusal)
+bool TimesCardConsumptionModel::ReadBackKept(const std::string &failure, bool refusal, bool numberIsAnothers)
 {
     core::IPrompt &prompt = *m_parts.Prompt;
     std::optional<services::json::TExchangeCardConsumeReponse> record;
     std::string why;
-    const services::EHeld held = ReadBackUse(*m_parts.Member, m_parts.Session->BookCode(), *m_request, record, &why);
+    const services::EHeld held =
+        ReadBackUse(*m_parts.Member, m_parts.Session->BookCode(), *m_request, record, &why, numberIsAnothers);
     if (held == services::EHeld::Held) {
         core::LogInfo("次卡兑换申述成功，查询对应的单据数量:1");
         return HeldAtTheCentre(record);

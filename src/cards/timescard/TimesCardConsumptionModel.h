@@ -122,7 +122,9 @@ private:
     //! Sends the kept request (or, `readBackFirst`, reads an earlier send back before it): true
     //! once the centre holds the use.
     bool Deduct(bool readBackFirst);
-    bool ReadBackKept(const std::string &failure, bool refusal);
+    //! `numberIsAnothers`: the centre answered that another use holds the number, so a record of
+    //! the number that is not this use's proves this one was never booked.
+    bool ReadBackKept(const std::string &failure, bool refusal, bool numberIsAnothers = false);
     //! The centre holds the use (its record, when read): the exchange goes on, never sent again.
     bool HeldAtTheCentre(const std::optional<services::json::TExchangeCardConsumeReponse> &record);
     void Journal(params::TMoneyStage stage, const std::string &error = {});
@@ -144,6 +146,9 @@ private:
     bool m_settled = false;
     //! The deduction's journal entry while it is open.
     std::optional<params::TMoneyEntry> m_entry;
+    //! The journal held an earlier send of the use's number that may have reached the centre: only
+    //! then is the centre's answer that it holds the number that send's proof.
+    bool m_sentBefore = false;
 };
 
 //! The login's read-back of a use left open by a screen that closed or a till that stopped: held

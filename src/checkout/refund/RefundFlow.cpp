@@ -927,13 +927,18 @@ bool RefundFlow::RefundWithoutReadBack(bool mall, const std::string &name, Refun
 bool RefundFlow::OtherRefunds()
 {
     if (m_original.OrderSaleType == 10) {
+        const bool sentBefore = [&] {
+            const RefundChannelStep *earlier =
+                m_journal.Find(kExchangeCardRefundChannel, kExchangeCardRefundChannel, m_refund.OrderPaymentMoney);
+            return earlier && RefundStepMayHaveMoved(*earlier);
+        }();
         RefundChannelStep &step =
             Journaled(kExchangeCardRefundChannel, kExchangeCardRefundChannel, m_refund.OrderPaymentMoney, {});
         if (step.Stage != params::TMoneyStage::Done) {
             double returned = 0;
             services::TPeerOutcome outcome = services::TPeerOutcome::Unknown({});
             try {
-                outcome = m_parts.ReturnExchangeCardConsume(m_original, m_refund, returned);
+                outcome = m_parts.ReturnExchangeCardConsume(m_original, m_refund, returned, sentBefore);
             } catch (const std::exception &e) {
                 outcome = services::TPeerOutcome::OfFailure(e);
             }

@@ -130,8 +130,10 @@ struct RefundFlowParts
     //! back, its reason) or unknown (the units may be back: the step stays open, and the next
     //! refund of the original sends it again under that number, whose answer settles it);
     //! `returnedMoney` the split money given back.
+    //! `sentBefore`: the refund's journal held the step from an earlier send that may have reached
+    //! the centre.
     std::function<services::TPeerOutcome(const model::TPosOrder &original, const model::TPosOrder &refund,
-                                         double &returnedMoney)>
+                                         double &returnedMoney, bool sentBefore)>
         ReturnExchangeCardConsume = {};
     //! "Ostrand商城积分": the mall's refund of the order (tenant, original number): done, refused
     //! (the mall's own refusal, its reason) or unknown (the reply lost or proving nothing).

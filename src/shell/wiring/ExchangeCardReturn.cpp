@@ -25,7 +25,8 @@ services::TPeerOutcome ReturnExchangeCardConsume(services::rpc::IMemberRpcServic
                                                  const ExchangeReturnPlace &place,
                                                  const model::TPosOrder &order,
                                                  const model::TPosOrder *refund,
-                                                 double &money)
+                                                 double &money,
+                                                 bool sentBefore)
 {
     std::string cardId = BillNoOf(order, "现金");
     if (cardId.empty())
@@ -59,7 +60,15 @@ services::TPeerOutcome ReturnExchangeCardConsume(services::rpc::IMemberRpcServic
     try {
         money = members.AntiConsume(place.BookCode, taking);
         return services::TPeerOutcome::Done({taking.RelationOrderNo, std::nullopt, {}});
-    } catch (const services::rpc::EExchangeReturnBooked &) {
+    } catch (const services::rpc::EExchangeReturnBooked &held) {
+        if (!sentBefore) {
+            // no earlier send of this number can have left: the centre holds another return under
+            // it, and nothing of this one went back
+            core::LogError(core::Format("次卡退货[%s]会员中心已有此单号的其他退货：%s", taking.RelationOrderNo,
+                                        std::string(held.what())));
+            return services::TPeerOutcome::Refused(core::Format(
+                "次卡退货失败：会员中心已有单号[%s]的其他退货，本次退货未入账", taking.RelationOrderNo));
+        }
         // an earlier send of this number was taken back: its reply was the one lost
         core::LogInfo(core::Format("次卡退货[%s]会员中心已撤销，按已退货完成", taking.RelationOrderNo));
         return services::TPeerOutcome::Done({taking.RelationOrderNo, std::nullopt, {}});

@@ -156,10 +156,12 @@ void RunSettledOrderSlot(const checkout::AfterCommitServices &services,
 bool TillHasGiftCardConsumeRecords(const model::TPosOrder &order);
 //! The count-card use of `from` given back at the member service under the till's shift;
 //! `returning` the refund order whose lines go back (null: those of `from`). The outcome as
-//! ReturnExchangeCardConsume answers it.
+//! ReturnExchangeCardConsume answers it (`sentBefore`: an earlier send of it may have reached the
+//! centre).
 services::TPeerOutcome TillReturnExchangeCardConsume(const model::TPosOrder &from,
                                                      const model::TPosOrder *returning,
-                                                     double &returned);
+                                                     double &returned,
+                                                     bool sentBefore);
 
 class TTillCheckout
 {

@@ -110,7 +110,8 @@ bool TillHasGiftCardConsumeRecords(const model::TPosOrder &order)
 
 services::TPeerOutcome TillReturnExchangeCardConsume(const model::TPosOrder &from,
                                                      const model::TPosOrder *returning,
-                                                     double &returned)
+                                                     double &returned,
+                                                     bool sentBefore)
 {
     ExchangeReturnPlace place;
     place.BookCode = params::Session().BookCode();
@@ -124,7 +125,7 @@ services::TPeerOutcome TillReturnExchangeCardConsume(const model::TPosOrder &fro
     if (const auto user = params::Session().ActiveUser())
         place.Operator = user->AppUserName;
     const auto members = services::rpc::CoMemberRpcService::Create();
-    return ReturnExchangeCardConsume(*members, place, from, returning, returned);
+    return ReturnExchangeCardConsume(*members, place, from, returning, returned, sentBefore);
 }
 
 std::string TTillCheckout::IssueRefundNo(const std::string &payNo)
@@ -190,8 +191,8 @@ checkout::RefundFlowParts TTillCheckout::RefundPartsOver(services::IPOSOrderServ
         return checkout::RunChulianRefundDialog(model, m_dialogContext, m_parts.Parent);
     };
     parts.ReturnExchangeCardConsume = [](const model::TPosOrder &from, const model::TPosOrder &returning,
-                                         double &returned) {
-        return TillReturnExchangeCardConsume(from, &returning, returned);
+                                         double &returned, bool sentBefore) {
+        return TillReturnExchangeCardConsume(from, &returning, returned, sentBefore);
     };
     parts.ChulianRefundHeld = [this](const std::string &refundOrderNo) {
         return checkout::TerminalRefundHeld(nullptr, refundOrderNo, checkout::ChulianRefundInputModel::kRefundKind);

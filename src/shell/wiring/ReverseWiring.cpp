@@ -131,11 +131,11 @@ public:
                               : till->Partners().RefundQxnMealCardPayment(payment, message);
         return Answer(done, message);
     }
-    services::TPeerOutcome RefundExchangeCard(model::TPosOrder &order) override
+    services::TPeerOutcome RefundExchangeCard(model::TPosOrder &order, bool sentBefore) override
     {
         double returned = 0;
         try {
-            return TillReturnExchangeCardConsume(order, nullptr, returned);
+            return TillReturnExchangeCardConsume(order, nullptr, returned, sentBefore);
         } catch (const std::exception &e) {
             // a raised call is classified as every call through a peer is
             return services::TPeerOutcome::OfFailure(e);
