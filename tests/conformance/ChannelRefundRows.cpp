@@ -15,6 +15,7 @@
 #include "PrizeExchangeFixture.h"
 #include "UnConsumePointFixture.h"
 #include "params/members/CardOpResolvers.h"
+#include "fakecenter/TenantServerProcess.h"
 #include "shell/wiring/CardDetailWiring.h"
 
 #include <cmath>
@@ -116,7 +117,22 @@ public:
         payments.till.PointAt(services::testing::ClosedLoopbackPort());
         return true;
     }
-    void Login() override { params::ResolveAllMoneyRoads(this->journal, &cashier); }
+    //! The payment service's address as the till knows it: nothing accepting there, or the centre.
+    bool CutsOffItsPeer(bool off) override
+    {
+        payments.till.PointAt(off ? fakecenter::FreePort() : this->center.Port());
+        return true;
+    }
+    //! The one resolve. A card screen's refund goes out once, under the number drawn for it: a
+    //! refund sent before is read back under that number and never sent again, by the login or
+    //! by the screen (a new refund of the same money waits for the entry to close), so an
+    //! earlier send is never followed by a resend that could leave it forgotten.
+    void Login() override
+    {
+        const std::size_t sentBefore = this->server.JournalOf(MoneyMethod()).size();
+        params::ResolveAllMoneyRoads(this->journal, &cashier);
+        EXPECT_EQ(this->server.JournalOf(MoneyMethod()).size(), sentBefore) << "the login sent the refund again";
+    }
     std::vector<std::string> Told() override
     {
         const std::vector<std::string> shown = cashier.Shown();

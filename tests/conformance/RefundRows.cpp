@@ -150,6 +150,7 @@ public:
     //! The payment service's address as the till knows it: nothing accepting there, or the centre.
     bool CutsOffItsPeer(bool off) override
     {
+        cutOff = off;
         till.PointAt(off ? fakecenter::FreePort() : center.Port());
         return true;
     }
@@ -164,10 +165,13 @@ public:
         bool again = false;
         for (const checkout::RefundChannelStep &step : kept->Channels)
             again = again || step.Stage == params::TMoneyStage::Done;
+        if (cutOff) {
+            OpenAgainAsTheNetworkDrops();
+            return;
+        }
         if (!again)
             return;
-        auto refund = RefundOrder();
-        checkout::RefundFlow(Parts(&cashier), *original, *refund, nullptr, false, true).Confirm();
+        OpenAgain();
     }
 
     TRoadFacts Facts() override
@@ -192,9 +196,46 @@ private:
         refund->OrderNo = kRefundNo;
         return refund;
     }
+    void OpenAgain()
+    {
+        auto refund = RefundOrder();
+        checkout::RefundFlow(Parts(&cashier), *original, *refund, nullptr, false, true).Confirm();
+    }
+    //! The cashier opens the refund again while the login named it open (its step sent before,
+    //! its outcome unknown). With the service out of reach from the start the screen's state query
+    //! never leaves and the screen stops there, sending nothing; so the service is reached again
+    //! and answers that query by its code (it cannot tell: a state it proves stores the refund
+    //! unsent), and the till's network drops while the cashier reads "原路退回，是否继续？": the
+    //! screen's read-back under the step's number and its resend after it never leave the till,
+    //! and prove nothing of the earlier send, which stays open (the service then out of reach).
+    void OpenAgainAsTheNetworkDrops()
+    {
+        const std::size_t sentBefore = server.JournalOf(MoneyMethod()).size();
+        OpenAgain();
+        EXPECT_EQ(server.JournalOf(MoneyMethod()).size(), sentBefore)
+            << "the refund screen sent the refund while its service was out of reach";
+        fakecenter::TenantFault cannotTell;
+        cannotTell.What = fakecenter::TenantFault::Kind::ResultCode;
+        cannotTell.Code = 1;
+        cannotTell.Message = "系统繁忙";
+        server.PlanFault("payRpc.queryOrder", cannotTell);
+        till.PointAt(center.Port());
+        cashier.Confirms = [this](const std::string &text) {
+            if (text.find("原路退回") != std::string::npos)
+                till.PointAt(fakecenter::FreePort());
+            return true;
+        };
+        OpenAgain();
+        cashier.Confirms = nullptr;
+        till.PointAt(fakecenter::FreePort());
+        EXPECT_EQ(server.JournalOf(MoneyMethod()).size(), sentBefore)
+            << "a resend reached the service after the till's network dropped";
+    }
 
     checkouttest::OkPrompt cashier;
     std::unique_ptr<model::TPosOrder> original;
+    //! The service out of the till's reach (the case's first login).
+    bool cutOff = false;
 };
 
 const int kOnlineRefundRow = AddRow({"onlineRefund",

@@ -9,6 +9,7 @@
 #include "OkPrompt.h"
 #include "OnlinePayFixture.h"
 #include "SettledOrderFixture.h"
+#include "fakecenter/TenantServerProcess.h"
 #include "params/money/ReversalJournal.h"
 #include "params/payment/OnlinePayQueries.h"
 #include "services/rpc/RemoteRpcService.h"
@@ -157,6 +158,12 @@ public:
             }))
             << "the road never wrote " << c.Name;
         server.ClearFaults();
+    }
+    //! The payment service's address as the till knows it: nothing accepting there, or the centre.
+    bool CutsOffItsPeer(bool off) override
+    {
+        till.PointAt(off ? fakecenter::FreePort() : center.Port());
+        return true;
     }
     void Login() override
     {
