@@ -51,22 +51,22 @@ protected:
         ASSERT_TRUE(paid->TradeState) << paid->AlipayResult;
     }
 
-    //! Order P1001 of 30 whose online payment went out under "P1001B": snapshot and temporary
-    //! payment stored, as the payment screen leaves them.
-    std::unique_ptr<model::TPosOrder> SentOrder()
+    //! Order `orderNo` (P1001) of 30 whose online payment went out under its number and "B":
+    //! snapshot and temporary payment stored, as the payment screen leaves them.
+    std::unique_ptr<model::TPosOrder> SentOrder(const std::string &orderNo = "P1001")
     {
         auto order = MakeOrder({{100, 30}});
-        order->OrderNo = "P1001";
+        order->OrderNo = orderNo;
         order->OrderPayNo = "B";
         model::TPayment &online = Pay(*order, "微信支付", 30);
-        online.PaymentBillNo = "P1001B";
+        online.PaymentBillNo = orderNo + "B";
         calc::RecalcPosOrder(*order, true, 0);
         std::string error;
-        EXPECT_TRUE(snapshots.Write("P1001", *order, error)) << error;
+        EXPECT_TRUE(snapshots.Write(orderNo, *order, error)) << error;
         model::TPaymentArray temps;
         temps.Add(std::unique_ptr<model::TPayment>(
             static_cast<model::TPayment *>((*order->GetPaymentArray())[0]->Clone().release())));
-        orders.SaveTempPayment(&temps, "P1001");
+        orders.SaveTempPayment(&temps, orderNo);
         return order;
     }
 
@@ -98,10 +98,14 @@ protected:
 
 TEST_F(OnlinePayWiringTest, TheRecoverySettlesWhatTheLedgerHoldsAndRefusesTheRest)
 {
-    auto unpaid = SentOrder();
+    auto unpaid = SentOrder("P1002");
     EXPECT_FALSE(Recover(*unpaid));
     EXPECT_EQ(Orders(), 0);
     EXPECT_THAT(LogText(), ::testing::HasSubstr("单据未支付"));
+    // the code was closed before "not paid" was believed: the customer can no longer pay it
+    auto late = PayOrder(30);
+    late->OrderNo = "P1002B";
+    EXPECT_FALSE(till.Services().Allpay()->PayByBarcode(kAppId, kSecret, *late, kPayCode, "", "")->TradeState);
 
     CustomerPays("P1001B", 30);
     auto paid = SentOrder();
