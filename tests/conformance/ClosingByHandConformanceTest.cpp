@@ -77,11 +77,9 @@ const std::vector<std::string> kCrashesWithItsReadBackFailingFirst = {"qzqzCardP
 //! the road's own store keeps what the closing took out of the journal): each is to be taught the
 //! finding in its own file and taken off this list.
 const std::vector<std::string> kDoesNotYetTakeTheFinding = {
-    "cashPaidMember",  "cashPointPurchase",   "chulianRefund",    "depositRefundOnline",
-    "electronicIssue", "goldBeanRefund",      "mallPointsRefund", "onlinePaidMember",
-    "onlinePaidMemberRefund", "onlinePointPurchase", "onlineRefund", "onlineTimesCard",
-    "otherIncomeCash", "platformCouponRedemption", "pointToDeposit", "prizeExchange",
-    "prizeRefund",     "refundCouponGiveBack", "reversal",        "shiftIncome",
+    "chulianRefund", "depositRefundOnline", "goldBeanRefund", "mallPointsRefund",
+    "onlinePaidMemberRefund", "onlineRefund", "otherIncomeCash", "platformCouponRedemption",
+    "pointToDeposit", "prizeExchange", "prizeRefund", "refundCouponGiveBack", "reversal",
     "timesCardReturn", "unConsumePointOnline",
 };
 
