@@ -295,6 +295,7 @@ params::TMoneyResolution ResolveIssueEntry(params::TMoneyEntry &entry, const par
         return params::TMoneyResolution::Pending;
     }
     std::unique_ptr<model::TCardUser> held;
+    bool byFinding = false;
     const model::TCardUser *sent = entry.RecordAs<model::TCardUser>();
     if (entry.CardUserNum == 0 && sent) {
         // the centre numbered the card: only its phone and the till's number find it
@@ -304,15 +305,25 @@ params::TMoneyResolution ResolveIssueEntry(params::TMoneyEntry &entry, const par
             journal.Note(entry, "发卡结果待核实：" + why);
             return params::TMoneyResolution::Pending;
         }
+        // held by a person's finding in place of the read that failed (the closing by hand): the
+        // centre holds the card as it was sent
+        byFinding = seen == services::EHeld::Held && !held;
+        if (byFinding)
+            held = model::CloneOf(*sent);
     } else {
         try {
-            held = readCardUser ? readCardUser(entry.CardUserNum) : nullptr;
+            held = services::ReadBackRecord(
+                [&] { return readCardUser ? readCardUser(entry.CardUserNum) : nullptr; }, [&] {
+                    byFinding = sent != nullptr;
+                    return sent ? model::CloneOf(*sent) : nullptr;
+                });
         } catch (const std::exception &e) {
             journal.Note(entry, e.what());
             return params::TMoneyResolution::Pending;
         }
     }
-    const bool issued = held && held->GetCardUserState() && held->GetCardUserState()->Code != 1;
+    const bool issued =
+        held && (byFinding || (held->GetCardUserState() && held->GetCardUserState()->Code != 1));
     core::LogInfo(core::Format(issued ? "发卡[%s]会员[%d]中心已发卡" : "发卡[%s]会员[%d]中心未发卡，已取消",
                                MaskedCardNo(entry.DocumentNum), entry.CardUserNum));
     if (!issued)

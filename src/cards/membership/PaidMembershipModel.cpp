@@ -17,6 +17,7 @@
 #include "platform/cards/CardCodecs.h"
 #include "platform/cards/ISmartCardService.h"
 #include "platform/display/CustomerScreen.h"
+#include "services/jsonrpc/PeerOutcome.h"
 #include "services/rpc/MemberRpcService.h"
 
 #include <algorithm>
@@ -755,8 +756,22 @@ params::TMoneyResolution ResolvePaidMemberEntry(params::TMoneyEntry &entry, cons
     if (const auto settled = params::ReadBackPaymentFirst(entry, journal, readBackPayment))
         return *settled;
     if (entry.Stage != params::TMoneyStage::Central) {
-        const auto record = centre.ReadPurchaseRecord(log->SystemBookCode, request->BillNo);
-        if (!record || record->Uid == 0 || record->BillNo != request->BillNo) {
+        // the centre's record under the bill number; a read that fails cannot tell (a manager's
+        // finding answers for it: the closing by hand)
+        std::unique_ptr<model::TCustomerPurchase> record;
+        std::string why;
+        const services::EHeld held = services::ReadBack(
+            [&]() -> std::optional<bool> {
+                record = centre.ReadPurchaseRecord(log->SystemBookCode, request->BillNo);
+                return record && record->Uid != 0 && record->BillNo == request->BillNo;
+            },
+            &why);
+        if (held == services::EHeld::CannotTell) {
+            journal.Note(entry, why);
+            core::LogError(core::Format("付费会员单据[%s]远程校验失败：%s", request->BillNo, why));
+            return params::TMoneyResolution::Pending;
+        }
+        if (held == services::EHeld::NotHeld) {
             const auto member = centre.Purchase(log->SystemBookCode, *request);
             if (!member) {
                 // a reply without the member proves nothing: the next run reads it back first
@@ -765,7 +780,7 @@ params::TMoneyResolution ResolvePaidMemberEntry(params::TMoneyEntry &entry, cons
             }
             if (member->LevelDeadline.Value() != 0)
                 log->VipCardUserValidDate = member->LevelDeadline;
-        } else if (record->ExpireTime.Value() != 0) {
+        } else if (record && record->ExpireTime.Value() != 0) {
             log->VipCardUserValidDate = record->ExpireTime;
         }
         journal.Mark(entry, params::TMoneyStage::Central);

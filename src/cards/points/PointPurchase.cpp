@@ -15,6 +15,7 @@
 #include "params/members/CardOpResolvers.h"
 #include "params/payment/OnlinePayQueries.h"
 #include "services/jsonrpc/HttpPost.h"
+#include "services/jsonrpc/PeerOutcome.h"
 
 #include <cmath>
 
@@ -76,7 +77,10 @@ std::unique_ptr<model::TOtherInout> SaveIncome(const UnConsumePointCentre &centr
 {
     std::unique_ptr<model::TOtherInout> held;
     if (readFirst && centre.ReadOtherInout) {
-        held = centre.ReadOtherInout(income.OtherInoutBillNo);
+        // a person's finding answers for a read that cannot (the closing by hand): held, the
+        // server holds the income as sent; not held, it is sent as below
+        held = services::ReadBackRecord([&] { return centre.ReadOtherInout(income.OtherInoutBillNo); },
+                                        [&] { return model::CloneOf(income); });
         if (held && held->OtherInoutBillNo != income.OtherInoutBillNo)
             held.reset();
     }

@@ -8,6 +8,7 @@
 #include "core/SecretMask.h"
 #include "core/prompt/IPrompt.h"
 #include "core/ErrorTexts.h"
+#include "core/Exception.h"
 #include "params/money/CompletionShift.h"
 #include "params/members/CardOpResolvers.h"
 #include "params/money/MoneyJournal.h"
@@ -15,6 +16,7 @@
 #include "params/session/SessionState.h"
 #include "services/json/JsonValueForms.h"
 #include "services/jsonrpc/HttpPost.h"
+#include "services/jsonrpc/PeerOutcome.h"
 #include "services/rpc/MemberRpcService.h"
 #include "platform/Sleeper.h"
 
@@ -151,15 +153,47 @@ bool BookSale(params::TMoneyEntry &entry, const params::TMoneyJournal *journal,
             if (attempt > 1 && sleeper)
                 sleeper->Sleep(std::chrono::seconds(3));
             if (facts.LevelId == 0) {
-                facts.PrintNum = JoinIds(CardsOfType(centre, book, facts));
+                std::vector<std::string> before;
+                try {
+                    before = CardsOfType(centre, book, facts);
+                } catch (const std::exception &) {
+                    // nothing went out yet; a person's finding answers for the read that cannot
+                    // (the closing by hand): held, the centre holds the sale; not held, it goes out
+                    // now and a later try takes the cards before it (the centre answers a bill
+                    // number sent again with its earlier sale)
+                    switch (services::TStandInAnswer::For(services::EHeld::CannotTell)) {
+                    case services::EHeld::Held:
+                        core::LogInfo(core::Format("次卡购买单据号[%s]按人工核实结果已售出", facts.BillNo));
+                        return true;
+                    case services::EHeld::NotHeld:
+                        send(SaleRequest(entry));
+                        return true;
+                    case services::EHeld::CannotTell:
+                        break;
+                    }
+                    throw;
+                }
+                facts.PrintNum = JoinIds(before);
                 facts.LevelId = 1;
                 WriteQuietly(journal, entry);
             } else {
-                for (const std::string &id : CardsOfType(centre, book, facts))
-                    if (!HeldBefore(facts.PrintNum, id)) {
-                        core::LogInfo(core::Format("远程校验次卡购买单据号[%s]成功", facts.BillNo));
-                        return true;
-                    }
+                // a card of the type the member did not hold before is the earlier send's sale; a
+                // read that fails cannot tell (a manager's finding answers for it: the closing by hand)
+                std::string why;
+                const services::EHeld held = services::ReadBack(
+                    [&]() -> std::optional<bool> {
+                        for (const std::string &id : CardsOfType(centre, book, facts))
+                            if (!HeldBefore(facts.PrintNum, id))
+                                return true;
+                        return false;
+                    },
+                    &why);
+                if (held == services::EHeld::Held) {
+                    core::LogInfo(core::Format("远程校验次卡购买单据号[%s]成功", facts.BillNo));
+                    return true;
+                }
+                if (held == services::EHeld::CannotTell)
+                    throw core::Exception(why);
             }
             send(SaleRequest(entry));
             return true;

@@ -84,22 +84,15 @@ TMoneyResolution ResolveSteps(TMoneyEntry &entry, const TMoneyJournal &journal, 
     if (entry.Stage == TMoneyStage::Done || postInFlight) {
         std::unique_ptr<TRecord> held;
         try {
-            held = steps.ReadBack(*record);
-        } catch (const std::exception &e) {
             // a person's finding answers for the read that cannot (the closing by hand): held, the
             // centre holds the record as sent; not held, it goes out as below
-            switch (services::TStandInAnswer::For(services::EHeld::CannotTell)) {
-            case services::EHeld::Held:
-                held = model::CloneOf(*record);
-                break;
-            case services::EHeld::NotHeld:
-                break;
-            case services::EHeld::CannotTell:
-                // Nothing is known of the record: it waits for a read that answers.
-                journal.Note(entry, e.what());
-                log.LogError(what + "远程校验失败：" + e.what());
-                return TMoneyResolution::Pending;
-            }
+            held = services::ReadBackRecord([&] { return steps.ReadBack(*record); },
+                                            [&] { return model::CloneOf(*record); });
+        } catch (const std::exception &e) {
+            // Nothing is known of the record: it waits for a read that answers.
+            journal.Note(entry, e.what());
+            log.LogError(what + "远程校验失败：" + e.what());
+            return TMoneyResolution::Pending;
         }
         if (held && steps.Same(*held, *record)) {
             log.LogInfo(what + "远程已保存");

@@ -155,7 +155,8 @@ params::TMoneyResolution ResolveShiftIncomeEntry(params::TMoneyEntry &entry,
     case TMoneyStage::Unknown:
         break;
     }
-    const services::TPeerOutcome paid = ReadBackShiftIncome(entry, recovery);
+    // (a manager's finding answers for a read-back that cannot tell: the closing by hand)
+    const services::TPeerOutcome paid = services::WithStandIn(ReadBackShiftIncome(entry, recovery));
     if (paid.IsDone()) {
         core::LogInfo(core::Format("交班现金收入[%s]核实已支付", entry.DocumentNum));
         if (closed() == true)

@@ -174,4 +174,25 @@ EHeld ReadBack(Read &&read, std::string *why = nullptr)
     }
 }
 
+//! A record read back by `read`, which raises when it cannot tell: what it read; where a person's
+//! finding (TStandInAnswer) answers for a read that raised, `asSent()` (held: the peer holds the
+//! record as it was sent) or null (not held). The read's error passes on when nothing answers.
+template <typename Read, typename AsSent>
+auto ReadBackRecord(Read &&read, AsSent &&asSent) -> decltype(read())
+{
+    try {
+        return read();
+    } catch (const std::exception &) {
+        switch (TStandInAnswer::For(EHeld::CannotTell)) {
+        case EHeld::Held:
+            return asSent();
+        case EHeld::NotHeld:
+            return nullptr;
+        case EHeld::CannotTell:
+            break;
+        }
+        throw;
+    }
+}
+
 } // namespace services

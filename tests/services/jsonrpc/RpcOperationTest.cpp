@@ -15,6 +15,8 @@
 #include <functional>
 #include <stdexcept>
 #include <map>
+#include <memory>
+#include <optional>
 #include <sstream>
 #include <thread>
 
@@ -430,6 +432,48 @@ TEST(PeerReadBack, OnlyAProvingAnswerSettlesAnOperation)
     EXPECT_EQ(ReadBack([]() -> std::optional<bool> { throw ERpcRefused("3 : no"); }), EHeld::CannotTell)
         << "a read that was refused still proves nothing of the operation";
     EXPECT_EQ(ReadBack([]() -> std::optional<bool> { throw std::runtime_error("x"); }), EHeld::CannotTell);
+}
+
+// A record read back where a manager's finding lives (the closing by hand): a read that answers
+// is its own; one that raises takes the finding once (held: the record as it was sent; not held:
+// none); with no finding, or the finding taken, the read's error passes on.
+TEST(PeerReadBack, AFindingAnswersOnceForARecordThatCannotBeRead)
+{
+    using Record = std::unique_ptr<std::string>;
+    const auto reads = [] { return std::make_unique<std::string>("read"); };
+    const auto fails = []() -> Record { throw ERpcOutcomeUnknown("Read timed out."); };
+    const auto asSent = [] { return std::make_unique<std::string>("sent"); };
+    struct Case
+    {
+        const char *name;
+        std::optional<EHeld> finding;
+        bool readFails;
+        const char *got; //!< the record given; "" none; nullptr the read's error passes on
+    };
+    const Case cases[] = {
+        {"read, no finding", std::nullopt, false, "read"},
+        {"read, a finding lives", EHeld::Held, false, "read"},
+        {"fails, no finding", std::nullopt, true, nullptr},
+        {"fails, found held", EHeld::Held, true, "sent"},
+        {"fails, found not held", EHeld::NotHeld, true, ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::optional<TStandInAnswer> finding;
+        if (c.finding)
+            finding.emplace(*c.finding);
+        try {
+            const Record got = c.readFails ? ReadBackRecord(fails, asSent) : ReadBackRecord(reads, asSent);
+            ASSERT_NE(c.got, nullptr) << "the read's error was swallowed";
+            EXPECT_EQ(got ? *got : std::string(), c.got);
+            EXPECT_EQ(finding && finding->Taken(), c.readFails);
+            // taken once: the next read that fails is the road's own again
+            if (finding && c.readFails)
+                EXPECT_THROW((void)ReadBackRecord(fails, asSent), ERpcOutcomeUnknown);
+        } catch (const ERpcOutcomeUnknown &) {
+            EXPECT_EQ(c.got, nullptr) << "no record where the finding answers";
+        }
+    }
 }
 
 } // namespace
