@@ -77,12 +77,10 @@ const std::vector<std::string> kCrashesWithItsReadBackFailingFirst = {"qzqzCardP
 //! the road's own store keeps what the closing took out of the journal): each is to be taught the
 //! finding in its own file and taken off this list.
 const std::vector<std::string> kDoesNotYetTakeTheFinding = {
-    "cashPaidMember",  "cashPointPurchase",   "chulianRefund",    "depositRefundOnline",
-    "electronicIssue", "goldBeanRefund",      "mallPointsRefund", "onlinePaidMember",
-    "onlinePaidMemberRefund", "onlinePointPurchase", "onlineRefund", "onlineTimesCard",
-    "otherIncomeCash", "platformCouponRedemption", "pointToDeposit", "prizeExchange",
-    "prizeRefund",     "refundCouponGiveBack", "reversal",        "shiftIncome",
-    "timesCardReturn", "unConsumePointOnline",
+    "cashPaidMember", "cashPointPurchase", "electronicIssue", "onlinePaidMember",
+    "onlinePointPurchase", "onlineTimesCard", "otherIncomeCash", "platformCouponRedemption",
+    "pointToDeposit", "prizeExchange", "prizeRefund", "refundCouponGiveBack", "shiftIncome",
+    "unConsumePointOnline",
 };
 
 class ClosingByHand : public ::testing::TestWithParam<TClosingCase>
