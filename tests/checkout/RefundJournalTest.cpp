@@ -6,6 +6,7 @@
 #include "CheckoutFixture.h"
 #include "checkout/settle/SettleRecovery.h"
 #include "core/AtomicFile.h"
+#include "params/money/MoneyClosing.h"
 
 #include <gtest/gtest.h>
 
@@ -145,6 +146,77 @@ TEST_F(RefundJournalTest, AnOlderTillsRefundFilesAreAdoptedOnceNoneLostOrDoubled
         EXPECT_NE(summary.OpenText.find(named), std::string::npos) << named << " in: " << summary.OpenText;
     EXPECT_EQ(summary.Pending, 5) << summary.OpenText;
     EXPECT_EQ(refunds.Entries().size(), 4u);
+}
+
+// A refund whose read-back cannot tell (the payment service's appeal failing, or a peer that keeps
+// nothing the till can ask) closed by a manager: his finding answers the read-back, so the step
+// goes as that answer takes it. Found refunded, the refund is held as given back (the original to
+// be returned again to store it, never refunded twice), the finding kept on the entry through the
+// refund's own writes and the entry no longer offered for a closing; found not refunded, nothing
+// went back and the refund is sent again under its number at the original's next opening.
+TEST_F(RefundJournalTest, AManagersFindingAnswersTheRefundsReadBackThatCannotTell)
+{
+    struct Case
+    {
+        const char *Name;
+        const char *Channel;
+        const char *Tender;
+        params::EHandFinding Finding;
+        params::EHandClosed Closed;
+        params::TMoneyStage Left; //!< the step as the entry keeps it (Numbered: the entry gone)
+        const char *Told;
+    };
+    const Case cases[] = {
+        {"online, refunded", "allpay", "微信支付", params::EHandFinding::Moved, params::EHandClosed::FindingKept,
+         params::TMoneyStage::Done, "原单[S-7]的微信支付退款[RF-7]金额[18.80]元已退回顾客，退款单未保存，请在【交易查询】中打开原单再次【退货】完成"},
+        {"online, not refunded", "allpay", "微信支付", params::EHandFinding::NotMoved, params::EHandClosed::Closed,
+         params::TMoneyStage::Numbered, "微信支付退款[RF-7]金额[18.80]元未退款，再次打开原单退款时将重新退款。"},
+        {"mall points, refunded", checkout::kMallPointsTender, checkout::kMallPointsTender, params::EHandFinding::Moved,
+         params::EHandClosed::FindingKept, params::TMoneyStage::Done, "已退回顾客"},
+        {"gold beans, not refunded", checkout::kGoldBeanTender, checkout::kGoldBeanTender,
+         params::EHandFinding::NotMoved, params::EHandClosed::Closed, params::TMoneyStage::Numbered, "未退款"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        refunds.Remove("S-7");
+        checkout::RefundJournalEntry entry;
+        entry.OriginalOrderNo = "S-7";
+        entry.RefundOrderNo = "R-7";
+        entry.Channels.push_back({c.Channel, c.Tender, "PAY-7", "RF-7", -18.80, params::TMoneyStage::Unknown});
+        refunds.Write(entry);
+        int asked = 0;
+        params::RegisterMoneyResolver(params::moneykind::kRefund,
+                                      checkout::RefundResolver({}, {}, [&asked](const std::string &, const std::string &) {
+                                          ++asked;
+                                          return services::TPeerOutcome::Unknown("回查失败");
+                                      }));
+        const std::vector<params::TOpenMoneyOp> open = params::HandClosableMoneyOps(refunds.Journal());
+        ASSERT_EQ(open.size(), 1u);
+        std::string told;
+        EXPECT_EQ(params::CloseMoneyOpByHand(refunds.Journal(), open.front().JournalFile, c.Finding, "店长王", &told),
+                  c.Closed);
+        EXPECT_NE(told.find(c.Told), std::string::npos) << told;
+        const std::optional<checkout::RefundJournalEntry> kept = refunds.Read("S-7");
+        if (c.Left == params::TMoneyStage::Numbered) {
+            EXPECT_FALSE(kept) << "nothing went back: the original is as it was";
+        } else {
+            ASSERT_TRUE(kept);
+            ASSERT_EQ(kept->Channels.size(), 1u);
+            EXPECT_EQ(kept->Channels.front().Stage, c.Left);
+            EXPECT_TRUE(params::HandClosableMoneyOps(refunds.Journal()).empty())
+                << "the refund a finding answered is never offered for a closing again";
+            // the refund's own write (the original opened again) keeps the finding on its entry
+            refunds.Write(*kept);
+            EXPECT_TRUE(params::HandFindingOf(params::TMoneyJournal::Read(refunds.FileOf("S-7"))));
+            // the next login asks nothing more of a refund given back
+            const int before = asked;
+            (void)params::ResolvePendingMoneyOps(refunds.Journal());
+            EXPECT_EQ(asked, before);
+            ASSERT_TRUE(refunds.Read("S-7"));
+            EXPECT_EQ(refunds.Read("S-7")->Channels.front().Stage, params::TMoneyStage::Done);
+        }
+        params::UnregisterMoneyResolver(params::moneykind::kRefund);
+    }
 }
 
 } // namespace refund_journal

@@ -80,10 +80,8 @@ const std::vector<std::string> kCrashesWithItsReadBackFailingFirst = {"qzqzCardP
 //! takes it up when opened again and reads it back by its identity query there, so the closing
 //! has no read-back of it to answer until the login reads such documents back itself.
 const std::vector<std::string> kDoesNotYetTakeTheFinding = {
-    "chulianRefund", "depositRefundOnline", "goldBeanRefund", "mallPointsRefund",
-    "onlinePaidMemberRefund", "onlineRefund", "otherIncomeCash", "platformCouponRedemption",
-    "pointToDeposit", "prizeExchange", "prizeRefund", "refundCouponGiveBack", "reversal",
-    "timesCardReturn", "unConsumePointOnline",
+    "otherIncomeCash", "platformCouponRedemption", "pointToDeposit", "prizeExchange",
+    "prizeRefund", "refundCouponGiveBack", "unConsumePointOnline",
 };
 
 class ClosingByHand : public ::testing::TestWithParam<TClosingCase>

@@ -73,13 +73,13 @@ public:
     {
         (void)params::ResolveAllMoneyRoads(params::TMoneyJournal(dir.Path()), &cashier);
         // the cashier opens the original's refund again while its journal holds a return that
-        // may have gone through
+        // may have gone through, or one given back whose refund order the login names unstored
         const std::optional<checkout::RefundJournalEntry> kept = refunds.Read(kCountOriginalNo);
         if (!kept)
             return;
         bool open = false;
         for (const checkout::RefundChannelStep &step : kept->Channels)
-            open = open || checkout::RefundStepMayHaveMoved(step);
+            open = open || checkout::RefundStepMayHaveMoved(step) || step.Stage == params::TMoneyStage::Done;
         if (open)
             RefundIt(false, false);
     }

@@ -406,9 +406,10 @@ params::TMoneyResolution ResolvePaidMemberRefundEntry(params::TMoneyEntry &entry
     if (params::MayHaveMoved(entry.Stage)) {
         // the payout went out unanswered: the payment service's read-back under its refund
         // number settles it; while it cannot tell, the entry stays for the cashier
-        const services::TPeerOutcome seen = readBackRefund && !entry.RefundNo.empty()
-                                                ? readBackRefund(entry.RefundPayNo, entry.RefundNo)
-                                                : services::TPeerOutcome::Unknown(kPaidRefundUnconfirmed);
+        // a manager's finding (the closing by hand) answers for a read-back that cannot tell
+        const services::TPeerOutcome seen = services::WithStandIn(
+            readBackRefund && !entry.RefundNo.empty() ? readBackRefund(entry.RefundPayNo, entry.RefundNo)
+                                                      : services::TPeerOutcome::Unknown(kPaidRefundUnconfirmed));
         if (seen.IsRefused()) {
             core::LogWarn(core::Format("付费会员退款[%s]回查未退款，撤销该退款", entry.RefundNo));
             return params::TMoneyResolution::Done;

@@ -210,12 +210,21 @@ params::TMoneyEntry RefundJournal::ToMoneyEntry(const RefundJournalEntry &refund
         entry.Records.push_back(std::move(record));
     }
     FollowRefundSteps(refund, entry);
+    nlohmann::json details = refund.OtherDetails.empty()
+                                 ? nlohmann::json::object()
+                                 : nlohmann::json::parse(refund.OtherDetails, nullptr, false);
+    if (!details.is_object())
+        details = nlohmann::json::object();
     nlohmann::json again = nlohmann::json::array();
     for (const RefundChannelStep &step : refund.Channels)
         if (step.SettledBySendingAgain)
             again.push_back(step.RefundNo);
     if (!again.empty())
-        entry.Details = nlohmann::json{{kSettledBySendingAgain, std::move(again)}}.dump();
+        details[kSettledBySendingAgain] = std::move(again);
+    if (!refund.CompletedNote.empty())
+        details[params::kCompletedNoteDetail] = refund.CompletedNote;
+    if (!details.empty())
+        entry.Details = details.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
     return entry;
 }
 
@@ -251,13 +260,22 @@ RefundJournalEntry RefundJournal::FromMoneyEntry(const params::TMoneyEntry &entr
         }
     }
     if (!entry.Details.empty()) {
-        const nlohmann::json details = nlohmann::json::parse(entry.Details, nullptr, false);
+        nlohmann::json details = nlohmann::json::parse(entry.Details, nullptr, false);
         const auto again = details.is_object() ? details.find(kSettledBySendingAgain) : details.end();
         if (details.is_object() && again != details.end() && again->is_array())
             for (const nlohmann::json &number : *again)
                 for (RefundChannelStep &step : refund.Channels)
                     if (number.is_string() && !step.RefundNo.empty() && step.RefundNo == number.get<std::string>())
                         step.SettledBySendingAgain = true;
+        if (details.is_object()) {
+            if (const auto note = details.find(params::kCompletedNoteDetail);
+                note != details.end() && note->is_string())
+                refund.CompletedNote = note->get<std::string>();
+            details.erase(kSettledBySendingAgain);
+            details.erase(params::kCompletedNoteDetail);
+            if (!details.empty())
+                refund.OtherDetails = details.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+        }
     }
     return refund;
 }

@@ -71,6 +71,11 @@ struct RefundJournalEntry
     //! The steps after the save that were started, and those that finished.
     std::vector<std::string> Begun;
     std::vector<std::string> Done;
+    //! What a manager's finding left to do (the original to be returned again, or the refund to
+    //! be sent again), told after the refund's line when it is closed by hand.
+    std::string CompletedNote;
+    //! The entry's other details (a manager's finding kept on it), carried through every write.
+    std::string OtherDetails;
 
     //! The step of this channel's tender and amount; null when none was journaled.
     RefundChannelStep *Find(const std::string &channel, const std::string &tender, double amount);

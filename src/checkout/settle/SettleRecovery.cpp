@@ -394,7 +394,11 @@ bool ReadBackRefundSteps(RefundJournalEntry &refund,
             open = open || step.Stage == params::TMoneyStage::Done;
             continue;
         }
-        const services::TPeerOutcome seen = ReadBackRefundStep(step, readBacks);
+        // a manager's finding (the closing by hand) answers for a read-back that cannot tell (a
+        // 触联 refund's slip takes it inside its own read-back): the step goes as that answer
+        // takes it, and what is left of the refund is kept as his note
+        const bool findingLives = services::TStandInAnswer::Living();
+        const services::TPeerOutcome seen = services::WithStandIn(ReadBackRefundStep(step, readBacks));
         // a 触联 refund read from the terminal's log is met once: by its slip's question, or as
         // the one resolve's line while it stays open; never also in a message of its own (only
         // logged). Any other step still open (unknown, or refunded with its refund order not
@@ -423,6 +427,8 @@ bool ReadBackRefundSteps(RefundJournalEntry &refund,
                      : core::Format("%s退款[%s]金额[%.2f]元未退款，再次打开原单退款时将重新退款。", step.Tender,
                                     step.RefundNo, std::fabs(step.Amount));
         TellRefund(refunded ? tellOpen : tell, found);
+        if (findingLives)
+            refund.CompletedNote += (refund.CompletedNote.empty() ? "" : "；") + found;
     }
     if (changed) {
         try {
@@ -475,9 +481,11 @@ params::TMoneyResolver RefundResolver(std::function<core::IPrompt *()> prompt,
                                                                : params::TMoneyResolution::Pending;
         // nothing went back (nothing sent, or every step certainly refused): the original is as
         // it was, and a new refund of it starts from its checks
-        return ReadBackRefundSteps(refund, refunds, {readBack, terminalReadBack, partnerReadBack}, shown, true)
-                   ? params::TMoneyResolution::Pending
-                   : params::TMoneyResolution::Done;
+        const bool open =
+            ReadBackRefundSteps(refund, refunds, {readBack, terminalReadBack, partnerReadBack}, shown, true);
+        // the entry as its steps now leave it (a manager's note of what his finding left to do)
+        entry.Details = RefundJournal::ToMoneyEntry(refund).Details;
+        return open ? params::TMoneyResolution::Pending : params::TMoneyResolution::Done;
     };
 }
 

@@ -525,26 +525,71 @@ services::EHeld TerminalRefundHeld(localdb::TShopDBPool *pool, const std::string
     }
 }
 
+namespace {
+
+//! The calls of the refund order's refund (kind `refundKind`) whose answer never came.
+std::vector<std::unique_ptr<model::TAllinpayLog>> UnansweredRefundCalls(localdb::TShopDBPool &shop,
+                                                                        const std::string &refundOrderNo,
+                                                                        int refundKind)
+{
+    std::vector<std::unique_ptr<model::TAllinpayLog>> unanswered;
+    const std::unique_ptr<model::TAllinpayLogArray> rows = localdb::TLocalPaymentService(&shop).FindAllinpayLogsOf(
+        shop.Settings().TenantCode, shop.Settings().BranchNum, refundOrderNo);
+    for (int i = 0; rows && i < rows->Count(); ++i) {
+        const model::TAllinpayLog &row = *rows->GetItems(i);
+        if (row.TransType == refundKind && (row.RejCode == "PENDING" || row.RejCode == "UNKNOWN"))
+            unanswered.push_back(model::CloneOf(row));
+    }
+    return unanswered;
+}
+
+//! A manager's finding (the closing by hand) in place of a slip that cannot tell: the refund's
+//! calls still unanswered are answered as he found, as the slip's answer marks them (refunded:
+//! marked by a person without a trace number; not refunded: as the slip's "未扣款"), so the
+//! terminal's log names none of them again.
+services::EHeld TakeFindingOnRefundCalls(localdb::TShopDBPool *pool, const std::string &refundOrderNo, int refundKind)
+{
+    const services::EHeld found = services::TStandInAnswer::For(services::EHeld::CannotTell);
+    if (found == services::EHeld::CannotTell)
+        return found;
+    try {
+        localdb::TShopDBPool &shop = localdb::PoolOrDefault(pool);
+        for (const auto &call : UnansweredRefundCalls(shop, refundOrderNo, refundKind)) {
+            if (found == services::EHeld::NotHeld) {
+                MarkTerminalLogUnchargedByCashier(call->AllinpayLogId, &shop);
+                continue;
+            }
+            call->RejCode = kFoundByHandRejCode;
+            call->RejCodeExplain = "人工核实：资金已发生";
+            call->SynchFlag = false;
+            localdb::TLocalPaymentService(&shop).UpdateAllinpayLog(call.get());
+            core::LogInfo(core::Format("银联支付日志[%s]按人工核实结果记为已退款", call->AllinpayLogId));
+        }
+    } catch (const std::exception &e) {
+        // the finding answers the refund; its calls stay named by the terminal's log
+        core::LogError(core::Format("退款单[%s]终端交易日志更新失败：%s", refundOrderNo, e.what()));
+    }
+    return found;
+}
+
+} // namespace
+
 services::EHeld TerminalRefundHeldBySlip(localdb::TShopDBPool *pool,
                                          const std::string &refundOrderNo,
                                          int refundKind,
                                          core::IPrompt *prompt)
 {
     const services::EHeld held = TerminalRefundHeld(pool, refundOrderNo, refundKind);
-    if (held != services::EHeld::CannotTell || !prompt || refundOrderNo.empty())
+    if (held != services::EHeld::CannotTell || refundOrderNo.empty())
         return held;
-    std::vector<std::unique_ptr<model::TAllinpayLog>> unanswered;
+    if (!prompt)
+        return TakeFindingOnRefundCalls(pool, refundOrderNo, refundKind);
     try {
         localdb::TShopDBPool &shop = localdb::PoolOrDefault(pool);
-        const std::unique_ptr<model::TAllinpayLogArray> rows = localdb::TLocalPaymentService(&shop).FindAllinpayLogsOf(
-            shop.Settings().TenantCode, shop.Settings().BranchNum, refundOrderNo);
-        for (int i = 0; rows && i < rows->Count(); ++i) {
-            const model::TAllinpayLog &row = *rows->GetItems(i);
-            if (row.TransType == refundKind && (row.RejCode == "PENDING" || row.RejCode == "UNKNOWN"))
-                unanswered.push_back(model::CloneOf(row));
-        }
+        const std::vector<std::unique_ptr<model::TAllinpayLog>> unanswered =
+            UnansweredRefundCalls(shop, refundOrderNo, refundKind);
         if (unanswered.empty())
-            return held;
+            return TakeFindingOnRefundCalls(pool, refundOrderNo, refundKind);
         AskUnknownCallsBySlip(*prompt, shop, unanswered);
     } catch (const std::exception &e) {
         core::LogError(core::Format("退款单[%s]终端交易日志无法读取：%s", refundOrderNo, e.what()));
@@ -553,7 +598,8 @@ services::EHeld TerminalRefundHeldBySlip(localdb::TShopDBPool *pool,
     // the question named the refund with its number and amount: the one resolve's message does
     // not name it again, whatever the answer
     params::AskedOfTheCashier(params::moneykind::kRefund, refundOrderNo);
-    return TerminalRefundHeld(pool, refundOrderNo, refundKind);
+    const services::EHeld read = TerminalRefundHeld(pool, refundOrderNo, refundKind);
+    return read == services::EHeld::CannotTell ? TakeFindingOnRefundCalls(pool, refundOrderNo, refundKind) : read;
 }
 
 namespace {

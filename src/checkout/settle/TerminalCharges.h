@@ -136,6 +136,10 @@ params::TMoneyRoad AllinpayLogRoad(std::function<localdb::TShopDBPool *()> pool,
                                    std::filesystem::path programDir,
                                    std::function<core::IPrompt *()> prompt = {});
 
+//! The answer code of a terminal call a manager found to have moved money without its slip's
+//! trace number (the closing by hand): no longer of unknown outcome, and no trace to match.
+inline constexpr const char *kFoundByHandRejCode = "HAND";
+
 //! What the terminal's log holds of the refund calls (kind `refundKind`) made for the refund
 //! order of that number: held once the cashier read a trace number of one from its slip; not
 //! held when the cashier read from the slip that none of them refunded; cannot tell without a
@@ -148,6 +152,9 @@ services::EHeld TerminalRefundHeld(localdb::TShopDBPool *pool, const std::string
 //! the terminal's slip says (the terminal log's question) before the log is read again. The
 //! refund is then named by that question, not again in the one resolve's message; the terminal
 //! log's road leaves the calls of an open 触联 refund to this.
+//! A manager's finding (the closing by hand) standing in for a slip that could not tell answers
+//! it too: the calls still unanswered are marked as he found (kFoundByHandRejCode, no trace
+//! number, for money found to have moved; as the slip's "未扣款" for money that did not).
 services::EHeld TerminalRefundHeldBySlip(localdb::TShopDBPool *pool,
                                          const std::string &refundOrderNo,
                                          int refundKind,

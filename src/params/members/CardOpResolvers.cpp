@@ -224,6 +224,8 @@ services::EHeld ReadBackEntryRefund(const TMoneyEntry &entry, const TCardOpServi
         if (seen.IsRefused())
             seen = services::TPeerOutcome::Unknown(e.what());
     }
+    // a manager's finding (the closing by hand) answers for a read-back that cannot tell
+    seen = services::WithStandIn(std::move(seen));
     if (seen.IsDone())
         return services::EHeld::Held;
     why = seen.Reason;

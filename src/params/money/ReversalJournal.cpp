@@ -285,7 +285,8 @@ TMoneyResolver ReversalResolver(TReversalReadBack readBack,
             if (!record || !readBack || record->PayNo.empty() || record->RefundRef.empty()
                 || !MayHaveMoved(ReversalStageByName(record->StepStage)))
                 continue;
-            const services::TPeerOutcome seen = readBack(record->PayNo, record->RefundRef);
+            // a manager's finding (the closing by hand) answers for a read-back that cannot tell
+            const services::TPeerOutcome seen = services::WithStandIn(readBack(record->PayNo, record->RefundRef));
             if (seen.IsUnknown())
                 continue;
             core::LogInfo(core::Format("反结账单据[%s]%s退款[%s]回查%s", entry.DocumentNum, record->ReverseChannel,
