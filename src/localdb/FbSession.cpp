@@ -75,6 +75,15 @@ isc_db_handle *SessionDatabaseHandle(soci::session &session)
     return backend ? &backend->dbhp_ : nullptr;
 }
 
+bool CancelRunningStatement(soci::session &session) noexcept
+{
+    isc_db_handle *handle = SessionDatabaseHandle(session);
+    if (!handle || !*handle)
+        return false;
+    ISC_STATUS_ARRAY status{};
+    return fb_cancel_operation(status, handle, fb_cancel_raise) == 0;
+}
+
 std::string FirebirdStatusText(const ISC_STATUS *status)
 {
     std::string text;

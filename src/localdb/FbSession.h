@@ -22,6 +22,12 @@ isc_tr_handle *SessionTransactionHandle(soci::session &session);
 //! The session's database handle; null for a session of another backend.
 isc_db_handle *SessionDatabaseHandle(soci::session &session);
 
+//! Asks the engine, from another thread, to cancel the call the session runs now (a statement's
+//! execution, one fetch of its rows): that call raises "operation was cancelled" on its thread.
+//! False when no call was running (the engine keeps nothing for a later one) or for a session
+//! of another backend.
+bool CancelRunningStatement(soci::session &session) noexcept;
+
 //! The engine's message of a failed call, its lines joined.
 std::string FirebirdStatusText(const ISC_STATUS *status);
 

@@ -13,6 +13,7 @@
 #include <soci/soci.h>
 
 #include <algorithm>
+#include <chrono>
 #include <openssl/rand.h>
 #include <system_error>
 
@@ -171,6 +172,7 @@ TShopDBPool::TShopDBPool(TShopDBSettings settings,
 
 TShopDBPool::~TShopDBPool()
 {
+    EndWorkersReads();
     if (g_pool == this)
         g_pool = nullptr;
     CloseKept();
@@ -463,6 +465,7 @@ thread_local soci::session *t_ownSession = nullptr;
 } // namespace
 
 TThreadConnection::TThreadConnection(TShopDBPool &pool)
+    : m_pool(pool)
 {
     if (t_ownSession)
         throw core::Exception("this thread already has a connection of its own");
@@ -470,15 +473,47 @@ TThreadConnection::TThreadConnection(TShopDBPool &pool)
     EnableStatementCache(*m_session);
     t_ownPool = &pool;
     t_ownSession = m_session.get();
+    const std::lock_guard<std::mutex> guard(pool.m_workersLock);
+    pool.m_workers.push_back({m_session.get(), std::this_thread::get_id()});
 }
 
 TThreadConnection::~TThreadConnection()
 {
+    {
+        // Out of the list before it closes: no cancel reaches a session being closed, and a
+        // pool that ends, which waits for this, is not touched after.
+        const std::lock_guard<std::mutex> guard(m_pool.m_workersLock);
+        std::erase_if(m_pool.m_workers,
+                      [this](const TShopDBPool::TWorkerSession &w) { return w.Session == m_session.get(); });
+        m_pool.m_workerClosed.notify_all();
+    }
     t_ownPool = nullptr;
     t_ownSession = nullptr;
     // the statements go before the connection they were prepared on
     DisableStatementCache(*m_session);
     CloseAndLetGo(m_session);
+}
+
+void TShopDBPool::EndWorkersReads()
+{
+    // The engine cancels only a call that runs when the cancel comes ("nothing to cancel"
+    // otherwise, and nothing is kept for the next one): a read of many rows, fetched one by one
+    // with the worker's own work between, is cancelled by the first cancel that finds a fetch
+    // running, so they come again until the worker has closed its session. A worker's session
+    // on this thread is never waited for: it closes after this.
+    constexpr auto kCancelRound = std::chrono::milliseconds(20);
+    const std::thread::id here = std::this_thread::get_id();
+    const auto othersOpen = [&] {
+        return std::any_of(m_workers.begin(), m_workers.end(),
+                           [&](const TWorkerSession &w) { return w.Thread != here; });
+    };
+    std::unique_lock<std::mutex> lock(m_workersLock);
+    while (othersOpen()) {
+        for (const TWorkerSession &worker : m_workers)
+            if (worker.Thread != here)
+                CancelRunningStatement(*worker.Session);
+        m_workerClosed.wait_for(lock, kCancelRound);
+    }
 }
 
 soci::session &TShopDBPool::GetConnection()

@@ -12,12 +12,14 @@
 #include "localdb/PasswordStores.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 namespace soci {
@@ -106,6 +108,10 @@ public:
                 std::unique_ptr<IBookInfoStore> bookInfo,
                 std::unique_ptr<IPasswordChange> passwordChange =
                     std::make_unique<TEmbeddedPasswordChange>());
+    //! Waits for the workers' own sessions (TThreadConnection) on other threads to close, and
+    //! cancels what they run until they do: a long read (the item cache's fill of a large
+    //! catalogue) does not hold the end of the program, and no worker goes on with a pool that
+    //! is gone.
     ~TShopDBPool();
     TShopDBPool(const TShopDBPool &) = delete;
     TShopDBPool &operator=(const TShopDBPool &) = delete;
@@ -235,6 +241,17 @@ private:
     std::mutex m_keptLock;
     std::unique_ptr<soci::session> m_kept;
     void CloseKept();
+    //! The workers' own sessions (TThreadConnection) while they are open, with their threads.
+    struct TWorkerSession
+    {
+        soci::session *Session;
+        std::thread::id Thread;
+    };
+    std::mutex m_workersLock;
+    std::condition_variable m_workerClosed;
+    std::vector<TWorkerSession> m_workers;
+    //! Cancels what the workers' sessions run until those of other threads are closed.
+    void EndWorkersReads();
 };
 
 //! While alive, the pool's GetConnection on this thread answers a session of its own on the
@@ -251,6 +268,7 @@ public:
     soci::session &Session() { return *m_session; }
 
 private:
+    TShopDBPool &m_pool;
     std::unique_ptr<soci::session> m_session;
     std::atomic<bool> m_heldForTools{false};
     //! The shared session was closed for the tools: the next GetConnection opens it again.

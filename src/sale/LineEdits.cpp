@@ -302,6 +302,8 @@ void TSaleScreenModel::ActPresentOrderDetail()
     calc::RecalcPosOrderDetail(*line, true);
     FillOrderDetailRow(*line, IndexOfLine(*order, line));
     calc::RecalcPosOrder(*order, true, 0);
+    // the tip of the entry before ("交易[…]个[…]商品") tells a sale the present has changed
+    ShowDefaultTip();
     RefreshOrderView(order);
     ShowOrderSummary(order);
     FocusInput();
@@ -783,6 +785,8 @@ void TSaleScreenModel::ActModifyPrice()
     calc::RecalcPosOrderDetail(*line, true);
     FillOrderDetailRow(*line, IndexOfLine(*order, line));
     calc::RecalcPosOrder(*order, true, 0);
+    // the tip of the entry before names the line's old price
+    ShowDefaultTip();
     ShowOrderSummary(order);
     ShowOnPole(m_env.Pole, *line, *order);
     FocusInput();

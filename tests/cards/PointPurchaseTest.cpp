@@ -74,6 +74,20 @@ TEST_F(PointPurchaseTest, TheTilesHoldTheGoodsWithMoneySevenARowAndMarkWhatIsSol
               (std::vector<std::string>{"一二三四五", "六七八九十", "十一"}));
     EXPECT_EQ(PointTileLines("ab一二三四五", 10, 3), (std::vector<std::string>{"ab一二三四", "五"}))
         << "a line never ends on half a character";
+    // A word of letters and digits is never split where the line before can end ahead of it.
+    const struct
+    {
+        const char *name;
+        std::vector<std::string> lines;
+    } words[] = {
+        {"纯净水550ml", {"纯净水", "550ml"}},
+        {"可乐1.25L装", {"可乐1.25L", "装"}},
+        {"雪碧330ml六罐", {"雪碧330ml", "六罐"}},
+        {"ABCDEFGHIJKL", {"ABCDEFGHIJ", "KL"}}, // longer than a line: split at the line's end
+        {"一二三四ab五", {"一二三四ab", "五"}},
+    };
+    for (const auto &w : words)
+        EXPECT_EQ(PointTileLines(w.name, 10, 3), w.lines) << w.name;
 }
 
 TEST_F(PointPurchaseTest, ATileIsCheckedAndItsRecordPreparedBeforeTheDialog)

@@ -118,6 +118,41 @@ TEST_F(HistoryWindowTest, ThePanelsAndKeysShowTheModelsLists)
     EXPECT_EQ(window.result(), QDialog::Rejected);
 }
 
+// However many of its keys an order shows (a settled one its return key, a voided one its copy
+// and coupon-reversal keys, a pending one its paid key), every key of the bill page lies whole
+// inside the window on both till screens.
+TEST_F(HistoryWindowTest, EveryKeyAnOrderMayShowLiesInsideTheWindowOnBothTillScreens)
+{
+    ASSERT_TRUE(ui::UseCjkFont());
+    SaveOrder(4);
+    const char *keys[] = {"RzBitBtn3", "RzBitBtn4", "btn2", "btn3", "btn4", "btnInvocie",
+                          "btnPrintInvoice", "RzBitBtn1", "btnCopy", "btnPaid"};
+    for (const QSize size : uitest::kTillScreenSizes) {
+        context.screenWidth = size.width();
+        auto model = Opened();
+        checkout::TFrmTouchFindPosHistory window(model, context);
+        window.Refresh();
+        ASSERT_TRUE(uitest::CutTextsOnScreen(window, size).empty());
+        // every key at once, more than any one order shows
+        for (const char *key : keys)
+            window.Control(key)->setVisible(true);
+        ui::Render(window);
+        const std::vector<std::string> cuts = uitest::CutTexts(window);
+        EXPECT_TRUE(cuts.empty()) << size.width() << " x " << size.height() << uitest::JoinedCuts(cuts);
+        const QRect inside(QPoint(0, 0), window.size());
+        for (const char *key : keys) {
+            const QWidget &button = *window.Control(key);
+            EXPECT_TRUE(inside.contains(QRect(button.mapTo(&window, QPoint(0, 0)), button.size())))
+                << size.width() << ": " << key << " at " << button.x() << "+" << button.width() << " in "
+                << window.width();
+        }
+        ui::SavePng(window, QString::fromStdString((std::filesystem::temp_directory_path()
+                                                    / ("history_keys_" + std::to_string(size.width()) + ".png"))
+                                                       .string()));
+        QTest::keyClick(&window, Qt::Key_F12);
+    }
+}
+
 // On both till screens the bill page shows every figure of the order whole: a long item name
 // with its promotion tag, four-figure quantities and five-figure amounts, a card payment's
 // reference number, and every line of a several-line order in sight.
@@ -195,6 +230,15 @@ TEST_F(HistoryWindowTest, TheRepairWindowListsTheDaysAbnormalOrdersAndOpensOneBy
     EXPECT_TRUE(window.findChild<QPushButton *>(QStringLiteral("btnCheckOrder"))->isEnabled());
     emit window.Grid()->cellDoubleClicked(0, 1);
     EXPECT_EQ(opened, std::vector<std::string>{orderNo});
+    // every column, caption and key whole on both till screens
+    ASSERT_TRUE(ui::UseCjkFont());
+    for (const QSize size : uitest::kTillScreenSizes) {
+        context.screenWidth = size.width();
+        checkout::TFrmTouchShiftTableOrder shown(model, context);
+        const std::vector<std::string> cuts = uitest::CutTextsOnScreen(shown, size);
+        EXPECT_TRUE(cuts.empty()) << size.width() << " x " << size.height() << uitest::JoinedCuts(cuts);
+        shown.close();
+    }
     window.show();
     QTest::keyClick(&window, Qt::Key_F12);
     EXPECT_EQ(window.result(), QDialog::Rejected);

@@ -1,5 +1,5 @@
 // The database pool: names and paths, creation, the password and its stores,
-// the catalogue checks and the statement runner.
+// the catalogue checks, the statement runner, and its end while workers read.
 #include "LocalDbFixture.h"
 #include "core/Exception.h"
 #include "core/Logging.h"
@@ -7,6 +7,11 @@
 
 #include <gtest/gtest.h>
 #include <soci/soci.h>
+
+#include <functional>
+#include <future>
+#include <string>
+#include <thread>
 
 #include <sys/stat.h>
 
@@ -395,6 +400,86 @@ TEST(DatabaseIni, WritingAKeyKeepsEveryOtherLine)
     EXPECT_EQ(localdb::ReadIniValue(ini, "Configuration", "DataProject"), "new");
     EXPECT_EQ(ModeOf(ini), 0600u);
     EXPECT_FALSE(std::filesystem::exists(folder / "Database.ini.tmp"));
+}
+
+//! Rows of the engine's catalogue joined with themselves: far more than any read here lets run.
+constexpr const char *kEndlessRows = "select 1 as one from rdb$fields a, rdb$fields b, rdb$fields c, rdb$fields d";
+//! More than a read runs before a pool that cancels it has ended.
+constexpr long long kRowsOfAnUncancelledRead = 20'000'000;
+
+struct TLongReadCase
+{
+    const char *name;
+    //! Reads on the worker's own session; tells `running` once the read runs; answers the rows.
+    std::function<long long(soci::session &, const std::function<void()> &running)> read;
+};
+
+class ShopDBPoolEnd : public LocalDbTest
+{};
+
+// The program's end closes the pool while a worker's own session reads long (the item cache's
+// fill of a large catalogue, which fetches its rows one by one and builds its records between
+// two fetches): the pool's end cancels the read, waits for the worker's session to close, and
+// the worker goes on with the failure as with any other.
+TEST_F(ShopDBPoolEnd, AWorkersLongReadIsCancelledAndItsSessionClosedBeforeThePoolEnds)
+{
+    const TLongReadCase cases[] = {
+        {"one statement that runs long",
+         [](soci::session &session, const std::function<void()> &running) {
+             long long rows = 0;
+             running();
+             session << "select count(*) from (" + std::string(kEndlessRows) + " rows "
+                            + std::to_string(kRowsOfAnUncancelledRead * 5) + ")",
+                 soci::into(rows);
+             return rows;
+         }},
+        {"many rows fetched one by one, with the worker's work between",
+         [](soci::session &session, const std::function<void()> &running) {
+             long long rows = 0;
+             std::string built;
+             const soci::rowset<int> read = session.prepare << kEndlessRows;
+             for (const int value : read) {
+                 if (rows++ == 0)
+                     running();
+                 built = std::to_string(value + rows);
+                 if (rows == kRowsOfAnUncancelledRead)
+                     break;
+             }
+             return rows;
+         }},
+    };
+    for (const TLongReadCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!pool) {
+            pool = std::make_unique<localdb::TShopDBPool>(
+                settings, std::make_unique<localdb::TBookInfoFile>(dir / "BookInfo"));
+            localdb::SetShopDBPool(pool.get());
+        }
+        std::promise<void> running;
+        std::string ended;
+        long long rows = 0;
+        std::thread worker([&, read = c.read, owner = pool.get()] {
+            try {
+                localdb::TThreadConnection own(*owner);
+                rows = read(own.Session(), [&] { running.set_value(); });
+                ended = "the read ran to its end";
+            } catch (const std::exception &e) {
+                ended = e.what();
+            }
+        });
+        running.get_future().wait();
+        localdb::SetShopDBPool(nullptr);
+        pool.reset();
+        worker.join();
+        EXPECT_NE(ended.find("cancelled"), std::string::npos) << ended;
+        EXPECT_LT(rows, kRowsOfAnUncancelledRead);
+    }
+    // nothing of the workers is left behind: the database opens again and answers
+    pool = std::make_unique<localdb::TShopDBPool>(settings, std::make_unique<localdb::TBookInfoFile>(dir / "BookInfo"));
+    localdb::SetShopDBPool(pool.get());
+    int one = 0;
+    Session() << "select count(*) from rdb$database", soci::into(one);
+    EXPECT_EQ(one, 1);
 }
 
 } // namespace

@@ -3,10 +3,17 @@
 // their refusals, integer rule and bill limit, price changes with their bounds and records, and
 // adding a weighed quantity.
 #include "SaleFixture.h"
+#include "SaleScreenShown.h"
+#include "UiTestApp.h"
 
 #include "model/StateOps.h"
 #include "params/cache/ParamCacheKeys.h"
 #include "params/session/Privileges.h"
+#include "sale/SaleActions.h"
+
+#include <QLabel>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -311,6 +318,56 @@ TEST_F(LineEditsTest, AddingAWeightNeedsTheWeightToHaveChanged)
     Model().ActAmountAdd();
     EXPECT_NEAR(LineAt(0).OrderDetailAmount, 0.75, 1e-9);
     EXPECT_NEAR(Model().CurrentOrder().OrderPaymentMoney, 15, 1e-9);
+}
+
+// The tip line on the screen after each line key: the tip of the entry before ("交易[…]个[…]
+// 商品") tells a sale the key has changed, so the key's own tip or the screen's default stands.
+TEST_F(LineEditsTest, TheTipLineAfterALineKeyNoLongerTellsTheEntryBefore)
+{
+    uitest::EnsureApp();
+    model::TPosItem &item = FreeItem(1, 10);
+    item.ItemPosChangePriceFlag = true;
+    PutCatalogue();
+    TSaleActionRunner actions(prompt);
+    SaleFrameView view(Model(), actions);
+    ShowScreenToSell(Model(), view, 1024);
+    const auto *tip = view.findChild<QLabel *>(QStringLiteral("lblPosTips"));
+    ASSERT_NE(tip, nullptr);
+    Enter(1, 2);
+    const std::string entered = Model().View().TipHtml;
+    ASSERT_NE(entered.find("交易["), std::string::npos) << entered;
+    const std::string defaultTip = "前台操作时，请注意提示信息";
+    const struct
+    {
+        const char *key;
+        std::function<void()> press;
+        std::string shows;
+    } keys[] = {
+        {"赠送", [&] { Model().ActPresentOrderDetail(); }, defaultTip},
+        {"赠送 again (the present put back)", [&] { Model().ActPresentOrderDetail(); }, defaultTip},
+        {"修改单价",
+         [&] {
+             dialogs.Prices.push_back(7.0);
+             Model().ActModifyPrice();
+         },
+         defaultTip},
+        {"更改数量",
+         [&] {
+             prompt.Expect(PromptKind::InputLimitedQuantity).Answer(3.0);
+             Model().ActChangeAmount();
+         },
+         "销售数量为["},
+        {"删除", [&] { Model().ActRemoveOrderDetail(); }, defaultTip},
+    };
+    for (const auto &k : keys) {
+        Model().ShowTip(entered);
+        Select(0);
+        k.press();
+        ASSERT_TRUE(prompt.AllAnswered()) << k.key;
+        const std::string shown = tip->text().toStdString();
+        EXPECT_EQ(shown.find(entered), std::string::npos) << k.key << ": " << shown;
+        EXPECT_NE(shown.find(k.shows), std::string::npos) << k.key << ": " << shown;
+    }
 }
 
 } // namespace

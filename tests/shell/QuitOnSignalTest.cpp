@@ -1,19 +1,30 @@
 // SIGTERM and SIGINT end the till's message loops through the signal pipe: the main loop and a
 // modal dialog's loop inside it, each signal once; the earlier handlers come back after, and a
-// handler installed meanwhile gives way when the signals are taken back.
+// handler installed meanwhile gives way when the signals are taken back; a worker's long read
+// of the local database does not hold the end of a real process told to end.
 #include "shell/QuitOnSignal.h"
 
+#include "LocalDbFixture.h"
 #include "UiTestApp.h"
+#include "localdb/ShopDBPool.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QDialog>
+#include <QProcess>
 #include <QTimer>
+
+#include <soci/soci.h>
 
 #include <atomic>
 #include <csignal>
+#include <cstdlib>
 #include <functional>
+#include <future>
+#include <iostream>
+#include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -94,6 +105,95 @@ TEST(QuitOnSignalTest, AHandlerInstalledLaterIsReplacedWhenTheSignalsAreTakenBac
     });
     EXPECT_EQ(got, std::vector<int>{SIGTERM});
     EXPECT_EQ(g_foreignCalls.load(), 0);
+}
+
+} // namespace
+
+// A till told to end while a worker reads long from the local database (the item cache's fill
+// of a large catalogue, its rows fetched one by one) ends at once: the loops end, the database
+// pool goes with the rest of the run and cancels the worker's read on its way, and the worker's
+// thread ends. The real signal goes to a real child process, this test program run again for
+// the child's part below.
+namespace {
+
+constexpr const char *kChildVariable = "TILL_QUIT_SIGNAL_CHILD";
+//! A read left running fetches these rows and more before it would end by itself.
+constexpr long long kRowsOfAnUncancelledRead = 50'000'000;
+
+class QuitSignalChild : public localdbtest::LocalDbTest
+{};
+
+//! The child's part (run only by the test below): a worker on a session of its own fetches an
+//! endless read row by row, the main loop runs with the till's quit, and the program then ends
+//! as the till does: the pool first, the worker's thread waited for after.
+TEST_F(QuitSignalChild, DISABLED_AWorkersLongReadEndsWithTheQuit)
+{
+    if (!std::getenv(kChildVariable))
+        GTEST_SKIP() << "the child's part of a test below";
+    uitest::EnsureApp();
+    const shell::TQuitOnSignal quit;
+    std::promise<void> reading;
+    std::string ended = "the read ran to its end";
+    std::thread worker([&, owner = pool.get()] {
+        try {
+            localdb::TThreadConnection own(*owner);
+            long long rows = 0;
+            const soci::rowset<int> read = own.Session().prepare
+                                           << "select 1 from rdb$fields a, rdb$fields b, rdb$fields c, rdb$fields d";
+            for ([[maybe_unused]] const int value : read) {
+                if (rows++ == 0)
+                    reading.set_value();
+                if (rows == kRowsOfAnUncancelledRead)
+                    break;
+            }
+        } catch (const std::exception &e) {
+            ended = std::string("the read was cancelled: ") + e.what();
+        }
+    });
+    reading.get_future().wait();
+    // the engine's own handlers, installed on its first connection, give way to the till's
+    shell::TQuitOnSignal::TakeBackSignals();
+    std::cout << "reading" << std::endl;
+    EXPECT_EQ(QApplication::exec(), 0);
+    localdb::SetShopDBPool(nullptr);
+    pool.reset();
+    worker.join();
+    std::cout << ended << std::endl;
+    EXPECT_NE(ended.find("cancelled"), std::string::npos) << ended;
+}
+
+TEST(QuitOnSignalTest, ATillToldToEndWhileAWorkerReadsLongEndsAtOnce)
+{
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    // the child is a test run of its own: it writes no report where this one writes its own
+    for (const QString &name : environment.keys())
+        if (name.startsWith(QStringLiteral("GTEST_")) || name == QStringLiteral("XML_OUTPUT_FILE"))
+            environment.remove(name);
+    environment.insert(QString::fromLatin1(kChildVariable), QStringLiteral("1"));
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QStringLiteral("/proc/self/exe"),
+                {QStringLiteral("--gtest_filter=QuitSignalChild.DISABLED_AWorkersLongReadEndsWithTheQuit"),
+                 QStringLiteral("--gtest_also_run_disabled_tests")});
+    ASSERT_TRUE(child.waitForStarted(30000));
+    QByteArray output;
+    while (!output.contains("reading\n") && child.state() == QProcess::Running && child.waitForReadyRead(60000))
+        output += child.readAll();
+    ASSERT_TRUE(output.contains("reading\n")) << output.toStdString();
+    ::kill(static_cast<pid_t>(child.processId()), SIGTERM);
+    // a guard, not a measure: a read left running takes minutes
+    const bool ended = child.waitForFinished(120000);
+    output += child.readAll();
+    if (!ended) {
+        child.kill();
+        child.waitForFinished(30000);
+    }
+    ASSERT_TRUE(ended) << "the child was still running after SIGTERM\n" << output.toStdString();
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << output.toStdString();
+    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains("the read was cancelled")) << output.toStdString();
 }
 
 } // namespace

@@ -141,6 +141,13 @@ void SavePurchasePoints(const UnConsumePointCentre &centre, const model::TConsum
     centre.SaveConsumePoint(point, point.CustomerId);
 }
 
+//! A byte of a Latin word or a number: a tile's name is never broken inside one.
+bool IsWordByte(char c)
+{
+    const auto b = static_cast<unsigned char>(c);
+    return (b >= '0' && b <= '9') || (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || b == '.';
+}
+
 } // namespace
 
 std::vector<std::string> PointTileLines(const std::string &text, int bytes, int maxLines)
@@ -151,6 +158,15 @@ std::vector<std::string> PointTileLines(const std::string &text, int bytes, int 
         std::string line = core::TruncateToWidth(rest, bytes);
         if (line.empty()) // a character wider than the line still takes one
             line = std::string(rest.substr(0, rest.size() > 1 && (static_cast<unsigned char>(rest[0]) & 0x80) ? 3 : 1));
+        // A word of letters and digits ("550ml") goes whole to the next line rather than split,
+        // when something stands before it on this one; a word longer than a line is split.
+        if (line.size() < rest.size() && IsWordByte(rest[line.size()])) {
+            std::size_t start = line.size();
+            while (start > 0 && IsWordByte(line[start - 1]))
+                --start;
+            if (start > 0 && start < line.size())
+                line.resize(start);
+        }
         rest.remove_prefix(line.size());
         lines.push_back(std::move(line));
     }

@@ -55,6 +55,8 @@ constexpr int kHistoryWidest = 1100;
 constexpr int kHistoryMargin = 12;
 constexpr int kPaymentRowsInSight = 3;
 constexpr int kLineRowsInSight = 6;
+//! The room a grid's column keeps beside its widest text.
+constexpr int kCellRoom = 8;
 
 //! A grid's height with its header, this many rows and a scroll bar under them.
 int GridHeightFor(const QTableWidget &grid, int rows)
@@ -462,6 +464,13 @@ void TFrmTouchShiftTableOrder::Refresh()
     for (const AbnormalRepairModel::Row &r : m_model.Rows())
         rows.push_back({std::string(), r.OrderNo, r.Type, r.Money, r.Time});
     FillHistoryGrid(*m_grid, rows);
+    // every column in sight, as wide as its caption and its longest entry (an order number, a
+    // time), and the window as wide as they are
+    m_grid->resizeColumnsToContents();
+    for (int c = 0; c < m_grid->columnCount(); ++c)
+        m_grid->setColumnWidth(c, m_grid->columnWidth(c) + kCellRoom);
+    m_grid->setMinimumWidth(m_grid->horizontalHeader()->length() + 2 * m_grid->frameWidth()
+                            + m_grid->verticalScrollBar()->sizeHint().width());
     m_total->setText(ui::Q(m_model.TotalText()));
     m_repair->setEnabled(m_model.RepairEnabled());
 }
