@@ -80,9 +80,7 @@ const std::vector<std::string> kDoesNotYetTakeTheFinding = {
     "cashPaidMember",  "cashPointPurchase",   "chulianRefund",    "depositRefundOnline",
     "electronicIssue", "goldBeanRefund",      "mallPointsRefund", "onlinePaidMember",
     "onlinePaidMemberRefund", "onlinePointPurchase", "onlineRefund", "onlineTimesCard",
-    "otherIncomeCash", "platformCouponRedemption", "pointToDeposit", "prizeExchange",
-    "prizeRefund",     "refundCouponGiveBack", "reversal",        "shiftIncome",
-    "timesCardReturn", "unConsumePointOnline",
+    "otherIncomeCash", "platformCouponRedemption", "reversal", "shiftIncome", "timesCardReturn",
 };
 
 class ClosingByHand : public ::testing::TestWithParam<TClosingCase>
