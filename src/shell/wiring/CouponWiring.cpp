@@ -300,7 +300,7 @@ void RegisterPlatformCouponsRoad()
         const std::unique_ptr<model::TPosOrder> order = localdb::GetPOSOrderService(false)->Read(orderNo);
         return order && calc::coupons::OrderStoredSettled(*order);
     };
-    params::RegisterMoneyRoad(params::moneyroad::kPlatformCoupons, calc::coupons::PlatformCouponsRoad(parts));
+    calc::coupons::RegisterPlatformCouponsRoad(parts);
 }
 
 } // namespace shell
