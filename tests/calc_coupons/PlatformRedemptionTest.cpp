@@ -667,6 +667,35 @@ TEST_F(PlatformRedemptionTest, AManagersFindingStandsForTheCheckAndASettledSaleI
     }
 }
 
+//! A sale stopped inside its commit is recovered by its own road after the coupons are read back
+//! at the login: its redeemed coupon waits for it, never cancelled while the sale may yet be
+//! stored with it, and stands once it is.
+TEST_F(PlatformRedemptionTest, ACouponWaitsForItsSaleStillOpenAtItsOwnRoadAndStandsOnceItIsStored)
+{
+    Tenant().SetDataSet("platformCoupons",
+                        json::array({json{{"code", "MT0000000001"}, {"platform", "美团"}, {"relateOrderNo", "5-0001"}}}));
+    std::unique_ptr<model::TPosOrder> stored = TraceTheOrdersCoupon(false, false);
+    bool saleOpen = true;
+    coupons::TPlatformCouponRoadParts parts = Parts(
+        [&stored](const std::string &, const std::string &code) { return coupons::OrderSettledWithCoupon(*stored, code); },
+        [&stored](const std::string &) { return coupons::OrderStoredSettled(*stored); });
+    parts.SaleStillOpen = [&saleOpen](const std::string &orderNo) { return saleOpen && orderNo == "5-0001"; };
+    coupons::RegisterPlatformCouponsRoad(parts);
+    const params::TMoneyJournal journal(dir.Path());
+    (void)params::ResolveAllMoneyRoads(journal, nullptr);
+    EXPECT_EQ(Calls("BizJsonRPC.cancelConsumeTicket"), 0u) << "cancelled while its sale may be stored with it";
+    EXPECT_EQ(Traced().size(), 1u);
+
+    // the sale's road stores it, settled with the coupon: the next login leaves the redemption
+    saleOpen = false;
+    stored = TraceTheOrdersCoupon(true, true);
+    (void)params::ResolveAllMoneyRoads(journal, nullptr);
+    coupons::UnregisterPlatformCouponsRoad();
+    EXPECT_EQ(Calls("BizJsonRPC.cancelConsumeTicket"), 0u);
+    EXPECT_TRUE(Traced().empty());
+    EXPECT_EQ(Coupon("MT0000000001").value("relateOrderNo", ""), "5-0001");
+}
+
 TEST_F(PlatformRedemptionTest, AnOrdersRedemptionShowsNoProgressWindowWhileBroadcastsRunOrForACardPayDiscountTenant)
 {
     EXPECT_TRUE(coupons::ShowsOrderRedemptionProgress(false));

@@ -89,6 +89,13 @@ public:
             const bool deposit = doc.value("deposit", false);
             // the sale as stored took the coupon's value
             const bool soldWith = !deposit && m_parts.SoldWith && m_parts.SoldWith(number, code);
+            if (!deposit && !soldWith && m_parts.SaleStillOpen && m_parts.SaleStillOpen(number)) {
+                // cancelled now, a sale its road then stores with the coupon would have taken its
+                // value for nothing: the coupon waits for the sale
+                core::LogInfo(core::Format("平台券[%s]单据[%s]待该销售单核实后处理", shown, number));
+                Keep(entry);
+                return false;
+            }
             if (!redeemed) {
                 if (soldWith)
                     return SettleUnspentCouponOfASale(entry, checked, settle);

@@ -89,6 +89,10 @@ struct TPlatformCouponRoadParts
     //! Whether the till's database holds the order stored as settled (with or without the
     //! coupon): only what the login tells of a cancelled redemption; empty: never settled.
     std::function<bool(const std::string &orderNo)> Settled;
+    //! Whether the sale's own road still holds the order open (a settlement stopped inside its
+    //! commit, recovered by the login after the coupons): whether it took the coupon is known only
+    //! once that road settled it. Empty: never.
+    std::function<bool(const std::string &orderNo)> SaleStillOpen;
 };
 
 //! Whether an earlier request left the coupon traced under the till's number (its reply lost, or
