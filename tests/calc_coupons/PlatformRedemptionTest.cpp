@@ -5,6 +5,7 @@
 #include "calc/coupons/PlatformRedemption.h"
 #include "model/StateOps.h"
 #include "params/documents/PendingDocumentStore.h"
+#include "params/money/MoneyClosing.h"
 #include "services/rpc/PlatformCouponRpc.h"
 #include "support/DeviceFakes.h"
 #include "support/TempDir.h"
@@ -88,6 +89,15 @@ protected:
     void ResolveTraced(std::function<bool(const std::string &, const std::string &)> soldWith,
                        std::function<bool(const std::string &)> settled)
     {
+        coupons::RegisterPlatformCouponsRoad(Parts(std::move(soldWith), std::move(settled)));
+        (void)params::ResolveAllMoneyRoads(params::TMoneyJournal(dir.Path()), nullptr);
+        coupons::UnregisterPlatformCouponsRoad();
+    }
+
+    //! What the road runs on, with the till's reading of the order as stored.
+    coupons::TPlatformCouponRoadParts Parts(std::function<bool(const std::string &, const std::string &)> soldWith,
+                                            std::function<bool(const std::string &)> settled)
+    {
         coupons::TPlatformCouponRoadParts parts;
         parts.Store = [this] { return std::make_unique<params::PendingDocumentStore>(config::AppPaths(dir.Path()), clock); };
         parts.Remote = [this] {
@@ -97,7 +107,27 @@ protected:
         parts.BranchNum = [] { return 5; };
         parts.SoldWith = std::move(soldWith);
         parts.Settled = std::move(settled);
-        coupons::PlatformCouponsRoad(parts).Resolve();
+        return parts;
+    }
+    //! The 美团 coupon MT0000000001 worth 10.00 traced unknown under order 5-0001, and the order as
+    //! the till stored it: settled or not, with the coupon's line (not marked redeemed) or without.
+    std::unique_ptr<model::TPosOrder> TraceTheOrdersCoupon(bool settled, bool couponOnIt)
+    {
+        trace.Put(coupons::kPlatformRedemptionKind, "5-0001-MT0000000001",
+                  {{"relateOrderNo", "5-0001"}, {"ticketPrintNum", "MT0000000001"}, {"teamType", "美团"},
+                   {"grouponType", 3}, {"couponMoney", 10}},
+                  params::PendingDocumentStore::kUnknown);
+        auto stored = std::make_unique<model::TPosOrder>();
+        stored->OrderNo = "5-0001";
+        if (settled)
+            stored->SetOrderState(model::CopyState(model::PosOrderStateCompleted()));
+        if (couponOnIt) {
+            model::TPosOrderDetail &line = CouponLine(*stored, "团购券", 10);
+            line.OrderDetailTicketUuid = "MT0000000001";
+            line.OrderDetailMemo = "美团";
+            line.OrderDetailCouponState = 1;
+        }
+        return stored;
     }
 
     testsupport::TempDir dir;
@@ -569,26 +599,13 @@ TEST_F(PlatformRedemptionTest, TheLoginReadsTheOrderAsStoredAndASettledSaleKeeps
         SCOPED_TRACE(c.name);
         Tenant().SetDataSet("platformCoupons",
                             json::array({{{"code", "MT0000000001"}, {"platform", "美团"}, {"relateOrderNo", "5-0001"}}}));
-        trace.Put(coupons::kPlatformRedemptionKind, "5-0001-MT0000000001",
-                  {{"relateOrderNo", "5-0001"}, {"ticketPrintNum", "MT0000000001"}, {"teamType", "美团"},
-                   {"grouponType", 3}, {"couponMoney", 10}},
-                  params::PendingDocumentStore::kUnknown);
-        model::TPosOrder stored;
-        stored.OrderNo = "5-0001";
-        if (c.settled)
-            stored.SetOrderState(model::CopyState(model::PosOrderStateCompleted()));
-        if (c.couponOnIt) {
-            model::TPosOrderDetail &line = CouponLine(stored, "团购券", 10);
-            line.OrderDetailTicketUuid = "MT0000000001";
-            line.OrderDetailMemo = "美团";
-            line.OrderDetailCouponState = 1;
-        }
+        const std::unique_ptr<model::TPosOrder> stored = TraceTheOrdersCoupon(c.settled, c.couponOnIt);
         testsupport::LogCapture capture;
         ResolveTraced(
             [&stored](const std::string &, const std::string &code) {
-                return coupons::OrderHoldsRedeemedCoupon(stored, code) || coupons::OrderSettledWithCoupon(stored, code);
+                return coupons::OrderHoldsRedeemedCoupon(*stored, code) || coupons::OrderSettledWithCoupon(*stored, code);
             },
-            [&stored](const std::string &) { return coupons::OrderStoredSettled(stored); });
+            [&stored](const std::string &) { return coupons::OrderStoredSettled(*stored); });
         EXPECT_EQ(Coupon("MT0000000001").value("relateOrderNo", "") == "5-0001", c.spentAfter);
         EXPECT_TRUE(Traced().empty());
         if (*c.logged)
@@ -596,6 +613,87 @@ TEST_F(PlatformRedemptionTest, TheLoginReadsTheOrderAsStoredAndASettledSaleKeeps
         if (c.settled)
             EXPECT_FALSE(capture.Contains("单据未结算")) << "a settled sale is never called unsettled";
     }
+}
+
+//! A manager's finding stands for a check that cannot tell (the closing by hand), and the road does
+//! what it does for that answer: a redemption found made stands for the sale stored with the coupon
+//! and is cancelled for one never settled; one found not made leaves nothing to give back, and the
+//! coupon's value a settled sale took is named to be collected from the customer.
+TEST_F(PlatformRedemptionTest, AManagersFindingStandsForTheCheckAndASettledSaleIsNeverCancelled)
+{
+    struct Case
+    {
+        const char *name;
+        bool settled;   // the stored sale holds the coupon, settled
+        bool redeemed;  // the platform holds it spent for the sale, and the manager found so
+        bool spentAfter;
+        const char *told;
+    };
+    for (const Case c :
+         {Case{"settled, found redeemed: it stands", true, true, true, ""},
+          Case{"settled, found not redeemed: its value collected", true, false, false,
+               "销售单[5-0001]的美团券[MT0000000001][10.00]平台未核销，请向顾客另行收取10.00元"},
+          Case{"never settled, found redeemed: given back", false, true, false, ""},
+          Case{"never settled, found not redeemed: nothing", false, false, false, ""}}) {
+        SCOPED_TRACE(c.name);
+        json coupon = {{"code", "MT0000000001"}, {"platform", "美团"}};
+        if (c.redeemed)
+            coupon["relateOrderNo"] = "5-0001";
+        Tenant().SetDataSet("platformCoupons", json::array({coupon}));
+        const std::unique_ptr<model::TPosOrder> stored = TraceTheOrdersCoupon(c.settled, true);
+        coupons::RegisterPlatformCouponsRoad(Parts(
+            [&stored](const std::string &, const std::string &code) { return coupons::OrderSettledWithCoupon(*stored, code); },
+            [&stored](const std::string &) { return coupons::OrderStoredSettled(*stored); }));
+        const std::size_t cancelsBefore = Calls("BizJsonRPC.cancelConsumeTicket");
+        // every check fails: the login and the closing's own read-back cannot tell
+        for (int i = 0; i < 4; ++i)
+            server.PlanFault("BizJsonRPC.checkTicket", {fakecenter::TenantFault::Kind::Http502});
+        const params::TMoneyJournal journal(dir.Path());
+        (void)params::ResolveAllMoneyRoads(journal, nullptr);
+        const std::vector<params::TOpenMoneyOp> open = params::HandClosableMoneyOps(journal);
+        ASSERT_EQ(open.size(), 1u);
+        std::string told;
+        EXPECT_EQ(params::CloseMoneyOpByHand(journal, open[0].JournalFile,
+                                             c.redeemed ? params::EHandFinding::Moved : params::EHandFinding::NotMoved,
+                                             "店长王", &told),
+                  params::EHandClosed::Closed);
+        coupons::UnregisterPlatformCouponsRoad();
+        server.ClearFaults();
+        EXPECT_EQ(told, c.told);
+        EXPECT_TRUE(Traced().empty());
+        EXPECT_EQ(Coupon("MT0000000001").value("relateOrderNo", "") == "5-0001", c.spentAfter);
+        EXPECT_EQ(Calls("BizJsonRPC.cancelConsumeTicket") - cancelsBefore, c.redeemed && !c.settled ? 1u : 0u)
+            << "a settled sale's redemption is never cancelled";
+    }
+}
+
+//! A sale stopped inside its commit is recovered by its own road after the coupons are read back
+//! at the login: its redeemed coupon waits for it, never cancelled while the sale may yet be
+//! stored with it, and stands once it is.
+TEST_F(PlatformRedemptionTest, ACouponWaitsForItsSaleStillOpenAtItsOwnRoadAndStandsOnceItIsStored)
+{
+    Tenant().SetDataSet("platformCoupons",
+                        json::array({json{{"code", "MT0000000001"}, {"platform", "美团"}, {"relateOrderNo", "5-0001"}}}));
+    std::unique_ptr<model::TPosOrder> stored = TraceTheOrdersCoupon(false, false);
+    bool saleOpen = true;
+    coupons::TPlatformCouponRoadParts parts = Parts(
+        [&stored](const std::string &, const std::string &code) { return coupons::OrderSettledWithCoupon(*stored, code); },
+        [&stored](const std::string &) { return coupons::OrderStoredSettled(*stored); });
+    parts.SaleStillOpen = [&saleOpen](const std::string &orderNo) { return saleOpen && orderNo == "5-0001"; };
+    coupons::RegisterPlatformCouponsRoad(parts);
+    const params::TMoneyJournal journal(dir.Path());
+    (void)params::ResolveAllMoneyRoads(journal, nullptr);
+    EXPECT_EQ(Calls("BizJsonRPC.cancelConsumeTicket"), 0u) << "cancelled while its sale may be stored with it";
+    EXPECT_EQ(Traced().size(), 1u);
+
+    // the sale's road stores it, settled with the coupon: the next login leaves the redemption
+    saleOpen = false;
+    stored = TraceTheOrdersCoupon(true, true);
+    (void)params::ResolveAllMoneyRoads(journal, nullptr);
+    coupons::UnregisterPlatformCouponsRoad();
+    EXPECT_EQ(Calls("BizJsonRPC.cancelConsumeTicket"), 0u);
+    EXPECT_TRUE(Traced().empty());
+    EXPECT_EQ(Coupon("MT0000000001").value("relateOrderNo", ""), "5-0001");
 }
 
 TEST_F(PlatformRedemptionTest, AnOrdersRedemptionShowsNoProgressWindowWhileBroadcastsRunOrForACardPayDiscountTenant)

@@ -80,8 +80,7 @@ const std::vector<std::string> kCrashesWithItsReadBackFailingFirst = {"qzqzCardP
 //! takes it up when opened again and reads it back by its identity query there, so the closing
 //! has no read-back of it to answer until the login reads such documents back itself.
 const std::vector<std::string> kDoesNotYetTakeTheFinding = {
-    "otherIncomeCash", "platformCouponRedemption", "pointToDeposit", "prizeExchange",
-    "prizeRefund", "refundCouponGiveBack", "unConsumePointOnline",
+    "otherIncomeCash",
 };
 
 class ClosingByHand : public ::testing::TestWithParam<TClosingCase>
@@ -146,7 +145,9 @@ TEST_P(ClosingByHand, TheRoadDoesWhatTheManagerFound)
     EXPECT_LE(last.CentreBookings, 1) << "booked twice";
     EXPECT_EQ(last.CentreBookings, last.TillRecords) << "the till's records and the peer's ledger disagree";
     EXPECT_EQ(last.CentreFen, last.TillFen) << "the till's records and the peer's ledger disagree on the money";
-    if (moved)
+    if (moved && road->GivesBackWhatNoRecordHolds())
+        EXPECT_EQ(last.CentreBookings, 0) << "found moved for nothing the till holds, it was not given back";
+    else if (moved)
         EXPECT_EQ(last.TillRecords, 1) << "found moved, the operation was not completed as its read-back would have";
     if (last.CustomerPayments >= 0) {
         EXPECT_LE(last.CustomerPayments, 1) << "the customer paid twice";

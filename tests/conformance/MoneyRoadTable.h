@@ -176,6 +176,10 @@ public:
     //! A road whose customer scans a code the till shows lets that customer pay late
     //! (CustomerPaysLate): true when it took the case.
     virtual bool LetsTheCustomerPayLate() { return false; }
+    //! Whether the road's read-back, finding the peer holding what no record of the till holds,
+    //! gives it back under the till's number (a platform coupon redeemed for a sale never stored):
+    //! a manager's finding that it moved then leaves nothing booked at the peer or the till.
+    virtual bool GivesBackWhatNoRecordHolds() const { return false; }
 
     //! The cashier's road, once, with whatever the centre's fault plan holds.
     virtual void Run() = 0;

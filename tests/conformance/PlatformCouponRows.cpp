@@ -51,11 +51,11 @@ public:
                        || calc::coupons::OrderSettledWithCoupon(order, code));
         };
         parts.Settled = [this](const std::string &orderNo) { return sold && orderNo == kOrderNo; };
-        params::RegisterMoneyRoad(params::moneyroad::kPlatformCoupons, calc::coupons::PlatformCouponsRoad(parts));
+        calc::coupons::RegisterPlatformCouponsRoad(parts);
     }
     ~PlatformCouponRoadBase() override
     {
-        params::UnregisterMoneyRoad(params::moneyroad::kPlatformCoupons);
+        calc::coupons::UnregisterPlatformCouponsRoad();
         params::UnregisterMoneyRoad(params::moneyroad::kPendingDocuments);
     }
     void TestBody() override {}
@@ -158,6 +158,8 @@ public:
 
     std::string MoneyMethod() const override { return "BizJsonRPC.consumeTicket"; }
     bool Meets(const TFaultCase &c) const override { return MeetsStage(c); }
+    //! A coupon redeemed for a sale that never settled is the customer's again.
+    bool GivesBackWhatNoRecordHolds() const override { return true; }
 
     void Run() override
     {
@@ -299,10 +301,10 @@ private:
 };
 
 const int kPlatformRedemptionRow = AddRow({"platformCouponRedemption",
-                                           {params::moneyroad::kPlatformCoupons},
+                                           {params::moneyroad::kPlatformCoupons, calc::coupons::kPlatformRedemptionKind},
                                            [] { return std::make_unique<PlatformRedemptionRoad>(); }});
 const int kPlatformCancelRow = AddRow({"platformCouponCancel",
-                                       {params::moneyroad::kPlatformCoupons},
+                                       {params::moneyroad::kPlatformCoupons, calc::coupons::kPlatformCancelKind},
                                        [] { return std::make_unique<PlatformCancelRoad>(); }});
 const int kPlatformBatchRedemptionRow = AddRow({"platformCouponBatchRedemption",
                                                 {params::moneyroad::kPlatformCoupons},

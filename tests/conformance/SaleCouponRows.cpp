@@ -200,7 +200,10 @@ public:
                 ++facts.CentreBookings;
                 facts.CentreFen += back.Fen;
             }
-        const std::string logged = std::string("FROM retail_pos_log WHERE retail_pos_log_order_no = '") + kCouponRefundNo + "/T1'";
+        // the till's record of the coupon given back (not the log of a manager's closing under its number)
+        const std::string logged = std::string("FROM retail_pos_log WHERE retail_pos_log_type = '消费券退回' AND "
+                                               "retail_pos_log_order_no = '")
+                                   + kCouponRefundNo + "/T1'";
         facts.TillRecords = static_cast<int>(Scalar("SELECT COUNT(*) " + logged));
         facts.TillFen = Scalar("SELECT CAST(COALESCE(SUM(retail_pos_log_money), 0) * 100 AS BIGINT) " + logged);
         std::size_t open = checkout::OpenRefunds(refunds).size();

@@ -49,7 +49,9 @@ public:
         , m_branch(parts.BranchNum ? parts.BranchNum() : 0)
     {}
 
-    void Resolve(const params::TPendingDocument &entry)
+    //! Reads the traced coupon back and completes it; true once its fate is known (the trace
+    //! gone), false while it stays. `settle` is told what is left for a person to settle.
+    bool Resolve(const params::TPendingDocument &entry, std::string &settle)
     {
         const json &doc = entry.Document;
         const std::string number = Text(doc, "relateOrderNo");
@@ -58,61 +60,78 @@ public:
         const int grouponType = doc.value("grouponType", 0);
         if (number.empty() || code.empty() || CouponTraceKey(number, code) != entry.Key) {
             core::LogError("平台券待确认记录无法读取[" + entry.Key + "]");
-            return;
+            return false;
         }
         const std::string shown = core::MaskPaymentCode(code);
+        const bool cancel = entry.Kind == kPlatformCancelKind;
         bool settled = false;
+        bool checked = false;
         std::string why;
-        const services::EHeld held = services::ReadBack(
+        // whether the trace's own request was booked (a cancellation: the redemption gone); a
+        // manager's finding answers for a check that cannot tell (the closing by hand)
+        const services::EHeld booked = services::ReadBack(
             [&]() -> std::optional<bool> {
-                const auto checked = m_remote.CheckTicket(m_book, m_branch, grouponType, platform, code);
-                const services::EHeld own = services::rpc::RedeemedUnder(checked.get(), number);
+                const auto answer = m_remote.CheckTicket(m_book, m_branch, grouponType, platform, code);
+                const services::EHeld own = services::rpc::RedeemedUnder(answer.get(), number);
                 if (own == services::EHeld::CannotTell)
                     return std::nullopt;
-                return own == services::EHeld::Held;
+                checked = true;
+                return (own == services::EHeld::Held) != cancel;
             },
             &why);
-        if (held == services::EHeld::CannotTell) {
+        if (booked == services::EHeld::CannotTell) {
             core::LogError(core::Format("平台券[%s]单据[%s]回查失败：%s", shown, number, why));
             Keep(entry);
-            return;
+            return false;
         }
-        if (entry.Kind == kPlatformRedemptionKind) {
-            if (held == services::EHeld::NotHeld) {
+        const bool redeemed = (booked == services::EHeld::Held) != cancel;
+        if (!cancel) {
+            const bool deposit = doc.value("deposit", false);
+            // the sale as stored took the coupon's value
+            const bool soldWith = !deposit && m_parts.SoldWith && m_parts.SoldWith(number, code);
+            if (!deposit && !soldWith && m_parts.SaleStillOpen && m_parts.SaleStillOpen(number)) {
+                // cancelled now, a sale its road then stores with the coupon would have taken its
+                // value for nothing: the coupon waits for the sale
+                core::LogInfo(core::Format("平台券[%s]单据[%s]待该销售单核实后处理", shown, number));
+                Keep(entry);
+                return false;
+            }
+            if (!redeemed) {
+                if (soldWith)
+                    return SettleUnspentCouponOfASale(entry, checked, settle);
                 core::LogInfo(core::Format("平台券[%s]未在单据[%s]核销", shown, number));
                 m_store.Remove(entry.Kind, entry.Key);
-                return;
+                return true;
             }
-            if (doc.value("deposit", false)) {
+            if (deposit) {
                 // the deposit's own road decides whether the coupon paid it
                 Keep(entry);
-                return;
+                return false;
             }
-            if (m_parts.SoldWith && m_parts.SoldWith(number, code)) {
+            if (soldWith) {
                 m_store.Remove(entry.Kind, entry.Key);
-                return;
+                return true;
             }
             settled = m_parts.Settled && m_parts.Settled(number);
             core::LogInfo(core::Format(settled ? "平台券[%s]已在单据[%s]核销而单据结算未用此券，撤销核销"
                                                : "平台券[%s]已在单据[%s]核销而单据未结算，撤销核销",
                                        shown, number));
-        } else if (held == services::EHeld::NotHeld) {
+        } else if (!redeemed) {
             core::LogInfo(core::Format("平台券[%s]单据[%s]的核销已撤销", shown, number));
             m_store.Remove(entry.Kind, entry.Key);
             Completed(entry, kCancelledText);
-            return;
+            return true;
         }
         const services::TPeerOutcome cancelled =
             services::rpc::CancelRedemption(m_remote, m_book, m_branch, code, platform, grouponType, number);
         if (cancelled.IsDone()) {
             m_store.Remove(entry.Kind, entry.Key);
-            Completed(entry, entry.Kind != kPlatformRedemptionKind ? kCancelledText
-                             : settled                              ? kTakenOffText
-                                                                    : kGivenBackText);
-            return;
+            Completed(entry, cancel ? kCancelledText : settled ? kTakenOffText : kGivenBackText);
+            return true;
         }
         core::LogError(core::Format("平台券[%s]单据[%s]撤销核销未完成：%s", shown, number, cancelled.Reason));
         Keep(entry);
+        return false;
     }
 
 private:
@@ -123,6 +142,29 @@ private:
         op.Stage = params::TMoneyStage::Done;
         op.Note = what;
         (void)params::CompletedOnTheRoad(op);
+    }
+
+    //! A coupon the stored sale took as paid that the platform does not hold redeemed under the
+    //! sale's number: the sale stands (its redemption is never given back), and only a person
+    //! settles the coupon's value. The platform's own answer waits for one (kept); a manager's
+    //! finding that nothing was redeemed names the value to collect from the customer.
+    bool SettleUnspentCouponOfASale(const params::TPendingDocument &entry, bool platformAnswered, std::string &settle)
+    {
+        const json &doc = entry.Document;
+        const std::string number = Text(doc, "relateOrderNo");
+        const std::string code = Text(doc, "ticketPrintNum");
+        if (platformAnswered && services::TStandInAnswer::For(services::EHeld::CannotTell) != services::EHeld::NotHeld) {
+            core::LogWarn(core::Format("平台券[%s]未在已结算单据[%s]核销，待人工核实", core::MaskPaymentCode(code), number));
+            Keep(entry);
+            return false;
+        }
+        const double money = doc.value("couponMoney", 0.0);
+        settle = core::Format("销售单[%s]的%s券[%s][%.2f]平台未核销，请向顾客另行收取%.2f元", number,
+                              Text(doc, "teamType"), code, money, money);
+        core::LogWarn(settle);
+        m_store.Remove(entry.Kind, entry.Key);
+        Completed(entry, settle.c_str());
+        return true;
     }
 
     void Keep(const params::TPendingDocument &entry)
@@ -277,38 +319,41 @@ void TCouponTrace::SettleAll()
         Settle(coupon.Code);
 }
 
-params::TMoneyRoad PlatformCouponsRoad(TPlatformCouponRoadParts parts)
+params::TMoneyResolver PlatformCouponResolver(TPlatformCouponRoadParts parts)
 {
-    params::TMoneyRoad road;
-    road.Resolve = [parts] {
+    return [parts](params::TMoneyEntry &entry, const params::TMoneyJournal &) {
         if (!parts.Store || !parts.Remote)
-            return;
+            return params::TMoneyResolution::Pending;
         const std::unique_ptr<params::PendingDocumentStore> store = parts.Store();
-        std::vector<params::TPendingDocument> traced;
-        for (params::TPendingDocument &entry : store->All())
-            if (entry.Kind == kPlatformRedemptionKind || entry.Kind == kPlatformCancelKind)
-                traced.push_back(std::move(entry));
-        if (traced.empty())
-            return;
-        std::shared_ptr<services::rpc::IPlatformCoupons> remote;
-        try {
-            remote = parts.Remote();
-        } catch (const std::exception &e) {
-            core::LogError(std::string("平台券回查无法开始：") + e.what());
-            return;
-        }
+        const std::optional<params::TPendingDocument> traced = store->Find(entry.Kind, entry.DocumentNum);
+        if (!traced)
+            return params::TMoneyResolution::Done; // settled meanwhile
+        const std::shared_ptr<services::rpc::IPlatformCoupons> remote = parts.Remote();
         TCouponRoadRun run(parts, *store, *remote);
-        for (const params::TPendingDocument &entry : traced) {
-            try {
-                run.Resolve(entry);
-            } catch (const std::exception &e) {
-                core::LogError("平台券待确认记录处理失败[" + entry.Key + "]：" + e.what());
-            }
-        }
+        std::string settle;
+        const bool known = run.Resolve(*traced, settle);
+        if (!settle.empty())
+            params::AddCompletedNote(entry, settle);
+        // what the road gave back or left to collect was named as it did it
+        return known ? params::TMoneyResolution::Done : params::TMoneyResolution::Pending;
     };
+}
+
+void RegisterPlatformCouponsRoad(const TPlatformCouponRoadParts &parts)
+{
+    for (const char *kind : {kPlatformRedemptionKind, kPlatformCancelKind})
+        params::RegisterMoneyResolver(kind, PlatformCouponResolver(parts));
     // named by the pending documents' road, whose store keeps them
+    params::TMoneyRoad road;
     road.Open = [] { return std::vector<params::TOpenMoneyOp>{}; };
-    return road;
+    params::RegisterMoneyRoad(params::moneyroad::kPlatformCoupons, std::move(road));
+}
+
+void UnregisterPlatformCouponsRoad()
+{
+    params::UnregisterMoneyRoad(params::moneyroad::kPlatformCoupons);
+    for (const char *kind : {kPlatformRedemptionKind, kPlatformCancelKind})
+        params::UnregisterMoneyResolver(kind);
 }
 
 } // namespace calc::coupons

@@ -89,6 +89,10 @@ struct TPlatformCouponRoadParts
     //! Whether the till's database holds the order stored as settled (with or without the
     //! coupon): only what the login tells of a cancelled redemption; empty: never settled.
     std::function<bool(const std::string &orderNo)> Settled;
+    //! Whether the sale's own road still holds the order open (a settlement stopped inside its
+    //! commit, recovered by the login after the coupons): whether it took the coupon is known only
+    //! once that road settled it. Empty: never.
+    std::function<bool(const std::string &orderNo)> SaleStillOpen;
 };
 
 //! Whether an earlier request left the coupon traced under the till's number (its reply lost, or
@@ -119,9 +123,20 @@ bool OrderStoredSettled(const model::TPosOrder &order);
 //! so its redemption stands.
 bool OrderSettledWithCoupon(const model::TPosOrder &order, const std::string &code);
 
-//! The road (params::moneyroad::kPlatformCoupons): Resolve reads back and completes every traced
-//! coupon as described above; Open lists nothing of its own, since the pending documents' road,
-//! whose store keeps them, names each with its number and value.
-params::TMoneyRoad PlatformCouponsRoad(TPlatformCouponRoadParts parts);
+//! The resolver of one traced coupon's entry (kinds kPlatformRedemptionKind and
+//! kPlatformCancelKind), as described above: Done once its fate is known (what it gave back, or
+//! left to collect, named by the one resolve's message and kept as the entry's completed note),
+//! Pending while it stays. A manager's finding answers for a check that cannot tell (the closing
+//! by hand): found redeemed, the redemption stands for a sale stored with the coupon and is
+//! cancelled under its number otherwise; found not redeemed, nothing is left to give back, and a
+//! stored sale that took the coupon's value has that value named to be collected. A coupon the
+//! platform itself holds unspent for such a sale waits for a person.
+params::TMoneyResolver PlatformCouponResolver(TPlatformCouponRoadParts parts);
+
+//! Registers the resolver for both trace kinds and the road (params::moneyroad::kPlatformCoupons),
+//! which lists nothing of its own: the pending documents' road, whose store keeps the traces,
+//! names each with its number and value.
+void RegisterPlatformCouponsRoad(const TPlatformCouponRoadParts &parts);
+void UnregisterPlatformCouponsRoad();
 
 } // namespace calc::coupons

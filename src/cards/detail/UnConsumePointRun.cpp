@@ -211,9 +211,17 @@ params::TTerminalAnswer RefundUndoOnline(const UnConsumePointParts &p, const mod
 //! holds no such refund (nothing moved), Unknown while it cannot tell.
 services::EPeerOutcome ReadBackUndoRefund(const params::TMoneyEntry &entry, const UnConsumePointCentre &centre)
 {
-    if (!centre.ReadBackRefund || entry.RefundNo.empty())
-        return services::EPeerOutcome::Unknown;
-    return centre.ReadBackRefund(entry.RefundPayNo, entry.RefundNo).Kind;
+    services::TPeerOutcome seen = services::TPeerOutcome::Unknown(kUndoRefundUnconfirmed);
+    if (centre.ReadBackRefund && !entry.RefundNo.empty()) {
+        try {
+            seen = centre.ReadBackRefund(entry.RefundPayNo, entry.RefundNo);
+        } catch (const std::exception &e) {
+            // a read that raised proves nothing either way
+            seen = services::TPeerOutcome::Unknown(e.what());
+        }
+    }
+    // (a manager's finding answers for a read-back that cannot tell: the closing by hand)
+    return services::WithStandIn(std::move(seen)).Kind;
 }
 
 //! The journal's undo of the exchange of that number a failure left; false when none waits.

@@ -11,6 +11,7 @@
 #include "params/members/StoredValueSave.h"
 #include "platform/Sleeper.h"
 #include "services/jsonrpc/HttpPost.h"
+#include "services/jsonrpc/PeerOutcome.h"
 
 #include <cmath>
 #include <typeinfo>
@@ -707,15 +708,20 @@ params::TMoneyResolution ResolvePointToDeposit(
     // in flight or of unknown outcome (and at Done, as an older till left a conversion sent):
     // only the centre's answer under the deposit's number settles it
     if (params::MayHaveMoved(entry.Stage) || entry.Stage == params::TMoneyStage::Done) {
-        std::unique_ptr<model::TCardDeposit> held;
-        try {
-            held = readBack(*deposit);
-        } catch (const std::exception &e) {
-            journal.Note(entry, e.what());
-            core::LogError(what + "远程校验失败：" + e.what());
+        // (a manager's finding answers for a read that cannot tell: the closing by hand)
+        std::string why;
+        const services::EHeld held = services::ReadBack(
+            [&]() -> std::optional<bool> {
+                const std::unique_ptr<model::TCardDeposit> read = readBack(*deposit);
+                return read && params::SameCardDeposit(read.get(), deposit);
+            },
+            &why);
+        if (held == services::EHeld::CannotTell) {
+            journal.Note(entry, why);
+            core::LogError(what + "远程校验失败：" + why);
             return params::TMoneyResolution::Pending;
         }
-        if (!held || !params::SameCardDeposit(held.get(), deposit)) {
+        if (held == services::EHeld::NotHeld) {
             // the centre never booked it, and the cashier was told it failed
             core::LogInfo(what + "中心未保存，已取消");
             return params::TMoneyResolution::Done;

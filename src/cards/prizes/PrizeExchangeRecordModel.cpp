@@ -84,15 +84,16 @@ std::unique_ptr<model::TOtherInout> SavePrizeIncomeOnce(const model::TOtherInout
     if (!ports.Journal || !ports.Clock)
         return ports.SaveAndAudit(doc);
     params::PendingDocumentStore pending(config::AppPaths(ports.Journal->Folder().parent_path()), *ports.Clock);
-    if (mayBeSent && ports.ReadIncome && !pending.Find(kPrizeIncomeDocumentKind, doc.OtherInoutBillNo)) {
-        if (auto held = ports.ReadIncome(doc.OtherInoutBillNo)) {
+    // (a manager's finding answers for a query that cannot tell: the closing by hand)
+    std::function<std::unique_ptr<model::TOtherInout>()> find;
+    if (ports.ReadIncome)
+        find = params::FindOrFinding<model::TOtherInout>([&] { return ports.ReadIncome(doc.OtherInoutBillNo); }, doc);
+    if (mayBeSent && find && !pending.Find(kPrizeIncomeDocumentKind, doc.OtherInoutBillNo)) {
+        if (auto held = find()) {
             core::LogInfo(core::Format("兑奖费用单[%s]已在服务器，不再上传", doc.OtherInoutBillNo));
             return held;
         }
     }
-    std::function<std::unique_ptr<model::TOtherInout>()> find;
-    if (ports.ReadIncome)
-        find = [&] { return ports.ReadIncome(doc.OtherInoutBillNo); };
     return params::SaveDocumentOnce<model::TOtherInout>(
         pending, kPrizeIncomeDocumentKind, doc.OtherInoutBillNo, services::json::TOtherInoutJson::ToJson(doc, true),
         [&] { return ports.SaveAndAudit(doc); }, find);

@@ -10,6 +10,8 @@
 #include "calc/coupons/PlatformCouponTrace.h"
 #include "calc/coupons/RemoteCouponCheck.h"
 #include "checkout/settle/AfterCommitServices.h"
+#include "checkout/settle/SettleJournal.h"
+#include "checkout/settle/SettleRecovery.h"
 #include "config/AppPaths.h"
 #include "config/PosConfig.h"
 #include "config/TillIdentity.h"
@@ -30,6 +32,8 @@
 #include "services/rpc/MemberRpcService.h"
 #include "services/rpc/PlatformCouponRpc.h"
 #include "services/rpc/RpcRows.h"
+
+#include <algorithm>
 #include "shell/wiring/MessageLoopWait.h"
 
 namespace shell {
@@ -300,7 +304,13 @@ void RegisterPlatformCouponsRoad()
         const std::unique_ptr<model::TPosOrder> order = localdb::GetPOSOrderService(false)->Read(orderNo);
         return order && calc::coupons::OrderStoredSettled(*order);
     };
-    params::RegisterMoneyRoad(params::moneyroad::kPlatformCoupons, calc::coupons::PlatformCouponsRoad(parts));
+    parts.SaleStillOpen = [](const std::string &orderNo) {
+        const std::vector<params::TOpenMoneyOp> open =
+            checkout::OpenSettlements(checkout::SettleJournal(platform::ProgramDir()));
+        return std::any_of(open.begin(), open.end(),
+                           [&orderNo](const params::TOpenMoneyOp &op) { return op.DocumentNum == orderNo; });
+    };
+    calc::coupons::RegisterPlatformCouponsRoad(parts);
 }
 
 } // namespace shell
