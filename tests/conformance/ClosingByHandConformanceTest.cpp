@@ -75,13 +75,10 @@ const std::vector<std::string> kCrashesWithItsReadBackFailingFirst = {"qzqzCardP
 //! The rows whose road does not yet do what a manager's finding says (its resolver answers no
 //! finding: the entry is closed as it stands, and the till's records miss what the peer holds, or
 //! the road's own store keeps what the closing took out of the journal): each is to be taught the
-//! finding in its own file and taken off this list. The other income's document waits in the
-//! pending documents' store, which no resolver of the login reads back: the other-income dialog
-//! takes it up when opened again and reads it back by its identity query there, so the closing
-//! has no read-back of it to answer until the login reads such documents back itself.
+//! finding in its own file and taken off this list.
 const std::vector<std::string> kDoesNotYetTakeTheFinding = {
     "chulianRefund", "depositRefundOnline", "goldBeanRefund", "mallPointsRefund",
-    "onlinePaidMemberRefund", "onlineRefund", "otherIncomeCash", "platformCouponRedemption",
+    "onlinePaidMemberRefund", "onlineRefund", "platformCouponRedemption",
     "pointToDeposit", "prizeExchange", "prizeRefund", "refundCouponGiveBack", "reversal",
     "timesCardReturn", "unConsumePointOnline",
 };

@@ -26,9 +26,15 @@ public:
     {
         SetUp();
         params::RegisterMoneyRoad(params::moneyroad::kPendingDocuments, params::PendingDocumentsRoad(paths));
+        checkout::TOtherInoutRecovery recovery;
+        recovery.Biz = [this] { return biz; };
+        recovery.LocalInouts = [this] { return local; };
+        recovery.Clock = clock.get();
+        checkout::RegisterOtherInoutRecovery(std::move(recovery));
     }
     ~OtherIncomeCashRoad() override
     {
+        params::UnregisterMoneyResolver(checkout::kOtherInoutKind);
         params::UnregisterMoneyRoad(params::moneyroad::kPendingDocuments);
         TearDown();
     }
@@ -153,7 +159,7 @@ TEST(OtherIncomeStops, AStopAsTheSendsEntryGoesLeavesTheCopyToMake)
 }
 
 const int kOtherIncomeCashRow = AddRow({"otherIncomeCash",
-                                        {params::moneyroad::kPendingDocuments},
+                                        {params::moneyroad::kPendingDocuments, checkout::kOtherInoutKind},
                                         [] { return std::make_unique<OtherIncomeCashRoad>(); }});
 
 } // namespace
