@@ -1,6 +1,6 @@
 // The other cash income saved at the business server: the document is kept in the pending store
-// while it goes out and read back by its bill number before it is sent again; the login names
-// what the store still holds, and the next dialog takes it up.
+// while it goes out and read back by its bill number before it is sent again, by the login's
+// resolver as by the next dialog; the login names what is still open.
 #include "MoneyRoadTable.h"
 
 #include "KillAfterWrite.h"
