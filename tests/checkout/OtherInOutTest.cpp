@@ -6,6 +6,10 @@
 #include "checkout/otherinout/SpecialNumberPadModel.h"
 #include "core/prompt/PromptTexts.h"
 #include "model/runtime/CloneOf.h"
+#include "params/money/MoneyJournal.h"
+#include "services/jsonrpc/PeerOutcome.h"
+
+#include <optional>
 
 namespace checkouttest {
 namespace {
@@ -290,6 +294,79 @@ TEST_F(OtherInOutTest, ADocumentLeftUnknownIsTakenUpByTheNextDialog)
     EXPECT_EQ(Documents().Count("otherInout"), 1u);
     EXPECT_EQ(drawn, 1);
 }
+
+// A cash income whose send's reply was lost and whose read-back by the bill number failed too, the
+// dialog closed: the login reads it back by that number itself. Held (or found so by a manager,
+// the read-back failing), the till's copy is made and the income completed, never sent again; none
+// on the server (or found so), it is sent once more under the same number; a read-back that cannot
+// tell leaves it open, named with its number and money.
+struct TLoginCase
+{
+    const char *name;
+    bool booked;                            //!< the first send booked behind its lost reply
+    bool readFailsAtLogin;                  //!< the login's read-back fails too
+    std::optional<services::EHeld> finding; //!< a manager's finding while the login resolves
+    int sends;                              //!< sends of the document in all
+    bool open;                              //!< still open after the login
+};
+
+class OtherInOutLogin : public OtherInOutTest, public ::testing::WithParamInterface<TLoginCase>
+{};
+
+TEST_P(OtherInOutLogin, TheLoginCompletesADocumentItsDialogLeftUnknown)
+{
+    const TLoginCase &c = GetParam();
+    checkout::TOtherInoutRecovery recovery;
+    recovery.Biz = [this] { return biz; };
+    recovery.LocalInouts = [this] { return local; };
+    recovery.Clock = clock.get();
+    checkout::RegisterOtherInoutRecovery(std::move(recovery));
+    TenantFault lost{c.booked ? TenantFault::Kind::DropBeforeReply : TenantFault::Kind::Http502};
+    lost.AfterEffect = c.booked;
+    server.PlanFault("BizJsonRPC.saveAndAuditOtherInout", lost);
+    server.PlanFault("BizJsonRPC.readOtherInout", TenantFault{TenantFault::Kind::Http502});
+    {
+        auto dialog = Open();
+        Fill(*dialog, "水费", "现金", 7);
+        prompt.Expect(PromptKind::SystemBox, "网络超时，请稍后查看是否生成");
+        dialog->Ok();
+        dialog->Cancel();
+    }
+    ASSERT_EQ(store->All().size(), 1u);
+    const std::string billNo = store->All()[0].Key;
+    const int drawersBefore = inoutDevices.Drawers();
+    if (c.readFailsAtLogin)
+        server.PlanFault("BizJsonRPC.readOtherInout", TenantFault{TenantFault::Kind::Http502});
+    std::optional<services::TStandInAnswer> finding;
+    if (c.finding)
+        finding.emplace(*c.finding);
+    const params::TMoneySummary login = params::ResolveAllMoneyRoads(params::TMoneyJournal(paths.ProgramDir()), nullptr);
+    finding.reset();
+    params::UnregisterMoneyResolver(checkout::kOtherInoutKind);
+
+    const auto sends = server.JournalOf("BizJsonRPC.saveAndAuditOtherInout");
+    EXPECT_EQ(static_cast<int>(sends.size()), c.sends);
+    for (const auto &send : sends)
+        EXPECT_THAT(send.ParamsText, HasSubstr(billNo)) << "sent under another number";
+    EXPECT_EQ(store->All().size(), c.open ? 1u : 0u);
+    EXPECT_EQ(Documents().Count("otherInout"), c.open && !c.booked ? 0u : 1u);
+    EXPECT_EQ(LocalCopies(), c.open ? 0 : 1);
+    EXPECT_EQ(inoutDevices.Drawers(), drawersBefore) << "the login opens no drawer";
+    const std::string told = c.open ? login.OpenText : login.CompletedText;
+    EXPECT_THAT(told, HasSubstr(billNo));
+    EXPECT_THAT(told, HasSubstr("7.00"));
+    if (!c.open)
+        EXPECT_THAT(told, HasSubstr("以下操作已核实完成"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Findings, OtherInOutLogin,
+    ::testing::Values(TLoginCase{"held", true, false, std::nullopt, 1, false},
+                      TLoginCase{"noneOnTheServer", false, false, std::nullopt, 2, false},
+                      TLoginCase{"cannotTell", true, true, std::nullopt, 1, true},
+                      TLoginCase{"cannotTellFoundMoved", true, true, services::EHeld::Held, 1, false},
+                      TLoginCase{"cannotTellFoundNotMoved", false, true, services::EHeld::NotHeld, 2, false}),
+    [](const ::testing::TestParamInfo<TLoginCase> &info) { return std::string(info.param.name); });
 
 TEST_F(OtherInOutTest, ALocalCopyRefusedOnceIsMadeByTheNextOkAlone)
 {

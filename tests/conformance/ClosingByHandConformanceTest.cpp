@@ -72,17 +72,6 @@ private:
 //! and with that log failing from the first ask the sale's settle crashes the till.
 const std::vector<std::string> kCrashesWithItsReadBackFailingFirst = {"qzqzCardPay"};
 
-//! The rows whose road does not yet do what a manager's finding says (its resolver answers no
-//! finding: the entry is closed as it stands, and the till's records miss what the peer holds, or
-//! the road's own store keeps what the closing took out of the journal): each is to be taught the
-//! finding in its own file and taken off this list. The other income's document waits in the
-//! pending documents' store, which no resolver of the login reads back: the other-income dialog
-//! takes it up when opened again and reads it back by its identity query there, so the closing
-//! has no read-back of it to answer until the login reads such documents back itself.
-const std::vector<std::string> kDoesNotYetTakeTheFinding = {
-    "otherIncomeCash",
-};
-
 class ClosingByHand : public ::testing::TestWithParam<TClosingCase>
 {};
 
@@ -100,8 +89,6 @@ TEST_P(ClosingByHand, TheRoadDoesWhatTheManagerFound)
         GTEST_SKIP() << row.Name << " does not meet " << c.Name;
     if (std::count(kCrashesWithItsReadBackFailingFirst.begin(), kCrashesWithItsReadBackFailingFirst.end(), row.Name))
         GTEST_SKIP() << row.Name << " crashes with its read-back failing before its money call";
-    if (std::count(kDoesNotYetTakeTheFinding.begin(), kDoesNotYetTakeTheFinding.end(), row.Name))
-        GTEST_SKIP() << row.Name << " does not yet do what a manager's finding says";
     TJournalsWritten journals;
     if (!road->ActsOutOnItsDevice(c)) {
         fakecenter::TenantFault fault{c.Transport};

@@ -1,6 +1,6 @@
 // The other cash income saved at the business server: the document is kept in the pending store
-// while it goes out and read back by its bill number before it is sent again; the login names
-// what the store still holds, and the next dialog takes it up.
+// while it goes out and read back by its bill number before it is sent again, by the login's
+// resolver as by the next dialog; the login names what is still open.
 #include "MoneyRoadTable.h"
 
 #include "KillAfterWrite.h"
@@ -26,9 +26,15 @@ public:
     {
         SetUp();
         params::RegisterMoneyRoad(params::moneyroad::kPendingDocuments, params::PendingDocumentsRoad(paths));
+        checkout::TOtherInoutRecovery recovery;
+        recovery.Biz = [this] { return biz; };
+        recovery.LocalInouts = [this] { return local; };
+        recovery.Clock = clock.get();
+        checkout::RegisterOtherInoutRecovery(std::move(recovery));
     }
     ~OtherIncomeCashRoad() override
     {
+        params::UnregisterMoneyResolver(checkout::kOtherInoutKind);
         params::UnregisterMoneyRoad(params::moneyroad::kPendingDocuments);
         TearDown();
     }
@@ -153,7 +159,7 @@ TEST(OtherIncomeStops, AStopAsTheSendsEntryGoesLeavesTheCopyToMake)
 }
 
 const int kOtherIncomeCashRow = AddRow({"otherIncomeCash",
-                                        {params::moneyroad::kPendingDocuments},
+                                        {params::moneyroad::kPendingDocuments, checkout::kOtherInoutKind},
                                         [] { return std::make_unique<OtherIncomeCashRoad>(); }});
 
 } // namespace

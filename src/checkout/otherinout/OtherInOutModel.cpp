@@ -16,6 +16,7 @@
 #include "paramdocs/states/DocStates.h"
 #include "params/documents/PendingDocumentStore.h"
 #include "params/money/CompletionShift.h"
+#include "params/money/MoneyJournal.h"
 #include "params/documents/SaveDocumentOnce.h"
 #include "params/payment/PaymentRules.h"
 #include "params/payment/PaymentTypes.h"
@@ -25,6 +26,7 @@
 #include "services/checkorder.h"
 #include "services/json/logistics/WholesaleOrderJson.h"
 #include "services/jsonrpc/HttpPost.h"
+#include "services/jsonrpc/PeerOutcome.h"
 #include "services/retail/BizJsonRpcService.h"
 
 #include <algorithm>
@@ -83,6 +85,47 @@ std::vector<std::string> UserFeeItemNames(const model::TAppUser *user)
 
 
 } // namespace
+
+std::unique_ptr<model::TOtherInout> SaveOtherInoutOnce(params::PendingDocumentStore &pending,
+                                                       services::IBizJsonRpcService &biz,
+                                                       const model::TOtherInout &doc,
+                                                       const std::string &billNo,
+                                                       bool local)
+{
+    const std::string book = doc.SystemBookCode;
+    // the server holds it: its local copy still to make is kept, and its payment's entry goes,
+    // before the entry of the send goes, so a stop at any moment leaves one of them
+    std::unique_ptr<model::TOtherInout> saved = params::SaveDocumentOnce<model::TOtherInout>(
+        pending, kOtherInoutKind, billNo, DocumentJson(doc), [&] { return biz.SaveAndAuditOtherInout(book, doc); },
+        [&] {
+            // a person's finding answers a read that cannot tell: held, the document as it was sent
+            return services::ReadBackRecord([&] { return biz.ReadOtherInout(book, billNo); },
+                                            [&] { return DocumentOf(DocumentJson(doc)); });
+        },
+        [&](const model::TOtherInout &held) {
+            if (local)
+                pending.Put(kOtherInoutLocalKind, billNo, DocumentJson(held), kLocalStateSaved);
+            pending.Remove(kOtherInoutPayKind, billNo);
+        });
+    if (!saved)
+        throw core::Exception("保存其他收支失败：服务器没有返回单据");
+    return saved;
+}
+
+void KeepOtherInoutCopy(params::PendingDocumentStore &pending,
+                        const std::function<std::shared_ptr<services::IOtherInoutService>()> &localInouts,
+                        const model::TOtherInout &held,
+                        const std::string &billNo,
+                        bool local)
+{
+    if (local)
+        localInouts()->Save(&held);
+    // a stop after the local copy was kept may have left the send's and the payment's entries
+    // beside it: they go first, the copy's own entry last
+    pending.Remove(kOtherInoutKind, billNo);
+    pending.Remove(kOtherInoutPayKind, billNo);
+    pending.Remove(kOtherInoutLocalKind, billNo);
+}
 
 OtherInOutModel::OtherInOutModel(TOtherInOutEnv env)
     : m_env(std::move(env))
@@ -567,35 +610,13 @@ void OtherInOutModel::Save()
         if (m_stage != Stage::ServerSaved) {
             const model::TOtherInout &doc = *m_doc;
             std::shared_ptr<services::IBizJsonRpcService> biz = m_env.Biz();
-            const std::string book = doc.SystemBookCode;
-            const std::string billNo = m_billNo;
-            // the server holds it: its local copy still to make is kept, and its payment's entry
-            // goes, before the entry of the send goes, so a stop at any moment leaves one of them
-            const bool local = session.IsLocalDataMode();
-            std::unique_ptr<model::TOtherInout> saved = params::SaveDocumentOnce<model::TOtherInout>(
-                *m_env.Pending, kOtherInoutKind, billNo, DocumentJson(doc),
-                [&] { return biz->SaveAndAuditOtherInout(book, doc); },
-                [&] { return biz->ReadOtherInout(book, billNo); },
-                [&](const model::TOtherInout &held) {
-                    if (local)
-                        m_env.Pending->Put(kOtherInoutLocalKind, billNo, DocumentJson(held), kLocalStateSaved);
-                    m_env.Pending->Remove(kOtherInoutPayKind, billNo);
-                });
-            if (!saved)
-                throw core::Exception("保存其他收支失败：服务器没有返回单据");
-            m_saved = std::move(saved);
+            m_saved = SaveOtherInoutOnce(*m_env.Pending, *biz, doc, m_billNo, session.IsLocalDataMode());
             m_stage = Stage::ServerSaved;
         }
         // the server's copy of a document sent before its shift was closed: the till's copy is
         // what the open shift's figures count
         BookIntoOpenShift(*m_saved);
-        if (session.IsLocalDataMode())
-            m_env.LocalInouts()->Save(m_saved.get());
-        // a stop after the local copy was kept may have left the send's and the payment's
-        // entries beside it: they go first, the copy's own entry last
-        m_env.Pending->Remove(kOtherInoutKind, m_billNo);
-        m_env.Pending->Remove(kOtherInoutPayKind, m_billNo);
-        m_env.Pending->Remove(kOtherInoutLocalKind, m_billNo);
+        KeepOtherInoutCopy(*m_env.Pending, m_env.LocalInouts, *m_saved, m_billNo, session.IsLocalDataMode());
     } catch (const services::ERpcOutcomeUnknown &e) {
         // the server may hold the document: it stays pending under its number and is read back
         core::LogError(core::Format("其他收支保存结果未知[%s]：%s", m_billNo, std::string(e.what())));
@@ -657,6 +678,66 @@ void OtherInOutModel::Close(OtherInOutResult result)
     m_result = result;
     if (m_closed)
         m_closed(result);
+}
+
+// --- the login's resolve ---------------------------------------------------------------------
+
+params::TMoneyResolution ResolveOtherInoutEntry(params::TMoneyEntry &entry,
+                                                const params::TMoneyJournal &journal,
+                                                const TOtherInoutRecovery &till)
+{
+    // refused by the server after the money was taken at the till: its own dialog sends it again
+    if (entry.Stage == params::TMoneyStage::Refused)
+        return params::TMoneyResolution::Pending;
+    static const core::SystemClock systemClock;
+    params::PendingDocumentStore pending(config::AppPaths(journal.Folder().parent_path()),
+                                         till.Clock ? *till.Clock : systemClock);
+    const std::optional<params::TPendingDocument> kept = pending.Find(kOtherInoutKind, entry.DocumentNum);
+    if (!kept)
+        return params::TMoneyResolution::Done;
+    std::unique_ptr<model::TOtherInout> doc = DocumentOf(kept->Document);
+    if (!doc)
+        throw core::Exception("其他收支待处理单据无法读取[" + entry.DocumentNum + "]");
+    const std::string billNo = entry.DocumentNum;
+    const params::TShiftOfTill open = params::OpenShiftOfTill();
+    const std::string what = core::Format("其他收支单据[%s]", billNo);
+    // sent again, it is the open shift's, as the dialog's document is
+    (void)params::BookIntoOpenShift(entry, doc->OtherInoutBizday, doc->OtherInoutShiftTableNum, open, what);
+    const bool local = params::Session().IsLocalDataMode();
+    std::unique_ptr<model::TOtherInout> held;
+    try {
+        held = SaveOtherInoutOnce(pending, *till.Biz(), *doc, billNo, local);
+    } catch (const services::ERpcOutcomeUnknown &e) {
+        // the read-back could not tell, or the resend's outcome is not known: open, read back again
+        core::LogError(core::Format("其他收支[%s]补处理结果未知：%s", billNo, std::string(e.what())));
+        if (const std::optional<params::TPendingDocument> left = pending.Find(kOtherInoutKind, billNo))
+            entry.Stage = left->State == params::PendingDocumentStore::kSending ? params::TMoneyStage::InFlight
+                                                                                 : params::TMoneyStage::Unknown;
+        entry.LastError = e.what();
+        return params::TMoneyResolution::Pending;
+    } catch (const std::exception &e) {
+        // the server proved it holds none and refused it sent again: the customer's money is in the
+        // drawer, so the document stays open under its number (a resend that never left the till
+        // is read back again; a refusal waits for the dialog)
+        core::LogError(core::Format("其他收支[%s]补发送失败：%s", billNo, std::string(e.what())));
+        entry.Stage = services::ProvenNotSent(e) ? params::TMoneyStage::Unknown : params::TMoneyStage::Refused;
+        entry.LastError = e.what();
+        journal.Write(entry);
+        return params::TMoneyResolution::Pending;
+    }
+    // the server's copy of a document sent before its shift was closed is the open shift's here
+    (void)params::BookIntoOpenShift(entry, held->OtherInoutBizday, held->OtherInoutShiftTableNum, open, what);
+    KeepOtherInoutCopy(pending, till.LocalInouts, *held, billNo, local);
+    core::LogInfo(core::Format("其他收支单据[%s]已核实完成", billNo));
+    return params::TMoneyResolution::Completed;
+}
+
+void RegisterOtherInoutRecovery(TOtherInoutRecovery till)
+{
+    params::RegisterMoneyResolver(kOtherInoutKind,
+                                  [till = std::move(till)](params::TMoneyEntry &entry, const params::TMoneyJournal &journal) {
+                                      return ResolveOtherInoutEntry(entry, journal, till);
+                                  });
 }
 
 } // namespace checkout

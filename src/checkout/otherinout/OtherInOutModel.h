@@ -26,9 +26,15 @@
 namespace core {
 class IPrompt;
 }
+namespace core {
+class IClock;
+}
 namespace params {
 class PendingDocumentStore;
-}
+class TMoneyJournal;
+struct TMoneyEntry;
+enum class TMoneyResolution;
+} // namespace params
 namespace services {
 class IBizJsonRpcService;
 class IOtherInoutService;
@@ -82,6 +88,47 @@ struct TOtherInOutEnv
     //! The front-end option that shows the shortcut keys.
     bool ShortcutsEnabled = false;
 };
+
+//! Saves the document once under its bill number (`billNo`, the key of its entry): sent, or, where
+//! an earlier send's entry is left, read back by that number first and sent again only when the
+//! server proves it holds none; a read that cannot tell takes a person's finding where one lives.
+//! Before the send's entry goes, the copy still to make of the document the server holds is kept
+//! (`local`: the till keeps local copies) and the entry of its payment goes. Returns what the
+//! server holds; raises as params::SaveDocumentOnce does.
+std::unique_ptr<model::TOtherInout> SaveOtherInoutOnce(params::PendingDocumentStore &pending,
+                                                       services::IBizJsonRpcService &biz,
+                                                       const model::TOtherInout &doc,
+                                                       const std::string &billNo,
+                                                       bool local);
+//! The till's copy of a document the server holds (`local`: kept in the local database), then the
+//! document's entries go, the copy's own last.
+void KeepOtherInoutCopy(params::PendingDocumentStore &pending,
+                        const std::function<std::shared_ptr<services::IOtherInoutService>()> &localInouts,
+                        const model::TOtherInout &held,
+                        const std::string &billNo,
+                        bool local);
+
+//! What the login's resolve of a document the dialog left open takes of the till.
+struct TOtherInoutRecovery
+{
+    std::function<std::shared_ptr<services::IBizJsonRpcService>()> Biz;
+    std::function<std::shared_ptr<services::IOtherInoutService>()> LocalInouts;
+    //! The time its entries are written at.
+    const core::IClock *Clock = nullptr;
+};
+
+//! The login's resolve of a document whose send's outcome is not known (its entry "sending" or
+//! "unknown"): read back by its bill number as the dialog does; held, the till's copy is made in
+//! the shift open now and the operation completed, never sent again; proven not held, sent once
+//! more under the same number and completed when the server takes it; a read that cannot tell, or
+//! a resend whose outcome is unknown, leaves it open. A resend the server refuses stays open as
+//! refused, for the dialog (which takes it up) to send again; one that never left the till stays
+//! to be read back again. An entry already refused is left to the dialog.
+params::TMoneyResolution ResolveOtherInoutEntry(params::TMoneyEntry &entry,
+                                                const params::TMoneyJournal &journal,
+                                                const TOtherInoutRecovery &till);
+//! Registers that resolve for the kind of the send's entry.
+void RegisterOtherInoutRecovery(TOtherInoutRecovery till);
 
 enum class OtherInOutFocus { None, RefBill, Operator, Money, FeeItem, PaymentType, Memo, OkButton };
 enum class OtherInOutResult { Open, Ok, Cancel };

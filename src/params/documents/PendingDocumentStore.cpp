@@ -184,8 +184,8 @@ std::vector<fs::path> OlderFiles(const fs::path &older)
     return files;
 }
 
-//! What the cashier is told of a document's entry: no resolver reads it back, so only a person
-//! settles it.
+//! What the cashier is told of a document's entry the store names: its own kind's screen reads it
+//! back, not the store (a kind with a resolver of its own is named as the journal's entry).
 TOpenMoneyOp OpenOpOf(const TMoneyEntry &entry)
 {
     TOpenMoneyOp op = MoneyOpOf(entry);

@@ -11,6 +11,7 @@
 
 #include "cards/detail/DepositCouponCancel.h"
 #include "cards/dialogs/TFrmCardNoInput.h"
+#include "checkout/otherinout/OtherInOutModel.h"
 #include "checkout/settle/TerminalCharges.h"
 #include "cards/issue/CardDeliverModel.h"
 #include "cards/membership/PurchaseRefundModel.h"
@@ -36,6 +37,7 @@
 #include "sale/views/ItemPickerViews.h"
 #include "services/cardusers.h"
 #include "services/rpc/MemberRpcService.h"
+#include "services/retail/BizJsonRpcService.h"
 
 #include "platform/ProgramDir.h"
 #include "shell/PostLoginHooks.h"
@@ -175,6 +177,12 @@ void RegisterCardOperationsRecovery(TShellStartupSteps &steps, TAppContext &cont
     // at the login with the rest; the road takes in the files an older till left
     params::RegisterMoneyRoad(params::moneyroad::kPendingDocuments,
                               params::PendingDocumentsRoad(config::AppPaths(platform::ProgramDir())));
+    // the other income whose send's outcome is not known is read back by its bill number at the
+    // login, as its dialog reads it back, and completed or sent once more
+    checkout::TOtherInoutRecovery otherInouts;
+    otherInouts.Biz = [] { return std::shared_ptr<services::IBizJsonRpcService>(services::CoBizJsonRpcService::Create()); };
+    otherInouts.LocalInouts = [] { return localdb::GetOtherInoutService(false); };
+    checkout::RegisterOtherInoutRecovery(std::move(otherInouts));
     // the platform coupons a redemption or its cancellation left without a known fate
     RegisterPlatformCouponsRoad();
     RegisterPostLoginHook(kCardOperationsHook, [&steps] {
