@@ -67,11 +67,6 @@ private:
     params::TMoneyKindsWritten m_watch;
 };
 
-//! The rows whose run does not survive its read-back failing before its money call: each to be
-//! mended and taken off. The Zinnow card's payment asks the chain's pay log before each attempt,
-//! and with that log failing from the first ask the sale's settle crashes the till.
-const std::vector<std::string> kCrashesWithItsReadBackFailingFirst = {"qzqzCardPay"};
-
 //! The rows whose road does not yet do what a manager's finding says (its resolver answers no
 //! finding: the entry is closed as it stands, and the till's records miss what the peer holds, or
 //! the road's own store keeps what the closing took out of the journal): each is to be taught the
@@ -100,8 +95,6 @@ TEST_P(ClosingByHand, TheRoadDoesWhatTheManagerFound)
     c.Transport = booked ? fakecenter::TenantFault::Kind::DropBeforeReply : fakecenter::TenantFault::Kind::Http502;
     if (!road->Meets(c))
         GTEST_SKIP() << row.Name << " does not meet " << c.Name;
-    if (std::count(kCrashesWithItsReadBackFailingFirst.begin(), kCrashesWithItsReadBackFailingFirst.end(), row.Name))
-        GTEST_SKIP() << row.Name << " crashes with its read-back failing before its money call";
     if (std::count(kDoesNotYetTakeTheFinding.begin(), kDoesNotYetTakeTheFinding.end(), row.Name))
         GTEST_SKIP() << row.Name << " does not yet do what a manager's finding says";
     TJournalsWritten journals;
