@@ -118,6 +118,7 @@ protected:
         tender.PaymentCustNum = -2;
         tender.PaymentBillNo = kChainCard;
         tender.PaymentBalance = money;
+        tender.PaymentCardBalance = CardBalance(); // as the card window read it
         return tender;
     }
 
@@ -197,6 +198,7 @@ TEST_F(QzqzCardTest, APaymentWhoseAnswerIsLostIsFoundInThePayLogAndTakenOnce)
     EXPECT_DOUBLE_EQ(tender->PaymentPaid, 30);
     EXPECT_EQ(tender->PaymentTransactionNo, "QZ1");
     EXPECT_DOUBLE_EQ(tender->PaymentCardBalance, 70);
+    EXPECT_DOUBLE_EQ(receipts.CardBalances.back(), 70) << "the receipt shows the card's balance after the payment";
     EXPECT_NEAR(tender->PaymentBalance, 0, 1e-9);
     EXPECT_EQ(tender->PaymentMachine, "MAC-9");
     EXPECT_EQ(Tenant().StoredCount("payments"), 1u);
@@ -233,6 +235,7 @@ TEST_F(QzqzCardTest, APaymentWhoseAnswerIsLostIsFoundInThePayLogAndTakenOnce)
     checkout::CheckoutSession unpaid(std::move(second));
     EXPECT_EQ(Settle(unpaid), checkout::SettleOutcome::SettledWithWarning);
     EXPECT_TRUE(prompt.AllAnswered());
+    EXPECT_DOUBLE_EQ(receipts.CardBalances.back(), 70) << "nothing taken: the balance the card window read";
     EXPECT_EQ(Orders(), 2);
     EXPECT_EQ(Ledger().Count("payment"), 1u);
     EXPECT_DOUBLE_EQ(CardBalance(), 70);
@@ -355,6 +358,10 @@ TEST_F(QzqzCardTest, APaymentThePayLogCannotTellStaysOpenUnderTheSalesNumberUnti
         SCOPED_TRACE(c.Name);
         const std::size_t sent = Calls("commonPay");
         const std::string orderNo = SettleWithThePayLogDown(c.Fault, 3);
+        ASSERT_FALSE(receipts.Printed.empty());
+        EXPECT_EQ(receipts.Printed.back(), orderNo);
+        EXPECT_DOUBLE_EQ(receipts.CardBalances.back(), balance - 30)
+            << "the receipt shows the card's balance once the payment the sale holds is taken";
         const std::string told = "Zinnow卡支付单号[" + orderNo + "]金额[30.00]扣款结果未知";
         const auto &shown = prompt.Shown();
         EXPECT_TRUE(std::any_of(shown.begin(), shown.end(), [&](const testsupport::PromptRecord &m) {
