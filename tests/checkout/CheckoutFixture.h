@@ -83,6 +83,7 @@ public:
         if (!Failure.empty())
             throw std::runtime_error(Failure);
         Printed.push_back(order.OrderNo + (order.OrderRePrintFlag ? "(reprint)" : ""));
+        CardBalances.push_back(order.CardBanlance);
     }
     std::string MakeInvoiceQrPicture(const model::TPosOrder &order) override
     {
@@ -95,6 +96,8 @@ public:
         Printed.back() += "(invoice)";
     }
     std::vector<std::string> Printed;
+    //! The card balance each receipt was printed with, in the order of `Printed`.
+    std::vector<double> CardBalances;
     std::vector<std::string> Invoiced;
     std::string Failure;
 };

@@ -10,6 +10,7 @@
 #include "model/runtime/CloneOf.h"
 #include "checkout/session/CheckoutSession.h"
 #include "fakecenter/tenant/TenantServer.h"
+#include "params/money/MoneyClosing.h"
 #include "params/money/MoneyJournal.h"
 #include "params/payment/QzqzCardConsumes.h"
 #include "services/retail/BizJsonRpcService.h"
@@ -117,7 +118,26 @@ protected:
         tender.PaymentCustNum = -2;
         tender.PaymentBillNo = kChainCard;
         tender.PaymentBalance = money;
+        tender.PaymentCardBalance = CardBalance(); // as the card window read it
         return tender;
+    }
+
+    //! A sale of 30.00 paid by the chain card settled with the chain's payment meeting `fault` and
+    //! its pay log failing the next `payLogFaults` reads: the sale stands and the cashier is told
+    //! (the payment left unknown). The sale's number.
+    std::string SettleWithThePayLogDown(const fakecenter::TenantFault &fault, int payLogFaults)
+    {
+        server.ClearFaults();
+        server.PlanFault("commonPay", fault);
+        for (int i = 0; i < payLogFaults; ++i)
+            server.PlanFault("readPayLog", {fakecenter::TenantFault::Kind::Http502});
+        auto order = MakeOrder({{100, 30}});
+        ChainTender(*order, 30);
+        calc::RecalcPosOrder(*order, true, 0);
+        checkout::CheckoutSession session(std::move(order));
+        prompt.Expect(testsupport::PromptKind::Message);
+        EXPECT_EQ(Settle(session), checkout::SettleOutcome::SettledWithWarning);
+        return session.Order().OrderNo;
     }
 
     double CardBalance()
@@ -178,6 +198,7 @@ TEST_F(QzqzCardTest, APaymentWhoseAnswerIsLostIsFoundInThePayLogAndTakenOnce)
     EXPECT_DOUBLE_EQ(tender->PaymentPaid, 30);
     EXPECT_EQ(tender->PaymentTransactionNo, "QZ1");
     EXPECT_DOUBLE_EQ(tender->PaymentCardBalance, 70);
+    EXPECT_DOUBLE_EQ(receipts.CardBalances.back(), 70) << "the receipt shows the card's balance after the payment";
     EXPECT_NEAR(tender->PaymentBalance, 0, 1e-9);
     EXPECT_EQ(tender->PaymentMachine, "MAC-9");
     EXPECT_EQ(Tenant().StoredCount("payments"), 1u);
@@ -214,6 +235,7 @@ TEST_F(QzqzCardTest, APaymentWhoseAnswerIsLostIsFoundInThePayLogAndTakenOnce)
     checkout::CheckoutSession unpaid(std::move(second));
     EXPECT_EQ(Settle(unpaid), checkout::SettleOutcome::SettledWithWarning);
     EXPECT_TRUE(prompt.AllAnswered());
+    EXPECT_DOUBLE_EQ(receipts.CardBalances.back(), 70) << "nothing taken: the balance the card window read";
     EXPECT_EQ(Orders(), 2);
     EXPECT_EQ(Ledger().Count("payment"), 1u);
     EXPECT_DOUBLE_EQ(CardBalance(), 70);
@@ -334,18 +356,12 @@ TEST_F(QzqzCardTest, APaymentThePayLogCannotTellStaysOpenUnderTheSalesNumberUnti
     double balance = 100;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.Name);
-        server.ClearFaults();
         const std::size_t sent = Calls("commonPay");
-        server.PlanFault("commonPay", c.Fault);
-        for (int i = 0; i < 3; ++i)
-            server.PlanFault("readPayLog", {K::Http502});
-        auto order = MakeOrder({{100, 30}});
-        ChainTender(*order, 30);
-        calc::RecalcPosOrder(*order, true, 0);
-        checkout::CheckoutSession session(std::move(order));
-        prompt.Expect(testsupport::PromptKind::Message);
-        EXPECT_EQ(Settle(session), checkout::SettleOutcome::SettledWithWarning);
-        const std::string orderNo = session.Order().OrderNo;
+        const std::string orderNo = SettleWithThePayLogDown(c.Fault, 3);
+        ASSERT_FALSE(receipts.Printed.empty());
+        EXPECT_EQ(receipts.Printed.back(), orderNo);
+        EXPECT_DOUBLE_EQ(receipts.CardBalances.back(), balance - 30)
+            << "the receipt shows the card's balance once the payment the sale holds is taken";
         const std::string told = "Zinnow卡支付单号[" + orderNo + "]金额[30.00]扣款结果未知";
         const auto &shown = prompt.Shown();
         EXPECT_TRUE(std::any_of(shown.begin(), shown.end(), [&](const testsupport::PromptRecord &m) {
@@ -378,6 +394,102 @@ TEST_F(QzqzCardTest, APaymentThePayLogCannotTellStaysOpenUnderTheSalesNumberUnti
         EXPECT_NEAR(tender->PaymentBalance, c.Booked ? 0 : 30, 1e-9) << "stored as the chain holds it";
         EXPECT_EQ(tender->PaymentTransactionNo.empty(), !c.Booked);
     }
+}
+
+//! A payment left open with every pay-log read failing, closed by a manager with what he found at
+//! the chain: found taken, the finding keeps the payment as the chain's (never paid again, never
+//! unpaid), and the tender is stored paid with the chain's own record (its log id, the card's
+//! balance after it) once the pay log answers; found not taken, the tender stays unpaid and the
+//! manager is told to take it again or collect it. The card is charged once at most.
+TEST_F(QzqzCardTest, APaymentAManagerClosesByHandIsStoredAsTheChainHoldsIt)
+{
+    using K = fakecenter::TenantFault::Kind;
+    struct Case
+    {
+        const char *Name;
+        fakecenter::TenantFault Fault;
+        params::EHandFinding Finding;
+        params::EHandClosed Closed;
+    };
+    fakecenter::TenantFault lost{K::DropBeforeReply};
+    lost.AfterEffect = true;
+    const Case cases[] = {
+        {"taken, its reply lost", lost, params::EHandFinding::Moved, params::EHandClosed::FindingKept},
+        {"lost on its way out", {K::Http502}, params::EHandFinding::NotMoved, params::EHandClosed::Closed},
+    };
+    shell::RegisterQzqzCardServices(services, WiringParts());
+    const params::TMoneyJournal journal(dir.Path());
+    double balance = 100;
+    std::size_t payments = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        const bool moved = c.Finding == params::EHandFinding::Moved;
+        const std::size_t sent = Calls("commonPay");
+        const std::string orderNo = SettleWithThePayLogDown(c.Fault, 20);
+        OkPrompt cashier;
+        params::ResolveAllMoneyRoads(journal, &cashier);
+
+        const std::vector<params::TOpenMoneyOp> ops = params::HandClosableMoneyOps(journal);
+        ASSERT_EQ(ops.size(), 1u);
+        std::string told;
+        EXPECT_EQ(params::CloseMoneyOpByHand(journal, ops[0].JournalFile, c.Finding, "店长王", &told), c.Closed);
+        if (moved) {
+            // the chain's record is still unread: the payment waits for it as the chain's, not unpaid
+            ASSERT_EQ(journal.FilesOf(params::kQzqzCardPayJournalKind).size(), 1u);
+            const params::TMoneyEntry kept = params::TMoneyJournal::Read(journal.FilesOf(params::kQzqzCardPayJournalKind)[0]);
+            EXPECT_EQ(kept.Stage, params::TMoneyStage::Done);
+            EXPECT_TRUE(StoredTender(orderNo)->PaymentTransactionNo.empty());
+            EXPECT_TRUE(params::HandClosableMoneyOps(journal).empty()) << "the manager is not asked twice";
+        } else {
+            EXPECT_EQ(told, "销售单[" + orderNo + "]的Zinnow卡支付[30.00]未扣款，请在补扣中重新扣款或向顾客另行收取30.00元");
+            EXPECT_TRUE(journal.FilesOf(params::kQzqzCardPayJournalKind).empty());
+        }
+
+        server.ClearFaults();
+        params::ResolveAllMoneyRoads(journal, &cashier);
+        EXPECT_TRUE(journal.FilesOf(params::kQzqzCardPayJournalKind).empty());
+        EXPECT_EQ(Calls("commonPay"), sent + 1) << "never sent again by itself";
+        if (moved) {
+            balance -= 30;
+            ++payments;
+        }
+        EXPECT_DOUBLE_EQ(CardBalance(), balance);
+        EXPECT_EQ(Ledger().Count("payment"), payments);
+        const auto tender = StoredTender(orderNo);
+        ASSERT_TRUE(tender);
+        EXPECT_NEAR(tender->PaymentBalance, moved ? 0 : 30, 1e-9) << "stored as the chain holds it";
+        EXPECT_EQ(tender->PaymentTransactionNo.empty(), !moved);
+        if (moved)
+            EXPECT_DOUBLE_EQ(tender->PaymentCardBalance, balance) << "the card's balance after the payment";
+    }
+}
+
+//! A finding that stands in for the chain's pay log while the slot runs again (the recovery asks the
+//! pay log before it sends anything) holds no record of the chain: the payment is kept as the
+//! chain's under the sale's number for the login, nothing is sent, and the tender stays as it was.
+TEST_F(QzqzCardTest, AFindingStandingInForTheFirstAskKeepsThePaymentForItsRecord)
+{
+    shell::RegisterQzqzCardServices(services, WiringParts());
+    const params::TMoneyJournal journal(dir.Path());
+    auto order = MakeOrder({{100, 30}});
+    order->OrderNo = "S-7";
+    ChainTender(*order, 30).OrderNo = "S-7";
+    for (int i = 0; i < 5; ++i)
+        server.PlanFault("readPayLog", {fakecenter::TenantFault::Kind::Http502});
+    checkout::AfterCommitCall recovery{*order, nullptr, prompt};
+    recovery.Recovery = true;
+    checkout::SlotResult result;
+    {
+        const services::TStandInAnswer found(services::EHeld::Held);
+        result = services.Find(checkout::service::SaveQzqzCardConsumes)->Run(recovery);
+    }
+    EXPECT_EQ(result.Outcome, checkout::SlotOutcome::Failed);
+    EXPECT_NE(result.Message.find("Zinnow卡支付单号[S-7]金额[30.00]扣款结果未知"), std::string::npos) << result.Message;
+    EXPECT_EQ(Calls("commonPay"), 0u);
+    EXPECT_TRUE((*order->GetPaymentArray())[0]->PaymentTransactionNo.empty());
+    ASSERT_EQ(journal.FilesOf(params::kQzqzCardPayJournalKind).size(), 1u);
+    EXPECT_EQ(params::TMoneyJournal::Read(journal.FilesOf(params::kQzqzCardPayJournalKind)[0]).Stage,
+              params::TMoneyStage::Done);
 }
 
 TEST_F(QzqzCardTest, GiftCardsOfBothGenerationsAreReadAndTheServerChecksTheSign)

@@ -67,11 +67,6 @@ private:
     params::TMoneyKindsWritten m_watch;
 };
 
-//! The rows whose run does not survive its read-back failing before its money call: each to be
-//! mended and taken off. The Zinnow card's payment asks the chain's pay log before each attempt,
-//! and with that log failing from the first ask the sale's settle crashes the till.
-const std::vector<std::string> kCrashesWithItsReadBackFailingFirst = {"qzqzCardPay"};
-
 class ClosingByHand : public ::testing::TestWithParam<TClosingCase>
 {};
 
@@ -87,8 +82,6 @@ TEST_P(ClosingByHand, TheRoadDoesWhatTheManagerFound)
     c.Transport = booked ? fakecenter::TenantFault::Kind::DropBeforeReply : fakecenter::TenantFault::Kind::Http502;
     if (!road->Meets(c))
         GTEST_SKIP() << row.Name << " does not meet " << c.Name;
-    if (std::count(kCrashesWithItsReadBackFailingFirst.begin(), kCrashesWithItsReadBackFailingFirst.end(), row.Name))
-        GTEST_SKIP() << row.Name << " crashes with its read-back failing before its money call";
     TJournalsWritten journals;
     if (!road->ActsOutOnItsDevice(c)) {
         fakecenter::TenantFault fault{c.Transport};

@@ -17,6 +17,9 @@ namespace {
 using services::rpc::TQzqzConsume;
 
 constexpr int kQzqzCardUser = -2;
+
+//! Why a payment held by a manager's finding is not stored paid yet.
+constexpr const char *kQzqzHeldByFinding = "经人工核实Zinnow卡已扣款，待Zinnow卡支付记录可查询后完成";
 constexpr int kQzqzAttempts = 3;
 
 enum class QzqzCall { Pay, Refund };
@@ -88,10 +91,13 @@ std::unique_ptr<TQzqzConsume> QzqzPayLog(const QzqzCardPorts &ports, const QzqzJ
 //! Whether the chain holds the payment of the job's order, read from its pay log: held when it
 //! holds it done with the tender's money (`found` then takes its record); not held when it
 //! answers no payment of the order (or one not done); a record of another order or amount
-//! proves nothing, and a read that fails cannot tell.
+//! proves nothing, and a read that fails cannot tell. A manager's finding may stand in for a read
+//! that cannot tell: held then comes without the chain's record (`found` stays null), and the
+//! tender can only be stored paid once the pay log gives that record (its log id, the balance).
 services::EHeld QzqzPaymentHeld(const QzqzCardPorts &ports, const QzqzJob &job,
                                 std::unique_ptr<TQzqzConsume> &found, std::string *why = nullptr)
 {
+    found.reset();
     return services::ReadBack(
         [&]() -> std::optional<bool> {
             auto log = QzqzPayLog(ports, job);
@@ -205,7 +211,7 @@ public:
             // a repeat after the till stopped half way, from an older run without an entry
             std::unique_ptr<TQzqzConsume> found;
             if (QzqzPaymentHeld(m_ports, m_job, found) == services::EHeld::Held)
-                return Told(Paid(*found));
+                return Told(Held(found));
         }
         if (!OpenEntry())
             return Told(services::TPeerOutcome::Refused("Zinnow卡支付日志无法写入，未扣款"));
@@ -250,7 +256,7 @@ private:
         std::unique_ptr<TQzqzConsume> found;
         const services::EHeld held = QzqzPaymentHeld(m_ports, m_job, found);
         if (held == services::EHeld::Held)
-            return Paid(*found);
+            return Held(found);
         if (held == services::EHeld::CannotTell)
             return LeaveUnknown(reason);
         return std::nullopt;
@@ -281,7 +287,7 @@ private:
         std::string why;
         const services::EHeld held = QzqzPaymentHeld(m_ports, m_job, found, &why);
         if (held == services::EHeld::Held)
-            return Paid(*found);
+            return Held(found);
         // the chain answered this payment done before: a pay log without it proves nothing
         if (held == services::EHeld::CannotTell || m_entry.Stage == TMoneyStage::Done)
             return LeaveUnknown(m_entry.LastError.empty() ? why : m_entry.LastError);
@@ -337,12 +343,25 @@ private:
         return services::TPeerOutcome::Done({answer.PaymentLogId, answer.UseMoney, {}});
     }
 
-    services::TPeerOutcome LeaveUnknown(const std::string &reason)
+    //! The chain holds the payment: paid with its record; held by a manager's finding without it,
+    //! the entry is kept as done (never paid again) for the login to store the tender once the
+    //! pay log gives the record.
+    services::TPeerOutcome Held(const std::unique_ptr<TQzqzConsume> &found)
+    {
+        if (found)
+            return Paid(*found);
+        if (!OpenEntry())
+            return services::TPeerOutcome::Unknown(kQzqzHeldByFinding);
+        return LeaveUnknown(kQzqzHeldByFinding, TMoneyStage::Done);
+    }
+
+    //! Kept unknown (or at `stage`), the reason noted; one the chain answered done keeps that
+    //! stage: it is never taken as unpaid.
+    services::TPeerOutcome LeaveUnknown(const std::string &reason, TMoneyStage stage = TMoneyStage::Unknown)
     {
         if (m_ports.Journal && m_open) {
-            // one the chain answered done keeps that stage: it is never taken as unpaid
             if (m_entry.Stage != TMoneyStage::Done)
-                m_entry.Stage = TMoneyStage::Unknown;
+                m_entry.Stage = stage;
             m_entry.LastError = reason;
             try {
                 m_ports.Journal->Write(m_entry);
@@ -451,7 +470,19 @@ TMoneyResolution ResolveQzqzCardPay(TMoneyEntry &entry, const TMoneyJournal &jou
     if (held == services::EHeld::NotHeld) {
         // the chain took nothing: the tender stays unpaid, for the unpaid card lines to take
         core::LogInfo(core::Format("Zinnow卡支付[%s]核实未扣款", entry.DocumentNum));
+        AddCompletedNote(entry, core::Format("销售单[%s]的Zinnow卡支付[%.2f]未扣款，请在补扣中重新扣款或向顾客另行收取%.2f元",
+                                             entry.DocumentNum, std::fabs(tender->PaymentMoney),
+                                             std::fabs(tender->PaymentMoney)));
         return TMoneyResolution::Done;
+    }
+    if (!found) {
+        // held by a manager's finding: the money moved, and the tender is stored paid only with
+        // the chain's record (its log id for a refund, the card's balance for the receipt); kept
+        // as done, a pay log without it never makes it unpaid
+        entry.Stage = TMoneyStage::Done;
+        journal.Note(entry, kQzqzHeldByFinding);
+        core::LogWarn(core::Format("Zinnow卡支付[%s]%s", entry.DocumentNum, kQzqzHeldByFinding));
+        return TMoneyResolution::Pending;
     }
     QzqzFillPaid(ports, *tender, *found, true);
     core::LogInfo(core::Format("Zinnow卡支付[%s]核实已扣款", entry.DocumentNum));

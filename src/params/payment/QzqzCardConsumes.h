@@ -10,7 +10,10 @@
 // refusal, are read back in the chain's pay log (held with the tender's money: paid; no payment
 // of the sale: not paid, sent again under the same number; a read that fails, or a record of
 // another amount: unknown, the entry kept and never sent again unread). The login's resolve reads
-// such an entry back the same way and stores the tender paid when the chain holds it.
+// such an entry back the same way and stores the tender paid when the chain holds it. A manager's
+// finding that stands in for a pay log that cannot tell carries no record of the chain: found
+// taken, the entry is kept as done (never paid again, never taken as unpaid) until the pay log
+// gives the record the tender is stored with; found not taken, the tender stays unpaid.
 #pragma once
 
 #include "core/TDateTime.h"

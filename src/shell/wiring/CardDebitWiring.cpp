@@ -12,6 +12,7 @@
 #include "localdb/sync/LocalPosSynchService.h"
 #include "params/members/CardScreens.h"
 #include "params/members/MemberReads.h"
+#include "params/payment/QzqzCardConsumes.h"
 #include "platform/Sleeper.h"
 #include "reports/cards/CardReceipts.h"
 #include "reports/documents/DocumentReports.h"
@@ -338,6 +339,11 @@ std::string SettleOpenCardDebits(TShellStartupSteps &steps, TAppContext &context
     TDebitRun run(steps, context);
     const params::TMoneyJournal &journal = run.journal.Journal();
     run.journal.AdoptOldFiles();
+    // the stored-value card's debits and the Zinnow card's payments: a sale's card tender the
+    // login's prompt names as not yet taken
+    const auto takenAtASale = [](const std::string &kind) {
+        return kind == cards::kCardDebitJournalKind || kind == params::kQzqzCardPayJournalKind;
+    };
     for (const std::filesystem::path &file : journal.Files()) {
         params::TMoneyEntry entry;
         try {
@@ -345,12 +351,12 @@ std::string SettleOpenCardDebits(TShellStartupSteps &steps, TAppContext &context
         } catch (const params::EMoneyJournalUnreadable &) {
             continue; // the login's resolve moves and names it
         }
-        if (entry.Kind == cards::kCardDebitJournalKind)
+        if (takenAtASale(entry.Kind))
             (void)params::ResolveMoneyOp(entry, journal);
     }
     std::vector<params::TOpenMoneyOp> open;
     for (params::TOpenMoneyOp &op : params::OpenMoneyOps(journal))
-        if (op.Kind == cards::kCardDebitJournalKind)
+        if (takenAtASale(op.Kind))
             open.push_back(std::move(op));
     return params::OpenMoneyOpsText(open);
 }

@@ -80,8 +80,9 @@ services::TPeerOutcome ReverseTillOrderCardDebits(TShellStartupSteps &steps, TAp
 //! Fills the card-debit rows of the checkout's card ports and registers the resolver of the
 //! card-debit journal after login.
 void WireCardDebits(TShellStartupSteps &steps, TAppContext &context);
-//! The login's read-back of the card debits a stopped till left open, before the shift's unpaid
-//! lines are told: what is still not known, in the cashier's words (empty: nothing).
+//! The login's read-back of the card debits and Zinnow card payments a stopped till left open,
+//! before the shift's unpaid lines are told: what is still not known, in the cashier's words
+//! (empty: nothing).
 std::string SettleOpenCardDebits(TShellStartupSteps &steps, TAppContext &context);
 
 } // namespace shell

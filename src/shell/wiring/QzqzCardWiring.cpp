@@ -15,6 +15,7 @@
 #include <QEventLoop>
 #include <QObject>
 
+#include <algorithm>
 #include <cmath>
 
 namespace shell {
@@ -98,6 +99,20 @@ void RegisterQzqzCardServices(checkout::AfterCommitServices &services, QzqzCardW
             model::TPaymentArray &tenders = *call.Saved.GetPaymentArray();
             const std::vector<params::QzqzConsumeOutcome> outcomes =
                 RunQzqzCardConsumes(tenders, false, call.Recovery, parts);
+            const bool unknown = std::any_of(outcomes.begin(), outcomes.end(), [](const params::QzqzConsumeOutcome &o) {
+                return o.Outcome.IsUnknown();
+            });
+            // the receipt's card balance is the chain card's after this payment, however the
+            // chain's answer came (its reply, or its pay log read back after a lost one); one
+            // still to be verified shows what the card holds once it is taken (the sale holds it
+            // paid, and the cashier is told not to take it again); one the chain did not take,
+            // the balance the card window read
+            for (int i = 0; i < tenders.Count(); ++i)
+                if (QzqzTenderPaid(*tenders[i]))
+                    call.Saved.CardBanlance = tenders[i]->PaymentCardBalance;
+                else if (QzqzTenderUnpaid(*tenders[i]))
+                    call.Saved.CardBanlance =
+                        tenders[i]->PaymentCardBalance - (unknown ? tenders[i]->PaymentMoney : 0);
             // a payment the chain may hold is never taken as unpaid: the cashier is told its
             // number and amount, and the login reads it back
             for (const params::QzqzConsumeOutcome &outcome : outcomes)
@@ -112,11 +127,6 @@ void RegisterQzqzCardServices(checkout::AfterCommitServices &services, QzqzCardW
             for (int i = 0; i < tenders.Count(); ++i)
                 if (QzqzTenderUnpaid(*tenders[i]))
                     return checkout::SlotResult{checkout::SlotOutcome::Failed, "Zinnow卡 支付结果未知"};
-            // the receipt's card balance is the chain card's after this payment, however the
-            // chain's answer came (its reply, or its pay log read back after a lost one)
-            for (int i = 0; i < tenders.Count(); ++i)
-                if (QzqzTenderPaid(*tenders[i]))
-                    call.Saved.CardBanlance = tenders[i]->PaymentCardBalance;
             return checkout::SlotResult{};
         },
         true);
