@@ -87,7 +87,10 @@ std::unique_ptr<model::TOtherInout> SavePrizeIncomeOnce(const model::TOtherInout
     // (a manager's finding answers for a query that cannot tell: the closing by hand)
     std::function<std::unique_ptr<model::TOtherInout>()> find;
     if (ports.ReadIncome)
-        find = params::FindOrFinding<model::TOtherInout>([&] { return ports.ReadIncome(doc.OtherInoutBillNo); }, doc);
+        find = [&]() -> std::unique_ptr<model::TOtherInout> {
+            return services::ReadBackRecord([&] { return ports.ReadIncome(doc.OtherInoutBillNo); },
+                                            [&] { return model::CloneOf(doc); });
+        };
     if (mayBeSent && find && !pending.Find(kPrizeIncomeDocumentKind, doc.OtherInoutBillNo)) {
         if (auto held = find()) {
             core::LogInfo(core::Format("兑奖费用单[%s]已在服务器，不再上传", doc.OtherInoutBillNo));

@@ -7,9 +7,7 @@
 // and key.
 #pragma once
 
-#include "model/runtime/CloneOf.h"
 #include "params/documents/PendingDocumentStore.h"
-#include "services/jsonrpc/PeerOutcome.h"
 
 #include <functional>
 #include <memory>
@@ -65,31 +63,6 @@ std::unique_ptr<TDocument> SaveDocumentOnce(PendingDocumentStore &store,
         };
     detail::RunSaveOnce(store, kind, key, document, [&] { stored = send(); }, look, saved);
     return stored;
-}
-
-//! The identity query `find` with a manager's finding answering for it when it cannot tell (the
-//! closing by hand, services::TStandInAnswer): a query that raised reads as the finding, held (the
-//! document as `sent` stands for the server's copy) or not held (none: sent once more); without a
-//! finding its error passes on, as a query that cannot tell.
-template <typename TDocument>
-std::function<std::unique_ptr<TDocument>()> FindOrFinding(std::function<std::unique_ptr<TDocument>()> find,
-                                                           const TDocument &sent)
-{
-    return [find = std::move(find), &sent]() -> std::unique_ptr<TDocument> {
-        try {
-            return find();
-        } catch (const std::exception &) {
-            switch (services::TStandInAnswer::For(services::EHeld::CannotTell)) {
-            case services::EHeld::Held:
-                return model::CloneOf(sent);
-            case services::EHeld::NotHeld:
-                return nullptr;
-            case services::EHeld::CannotTell:
-                break;
-            }
-            throw;
-        }
-    };
 }
 
 //! Forgets a document whose outcome the cashier has checked on the server.
