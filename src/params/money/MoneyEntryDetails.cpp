@@ -40,6 +40,23 @@ void AppendToDetail(TMoneyEntry &entry, const char *member, const std::string &t
     entry.Details = details.dump(-1, ' ', false, services::TJsonValue::error_handler_t::replace);
 }
 
+//! The texts of the array member of the entry's details (none when it has no such member).
+std::vector<std::string> TextsOfDetail(const TMoneyEntry &entry, const char *member)
+{
+    std::vector<std::string> texts;
+    // most entries hold none: their details are not parsed
+    if (entry.Details.find(member) == std::string::npos)
+        return texts;
+    const services::TJsonValue details = DetailsOf(entry);
+    const auto list = details.find(member);
+    if (list == details.end() || !list->is_array())
+        return texts;
+    for (const services::TJsonValue &one : *list)
+        if (one.is_string())
+            texts.push_back(one.get<std::string>());
+    return texts;
+}
+
 } // namespace
 
 void OweMoneyFollowUp(TMoneyEntry &entry, const std::string &key)
@@ -66,29 +83,15 @@ void NoteTerminalCall(TMoneyEntry &entry, const std::string &logId)
 
 std::vector<std::string> TerminalCallsOf(const TMoneyEntry &entry)
 {
-    std::vector<std::string> ids;
-    if (entry.Details.find(kTerminalCallsDetail) == std::string::npos)
-        return ids;
-    const services::TJsonValue details = DetailsOf(entry);
-    const auto calls = details.find(kTerminalCallsDetail);
-    if (calls == details.end() || !calls->is_array())
-        return ids;
-    for (const services::TJsonValue &one : *calls)
-        if (one.is_string() && !one.get<std::string>().empty())
-            ids.push_back(one.get<std::string>());
+    std::vector<std::string> ids = TextsOfDetail(entry, kTerminalCallsDetail);
+    std::erase(ids, std::string());
     return ids;
 }
 
 bool MoneyFollowUpSent(const TMoneyEntry &entry, const std::string &key)
 {
-    if (entry.Details.find(kFollowUpsDetail) == std::string::npos)
-        return false;
-    const services::TJsonValue details = DetailsOf(entry);
-    const auto sent = details.find(kFollowUpsDetail);
-    if (sent == details.end() || !sent->is_array())
-        return false;
-    return std::any_of(sent->begin(), sent->end(),
-                       [&](const services::TJsonValue &one) { return one.is_string() && one.get<std::string>() == key; });
+    const std::vector<std::string> sent = TextsOfDetail(entry, kFollowUpsDetail);
+    return std::find(sent.begin(), sent.end(), key) != sent.end();
 }
 
 void AddCompletedNote(TMoneyEntry &entry, const std::string &text)
