@@ -297,8 +297,9 @@ struct TTenantScreenBench : TScreenBench
             row->StoreMatrixSaleEnabled = true;
         }
         PutList(params::cachekey::StoreMatrix, std::move(matrices));
+        // the card parameters too: nothing reads them before the first line's member price
         for (const char *key : {params::cachekey::QuantityPromotions, params::cachekey::TimeslotPromotions,
-                                params::cachekey::PresentPromotions})
+                                params::cachekey::PresentPromotions, params::cachekey::CardParameter})
             host.RemoveCache(key);
     }
     TTenantSources tenantSources;
@@ -396,9 +397,19 @@ template <class Bench>
 void FirstScanOnScreen(benchmark::State &state, Bench &bench, int scan)
 {
     TShownScreen screen(bench);
-    if constexpr (std::is_same_v<Bench, TTenantScreenBench>)
-        sale::PrepareItemLookups(params::FillItemCacheLists()); // as the till's fill does
-    else
+    if constexpr (std::is_same_v<Bench, TTenantScreenBench>) {
+        // as the till's fill does, the screen open meanwhile saying that the items load, and
+        // the fill's end showing its lists on it
+        {
+            const params::TItemCacheFillMark filling;
+            bench.Model().FillItemTiles(nullptr, false);
+            QApplication::processEvents();
+        }
+        if (bench.Model().View().TipHtml != params::kItemsLoadingText)
+            state.SkipWithError("the screen did not say that the items load");
+        sale::PrepareItemLookups(params::FillItemCacheLists());
+        bench.Model().UseItemCache();
+    } else
         sale::PrepareItemLookups(params::GetCacheFilterPosItems());
     QApplication::processEvents();
     const std::string code = BarcodeOf(ScannedItem(false));

@@ -14,7 +14,9 @@
 // The counters are the process's resident set (VmRSS) and its peak (VmHWM) after the login,
 // after the fill and after the 500 sales, in MB, the allocator's heap in use and held at the
 // same points, and the resident and heap bytes from the login to the filled cache per item.
-// Goal: the whole till after 500 sales at most 300 MB. The sales' own counters: a sale's event
+// Goal: the whole till after 500 sales at most 300 MB. The first day's case downloads the
+// catalogue at the login of the measured run itself (the till's first run), its peak under
+// 350 MB. The sales' own counters: a sale's event
 // (the median, the 10th and 90th percentiles) and the day's wall time per sale with the loop's
 // work between sales (the uploads marking the orders sent); goal: a sale back at 40-54 ms.
 //
@@ -416,11 +418,20 @@ private:
 //! it) ends the loop with an error; it ends the loop itself when done.
 using TStartDay = std::function<bool(shell::TShellStartupSteps &, TUnattendedPrompt &)>;
 
+//! How the run's login goes: the login alone (the catalogue downloaded by an earlier run), the
+//! download alone (the login then cancelled, which ends the run), or the first day's: the
+//! download key, then the login in the same process.
+enum class ELogin
+{
+    Login,
+    DownloadOnly,
+    DownloadThenLogin,
+};
+
 //! The program's own run in `home` against the centre (FRONTTILL_HOME set to it while it
-//! runs). With `download` the login's download key and the login cancelled, which ends the
-//! process; without it the login to a new business day (its time in `loginSeconds`), then
+//! runs): the login as `mode` says, to a new business day (its time in `loginSeconds`), then
 //! `start` as the first event of the main window's loop.
-int RunProgramDay(const fs::path &home, const fs::path &locks, bool download, TDay &day, TStartDay start,
+int RunProgramDay(const fs::path &home, const fs::path &locks, ELogin mode, TDay &day, TStartDay start,
                   double *loginSeconds = nullptr)
 {
     ::setenv("FRONTTILL_HOME", home.c_str(), 1);
@@ -437,11 +448,11 @@ int RunProgramDay(const fs::path &home, const fs::path &locks, bool download, TD
         steps.LoginDialog = [&] {
             shell::TLoginModel login(shell::LoginEnvironment(steps, context, shell::ConstValues()));
             login.Show();
-            if (download) {
-                // the download alone: the login cancelled, the program ends
+            if (mode != ELogin::Login)
                 login.DownKey();
+            // the download alone: the login cancelled, the program ends
+            if (mode == ELogin::DownloadOnly)
                 return false;
-            }
             login.UserText = "1001";
             login.PasswordText = "1234";
             login.SelectNewDay();
@@ -482,10 +493,10 @@ int RunProgramDay(const fs::path &home, const fs::path &locks, bool download, TD
 
 //! The day of the memory's measure: the sale tile, the fill waited for and the day's sales,
 //! measured into `day`.
-int RunTill(const fs::path &home, const fs::path &locks, bool download, TDay &day)
+int RunTill(const fs::path &home, const fs::path &locks, ELogin mode, TDay &day)
 {
     std::unique_ptr<TCashierDay> cashier;
-    return RunProgramDay(home, locks, download, day, [&](shell::TShellStartupSteps &steps, TUnattendedPrompt &prompt) {
+    return RunProgramDay(home, locks, mode, day, [&](shell::TShellStartupSteps &steps, TUnattendedPrompt &prompt) {
         cashier = std::make_unique<TCashierDay>(steps, prompt, day);
         if (!cashier->Open())
             return false;
@@ -514,7 +525,9 @@ void PrepareInChild(const fs::path &home, const fs::path &locks)
 //! brought to it that has downloaded the catalogue and never logged in.
 struct TDemoTill
 {
-    explicit TDemoTill(int items = kItems)
+    //! `downloaded`: the folder has downloaded the catalogue (by a run of its own); else it has
+    //! never run.
+    explicit TDemoTill(int items = kItems, bool downloaded = true)
     {
         std::string pattern = (fs::temp_directory_path() / "till-bench-memory-XXXXXX").string();
         if (!::mkdtemp(pattern.data()))
@@ -542,7 +555,8 @@ struct TDemoTill
                 std::ofstream settings(home / "TillSettings.ini", std::ios::app);
                 settings << "DownloadPageLimit=10000\n";
             }
-            PrepareInChild(home, locks);
+            if (downloaded)
+                PrepareInChild(home, locks);
         } catch (...) {
             centre.reset();
             std::error_code ec;
@@ -754,7 +768,7 @@ void BM_SaleTileAfterTheLogin(benchmark::State &state)
             TTileRun run;
             std::unique_ptr<TTileAfterLogin> cashier;
             const int exitCode = RunProgramDay(
-                home, home.parent_path() / "locks", false, day,
+                home, home.parent_path() / "locks", ELogin::Login, day,
                 [&](shell::TShellStartupSteps &steps, TUnattendedPrompt &) {
                     cashier = std::make_unique<TTileAfterLogin>(steps, day, run, afterFill, items);
                     return cashier->Start();
@@ -801,15 +815,20 @@ BENCHMARK(BM_SaleTileAfterTheLogin)->ArgNames({"after_fill", "items"})
     ->Args({0, 100000})->Args({1, 100000})->Args({0, 1000000})->Args({1, 1000000})
     ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
+//! Arg first_day 0: a day on a till that downloaded its catalogue on an earlier run; 1: the
+//! till's first day, the download at the login and the day in the same process (the peak
+//! "fill_hwm_MB" then holds the download's). Goals: the day's end at most 300 MB; the first
+//! day's peak under 350 MB.
 void BM_TillMemoryOverADay(benchmark::State &state)
 {
+    const bool firstDay = state.range(0) != 0;
     try {
-        const TDemoTill demo;
+        const TDemoTill demo(kItems, !firstDay);
         const fs::path &home = demo.home;
         const fs::path &locks = demo.locks;
         for (auto _ : state) {
             TDay day;
-            const int exitCode = RunTill(home, locks, false, day);
+            const int exitCode = RunTill(home, locks, firstDay ? ELogin::DownloadThenLogin : ELogin::Login, day);
             if (!day.Failure.empty() || exitCode != 0) {
                 state.SkipWithError(day.Failure.empty() ? "the program failed" : day.Failure.c_str());
                 break;
@@ -847,7 +866,7 @@ void BM_TillMemoryOverADay(benchmark::State &state)
         state.SkipWithError(e.what());
     }
 }
-BENCHMARK(BM_TillMemoryOverADay)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_TillMemoryOverADay)->ArgName("first_day")->Arg(0)->Arg(1)->Unit(benchmark::kSecond)->Iterations(1);
 
 } // namespace
 
@@ -862,7 +881,7 @@ int main(int argc, char **argv)
         int qtArgc = 1;
         QApplication application(qtArgc, argv);
         TDay day;
-        const int exitCode = RunTill(argv[2], argv[3], true, day);
+        const int exitCode = RunTill(argv[2], argv[3], ELogin::DownloadOnly, day);
         if (!day.Failure.empty())
             std::fprintf(stderr, "%s\n", day.Failure.c_str());
         return exitCode == 0 && day.Failure.empty() ? 0 : 1;

@@ -363,6 +363,8 @@ public:
 
     // --- tips and modes -----------------------------------------------------------------------
     void ShowDefaultTip();
+    //! The tip of a screen with nothing to say: its keys' help when they are on.
+    std::string DefaultTipText() const;
     void ShowTip(const std::string &text) override;
     //! True when the screen is in one of the modes (kModeStockCheck | kModeReturn); the mode's
     //! message was shown.
@@ -519,7 +521,9 @@ public:
     // --- the tiles (Tiles.cpp) ----------------------------------------------------------------
     //! Before the screen is first shown: the sellable list and the categories.
     void LoadItemsAndCategories();
-    //! Rebuilds TileItems from the cached sellable list (filters, sort, kit search texts).
+    //! Rebuilds TileItems from the cached sellable list (filters, sort, kit search texts); not
+    //! again for the list and the screen's inputs they were last built from (the fill's worker's
+    //! list among them).
     void PrepareItemList();
     //! A new sellable list shown without building its tiles on this thread: what the tiles
     //! depend on is taken from the screen now; the answer builds them on any thread and answers
@@ -978,12 +982,19 @@ private:
     void ShowListInTiles();
     struct TTileListInputs;
     TTileListInputs TileListInputs() const;
+    //! The list and the inputs TileItems were built from (none: to be built).
+    std::weak_ptr<const model::TPosItemArray> m_tileItemsOf;
+    std::shared_ptr<const TTileListInputs> m_tileItemsInputs;
+    void KeepTileItemsOrigin(const std::shared_ptr<const model::TPosItemArray> &items,
+                             std::shared_ptr<const TTileListInputs> inputs);
     static std::vector<TTileItem> BuildTileItems(const TTileListInputs &in, const model::TPosItemArray &items);
     void TakeCategories(TCategoryChoice &&choice);
     TGridInputs GridInputs() const;
     static void LayListTiles(const TGridInputs &in, const model::TPosItemArray &items, TListTiles &tiles);
     void ShowItems(std::shared_ptr<const model::TPosItemArray> items, const std::shared_ptr<TListTiles> &tiles);
-    //! Takes away the tip that the items are loading once they are in.
+    //! The tip that the items are loading gives way to the default tip once they are in (the
+    //! tip line stays shown: hiding it would lay the screen out again, and the next scan's tip
+    //! would show it again).
     void ClearLoadingTip();
     //! The label numbers the shown lists' items use, kept for the lists they were read from.
     const std::unordered_set<std::string> &UsedLabels();
@@ -1144,5 +1155,9 @@ public:
 private:
     TSaleScreenModel &m_model;
 };
+
+//! How many times a tile list was built from a sellable list (for tests of when it is taken
+//! instead).
+int TileListBuilds();
 
 } // namespace sale

@@ -26,6 +26,7 @@
 #include "services/context/HostContext.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <unordered_map>
 #include <unordered_set>
@@ -250,6 +251,12 @@ bool GradePasses(const model::TPosItem &item,
     return true;
 }
 
+//! `held` remembers `list` itself (both none included).
+bool Remembers(const std::weak_ptr<const model::TPosItemArray> &held, const std::shared_ptr<const model::TPosItemArray> &list)
+{
+    return !held.owner_before(list) && !list.owner_before(held) && held.lock() == list;
+}
+
 //! The cached sellable list; while a fill builds it, none yet (the screen opens at once, a scan
 //! is served from the database, and the fill's end shows the list).
 std::shared_ptr<const model::TPosItemArray> CachedItemsUnlessFilling()
@@ -373,6 +380,17 @@ struct TSaleScreenModel::TTileListInputs
     bool NewItemCapture = false;
     int EnableKitItemQuery = 0;
     int ItemFilterType = 0;
+    //! The items' own tile order (the cached list read when the inputs were taken).
+    std::shared_ptr<const model::TPosItemArray> SortParam;
+
+    //! Tiles built from one set of inputs are those of the other (the log aside).
+    bool operator==(const TTileListInputs &o) const
+    {
+        return Branch == o.Branch && Machine == o.Machine && MachineNums == o.MachineNums && Excluded == o.Excluded
+               && LossReport == o.LossReport && NewItemCapture == o.NewItemCapture
+               && EnableKitItemQuery == o.EnableKitItemQuery && ItemFilterType == o.ItemFilterType
+               && SortParam == o.SortParam;
+    }
 };
 
 TSaleScreenModel::TTileListInputs TSaleScreenModel::TileListInputs() const
@@ -392,18 +410,43 @@ TSaleScreenModel::TTileListInputs TSaleScreenModel::TileListInputs() const
                         && (m_env.AIShowType == "AI上新模式" || m_env.AIShowType == "上新模式");
     in.EnableKitItemQuery = EnableKitItemQuery;
     in.ItemFilterType = ItemFilterType;
+    if (!in.Branch || in.Branch->BranchNum != 99)
+        in.SortParam = params::GetItemSortParam();
     return in;
+}
+
+void TSaleScreenModel::KeepTileItemsOrigin(const std::shared_ptr<const model::TPosItemArray> &items,
+                                           std::shared_ptr<const TTileListInputs> inputs)
+{
+    m_tileItemsOf = items;
+    m_tileItemsInputs = std::move(inputs);
 }
 
 void TSaleScreenModel::PrepareItemList()
 {
     if (!Items)
         return;
-    TileItems = BuildTileItems(TileListInputs(), *Items);
+    auto inputs = std::make_shared<const TTileListInputs>(TileListInputs());
+    // The tiles of this list and these inputs are in (the fill's worker built them, or the
+    // screen did a moment ago as it opened): sorting a catalogue again would only hold the screen.
+    if (m_tileItemsInputs && *m_tileItemsInputs == *inputs && Remembers(m_tileItemsOf, Items))
+        return;
+    TileItems = BuildTileItems(*inputs, *Items);
+    KeepTileItemsOrigin(Items, std::move(inputs));
+}
+
+namespace {
+std::atomic<int> g_tileListBuilds{0};
+} // namespace
+
+int TileListBuilds()
+{
+    return g_tileListBuilds.load();
 }
 
 std::vector<TTileItem> TSaleScreenModel::BuildTileItems(const TTileListInputs &in, const model::TPosItemArray &items)
 {
+    ++g_tileListBuilds;
     services::ILogContext &log = *in.Log;
     log.LogInfo("开始整理商品数据");
     const bool machine = in.Machine;
@@ -428,7 +471,7 @@ std::vector<TTileItem> TSaleScreenModel::BuildTileItems(const TTileListInputs &i
     }
     log.LogInfo("开始检测商品");
     std::unordered_map<int, int> sequences;
-    if (const auto sortParam = params::GetItemSortParam(); sortParam && sortParam->Count() > 0) {
+    if (const auto &sortParam = in.SortParam; sortParam && sortParam->Count() > 0) {
         log.LogInfo("开始检测排序商品");
         for (int i = 0; i < sortParam->Count(); ++i)
             if (const model::TPosItem *s = sortParam->GetItems(i))
@@ -555,7 +598,10 @@ TSaleScreenModel::ItemsShowing(std::shared_ptr<const model::TPosItemArray> items
             if (grids)
                 LayListTiles(*grids, *items, *tiles);
         }
-        return [this, items, tiles] { ShowItems(items, tiles); };
+        return [this, items, tiles, inputs] {
+            ShowItems(items, tiles);
+            KeepTileItemsOrigin(items, inputs);
+        };
     };
 }
 
@@ -624,11 +670,6 @@ bool SameGrids(const TSaleScreenModel::TGridInputs &a, const TSaleScreenModel::T
            && a.ItemRows == b.ItemRows && a.HideZeroPrice == b.HideZeroPrice && a.GradeDirectShow == b.GradeDirectShow;
 }
 
-//! `held` remembers `list` itself (both none included).
-bool Remembers(const std::weak_ptr<const model::TPosItemArray> &held, const std::shared_ptr<const model::TPosItemArray> &list)
-{
-    return !held.owner_before(list) && !list.owner_before(held) && held.lock() == list;
-}
 
 std::shared_ptr<const std::unordered_set<std::string>> UsedLabelSet(const model::TPosItemArray *machineItems,
                                                                     const model::TPosItemArray *items)
@@ -828,10 +869,8 @@ void TSaleScreenModel::ShowItems(std::shared_ptr<const model::TPosItemArray> ite
 void TSaleScreenModel::ClearLoadingTip()
 {
     // the items are in: the tip that said they were loading no longer holds
-    if (m_view.TipVisible && m_view.TipHtml == params::kItemsLoadingText && !params::ItemCacheFilling()) {
-        m_view.TipVisible = false;
-        m_view.TipHtml.clear();
-    }
+    if (m_view.TipVisible && m_view.TipHtml == params::kItemsLoadingText && !params::ItemCacheFilling())
+        m_view.TipHtml = DefaultTipText();
 }
 
 const std::unordered_set<std::string> &TSaleScreenModel::UsedLabels()
