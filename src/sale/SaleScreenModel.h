@@ -982,6 +982,9 @@ private:
     void ShowListInTiles();
     struct TTileListInputs;
     TTileListInputs TileListInputs() const;
+    //! The categories chosen with the tiles of a list off the screen thread, for the next load.
+    struct TChosenCategories;
+    std::shared_ptr<TChosenCategories> m_chosenCategories;
     //! The list and the inputs TileItems were built from (none: to be built).
     std::weak_ptr<const model::TPosItemArray> m_tileItemsOf;
     std::shared_ptr<const TTileListInputs> m_tileItemsInputs;

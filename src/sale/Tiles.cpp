@@ -352,11 +352,35 @@ TSaleScreenModel::TCategoryChoice ChooseCategories(services::ILogContext &log,
 
 } // namespace
 
+struct TSaleScreenModel::TChosenCategories
+{
+    std::weak_ptr<const model::TPosItemArray> Items;
+    std::shared_ptr<const model::TPosItemArray> Machine;
+    std::shared_ptr<model::TBranch> Branch;
+    TCategoryChoice Choice;
+};
+
+namespace {
+
+bool NoneOrEmpty(const model::TPosItemArray *list)
+{
+    return !list || list->Count() == 0;
+}
+
+} // namespace
+
 void TSaleScreenModel::LoadCategories()
 {
     // While the fill builds the list the categories cannot come from its items: every active
     // one is offered, and those of the items once the list is in.
     m_categoriesAwaitList = params::ItemCacheFilling();
+    // Chosen with the tiles of this list off the screen thread: taken once.
+    if (const auto chosen = std::exchange(m_chosenCategories, nullptr);
+        chosen && !m_categoriesAwaitList && Remembers(chosen->Items, Items) && chosen->Branch == params::CurrentBranch()
+        && (chosen->Machine == MachineItems || (NoneOrEmpty(chosen->Machine.get()) && NoneOrEmpty(MachineItems.get())))) {
+        TakeCategories(std::move(chosen->Choice));
+        return;
+    }
     TakeCategories(ChooseCategories(m_env.Session->Log(), MachineItems.get(), Items.get(), m_categoriesAwaitList));
 }
 
@@ -572,7 +596,10 @@ struct TSaleScreenModel::TListTiles
     //! What follows was laid out with the list, from `Inputs`.
     bool Laid = false;
     TGridInputs Inputs;
+    //! Chosen with the list (laid out or not), over `CategoriesOfMachine` as the terminal's items.
+    bool Chosen = false;
     TCategoryChoice Categories;
+    std::shared_ptr<const model::TPosItemArray> CategoriesOfMachine;
     std::shared_ptr<const std::unordered_set<std::string>> UsedLabels;
     //! The terminal's items the labels were read with.
     std::shared_ptr<const model::TPosItemArray> LabelsOfMachine;
@@ -582,6 +609,11 @@ struct TSaleScreenModel::TListTiles
     std::vector<TTileCell> Replaced;
 };
 
+namespace {
+std::shared_ptr<const std::unordered_set<std::string>> UsedLabelSet(const model::TPosItemArray *machineItems,
+                                                                    const model::TPosItemArray *items);
+} // namespace
+
 std::function<std::function<void()>()>
 TSaleScreenModel::ItemsShowing(std::shared_ptr<const model::TPosItemArray> items)
 {
@@ -589,18 +621,34 @@ TSaleScreenModel::ItemsShowing(std::shared_ptr<const model::TPosItemArray> items
     // The categories that waited for the fill's list are chosen from its items, and both grids
     // laid out over them, with its tiles: the screen thread then only swaps them in.
     std::shared_ptr<const TGridInputs> grids;
-    if (m_categoriesAwaitList && !params::ItemCacheFilling())
+    if (m_categoriesAwaitList)
         grids = std::make_shared<const TGridInputs>(GridInputs());
-    return [this, items = std::move(items), inputs, grids]() -> std::function<void()> {
+    return [this, items = std::move(items), inputs, grids, machine = MachineItems]() -> std::function<void()> {
         auto tiles = std::make_shared<TListTiles>();
         if (items) {
             tiles->Items = BuildTileItems(*inputs, *items);
-            if (grids)
+            if (grids) {
                 LayListTiles(*grids, *items, *tiles);
+            } else {
+                // the categories and labels a screen opened later takes with the tiles
+                tiles->Categories = ChooseCategories(*inputs->Log, machine.get(), items.get(), false);
+                tiles->LabelsOfMachine = params::GetCachePosMachineItems();
+                tiles->UsedLabels = UsedLabelSet(tiles->LabelsOfMachine.get(), items.get());
+            }
+            tiles->Chosen = true;
+            tiles->CategoriesOfMachine = grids ? grids->Machine : machine;
         }
         return [this, items, tiles, inputs] {
+            // the screen opened meanwhile on other inputs (the terminal's items): its own tiles
+            const bool same = *inputs == TileListInputs();
             ShowItems(items, tiles);
-            KeepTileItemsOrigin(items, inputs);
+            if (same) {
+                KeepTileItemsOrigin(items, inputs);
+            } else {
+                m_tileItemsInputs.reset();
+                PrepareItemList();
+                ShowListInTiles();
+            }
         };
     };
 }
@@ -861,6 +909,14 @@ void TSaleScreenModel::ShowItems(std::shared_ptr<const model::TPosItemArray> ite
         std::swap(ItemGrid, tiles->ItemGrid);
         LogShownItems(m_env.Session->Log(), ItemGrid, TileItems.size());
     } else {
+        if (tiles->Chosen) {
+            // kept for the categories' next load over this list (the screen opening on it)
+            m_chosenCategories = std::make_shared<TChosenCategories>(
+                TChosenCategories{Items, tiles->CategoriesOfMachine, params::CurrentBranch(), std::move(tiles->Categories)});
+            m_usedLabels = tiles->UsedLabels;
+            m_usedLabelsOfItems = Items;
+            m_usedLabelsOfMachine = tiles->LabelsOfMachine;
+        }
         ShowListInTiles();
     }
     Notify();

@@ -551,6 +551,14 @@ TEST_F(ItemCacheFillTest, AScreenOpenedAfterTheFillTakesTheWorkersTilesAndShowsT
     EXPECT_EQ(listed(*later), listed(own));
     EXPECT_EQ(shown(*later), shown(own));
     EXPECT_FALSE(shown(own).empty());
+    const auto categoryTiles = [](const sale::TSaleScreenModel &screen) {
+        std::vector<std::string> codes;
+        for (const sale::TTileCell &cell : screen.CategoryGrid.Cells)
+            codes.push_back(cell.Category ? cell.Category->PosItemCategoryCode : cell.LabelNum);
+        return codes;
+    };
+    EXPECT_EQ(categoryTiles(own), (std::vector<std::string>{"01"}));
+    EXPECT_EQ(categoryTiles(*later), categoryTiles(own)) << "the categories chosen with the worker's tiles";
     // another kit search than the worker's: built again
     changed->EnableKitItemQuery = 2;
     open(*changed);
