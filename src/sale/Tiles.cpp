@@ -206,6 +206,18 @@ bool HasText(const std::string &text, const std::string &part)
     return text.find(part) != std::string::npos;
 }
 
+//! Whether ","+part+"," stands in ","+list+",", without making either (asked once an item of a
+//! catalogue when a label tile is chosen).
+bool HasBetweenCommas(const std::string &list, const std::string &part)
+{
+    for (std::size_t at = list.find(part); at != std::string::npos; at = list.find(part, at + 1)) {
+        const std::size_t end = at + part.size();
+        if ((at == 0 || list[at - 1] == ',') && (end == list.size() || list[end] == ','))
+            return true;
+    }
+    return false;
+}
+
 std::unordered_set<int> NumbersOf(const model::TPosItemArray *items)
 {
     std::unordered_set<int> numbers;
@@ -823,8 +835,7 @@ TTileGrid LayItemGrid(const TSaleScreenModel::TGridInputs &in,
             if (item.ItemCategoryCode != category->PosItemCategoryCode)
                 continue;
         } else if (labelSelected && !keepSelection) {
-            const std::string labels = "," + item.ItemLabelNum + ",";
-            if (!HasText(labels, "," + selected->LabelNum + ","))
+            if (!HasBetweenCommas(item.ItemLabelNum, selected->LabelNum))
                 continue;
         } else if (!set.empty() && !set.count(item.ItemCategoryCode)) {
             continue;
