@@ -123,7 +123,7 @@ void RecalcPosOrderDetail(model::TPosOrderDetail &line, bool recalcMoney)
 {
     if (IsLeftWhole(line))
         return;
-    RecalcLine(line, recalcMoney, IsCutToFen(), [] { return params::IsWeighItemRound(); });
+    RecalcLine(line, recalcMoney, IsCutToFen(), [&line] { return params::IsWeighLineRound(line); });
 }
 
 void RecalcPosOrderDetail(model::TPosOrderDetail &line, bool recalcMoney, TLineMoneyRules &rules)
@@ -132,7 +132,9 @@ void RecalcPosOrderDetail(model::TPosOrderDetail &line, bool recalcMoney, TLineM
         return;
     if (!rules.CutToFen)
         rules.CutToFen = IsCutToFen();
-    RecalcLine(line, recalcMoney, *rules.CutToFen, [&rules] {
+    RecalcLine(line, recalcMoney, *rules.CutToFen, [&rules, &line] {
+        if (const std::optional<bool> till = params::TillLabelWeighRound(line))
+            return *till;
         if (!rules.WeighedRound)
             rules.WeighedRound = params::IsWeighItemRound();
         return *rules.WeighedRound;

@@ -15,7 +15,8 @@ struct TLineMoneyRules
 {
     //! Line money cut to the fen rather than rounded half up.
     std::optional<bool> CutToFen;
-    //! A weighed item's money rounded half up to the jiao.
+    //! A weighed item's money rounded half up to the jiao (the head office's switch; a
+    //! label-barcode line may have the till's own word).
     std::optional<bool> WeighedRound;
 };
 //! Recomputes the line in place as RecalcPosOrderDetail(line, recalcMoney) does, with the

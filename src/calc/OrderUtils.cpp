@@ -16,6 +16,7 @@
 #include "params/payment/PaymentTypes.h"
 #include "params/retail/ListGetters.h"
 #include "params/retail/ParamGetters.h"
+#include "params/switches/SaleSwitches.h"
 
 #include <algorithm>
 #include <cmath>
@@ -292,7 +293,6 @@ int FindMergeableSaleLine(const model::TPosOrder *order,
     const model::TPosOrderDetailArray *lines = order->PeekPosOrderDetailArray();
     if (!lines)
         return -1;
-    const std::string prefix = params::GetPosSaleParam()->PrefixOfWeightItem.substr(0, 2);
     for (int i = lines->Count() - 1; i >= 0; --i) {
         const model::TPosOrderDetail &line = *(*lines)[i];
         if (StateCode(line) != linestate::kSale)
@@ -304,10 +304,7 @@ int FindMergeableSaleLine(const model::TPosOrder *order,
             || line.OrderDetailPolicyPromotionMoneyFlag || line.OrderDetailPolicyPresentFlag
             || line.OrderDetailPolicyDiscountFlag || line.OrderDetailManualChanged)
             continue;
-        // A line from a weighed barcode carries the whole barcode as its serial number.
-        const std::string &serial = line.OrderDetailItemSerialNumber;
-        if (!prefix.empty() && serial.rfind(prefix, 0) == 0
-            && (serial.size() == 13 || serial.size() == 18))
+        if (params::IsLabelBarcodeLine(line))
             continue;
         if (line.OrderDetailPackageBar.empty() && line.DiscountCodeBarcode.empty()
             && line.OrderDetailPolicyFid.empty() && line.OrderDetailPolicyNo.empty()

@@ -152,7 +152,7 @@ void TSaleScreenModel::AddPosItem(const AddItemRequest &request)
             }
             if (params::IsItemSaleCeased(*combination)) {
                 prompt.message(core::Format("制单组合商品[%s]已停售，不允许销售！", combination->ItemName));
-                m_view.InputSelected = true;
+                OfferInputAgain();
                 return;
             }
         }

@@ -363,8 +363,9 @@ void TSaleScreenModel::Checkout(int kind)
             ReplaceCurrentOrder(SaveKeepingFields(*service, *m_current));
         static const core::SystemClock systemClock;
         const core::IClock &clock = m_env.Clock ? *m_env.Clock : static_cast<const core::IClock &>(systemClock);
-        calc::coupons::PlatformRedemptionContext context{*platforms, prompt, clock, session.BookCode(),
-                                                         session.BranchNum(), true, {}};
+        calc::coupons::PlatformRedemptionContext context{
+            *platforms, prompt, clock, session.BookCode(), session.BranchNum(),
+            calc::coupons::ShowsOrderRedemptionProgress(m_env.BroadcastRunning && m_env.BroadcastRunning()), {}};
         context.Trace = m_env.CouponTrace;
         std::string message, refused;
         if (!calc::coupons::RedeemOrderCoupons(*m_current, message, refused, true, context)) {

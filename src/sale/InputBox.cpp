@@ -262,6 +262,11 @@ void TSaleScreenModel::ActOk()
         if (route.Target != EInputTarget::FindDiscountCode)
             PendingDiscountCode.reset();
     }
+    // The one rule for every road the text took: an entry that left the box as it was refused
+    // it, whatever it showed (a message, a tip or nothing), and the text waits, selected, for
+    // the next scan to replace it.
+    if (TrimText(m_view.InputText) == text)
+        OfferInputAgain();
     Notify();
     FocusInput();
 }
@@ -284,8 +289,7 @@ void TSaleScreenModel::ActFindClientByBarcode()
     std::unique_ptr<model::TPosClient> client = FindClientPort ? FindClientPort(code) : nullptr;
     if (!client) {
         ShowTip(core::Format("会员卡条码为[%s]客户不存在", code));
-        m_view.InputSelected = true;
-        Notify();
+        OfferInputAgain();
         return;
     }
     order.ClientFid = client->ClientFid;
@@ -337,10 +341,7 @@ void TSaleScreenModel::EnterSearchedCode(const TCodeSearchEntry &entry)
         if (m_env.Beeper)
             m_env.Beeper->Beep(frequency, std::chrono::milliseconds(800));
     };
-    auto selectBox = [&] {
-        m_view.InputSelected = true;
-        Notify();
-    };
+    auto selectBox = [&] { OfferInputAgain(); };
     auto refuse = [&](const std::string &text) {
         if (entry.CloseOnlyRefusals)
             prompt.closeOnly(text);
@@ -615,8 +616,7 @@ void TSaleScreenModel::ActFindWeightItem()
 
     for (const std::string &code : SplitInputBoxCodes(text))
         if (!one(code)) {
-            m_view.InputSelected = true;
-            Notify();
+            OfferInputAgain();
             return;
         }
     m_view.InputText.clear();

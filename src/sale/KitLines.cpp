@@ -9,6 +9,7 @@
 #include "core/MoneyRound.h"
 #include "core/prompt/IPrompt.h"
 #include "model/StateOps.h"
+#include "model/runtime/CloneOf.h"
 #include "params/items/ItemCache.h"
 #include "params/items/ItemLookup.h"
 #include "params/items/ItemPrices.h"
@@ -192,11 +193,17 @@ bool TSaleScreenModel::PrepareKitAndLotLines(model::TPosOrder &order, bool fillE
                     components.push_back({component, detail->PackageItemDetailQty, false});
                 }
             } else {
-                const model::TPosItemKitArray *list = item->PeekPOSItemKitList();
-                std::unique_ptr<model::TPosItemKitArray> fetched;
+                // The line's own copy of its item holds the list the scan fetched; one fetched
+                // here is kept there too, so a later checkout of the line asks no server.
+                const model::TPosItemKitArray *list =
+                    ownItem ? lineItem->PeekPOSItemKitList() : item->PeekPOSItemKitList();
                 if ((!list || list->Count() == 0) && m_env.Remote) {
-                    fetched = m_env.Remote->RemoteFindPosItemKits(item->ItemNum);
-                    list = fetched.get();
+                    std::unique_ptr<model::TPosItemKitArray> fetched =
+                        m_env.Remote->RemoteFindPosItemKits(item->ItemNum);
+                    if (!ownItem)
+                        line->SetPosItem(model::CloneOf(*item));
+                    line->GetPosItem()->SetPOSItemKitList(std::move(fetched));
+                    list = line->PeekPosItem()->PeekPOSItemKitList();
                 }
                 for (int i = 0; list && i < list->Count(); ++i) {
                     const model::TPosItemKit *kit = list->GetItems(i);

@@ -441,6 +441,8 @@ void TSaleScreenModel::ActRemoveOrderDetail()
     order->UsedTicketNoDiscount = calc::IsMemberPriceExcluded(*order);
     if (order->UsedTicketNoDiscount != usedBefore)
         RepriceOrderLines(restoring);
+    // the tip of the entry before (the line's "商品[…]") speaks of a line that is gone
+    ShowDefaultTip();
     RefreshOrderView(order);
     ShowOrderSummary(order);
     FocusInput();

@@ -189,7 +189,7 @@ void TReturnSettlement::RestoreSalePrices(const model::TPosOrder &sale, model::T
         line.OrderDetailPaymentMoney = line.OrderDetailOriPaymentMoney;
         line.OrderDetailMoney = line.OrderDetailOriPaymentMoney;
         line.OrderDetailNotNeedCalc = true;
-        const char *unit = calc::IsWeightOrderDetail(line) && params::IsWeighItemRound() ? "角" : "分";
+        const char *unit = calc::IsWeightOrderDetail(line) && params::IsWeighLineRound(line) ? "角" : "分";
         if (line.OrderDetailOnlinePrice * line.OrderDetailAmount <= -0.001)
             line.OrderDetailDiscount =
                 -core::RoundMoney(mode, unit, std::fabs(line.OrderDetailAmount) * std::fabs(line.OrderDetailStdPrice))

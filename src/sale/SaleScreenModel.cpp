@@ -507,6 +507,10 @@ void TSaleScreenModel::RefreshOrderView(model::TPosOrder *order)
         RememberedCard.clear();
         m_view.Rows.clear();
         m_view.GridRowCount = 2;
+        // No order on the screen: the next one starts with an empty box, whatever a refused
+        // entry of the last one left there.
+        if (!order)
+            m_view.InputText.clear();
         m_view.SelectedRow = -1;
         m_env.Session->Memos().SaleFlags.PayBoxFacePayStarted = false;
         if (calc::HasCalcSession()) {
@@ -778,6 +782,14 @@ void TSaleScreenModel::FocusInput()
     } catch (...) {
         // The input box may be hidden or disabled: the focus simply stays where it is.
     }
+}
+
+void TSaleScreenModel::OfferInputAgain()
+{
+    m_view.InputSelected = true;
+    ++m_view.InputSelectRequests;
+    Notify();
+    FocusInput();
 }
 
 int TSaleScreenModel::CardType() const

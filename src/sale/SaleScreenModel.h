@@ -151,6 +151,8 @@ struct TSaleEnv
     std::function<std::shared_ptr<services::rpc::IPlatformCoupons>()> PlatformCoupons;
     //! Where the redeemed coupons are traced while their request is out; null: not kept.
     params::PendingDocumentStore *CouponTrace = nullptr;
+    //! The main window applies broadcast commands (the redemption shows no progress then).
+    std::function<bool()> BroadcastRunning;
     //! The main window's broadcast commands, run after a settled sale.
     std::function<void()> RunBroadcastCommands;
     //! Prints the stock-take grid as a receipt (stock-take mode's checkout).
@@ -286,6 +288,10 @@ struct TSaleViewState
     //! view selects it when this is set, or the model puts a new text while it is; the
     //! cashier's typing clears it.
     bool InputSelected = false;
+    //! Counts the times the box's text was asked to be selected again (OfferInputAgain): each
+    //! new count selects it, though the flag above was set already and a click elsewhere has
+    //! taken the selection away since.
+    unsigned InputSelectRequests = 0;
     bool WeighPanelVisible = false;
     //! Off in barcode-scale mode: the lines cannot be touched while labels are printed.
     bool LineGridEnabled = true;
@@ -380,6 +386,9 @@ public:
     bool CheckBranchCloseTime();
     //! The keyboard focus back to the input box (the view's; never fails).
     void FocusInput() override;
+    //! The box's text was refused: it is selected, with the focus there, for the next scan to
+    //! replace. Every refusal of what the box holds ends here, whichever road refused it.
+    void OfferInputAgain();
     //! The head panel: tenant and branch (the branch alone for some tenants).
     void ShowTillHeader();
     //! False, with the practice-mode tip, in practice mode.
@@ -1074,6 +1083,7 @@ private:
     void RerunLinePromotions();
 
     // Coupon entry.
+    //! The message, then the box offered again.
     void RefuseScannedCoupon(const std::string &text);
     //! A refused code: the beep (none for 0), the message or close-only message, the box text
     //! selected.

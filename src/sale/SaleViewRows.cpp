@@ -1,5 +1,6 @@
 #include "sale/SaleViewRows.h"
 
+#include "calc/LineKinds.h"
 #include "core/Format.h"
 #include "core/FormatFloat.h"
 #include "model/StateOps.h"
@@ -94,7 +95,7 @@ bool SameSource(const TDetailRowView::TSource &a, const TDetailRowView::TSource 
     return a.Built && b.Built && a.RowNumber == b.RowNumber && a.Amount == b.Amount && a.Assist == b.Assist &&
            a.Price == b.Price && a.ClientPrice == b.ClientPrice && a.Discount == b.Discount &&
            a.Payment == b.Payment && a.Jin == b.Jin && a.Weighed == b.Weighed && a.Returned == b.Returned &&
-           a.Cancelled == b.Cancelled && SameRules(a.Rules, b.Rules);
+           a.Cancelled == b.Cancelled && a.Coupon == b.Coupon && SameRules(a.Rules, b.Rules);
 }
 
 } // namespace
@@ -116,6 +117,7 @@ void BuildDetailRow(const model::TPosOrderDetail &line, int rowNumber, const TRo
     source.Weighed = facts.Weighed;
     source.Returned = state && model::StateContains(*state, model::PosOrderDetailStateReturn());
     source.Cancelled = state && model::StateContains(*state, model::PosOrderDetailStateCancel());
+    source.Coupon = calc::IsCouponLine(line);
     source.Rules = rules;
     if (SameSource(row.Source, source) && row.Cells[1] == facts.Name)
         return;
@@ -139,7 +141,8 @@ void BuildDetailRow(const model::TPosOrderDetail &line, int rowNumber, const TRo
     else
         row.Cells[3] = memo.Price(price(line.OrderDetailPrice), rules.ItemRoundToFen);
     row.Cells[4] = memo.Money(line.OrderDetailDiscount);
-    row.Cells[5] = memo.Money(line.OrderDetailPaymentMoney);
+    // a coupon's line takes its value off the order: its subtotal reads as the deduction it is
+    row.Cells[5] = memo.Money(source.Coupon ? 0.0 - line.OrderDetailPaymentMoney : line.OrderDetailPaymentMoney);
     if (source.Returned)
         row.QuantityColour = EQuantityColour::Red;
     else

@@ -67,6 +67,7 @@ struct TDetailRowView
         bool Weighed = false;
         bool Returned = false;
         bool Cancelled = false;
+        bool Coupon = false;
         TRowRules Rules;
     };
     TSource Source;

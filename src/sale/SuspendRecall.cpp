@@ -329,6 +329,9 @@ void TSaleScreenModel::RecallOrder()
         params::RemoveLapsedCouponLines(*order);
         m_current = std::move(order);
         OriginalOrder = nullptr;
+        // the tip of the order suspended before ("…挂单，开始新的交易。") no longer holds; the
+        // member's read below may show its own
+        ShowDefaultTip();
         RefreshOrderView(m_current.get());
         ForgetPendingPayment();
         if (m_current->InputCardType == 1) {

@@ -661,10 +661,21 @@ void TMainTimers::OnOrderCount(const TOrderCountReport &r)
         if (LastTotal >= 0 && LastTotal < r.Total) {
             frame->ShowOnlineOrderCount(r.Total);
             frame->ShowNewOrderMarquee();
+            bool selfPlayed = false;
             if (r.SelfService > LastSelf)
-                PlayVoicePrompt("newomsorderSelf.mp3");
-            if (r.Total - r.SelfService > LastDelivery)
-                PlayVoicePrompt("newomsordermix.mp3");
+                selfPlayed = PlayVoicePrompt("newomsorderSelf.mp3");
+            if (r.Total - r.SelfService > LastDelivery) {
+                // The two prompts would play over each other: the second follows 2 s after.
+                if (selfPlayed) {
+                    std::weak_ptr<bool> alive = m_alive;
+                    m_env.Scheduler->After(std::chrono::milliseconds(2000), [this, alive] {
+                        if (const auto a = alive.lock(); a && *a)
+                            PlayVoicePrompt("newomsordermix.mp3");
+                    });
+                } else {
+                    PlayVoicePrompt("newomsordermix.mp3");
+                }
+            }
             if (m_env.VoiceOptions.ForceShowPos)
                 frame->OpenOnlineOrders();
         }
@@ -686,10 +697,10 @@ void TMainTimers::OnOrderCount(const TOrderCountReport &r)
     }
 }
 
-void TMainTimers::PlayVoicePrompt(const std::string &fileName)
+bool TMainTimers::PlayVoicePrompt(const std::string &fileName)
 {
     if (!m_env.Voice)
-        return;
+        return false;
     const TVoiceOptions &o = m_env.VoiceOptions;
     int count = 1;
     if (fileName == "oms.mp3" || fileName == "newomsordermix.mp3")
@@ -701,14 +712,14 @@ void TMainTimers::PlayVoicePrompt(const std::string &fileName)
     else if (fileName == "abnormalOrder.mp3")
         count = o.TrainCount;
     if (count <= 0)
-        return;
+        return false;
     platform::IVoicePrompt &voice = *m_env.Voice;
     if (count == 3) {
         // The repeating reminder: one player at a time, until the online orders are opened.
         voice.KeepRepeating() = false;
         voice.KeepRepeating() = true;
         voice.PlayVoicePrompt(fileName);
-        return;
+        return true;
     }
     voice.PlayVoicePrompt(fileName);
     if (count > 1) {
@@ -718,6 +729,7 @@ void TMainTimers::PlayVoicePrompt(const std::string &fileName)
                                    [&voice, fileName] { voice.PlayVoicePrompt(fileName); });
         });
     }
+    return true;
 }
 
 void TMainTimers::ResetOrderCounts()

@@ -180,8 +180,9 @@ public:
     bool CountdownRunning() const { return m_countdown > 0; }
     void OrderCountTick();
     void OnOrderCount(const TOrderCountReport &report);
-    //! The voice rules: stream index, repeat counts and the repeating player.
-    void PlayVoicePrompt(const std::string &fileName);
+    //! The voice rules: stream index, repeat counts and the repeating player. False when the
+    //! file's repeat count (or a till without voice) plays nothing.
+    bool PlayVoicePrompt(const std::string &fileName);
     //! The remembered online-order counts (total, pick-up, delivery, refund, abnormal) set to 0:
     //! the online orders were seen.
     void ResetOrderCounts();

@@ -354,6 +354,7 @@ void TSaleFrameAdapter::EnsureModel()
         m_couponTrace = TillCouponTrace();
         m_env.CouponTrace = m_couponTrace.get();
         m_env.PlatformCoupons = [] { return TillPlatformCoupons(); };
+        m_env.BroadcastRunning = [] { return ItemBroadcastApplying(); };
         // The business server's rows of the returns of paid orders.
         m_env.ReturnLookups.FindOrderByPhone = [](const std::string &book, int branch, const std::string &phone,
                                                   core::TDateTime from, core::TDateTime to) {

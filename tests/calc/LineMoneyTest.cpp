@@ -2,7 +2,10 @@
 // of one line, as one case table, then the lines left whole and the standard money of an order.
 #include "CalcFixture.h"
 #include "calc/LineMoney.h"
+#include "calc/LineMoneyRules.h"
 #include "calc/OrderUtils.h"
+
+#include "support/DeviceSettings.h"
 
 #include <gtest/gtest.h>
 
@@ -63,6 +66,51 @@ TEST_P(LineMoneyCases, FormsTheLineMoney)
 
 INSTANTIATE_TEST_SUITE_P(Lines, LineMoneyCases, ::testing::ValuesIn(kLineCases),
                          [](const auto &row) { return std::string(row.param.name); });
+
+// The till's own switch rounds the lines of a scale's label barcode only; every other weighed
+// line follows the head office's switch. The plain recalculation and the one with its settings
+// read once agree.
+TEST_F(CalcTest, TheTillsWeighRoundDecidesOnlyLabelBarcodeLines)
+{
+    auto settings = std::make_shared<config::TRetailPosConfig>(testsupport::TempDeviceSettings());
+    state.PosSettings = settings;
+    Sale().PrefixOfWeightItem = "22";
+    model::TPosItem *item = AddItem(items, 10, "0010");
+    item->ItemWeightFlag = true;
+    item->ItemRegularPrice = 12.80;
+    PutCatalogue();
+    struct Case
+    {
+        const char *name;
+        const char *serial;
+        int tillOption;
+        bool headOffice;
+        double money;
+    };
+    const Case cases[] = {
+        {"a label, the till on", "2200100006530", 1, false, 8.40},
+        {"a label, the till off", "2200100006530", 2, true, 8.36},
+        {"a label, the till unset", "2200100006530", 0, true, 8.40},
+        {"an 18-character label, the till on", "220010000653012345", 1, false, 8.40},
+        {"weighed at the till, the till on", "6900000000010", 1, false, 8.36},
+        {"weighed at the till, the till off", "6900000000010", 2, true, 8.40},
+        {"too short for a label", "220010000653", 1, false, 8.36},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        settings->PosOption.BarEnableWeighRound = c.tillOption;
+        Sale().EnableWeighItemRound = c.headOffice;
+        model::TPosOrder order;
+        model::TPosOrderDetail &line = ItemLine(order, *item, 12.80, 0.653);
+        line.OrderDetailItemSerialNumber = c.serial;
+        RecalcPosOrderDetail(line, true);
+        EXPECT_DOUBLE_EQ(line.OrderDetailMoney, c.money);
+        line.OrderDetailMoney = 0;
+        TLineMoneyRules rules;
+        RecalcPosOrderDetail(line, true, rules);
+        EXPECT_DOUBLE_EQ(line.OrderDetailMoney, c.money) << "with the settings read once";
+    }
+}
 
 TEST_F(CalcTest, PresentLineDiscountsTheWholeStandardMoneyAndCostsItsGoods)
 {

@@ -430,6 +430,113 @@ TEST_F(MarketActionSendsTest, DepositAndNewCardCouponsGoToTheCard)
     EXPECT_EQ(card.PeekPresendTicketSendDetails()->GetItems(1)->TicketSendDetailPreOrderNo, "99");
 }
 
+// A reward that outgrows the pre-issued numbers goes on with the till's own numbers after the
+// day's counter, whatever it rewards; the counter then names the last number used, so the next
+// reward of the day issues none of them again. A deposit's and a new card's coupons advance the
+// till's numbers over the store's as well.
+TEST_F(MarketActionSendsTest, CouponsBeyondTheStoreNumbersContinueTheDaysCounter)
+{
+    struct Case
+    {
+        const char *name;
+        const char *type;
+        std::vector<std::string> first;
+        std::string counter;
+        std::string next;
+    };
+    const std::vector<Case> cases = {
+        {"a paid order", "POS消费赠券", {"S-1", "01070007", "01070008"}, "8", "01070009"},
+        {"a card deposit", "卡存款赠券", {"S-2", "01070008", "01070009"}, "9", "01070010"},
+        {"a new card", "开卡赠券", {"S-3", "01070008", "01070009"}, "9", "01070010"},
+    };
+    int storeNumber = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        actions.Clear();
+        Detail(Action(std::string("N") + std::to_string(storeNumber), c.type, 100), 0, 3);
+        PutActions();
+        model::TTicketStoreArray stored;
+        model::TTicketStore *store = stored.Add();
+        store->TicketPrintNum = "S-" + std::to_string(++storeNumber);
+        store->CreateTime = now;
+        local.SaveOrUpdateTicketStore("1001", "20260302", &stored);
+        orders->SaveOrUpdateTicketSendDetailBizdayKey("1001", 7, "20260302", "6");
+
+        const auto reward = [&] {
+            std::vector<std::string> numbers;
+            const model::TTicketSendDetailArray *sent = nullptr;
+            model::TCardDeposit deposit;
+            model::TCardUser card;
+            if (std::string(c.type) == "POS消费赠券") {
+                order.SetPresendTicketSendDetails(nullptr);
+                coupons::SendConsumeMarketTickets(order, context);
+                sent = order.PeekPresendTicketSendDetails();
+            } else if (std::string(c.type) == "卡存款赠券") {
+                deposit.DepositFid = "DF" + std::to_string(storeNumber);
+                deposit.DepositCustNum = 88;
+                deposit.DepositCash = 250;
+                coupons::SendDepositMarketTickets(deposit, context);
+                sent = deposit.PeekPresendTicketSendDetails();
+            } else {
+                card.CardUserNum = 99;
+                coupons::SendOpenCardMarketTickets(card, context);
+                sent = card.PeekPresendTicketSendDetails();
+            }
+            for (int i = 0; sent && i < sent->Count(); ++i)
+                numbers.push_back(sent->GetItems(i)->TicketSendDetailPrintNum);
+            return numbers;
+        };
+        EXPECT_EQ(reward(), c.first);
+        EXPECT_EQ(orders->GetTicketSendDetailBizdayKey("1001", 7, "20260302"), c.counter);
+        const std::vector<std::string> second = reward();
+        ASSERT_EQ(second.size(), 3u);
+        EXPECT_EQ(second.front(), c.next) << "the store is used up: the day's numbers go on";
+    }
+    jobs->WaitIdle();
+}
+
+// A reward whose every coupon comes out at a random value of nothing sends nothing, so it is
+// no grant: nothing is counted against the action's limits and no once-only mark is kept.
+TEST_F(MarketActionSendsTest, ARewardOfOnlyWorthlessCouponsIsNoGrant)
+{
+    Ticket("抵用券").TicketCategory = "购物抵用券";
+    PutTickets();
+    testsupport::LogCapture capture;
+    for (const char *type : {"POS消费赠券", "卡存款赠券"}) {
+        SCOPED_TRACE(type);
+        actions.Clear();
+        model::TMarketAction &action = Action(std::string("Z") + type, type, 100);
+        action.OnlyUseOnce = true;
+        action.OnlyCardUse = true;
+        action.GetPosActionParam()->ActionTotalLimit = 10;
+        model::TMarketActionDetail &worthless = Detail(action, 0, 2);
+        worthless.MarketActionDetailTypeName = "抵用券";
+        worthless.MarketActionDetailAutoValue = true;
+        worthless.MarketActionDetailValueMin = 0;
+        worthless.MarketActionDetailValueMax = 0;
+        PutActions();
+        Tenant().SetDataSet("actionAmounts", {{action.ActionId, {{"total", 0}}}});
+
+        model::TCardDeposit deposit;
+        deposit.DepositFid = "DZ";
+        deposit.DepositCustNum = 88;
+        deposit.DepositCash = 250;
+        order.SetPresendTicketSendDetails(nullptr);
+        if (std::string(type) == "POS消费赠券")
+            coupons::SendConsumeMarketTickets(order, context);
+        else
+            coupons::SendDepositMarketTickets(deposit, context);
+        EXPECT_EQ(SentCount(), 0);
+        EXPECT_EQ(deposit.PeekPresendTicketSendDetails(), nullptr);
+        EXPECT_EQ(Tenant().DataSet("actionAmounts")[action.ActionId]["total"], 0);
+    }
+    jobs->WaitIdle();
+    EXPECT_TRUE(capture.Contains("消费券随机金额为0，不赠券"));
+    EXPECT_EQ(Calls("BizJsonRPC.addActionAmount"), 0u);
+    EXPECT_TRUE(cache.values.empty()) << "no once-only mark";
+    EXPECT_EQ(Unsent(), 0);
+}
+
 TEST_F(MarketActionSendsTest, APromotedOrCheapenedLineCountsNotWhenPromotionsAreIgnored)
 {
     model::TMarketAction &action = Action("I1", "POS消费赠券", 200);

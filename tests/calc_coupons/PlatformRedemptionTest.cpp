@@ -3,10 +3,12 @@
 #include "CouponFixture.h"
 #include "calc/coupons/PlatformCouponTrace.h"
 #include "calc/coupons/PlatformRedemption.h"
+#include "model/StateOps.h"
 #include "params/documents/PendingDocumentStore.h"
 #include "services/rpc/PlatformCouponRpc.h"
 #include "support/DeviceFakes.h"
 #include "support/TempDir.h"
+#include "support/TillsWords.h"
 
 #include <gmock/gmock.h>
 
@@ -80,6 +82,12 @@ protected:
     //! The login's resolve of the traced coupons; `sold`: the till's database holds the order.
     void ResolveTraced(bool sold)
     {
+        ResolveTraced([sold](const std::string &, const std::string &) { return sold; }, {});
+    }
+    //! The same, with the till's reading of the order as stored.
+    void ResolveTraced(std::function<bool(const std::string &, const std::string &)> soldWith,
+                       std::function<bool(const std::string &)> settled)
+    {
         coupons::TPlatformCouponRoadParts parts;
         parts.Store = [this] { return std::make_unique<params::PendingDocumentStore>(config::AppPaths(dir.Path()), clock); };
         parts.Remote = [this] {
@@ -87,7 +95,8 @@ protected:
         };
         parts.BookCode = [] { return std::string("4020"); };
         parts.BranchNum = [] { return 5; };
-        parts.SoldWith = [sold](const std::string &, const std::string &) { return sold; };
+        parts.SoldWith = std::move(soldWith);
+        parts.Settled = std::move(settled);
         coupons::PlatformCouponsRoad(parts).Resolve();
     }
 
@@ -207,13 +216,18 @@ TEST_F(PlatformRedemptionTest, ACouponThePlatformNoLongerAcceptsStopsTheCheckout
     EXPECT_EQ(used.OrderDetailCouponState, -1);
     EXPECT_EQ(Calls("BizJsonRPC.consumeTicket"), 0u);
 
-    // A check that fails stops the redemption with the server's words.
+    // A check that fails stops the redemption with the server's words, never the transport's.
     used.OrderDetailCouponState = 1;
     refused.clear();
-    server.PlanFault("BizJsonRPC.checkTicket", fakecenter::TenantFault{});
+    fakecenter::TenantFault busy;
+    busy.Message = "券服务繁忙";
+    server.PlanFault("BizJsonRPC.checkTicket", busy);
     EXPECT_FALSE(Redeem());
-    EXPECT_EQ(message, "券核销失败，请重试！错误信息：3 : msg");
+    EXPECT_EQ(message, "券核销失败，请重试！错误信息：3 : 券服务繁忙");
     EXPECT_EQ(refused, "");
+    server.PlanFault("BizJsonRPC.checkTicket", {fakecenter::TenantFault::Kind::DropConnection});
+    EXPECT_FALSE(Redeem());
+    EXPECT_EQ(message, "券核销失败，请重试！错误信息：网络请求繁忙，请稍后再试！");
 
     // No valid coupon line at all: false without a message or a call.
     model::TPosOrder empty;
@@ -256,13 +270,16 @@ TEST_F(PlatformRedemptionTest, ALostDouyinAnswerIsCheckedAgainBeforeItIsReported
             EXPECT_EQ(message, "券核销失败，请重试！");
     }
 
-    // Another platform's failure is reported at once with the server's words.
+    // Another platform's refusal is read back the same way, then reported with the server's words.
     order.GetPosOrderDetailArray()->Clear();
     AddCoupons({{"M9", "美团"}});
     Platform("M9", "美团", "M");
-    server.PlanFault("BizJsonRPC.consumeTicket", fakecenter::TenantFault{});
+    fakecenter::TenantFault busy;
+    busy.Message = "券服务繁忙";
+    server.PlanFault("BizJsonRPC.consumeTicket", busy);
     EXPECT_FALSE(Redeem());
-    EXPECT_EQ(message, "券核销失败，请重试！错误信息：3 : msg ！");
+    EXPECT_EQ(message, "券核销失败，请重试！错误信息：3 : 券服务繁忙");
+    EXPECT_TRUE(Traced().empty());
 }
 
 TEST_F(PlatformRedemptionTest, AnswersWithoutDetailsAndWalletCouponsOneByOne)
@@ -334,10 +351,16 @@ TEST_F(PlatformRedemptionTest, DepositCouponsAreRedeemedByBatchAndWrittenOnTheDe
     EXPECT_TRUE(capture.Contains("开始核销券:D-1"));
     EXPECT_TRUE(capture.Contains("完成核销券"));
 
-    // Coupons redeemed already are refused at the check.
-    EXPECT_FALSE(coupons::RedeemDepositCoupons(entries, deposit, message, ctx));
+    // The same deposit run again finds its batch redeemed under its own number by the check and
+    // sends it no more (the wallet coupon, which has no check, goes again under that number and is
+    // found its own); another deposit is refused them at the check.
+    EXPECT_TRUE(coupons::RedeemDepositCoupons(entries, deposit, message, ctx)) << message;
+    EXPECT_EQ(Calls("BizJsonRPC.consumeTicket"), 3u);
+    model::TCardDeposit other;
+    other.DepositFid = "D-2";
+    EXPECT_FALSE(coupons::RedeemDepositCoupons(entries, other, message, ctx));
     EXPECT_EQ(message, "券核销失败，消费券已核销，请删除对应的券！");
-    EXPECT_EQ(Calls("BizJsonRPC.consumeTicket"), 2u);
+    EXPECT_EQ(Calls("BizJsonRPC.consumeTicket"), 3u);
 }
 
 TEST_F(PlatformRedemptionTest, AWalletCouponWhoseReplyWasLostIsTracedAndTheResendUnderItsNumberCompletesIt)
@@ -350,7 +373,8 @@ TEST_F(PlatformRedemptionTest, AWalletCouponWhoseReplyWasLostIsTracedAndTheResen
     server.PlanFault("BizJsonRPC.consumeTicket", lost);
 
     EXPECT_FALSE(Redeem());
-    EXPECT_THAT(message, ::testing::StartsWith("券核销失败，请重试！错误信息："));
+    EXPECT_EQ(message, "支付宝券[Z1]核销结果未确认，单号[5-0001-Z1]金额[10.00]，请勿删除此券：再次结算时系统先向平台核实！")
+        << "named with its number and value, in the till's words";
     EXPECT_EQ(Coupon("Z1").value("relateOrderNo", ""), "5-0001") << "the platform spent it";
     EXPECT_EQ(Traced(), (std::vector<std::string>{"platformCoupon:5-0001-Z1|unknown"}))
         << "a redemption whose reply was lost is kept under the order's number";
@@ -411,6 +435,175 @@ TEST_F(PlatformRedemptionTest, TheLoginReadsEveryTracedCouponBackAndGivesBackOne
         EXPECT_EQ(Traced().size(), c.tracedAfter ? 1u : 0u);
         trace.Remove(coupons::kPlatformRedemptionKind, "5-0001-Z1");
     }
+}
+
+TEST_F(PlatformRedemptionTest, ALostReplyOfEveryPlatformIsReadBackBeforeTheCashierIsTold)
+{
+    using K = fakecenter::TenantFault::Kind;
+    struct Case
+    {
+        const char *name;
+        const char *platform;
+        K fault;
+        bool carriedOut; // the platform redeemed the coupon before the reply was lost
+        const char *told;
+    };
+    for (const Case c : {Case{"美团, reply dropped after the redemption", "美团", K::DropBeforeReply, true, ""},
+                         Case{"美团, the gateway's 502 in place of the redemption", "美团", K::Http502, false,
+                              "券核销失败，请重试！"},
+                         Case{"快手, reply cut", "快手", K::CutBody, true, ""},
+                         Case{"抖音V2, reply dropped", "抖音V2", K::DropBeforeReply, true, ""}}) {
+        SCOPED_TRACE(c.name);
+        order.GetPosOrderDetailArray()->Clear();
+        Tenant().SetDataSet("platformCoupons", json::array());
+        server.ClearFaults();
+        refused.clear();
+        AddCoupons({{"MT0000000001", c.platform}});
+        model::TPosOrderDetail &line = Platform("MT0000000001", c.platform, "U1");
+        fakecenter::TenantFault lost{c.fault};
+        lost.AfterEffect = c.carriedOut;
+        server.PlanFault("BizJsonRPC.consumeTicket", lost);
+        const std::size_t sent = Calls("BizJsonRPC.consumeTicket");
+
+        EXPECT_EQ(Redeem(), c.carriedOut) << message;
+        EXPECT_EQ(message, c.told);
+        EXPECT_TRUE(Traced().empty()) << "the read-back settled it";
+        EXPECT_EQ(Calls("BizJsonRPC.consumeTicket") - sent, 1u);
+        if (c.carriedOut) {
+            EXPECT_EQ(line.OrderDetailCouponState, 0);
+            EXPECT_EQ(line.OrderDetailMemo, std::string(c.platform) + "[PMT0000000001]");
+            continue;
+        }
+        // proven usable: the coupon stays on the order and a second settlement redeems it
+        EXPECT_EQ(line.OrderDetailCouponState, 1);
+        ASSERT_TRUE(Redeem()) << message;
+        EXPECT_EQ(Calls("BizJsonRPC.consumeTicket") - sent, 2u);
+        EXPECT_EQ(Coupon("MT0000000001").value("relateOrderNo", ""), "5-0001");
+    }
+}
+
+TEST_F(PlatformRedemptionTest, ACouponWhoseRedemptionNobodyCanTellIsNeverCalledUsedAndTheRetryFindsItTheOrdersOwn)
+{
+    // 美团, the redemption carried out and its reply lost, and the read-back's check lost too
+    AddCoupons({{"MT0000000001", "美团"}});
+    model::TPosOrderDetail &line = Platform("MT0000000001", "美团", "MT-ORDER");
+    fakecenter::TenantFault lost{fakecenter::TenantFault::Kind::DropBeforeReply};
+    lost.AfterEffect = true;
+    server.PlanFault("BizJsonRPC.consumeTicket", lost);
+    fakecenter::TenantFault checkLost{fakecenter::TenantFault::Kind::DropConnection};
+    checkLost.AfterCalls = 1; // the pre-check answers, the read-back does not
+    server.PlanFault("BizJsonRPC.checkTicket", checkLost);
+
+    EXPECT_FALSE(Redeem());
+    const std::string unknown =
+        "美团券[MT0000000001]核销结果未确认，单号[5-0001-MT0000000001]金额[10.00]，请勿删除此券：再次结算时系统先向平台核实！";
+    EXPECT_EQ(message, unknown);
+    EXPECT_FALSE(testsupport::HasLatinWord(message)) << message;
+    EXPECT_EQ(refused, "") << "a coupon nobody can tell is not refused";
+    EXPECT_EQ(line.OrderDetailCouponState, 1);
+    EXPECT_EQ(Traced(), (std::vector<std::string>{"platformCoupon:5-0001-MT0000000001|unknown"}));
+
+    // the retry while the check still cannot answer: told again, never "used, delete it"
+    server.PlanFault("BizJsonRPC.checkTicket", {fakecenter::TenantFault::Kind::Http502});
+    EXPECT_FALSE(Redeem());
+    EXPECT_EQ(message, unknown);
+    EXPECT_EQ(Traced().size(), 1u);
+
+    // the retry: the check names this very order, which proves the till's own redemption
+    ASSERT_TRUE(Redeem()) << message;
+    EXPECT_EQ(Calls("BizJsonRPC.consumeTicket"), 1u) << "never sent again";
+    EXPECT_EQ(line.OrderDetailCouponState, 0);
+    EXPECT_EQ(line.OrderDetailMemo, "美团[PMT0000000001]");
+    EXPECT_EQ(line.OrderDetailItemSerialNumber, "MT0000000001");
+    EXPECT_TRUE(Traced().empty());
+    EXPECT_THAT(operationLogs, ::testing::ElementsAre("核销电子券|5-0001|PMT0000000001"));
+}
+
+TEST_F(PlatformRedemptionTest, TheCheckTellsTheOrdersOwnRedemptionFromAnothersWhateverTheTraceHolds)
+{
+    struct Case
+    {
+        const char *name;
+        const char *holder; // the order the platform holds the coupon spent for
+        bool traced;        // an earlier send of this order left its trace
+        bool redeemed;
+    };
+    for (const Case c : {Case{"this order, traced", "5-0001", true, true},
+                         Case{"this order, no trace (an older till's send)", "5-0001", false, true},
+                         Case{"another order, traced", "5-0999", true, false},
+                         Case{"another order", "5-0999", false, false}}) {
+        SCOPED_TRACE(c.name);
+        order.GetPosOrderDetailArray()->Clear();
+        refused.clear();
+        Tenant().SetDataSet("platformCoupons",
+                            json::array({{{"code", "MT0000000001"}, {"platform", "美团"}, {"relateOrderNo", c.holder}}}));
+        if (c.traced)
+            trace.Put(coupons::kPlatformRedemptionKind, "5-0001-MT0000000001",
+                      {{"relateOrderNo", "5-0001"}, {"ticketPrintNum", "MT0000000001"}, {"teamType", "美团"}},
+                      params::PendingDocumentStore::kUnknown);
+        model::TPosOrderDetail &line = Platform("MT0000000001", "美团", "U1");
+        const std::size_t sent = Calls("BizJsonRPC.consumeTicket");
+
+        EXPECT_EQ(Redeem(), c.redeemed) << message;
+        EXPECT_EQ(Calls("BizJsonRPC.consumeTicket"), sent) << "nothing sent";
+        EXPECT_TRUE(Traced().empty());
+        EXPECT_EQ(line.OrderDetailCouponState, c.redeemed ? 0 : -1);
+        EXPECT_EQ(message, c.redeemed ? "" : "券核销失败，消费券已核销，请删除对应的券！");
+        EXPECT_EQ(refused, c.redeemed ? "" : "MT0000000001");
+    }
+}
+
+TEST_F(PlatformRedemptionTest, TheLoginReadsTheOrderAsStoredAndASettledSaleKeepsItsCoupon)
+{
+    struct Case
+    {
+        const char *name;
+        bool settled;
+        bool couponOnIt;   // the stored sale holds the coupon line (not marked redeemed)
+        bool spentAfter;   // the redemption stands
+        const char *logged;
+    };
+    for (const Case c : {Case{"settled with the coupon", true, true, true, ""},
+                         Case{"settled, the coupon taken off", true, false, false, "单据结算未用此券"},
+                         Case{"never settled", false, true, false, "单据未结算"}}) {
+        SCOPED_TRACE(c.name);
+        Tenant().SetDataSet("platformCoupons",
+                            json::array({{{"code", "MT0000000001"}, {"platform", "美团"}, {"relateOrderNo", "5-0001"}}}));
+        trace.Put(coupons::kPlatformRedemptionKind, "5-0001-MT0000000001",
+                  {{"relateOrderNo", "5-0001"}, {"ticketPrintNum", "MT0000000001"}, {"teamType", "美团"},
+                   {"grouponType", 3}, {"couponMoney", 10}},
+                  params::PendingDocumentStore::kUnknown);
+        model::TPosOrder stored;
+        stored.OrderNo = "5-0001";
+        if (c.settled)
+            stored.SetOrderState(model::CopyState(model::PosOrderStateCompleted()));
+        if (c.couponOnIt) {
+            model::TPosOrderDetail &line = CouponLine(stored, "团购券", 10);
+            line.OrderDetailTicketUuid = "MT0000000001";
+            line.OrderDetailMemo = "美团";
+            line.OrderDetailCouponState = 1;
+        }
+        testsupport::LogCapture capture;
+        ResolveTraced(
+            [&stored](const std::string &, const std::string &code) {
+                return coupons::OrderHoldsRedeemedCoupon(stored, code) || coupons::OrderSettledWithCoupon(stored, code);
+            },
+            [&stored](const std::string &) { return coupons::OrderStoredSettled(stored); });
+        EXPECT_EQ(Coupon("MT0000000001").value("relateOrderNo", "") == "5-0001", c.spentAfter);
+        EXPECT_TRUE(Traced().empty());
+        if (*c.logged)
+            EXPECT_TRUE(capture.Contains(c.logged)) << capture.Text();
+        if (c.settled)
+            EXPECT_FALSE(capture.Contains("单据未结算")) << "a settled sale is never called unsettled";
+    }
+}
+
+TEST_F(PlatformRedemptionTest, AnOrdersRedemptionShowsNoProgressWindowWhileBroadcastsRunOrForACardPayDiscountTenant)
+{
+    EXPECT_TRUE(coupons::ShowsOrderRedemptionProgress(false));
+    EXPECT_FALSE(coupons::ShowsOrderRedemptionProgress(true)) << "the main window applies broadcast commands";
+    tenants.Set(config::tenantlist::CardPayDiscount, {"4020"});
+    EXPECT_FALSE(coupons::ShowsOrderRedemptionProgress(false)) << "a tenant of the card-payment discount";
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "OkPrompt.h"
 #include "PostingFixture.h"
 #include "params/members/MemberPoints.h"
+#include "params/money/MoneyClosing.h"
 #include "LoopbackCaller.h"
 #include "services/jsonrpc/LoopbackHelpers.h"
 #include "services/rpc/MemberRpcService.h"
@@ -154,7 +155,8 @@ TEST_F(PointPostingsTest, PointPaymentsGoToTheMemberCentreOrThePartnerProgramme)
 TEST_F(PointPostingsTest, FailedUploadsAreTriedAgainWithTheirWaitsAndThenOnlyLogged)
 {
     // The partner programme's refusal, by an error object or by its own answer: sent once, logged,
-    // its entry closed.
+    // and kept open as refused: the sale holds its "积分抵扣" tender as paid (what a person does
+    // with it is the test of the refusals below).
     server.PlanFault("payPointV2", {TenantFault::Kind::ErrorWithCode, 500, "平台维护"});
     model::TPosOrder &sale = Order("41", 10);
     Pay(sale, "积分抵扣", 20);
@@ -165,8 +167,11 @@ TEST_F(PointPostingsTest, FailedUploadsAreTriedAgainWithTheirWaitsAndThenOnlyLog
     EXPECT_TRUE(coreLog.Contains("积分抵扣[5-0100]金额[20.00]合作方未受理："));
     EXPECT_FALSE(coreLog.Contains("上传成功"));
     EXPECT_TRUE(waits->Waits().empty());
-    EXPECT_TRUE(pointJournal.Files().empty()) << "a refused deduction is closed";
+    ASSERT_EQ(pointJournal.FilesOf(params::kPartnerPointsJournalKind).size(), 1u) << "a refused deduction stays open";
+    EXPECT_EQ(params::TMoneyJournal::Read(pointJournal.FilesOf(params::kPartnerPointsJournalKind).front()).Stage,
+              params::TMoneyStage::Refused);
     EXPECT_EQ(Tenant().Ledger("partnerPoints").Count("deduction"), 0u);
+    std::filesystem::remove(pointJournal.FilesOf(params::kPartnerPointsJournalKind).front());
 
     // The member centre's points: the centre's refusal ends the posting at once (sent again under
     // its number it would change nothing); a reply that proves nothing is sent again under the
@@ -215,7 +220,23 @@ TEST_F(PointPostingsTest, APartnerRequestIsSentAgainOnlyWhileItProvablyNeverLeft
     Finish();
     EXPECT_TRUE(coreLog.Contains("[5-0100]第[3]次上传失败"));
     EXPECT_THAT(waits->Waits(), ElementsAre(1000, 1000)) << "no wait after the last attempt";
-    EXPECT_TRUE(pointJournal.Files().empty()) << "nothing can have moved";
+    // nothing can have moved at the programme, but the sale holds its tender paid: the deduction is
+    // still owed, kept as never sent, and the login sends it
+    ASSERT_EQ(pointJournal.Files().size(), 1u) << "the deduction owed was dropped";
+    EXPECT_EQ(params::TMoneyJournal::Read(pointJournal.Files().front()).Stage, params::TMoneyStage::Numbered);
+    EXPECT_EQ(Tenant().Ledger("partnerPoints").Count("deduction"), 0u);
+    checkouttest::OkPrompt cashier;
+    params::RegisterPartnerPointsRecovery([&nowhere] { return services::rpc::CoGiftRpcService::Create(nowhere); });
+    EXPECT_EQ(params::ResolveAllMoneyRoads(pointJournal, &cashier).Pending, 1) << "still unreachable: still owed";
+    EXPECT_THAT(cashier.Shown().back(), HasSubstr("[积分抵扣]单号[5-0100]金额[20.00]"));
+    params::RegisterPartnerPointsRecovery(partner);
+    const params::TMoneySummary sent = params::ResolveAllMoneyRoads(pointJournal, &cashier);
+    EXPECT_EQ(sent.Pending, 0);
+    EXPECT_THAT(sent.CompletedText, HasSubstr("[积分抵扣]单号[5-0100]金额[20.00]"));
+    EXPECT_TRUE(pointJournal.Files().empty());
+    EXPECT_EQ(Tenant().Ledger("partnerPoints").Count("deduction"), 1u);
+    params::UnregisterPartnerPointsRecovery();
+    Tenant().Ledger("partnerPoints").Clear();
 
     clients.Partner = partner;
     for (const bool refund : {false, true}) {
@@ -223,10 +244,11 @@ TEST_F(PointPostingsTest, APartnerRequestIsSentAgainOnlyWhileItProvablyNeverLeft
         TenantFault lost{TenantFault::Kind::DropBeforeReply};
         lost.AfterEffect = true;
         const char *method = refund ? "refundPointV2" : "payPointV2";
+        const std::size_t before = server.JournalOf(method).size();
         server.PlanFault(method, lost);
         params::PostOrderPointPayments(sale, refund, Ports());
         Finish();
-        EXPECT_EQ(server.JournalOf(method).size(), 1u) << "never sent again after its reply was lost";
+        EXPECT_EQ(server.JournalOf(method).size(), before + 1) << "never sent again after its reply was lost";
         EXPECT_EQ(Tenant().Ledger("partnerPoints").Count(refund ? "refund" : "deduction"), 1u);
         const std::string number = refund ? "5-0100C" : "5-0100";
         const auto file = pointJournal.FileOf(params::kPartnerPointsJournalKind, number);
@@ -239,7 +261,7 @@ TEST_F(PointPostingsTest, APartnerRequestIsSentAgainOnlyWhileItProvablyNeverLeft
         // posted again while that send is open: nothing goes
         params::PostOrderPointPayments(sale, refund, Ports());
         Finish();
-        EXPECT_EQ(server.JournalOf(method).size(), 1u);
+        EXPECT_EQ(server.JournalOf(method).size(), before + 1);
     }
 }
 
@@ -320,6 +342,182 @@ TEST_F(PointPostingsTest, ALostReplyIsSentAgainUnderItsNumberAndTheCentresDuplic
     EXPECT_TRUE(coreLog.Contains("积分单据[5-0400]已入账：积分[50]"));
     EXPECT_TRUE(pointJournal.Files().empty());
     EXPECT_EQ(Tenant().Ledger("points").Find("earned", "5-0400")->Fen, 5000);
+}
+
+//! The member centre's address as the till knows it: nothing accepting there (a request never
+//! leaves the till), or the centre again.
+void CutOffTheCentre(LoopbackCaller &callers, int port)
+{
+    callers.caller.Update([port](services::TJsonCallerSettings &settings) { settings.Port = port; });
+}
+
+//! A send whose outcome is not known (its reply lost after the centre booked it, or before), and
+//! then the network down: the job's resends and the login's never leave the till, and prove nothing
+//! of that send, which stays open, named, until the centre answers; the same movement whose first
+//! sends never left at all is still owed, and the login posts it.
+TEST_F(PointPostingsTest, AResendThatNeverLeavesTheTillLeavesTheEarlierSendOpen)
+{
+    checkouttest::OkPrompt cashier;
+    params::RegisterSalePointsRecovery([this] { return services::rpc::CoMemberRpcService::Create(*callers); });
+    const int closed = services::testing::ClosedLoopbackPort();
+    struct Case
+    {
+        const char *name;
+        bool earned;
+        std::optional<TenantFault::Kind> firstSend; // none: the network is down from the first send
+        bool booked;
+    };
+    const Case cases[] = {
+        {"points earned, booked and the reply lost", true, TenantFault::Kind::DropBeforeReply, true},
+        {"points paid with, booked and the reply lost", false, TenantFault::Kind::DropBeforeReply, true},
+        {"points earned, a 502 before the booking", true, TenantFault::Kind::Http502, false},
+        {"points paid with, never sent at all", false, std::nullopt, false},
+    };
+    int order = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        model::TPosOrder &sale = Order("41", 30);
+        sale.OrderNo = "5-05" + std::to_string(++order);
+        if (!c.earned)
+            Pay(sale, "积分消费", 3, 300);
+        const std::string number = c.earned ? sale.OrderNo : sale.OrderNo + "C";
+        const char *kind = c.earned ? "earned" : "spent";
+        if (c.firstSend) {
+            TenantFault fault{*c.firstSend};
+            fault.AfterEffect = c.booked;
+            server.PlanFault("CustomerRPC.addPoint", fault);
+            // the network goes down while the job waits for its next attempt
+            waits->AtEveryWait([this, closed] { CutOffTheCentre(*callers, closed); });
+        } else {
+            CutOffTheCentre(*callers, closed);
+        }
+        const std::size_t sent = Calls("CustomerRPC.addPoint");
+        if (c.earned)
+            params::PostOrderPointsToCustomer(sale, false, "", Ports());
+        else
+            params::PostOrderPointPayments(sale, false, Ports());
+        Finish();
+        waits->AtEveryWait({});
+        EXPECT_EQ(Calls("CustomerRPC.addPoint"), sent + (c.firstSend ? 1 : 0)) << "only the first send reached it";
+        const auto file = pointJournal.FileOf(params::kSalePointsJournalKind, number);
+        ASSERT_TRUE(std::filesystem::exists(file)) << "closed by a resend that never left the till";
+        EXPECT_EQ(params::TMoneyJournal::Read(file).Stage,
+                  c.firstSend ? params::TMoneyStage::Unknown : params::TMoneyStage::Numbered);
+
+        // a login with the network still down: nothing learnt, nothing closed, the posting named
+        params::TMoneySummary down = params::ResolveAllMoneyRoads(pointJournal, &cashier);
+        EXPECT_EQ(down.Pending, 1);
+        ASSERT_TRUE(std::filesystem::exists(file)) << "closed by the login's resend that never left the till";
+        EXPECT_THAT(cashier.Shown().back(), HasSubstr("单号[" + number + "]积分[" + (c.earned ? "30" : "300") + ".00]"));
+
+        // the centre reached again: its duplicate answer or its booking settles it, once
+        CutOffTheCentre(*callers, center.Port());
+        params::TMoneySummary up = params::ResolveAllMoneyRoads(pointJournal, &cashier);
+        EXPECT_EQ(up.Pending, 0);
+        EXPECT_FALSE(std::filesystem::exists(file));
+        EXPECT_THAT(up.CompletedText, HasSubstr("单号[" + number + "]"));
+        const auto booked = Tenant().Ledger("points").Find(kind, number);
+        ASSERT_TRUE(booked.has_value());
+        EXPECT_EQ(booked->Fen, c.earned ? 3000 : 30000);
+        EXPECT_EQ(coreLog.Count("积分单据[" + number + "]已入账"), 1u);
+    }
+    params::UnregisterSalePointsRecovery();
+}
+
+//! A refusal of points the sale took as money (the partner programme's deduction or refund, the
+//! member centre's "积分消费"), and the centre's duplicate answer to the first send of one (its
+//! number is another movement's): the sale holds the tender paid and the peer took nothing, so the
+//! posting stays open as refused, named with its number and amount at every login under a heading
+//! of its own, never sent again by itself, until a person closes it; a transport's refusal, no word
+//! of the peer, is not believed.
+TEST_F(PointPostingsTest, ARefusalAfterTheSaleTookThePointsStaysOpenNamedUntilAPersonSettlesIt)
+{
+    checkouttest::OkPrompt cashier;
+    params::RegisterSalePointsRecovery([this] { return services::rpc::CoMemberRpcService::Create(*callers); });
+    params::RegisterPartnerPointsRecovery(clients.Partner);
+    struct Case
+    {
+        const char *name;
+        const char *tender;
+        bool isReturn;
+        const char *method;
+        TenantFault fault;
+        bool anotherHoldsTheNumber;
+        const char *number;
+        const char *line;
+    };
+    const Case cases[] = {
+        {"the programme refuses a deduction", "积分抵扣", false, "payPointV2", {TenantFault::Kind::ErrorWithCode, 3, "积分不足"},
+         false, "5-0600", "[积分抵扣]单号[5-0600]金额[20.00]"},
+        {"the programme refuses a deduction's refund", "积分抵扣", true, "refundPointV2",
+         {TenantFault::Kind::ErrorWithCode, 3, "订单不存在"}, false, "5-0601C", "[积分抵扣退款]单号[5-0601C]金额[20.00]"},
+        {"the centre refuses points paid with", "积分消费", false, "CustomerRPC.addPoint",
+         {TenantFault::Kind::ErrorWithCode, 3, "会员已冻结"}, false, "5-0602C", "[销售积分]单号[5-0602C]积分[300.00]"},
+        {"the centre's duplicate answer to the first send", "积分消费", false, "CustomerRPC.addPoint", {}, true,
+         "5-0603C", "[销售积分]单号[5-0603C]积分[300.00]"},
+    };
+    int order = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        model::TPosOrder &sale = Order("41");
+        sale.OrderNo = "5-060" + std::to_string(order++);
+        if (std::string(c.tender) == "积分抵扣")
+            Pay(sale, c.tender, 20);
+        else
+            Pay(sale, c.tender, 3, 300);
+        if (c.anotherHoldsTheNumber)
+            Tenant().Ledger("points").Add({"spent", c.number, 10000, "anotherMovement", {}, {}, {}, {}});
+        else
+            server.PlanFault(c.method, c.fault);
+        params::PostOrderPointPayments(sale, c.isReturn, Ports());
+        Finish();
+        const std::string kind =
+            std::string(c.tender) == "积分抵扣" ? params::kPartnerPointsJournalKind : params::kSalePointsJournalKind;
+        const auto file = pointJournal.FileOf(kind, c.number);
+        ASSERT_TRUE(std::filesystem::exists(file)) << "closed in the log only";
+        EXPECT_EQ(params::TMoneyJournal::Read(file).Stage, params::TMoneyStage::Refused);
+        const std::size_t sent = Calls(c.method);
+        for (int login = 0; login < 2; ++login) {
+            const params::TMoneySummary summary = params::ResolveAllMoneyRoads(pointJournal, &cashier);
+            EXPECT_EQ(summary.Pending, 1);
+            EXPECT_THAT(summary.OpenText, HasSubstr("以下积分付款已被拒绝，销售单已按已付款保存，请核实后处理："));
+            EXPECT_THAT(summary.OpenText, HasSubstr(c.line));
+            EXPECT_THAT(summary.OpenText, ::testing::Not(HasSubstr("系统将自动核实")));
+        }
+        params::PostOrderPointPayments(sale, c.isReturn, Ports());
+        Finish();
+        EXPECT_EQ(Calls(c.method), sent) << "never sent again by itself";
+        EXPECT_FALSE(coreLog.Contains(std::string("单据[") + c.number + "]已入账"));
+        const std::vector<params::TOpenMoneyOp> open = params::HandClosableMoneyOps(pointJournal);
+        ASSERT_EQ(open.size(), 1u);
+        EXPECT_EQ(params::CloseMoneyOpByHand(pointJournal, open.front().JournalFile, params::EHandFinding::NotMoved,
+                                             "店长王"),
+                  params::EHandClosed::Closed);
+        EXPECT_TRUE(pointJournal.Files().empty());
+        EXPECT_EQ(params::ResolveAllMoneyRoads(pointJournal, &cashier).Pending, 0);
+    }
+
+    // A gateway's 403 is no word of the programme: the deduction may have reached it, so it is kept
+    // for a person and never sent again; the member centre's points sent again under their number
+    // are booked once.
+    model::TPosOrder &gated = Order("41");
+    gated.OrderNo = "5-0610";
+    Pay(gated, "积分抵扣", 20);
+    Pay(gated, "积分消费", 3, 300);
+    TenantFault gateway{TenantFault::Kind::Http403};
+    gateway.AfterEffect = true;
+    server.PlanFault("payPointV2", gateway);
+    server.PlanFault("CustomerRPC.addPoint", {TenantFault::Kind::Http403});
+    params::PostOrderPointPayments(gated, false, Ports());
+    Finish();
+    const auto deduction = pointJournal.FileOf(params::kPartnerPointsJournalKind, "5-0610");
+    ASSERT_TRUE(std::filesystem::exists(deduction)) << "a gateway's refusal believed as the programme's";
+    EXPECT_EQ(params::TMoneyJournal::Read(deduction).Stage, params::TMoneyStage::Unknown);
+    EXPECT_TRUE(params::CheckedByHand(params::TMoneyJournal::Read(deduction)));
+    EXPECT_EQ(Tenant().Ledger("points").Find("spent", "5-0610C")->Fen, 30000);
+    EXPECT_FALSE(std::filesystem::exists(pointJournal.FileOf(params::kSalePointsJournalKind, "5-0610C")));
+    params::UnregisterSalePointsRecovery();
+    params::UnregisterPartnerPointsRecovery();
 }
 
 TEST_F(PointPostingsTest, APostingNotProvenIsNamedAtTheLoginAndReadBackUnderItsNumber)

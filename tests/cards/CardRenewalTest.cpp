@@ -22,6 +22,32 @@ namespace {
 using json = nlohmann::json;
 using testsupport::PromptKind;
 
+//! A scripted online channel lent to a renewal screen, its pay orders numbered by a prefix and the
+//! renewal's number, "线上结算" offered after "现金".
+struct RenewalChannel
+{
+    RenewalParts Lend(RenewalParts parts, const std::string &prefix)
+    {
+        parts.PaymentTypes = [] { return std::vector<std::string>{"现金", "线上结算"}; };
+        parts.OnlinePayments = &payments;
+        parts.Scheduler = &scheduler;
+        parts.Dispatcher = &dispatcher;
+        parts.RunUntil = [this](const std::function<bool()> &done) {
+            cardstest::WaitInSeconds(payments, done, scheduler, dispatcher);
+        };
+        parts.BuildPayOrder = [prefix](const model::TRelatCard &renewal, const std::string &, const std::string &) {
+            auto order = std::make_unique<model::TPosOrder>();
+            order->OrderNo = prefix + renewal.RelatCardFid;
+            return order;
+        };
+        return parts;
+    }
+
+    cardstest::ScriptedOnlinePayments payments;
+    testsupport::ManualScheduler scheduler;
+    testsupport::QueueDispatcher dispatcher;
+};
+
 TEST_F(CardRenewalTest, TheNewDateCountsFromTheExpiryOrFromNowWhenExpired)
 {
     const core::TDateTime today = clock.Now();
@@ -126,12 +152,71 @@ TEST_F(CardRenewalTest, AnUnconfirmedRenewalIsCompletedBeforeTheCardsNextOneAndN
     EXPECT_FALSE(next.Confirm());
     EXPECT_EQ(CentralRenewals(52), 0u);
 
+    // completed by the key's read-back: the card is renewed, the screen closes (a further key
+    // would renew the same year again)
     prompt.Expect(PromptKind::SystemBox, "此卡上一笔续卡[R1]金额[20.00]已核实登记完成，请重新读卡确认后再操作！");
-    EXPECT_FALSE(next.Confirm());
+    EXPECT_TRUE(next.Confirm());
     params::UnregisterMoneyResolver(params::cardop::kRenewal);
     EXPECT_EQ(CentralRenewals(52), 1u) << "the earlier renewal completed, no second one";
     EXPECT_EQ(numbered, 1) << "no second renewal numbered";
     EXPECT_TRUE(journal.Files().empty());
+    EXPECT_TRUE(prompt.AllAnswered());
+}
+
+//! 续卡 paid by a code whose answer never comes, the cashier leaving the question with 关闭: the
+//! screen says which renewal is left open and closes, the record's number cleared. Opened again
+//! once the payment is held, its key reads the first renewal back, completes it once (its voucher
+//! offered as the screen offers it) and closes; the card opened after that counts its next
+//! renewal from the date the centre holds now, never from the year already paid.
+TEST_F(CardRenewalTest, AFeeLeftUnknownClosesTheScreenAndTheNextKeyCompletesTheRenewalOnceAndCloses)
+{
+    CentralCard(58, "磁条卡", Day(2026, 4, 2));
+    RenewalChannel channel;
+    cardstest::ScriptedOnlinePayments &payments = channel.payments;
+    const RenewalParts parts = channel.Lend(Parts(), "C");
+    {
+        RenewalModel screen(parts);
+        ASSERT_TRUE(screen.Open("磁条卡", "P58", "", 58));
+        screen.SelectPaymentType("线上结算");
+        // asked, and left, under the number the login names it by
+        prompt.ExpectConfirm("续卡单[R1]金额[20.00]支付结果获取异常，核实已支付请按【确定】，无法核实请按【关闭】！")
+            .Answer(false);
+        prompt.ExpectMessage("续卡单[R1]金额[20.00]支付结果未确认，系统将按此单号自动核实，请勿重新收费续卡！");
+        EXPECT_FALSE(screen.Confirm());
+        EXPECT_TRUE(screen.Closes()) << "关闭 on an unknown payment closes the screen";
+        ASSERT_NE(screen.Record(), nullptr);
+        EXPECT_TRUE(screen.Record()->RelatCardFid.empty()) << "the record's number is cleared";
+    }
+    ASSERT_EQ(journal.Files().size(), 1u) << "the fee may be taken: kept under its number";
+    EXPECT_EQ(CentralRenewals(58), 0u);
+
+    params::TCardOpServices paid;
+    paid.Members = [this] { return services::rpc::CoMemberRpcService::Create(*callers); };
+    paid.ReadBackPayment = [](const params::TMoneyEntry &entry, std::string &) {
+        EXPECT_EQ(entry.PaymentRef, "CR1");
+        return services::EHeld::Held;
+    };
+    std::vector<std::string> vouchers;
+    paid.PrintRenewal = [&](const model::TRelatCard &renewal) { vouchers.push_back(renewal.RelatCardFid); };
+    params::RegisterMoneyResolver(params::cardop::kRenewal, params::CardRenewalResolver(paid));
+    {
+        RenewalModel again(parts);
+        ASSERT_TRUE(again.Open("磁条卡", "P58", "", 58));
+        EXPECT_EQ(core::DateOf(again.OldDeadline()), Day(2026, 4, 2));
+        again.SelectPaymentType("线上结算");
+        prompt.Expect(PromptKind::SystemBox, "此卡上一笔续卡[R1]金额[20.00]已核实登记完成，请重新读卡确认后再操作！");
+        EXPECT_TRUE(again.Confirm()) << "the card is renewed: the screen closes";
+    }
+    params::UnregisterMoneyResolver(params::cardop::kRenewal);
+    EXPECT_EQ(CentralRenewals(58), 1u);
+    EXPECT_EQ(payments.starts.size(), 1u) << "one charge";
+    EXPECT_EQ(vouchers, std::vector<std::string>{"R1"}) << "its voucher, as the screen offers it";
+    EXPECT_TRUE(journal.Files().empty());
+
+    RenewalModel next(parts);
+    ASSERT_TRUE(next.Open("磁条卡", "P58", "", 58));
+    EXPECT_EQ(core::DateOf(next.OldDeadline()), Day(2027, 4, 2)) << "the date the centre holds now";
+    EXPECT_EQ(core::DateOf(next.NewDeadline()), Day(2028, 4, 1));
     EXPECT_TRUE(prompt.AllAnswered());
 }
 
@@ -205,22 +290,9 @@ TEST_F(CardRenewalTest, AnIcCardGetsItsDateOnlyAfterTheCentreRecordedTheRenewal)
 TEST_F(CardRenewalTest, AnOnlineFeeIsPaidOnItsPseudoOrderAndTheMoneyReceivedIsRecorded)
 {
     CentralCard(56, "磁条卡", Day(2026, 4, 2));
-    cardstest::ScriptedOnlinePayments payments;
-    testsupport::ManualScheduler scheduler;
-    testsupport::QueueDispatcher dispatcher;
-    RenewalParts parts = Parts();
-    parts.PaymentTypes = [] { return std::vector<std::string>{"现金", "线上结算"}; };
-    parts.OnlinePayments = &payments;
-    parts.Scheduler = &scheduler;
-    parts.Dispatcher = &dispatcher;
-    parts.RunUntil = [&](const std::function<bool()> &done) {
-        cardstest::WaitInSeconds(payments, done, scheduler, dispatcher);
-    };
-    parts.BuildPayOrder = [](const model::TRelatCard &renewal, const std::string &, const std::string &) {
-        auto order = std::make_unique<model::TPosOrder>();
-        order->OrderNo = "Y" + renewal.RelatCardFid;
-        return order;
-    };
+    RenewalChannel channel;
+    cardstest::ScriptedOnlinePayments &payments = channel.payments;
+    const RenewalParts parts = channel.Lend(Parts(), "Y");
     payments.answerAt = 5;
     payments.answer.Paid = true;
     payments.answer.HasReceived = true;

@@ -23,6 +23,31 @@ namespace {
 using json = nlohmann::json;
 using testsupport::PromptKind;
 
+//! A scripted online channel lent to a replacement, its pay orders "B" and the replacement's
+//! number.
+struct ReplaceChannel
+{
+    CardReplaceParts Lend(CardReplaceParts parts)
+    {
+        parts.OnlinePayments = &payments;
+        parts.Scheduler = &scheduler;
+        parts.Dispatcher = &dispatcher;
+        parts.RunUntil = [this](const std::function<bool()> &done) {
+            (void)cardstest::WaitInSeconds(payments, done, scheduler, dispatcher);
+        };
+        parts.BuildPayOrder = [](const model::TReplaceCard &r, const std::string &, const std::string &) {
+            auto order = std::make_unique<model::TPosOrder>();
+            order->OrderNo = "B" + r.ReplaceCardFid;
+            return order;
+        };
+        return parts;
+    }
+
+    cardstest::ScriptedOnlinePayments payments;
+    testsupport::ManualScheduler scheduler;
+    testsupport::QueueDispatcher dispatcher;
+};
+
 TEST_F(CardReplaceTest, TheLossDayMinimumHoldsOutsideCardMode)
 {
     const auto card = LostCard(70, "磁条卡");
@@ -230,7 +255,7 @@ TEST_F(CardReplaceTest, AnOnlineFeeSilentForTheWholeWaitIsAskedAndAConfirmedPaym
     parts.StoreLocally = [&](const model::TReplaceCard &r) { payNos.push_back(r.ReplaceCardPayNo); };
     payments.appeal.Channel = "支付宝";
     prompt.ExpectConfirm("当前会员卡用户是否需换卡，换卡后原会员卡将不可用，是否继续？").Answer(true);
-    prompt.ExpectConfirm("支付单[BH1]金额[10.00]支付结果获取异常，核实已支付请按【确定】，无法核实请按【关闭】！").Answer(true);
+    prompt.ExpectConfirm("换卡单[H1]金额[10.00]支付结果获取异常，核实已支付请按【确定】，无法核实请按【关闭】！").Answer(true);
     prompt.ExpectMessage("换卡成功，新卡卡号N900，卡内余额30.00，卡内积分8.00，原卡号P79作废！");
     EXPECT_EQ(RunCardReplace(Request(*card, 5, 10, "线上结算"), parts), TReplaceOutcome::Replaced);
     EXPECT_EQ(waited, kOnlineFeeCountdownSeconds + kOnlineFeeExtraSeconds);
@@ -242,30 +267,21 @@ TEST_F(CardReplaceTest, AnOnlineFeeSilentForTheWholeWaitIsAskedAndAConfirmedPaym
     EXPECT_TRUE(journal.Files().empty());
 }
 
-//! A fee whose payment was never learnt (the wait ran out, the cashier could not confirm) keeps
-//! its entry open under the replacement's and the payment's numbers; the resolver reads the
-//! payment back and completes the replacement once when it is held.
+//! A fee whose payment was never learnt (the wait ran out, the cashier left the question with
+//! 关闭) keeps its entry open under the replacement's and the payment's numbers, the cashier told
+//! so under the number the login names it by; the card's next key reads the payment back and
+//! completes the replacement once when it is held, and the screen closes.
 TEST_F(CardReplaceTest, AnOnlineFeeNeverLearntStaysOpenUnderItsNumbersUntilItsPaymentIsReadBack)
 {
     const auto card = LostCard(79, "磁条卡");
     typed = "N900";
-    cardstest::ScriptedOnlinePayments payments;
-    testsupport::ManualScheduler scheduler;
-    testsupport::QueueDispatcher dispatcher;
-    CardReplaceParts parts = Parts(false);
-    parts.OnlinePayments = &payments;
-    parts.Scheduler = &scheduler;
-    parts.Dispatcher = &dispatcher;
-    parts.RunUntil = [&](const std::function<bool()> &done) {
-        (void)cardstest::WaitInSeconds(payments, done, scheduler, dispatcher);
-    };
-    parts.BuildPayOrder = [](const model::TReplaceCard &r, const std::string &, const std::string &) {
-        auto order = std::make_unique<model::TPosOrder>();
-        order->OrderNo = "B" + r.ReplaceCardFid;
-        return order;
-    };
+    ReplaceChannel channel;
+    cardstest::ScriptedOnlinePayments &payments = channel.payments;
+    CardReplaceParts parts = channel.Lend(Parts(false));
     prompt.ExpectConfirm("当前会员卡用户是否需换卡，换卡后原会员卡将不可用，是否继续？").Answer(true);
-    prompt.ExpectConfirm("支付单[BH1]金额[10.00]支付结果获取异常，核实已支付请按【确定】，无法核实请按【关闭】！").Answer(false);
+    // asked, and left, under the number the login names it by
+    prompt.ExpectConfirm("换卡单[H1]金额[10.00]支付结果获取异常，核实已支付请按【确定】，无法核实请按【关闭】！").Answer(false);
+    prompt.ExpectMessage("换卡单[H1]金额[10.00]支付结果未确认，系统将按此单号自动核实，请勿重新收费换卡！");
     EXPECT_EQ(RunCardReplace(Request(*card, 5, 10, "线上结算"), parts), TReplaceOutcome::PaymentFailed);
     EXPECT_EQ(CentralReplacements(79), 0u);
     ASSERT_EQ(journal.Files().size(), 1u) << "the fee may be taken: never forgotten";
@@ -285,19 +301,65 @@ TEST_F(CardReplaceTest, AnOnlineFeeNeverLearntStaysOpenUnderItsNumbersUntilItsPa
     EXPECT_EQ(payments.starts.size(), 1u) << "no second payment";
     EXPECT_EQ(journal.Files().size(), 1u);
 
-    for (const services::EHeld found : {services::EHeld::CannotTell, services::EHeld::Held}) {
+    {
         params::TCardOpServices services;
         services.Members = [this] { return services::rpc::CoMemberRpcService::Create(*callers); };
         services.ReadBackPayment = [&](const params::TMoneyEntry &entry, std::string &) {
             EXPECT_EQ(entry.PaymentRef, "BH1");
-            return found;
+            return services::EHeld::CannotTell;
         };
-        const params::TMoneyResolution resolved = params::CardReplaceResolver(services)(left, journal);
-        EXPECT_EQ(resolved, found == services::EHeld::Held ? params::TMoneyResolution::Completed
-                                                           : params::TMoneyResolution::Pending);
-        EXPECT_EQ(CentralReplacements(79), found == services::EHeld::Held ? 1u : 0u) << "replaced once, when paid";
+        EXPECT_EQ(params::CardReplaceResolver(services)(left, journal), params::TMoneyResolution::Pending);
+        EXPECT_EQ(CentralReplacements(79), 0u) << "not replaced while its payment cannot be told";
     }
+
+    // The screen's key once the payment is held: its read-back completes the first replacement,
+    // names the new card and the old one voided, gives its receipt as the screen gives it, and
+    // closes the screen (the card is replaced); a further key would take a second fee.
+    params::TCardOpServices paid;
+    paid.Members = [this] { return services::rpc::CoMemberRpcService::Create(*callers); };
+    paid.ReadBackPayment = [](const params::TMoneyEntry &, std::string &) { return services::EHeld::Held; };
+    std::vector<std::string> printedAtCompletion;
+    paid.PrintReplacement = [&](const model::TReplaceCard &r) { printedAtCompletion.push_back(r.ReplaceCardFid); };
+    params::RegisterMoneyResolver(params::cardop::kReplace, params::CardReplaceResolver(paid));
+    prompt.Expect(PromptKind::SystemBox, "上一笔换卡[H1]金额[10.00]已核实登记完成，新卡卡号N900，原卡号P79作废！");
+    EXPECT_EQ(RunCardReplace(Request(*card, 5, 10, "线上结算"), parts), TReplaceOutcome::Replaced)
+        << "the card is replaced: the screen closes";
+    params::UnregisterMoneyResolver(params::cardop::kReplace);
+    EXPECT_EQ(CentralReplacements(79), 1u) << "replaced once, when paid";
     EXPECT_EQ(CentralPrinted(79), "N900");
+    EXPECT_EQ(payments.starts.size(), 1u) << "no second payment";
+    EXPECT_EQ(printedAtCompletion, std::vector<std::string>{"H1"});
+    EXPECT_TRUE(journal.Files().empty());
+    EXPECT_TRUE(prompt.AllAnswered());
+}
+
+//! A replacement whose fee was left unknown and that the login completes once the payment is
+//! held: its line names the new card and the old one voided, and its receipt is given as the
+//! screen gives it.
+TEST_F(CardReplaceTest, AReplacementTheLoginCompletesNamesTheNewCardAndPrintsItsReceipt)
+{
+    const auto card = LostCard(79, "磁条卡");
+    typed = "N900";
+    ReplaceChannel channel;
+    const CardReplaceParts parts = channel.Lend(Parts(false));
+    prompt.ExpectConfirm("当前会员卡用户是否需换卡，换卡后原会员卡将不可用，是否继续？").Answer(true);
+    prompt.Expect(PromptKind::Confirm).Answer(false);
+    prompt.Expect(PromptKind::Message);
+    ASSERT_EQ(RunCardReplace(Request(*card, 5, 10, "线上结算"), parts), TReplaceOutcome::PaymentFailed);
+
+    params::TCardOpServices paid;
+    paid.Members = [this] { return services::rpc::CoMemberRpcService::Create(*callers); };
+    paid.ReadBackPayment = [](const params::TMoneyEntry &, std::string &) { return services::EHeld::Held; };
+    std::vector<std::string> printedAtLogin;
+    paid.PrintReplacement = [&](const model::TReplaceCard &r) { printedAtLogin.push_back(r.ReplaceCardFid); };
+    params::RegisterMoneyResolver(params::cardop::kReplace, params::CardReplaceResolver(paid));
+    const params::TMoneySummary login = params::ResolvePendingMoneyOps(journal);
+    params::UnregisterMoneyResolver(params::cardop::kReplace);
+    ASSERT_EQ(login.Completed.size(), 1u);
+    EXPECT_NE(params::MoneyOpLine(login.Completed.front()).find("会员卡[P79]"), std::string::npos);
+    EXPECT_EQ(login.Completed.front().Note, "（新卡卡号[N900]，原卡号[P79]作废）");
+    EXPECT_EQ(printedAtLogin, std::vector<std::string>{"H1"});
+    EXPECT_EQ(CentralReplacements(79), 1u);
 }
 
 // --- the paid reissue of a physical card --------------------------------------------------------

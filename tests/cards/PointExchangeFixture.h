@@ -6,6 +6,7 @@
 #pragma once
 
 #include "MemberCentreFixture.h"
+#include "cards/points/ConsumePointScreenModel.h"
 #include "cards/points/PointExchangeAction.h"
 #include "params/members/MemberCentreRequests.h"
 #include "params/money/MoneyJournal.h"
@@ -145,6 +146,18 @@ protected:
             if (r.kind == PromptKind::ProgressStep)
                 steps.push_back(r.detail);
         return steps;
+    }
+
+    //! The exchange screen's ports over this fixture's card goods, till and activities.
+    cards::ConsumePointScreenPorts ScreenPorts() const
+    {
+        cards::ConsumePointScreenPorts screen;
+        screen.Exchange = ports;
+        screen.Till = till;
+        screen.Goods.Activities = activities;
+        screen.Goods.Today = now;
+        screen.Goods.FindItem = ports.FindItem;
+        return screen;
     }
 
     TestClock clock;

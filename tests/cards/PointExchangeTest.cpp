@@ -6,6 +6,7 @@
 #include "cards/points/PointViews.h"
 #include "cards/points/ConsumePointScreenModel.h"
 #include "cards/points/PointPurchase.h"
+#include "model/runtime/CloneOf.h"
 
 #include <gtest/gtest.h>
 
@@ -109,6 +110,26 @@ TEST_F(PointGoodsTest, TheListHoldsTodaysGoodsOfThisBranchSortedByPoints)
     EXPECT_FALSE(IsPointActivityValidToday(weekend, kFriday));
     EXPECT_TRUE(IsPointActivityValidToday(weekend, kSaturday)) << "the last day of the period counts";
     EXPECT_FALSE(IsPointActivityValidToday(weekend, kSaturday + 1));
+}
+
+// The keyword is the filter text in upper case for the code and the barcodes as for the name's
+// initials, whoever asks.
+TEST(PointGoodsFilterTest, CodeAndBarcodesMatchTheKeywordInUpperCase)
+{
+    TSortPoitObject entry;
+    entry.Name = "洗衣液";
+    entry.Code = "XA11";
+    entry.Barcodes = {"690ABC"};
+    const struct
+    {
+        const char *typed;
+        bool matches;
+    } cases[] = {
+        {"XA11", true}, {"xa11", true}, {"690abc", true}, {"690ABC", true},
+        {"xyy", true},  {"XA1", false}, {"690ab", false}, {"", true},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(MatchPointGoodsFilter(entry, c.typed), c.matches) << c.typed;
 }
 
 TEST_F(PointGoodsTest, ThePickerLeavesOutGoodsWithMoneyAndFindsByPinyinCodeOrBarcode)
@@ -607,12 +628,7 @@ TEST_F(PointExchangeTest, TheActivityTotalCountsWhatTheCentreHoldsAndTheOtherRow
 TEST_F(PointExchangeTest, TheScreenOffscreenExchangesOneGoodsRowOnF2)
 {
     uitest::EnsureApp();
-    cards::ConsumePointScreenPorts screen;
-    screen.Exchange = ports;
-    screen.Till = till;
-    screen.Goods.Activities = activities;
-    screen.Goods.Today = now;
-    screen.Goods.FindItem = ports.FindItem;
+    const cards::ConsumePointScreenPorts screen = ScreenPorts();
     ConsumePointScreenModel model(card, screen);
     ui::DialogContext context;
     TFrmTouchConsumePoint view(model, context);
@@ -628,6 +644,25 @@ TEST_F(PointExchangeTest, TheScreenOffscreenExchangesOneGoodsRowOnF2)
     EXPECT_EQ(printed, (std::vector<std::string>{"CP1"}));
     EXPECT_EQ(model.Card().Member.Point, 400) << "the member's points lowered by the exchange";
     EXPECT_DOUBLE_EQ(model.ExchangedPoints(), 100);
+}
+
+// The head office's list may name an activity twice (a branch listed twice for it): the
+// screen offers its goods once.
+TEST_F(PointExchangeTest, AnActivityListedTwiceOffersItsGoodsOnceOnTheScreen)
+{
+    uitest::EnsureApp();
+    const cards::ConsumePointScreenPorts screen = ScreenPorts();
+    const int once = [&] {
+        ConsumePointScreenModel model(card, screen);
+        ui::DialogContext context;
+        TFrmTouchConsumePoint view(model, context);
+        return view.GoodsList(0)->count();
+    }();
+    activities->Add(model::CloneOf(*activities->GetItems(0)));
+    ConsumePointScreenModel model(card, screen);
+    ui::DialogContext context;
+    TFrmTouchConsumePoint view(model, context);
+    EXPECT_EQ(view.GoodsList(0)->count(), once);
 }
 
 } // namespace

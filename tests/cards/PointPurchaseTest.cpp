@@ -17,9 +17,9 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
-#include <QLineEdit>
 #include <QTest>
 
 #include <filesystem>
@@ -275,11 +275,15 @@ TEST_F(PointPurchaseTest, AnOnlinePaymentIsSavedOnlyWhenPaidOrConfirmedAfterItsA
             payments.appeal.Outcome = services::TPeerOutcome::Refused("单据未支付");
         if (std::string(c.message) == "余额不足")
             prompt.Expect(PromptKind::SystemBox, "在线结算支付失败[余额不足]").WithCaption("提示");
-        // the question and what the cashier is told of a payment never learnt carry its number
-        // and amount, never the channel's words
-        const std::string payment = core::Format("支付单[OI%dH]金额[5.00]", ++purchases);
+        // the question and what the cashier is told of a payment never learnt carry the number
+        // the journal and the login name the purchase by (its point record's, not the pay
+        // order's) and its amount, never the channel's words
+        ++purchases;
+        const std::string payment = "积分换购单[HCP1]金额[5.00]";
         if (std::string(c.message) == "交易超时")
             prompt.ExpectConfirm(payment + "支付结果获取异常，核实已支付请按【确定】，无法核实请按【关闭】！").Answer(c.confirm);
+        if (std::string(c.message) == "交易超时" && !c.confirm)
+            prompt.ExpectMessage(payment + "支付结果未确认，系统将按此单号自动核实，请勿重复收款！");
         if (*c.appealError)
             prompt.ExpectMessage("[调整已收款失败]" + payment + "支付结果未知，系统将按此单号继续核实，请勿重复收款！");
         const auto owned = Record();
@@ -301,6 +305,54 @@ TEST_F(PointPurchaseTest, AnOnlinePaymentIsSavedOnlyWhenPaidOrConfirmedAfterItsA
     EXPECT_EQ(negative.Ok(), PointPurchaseModel::Outcome::Stay);
     EXPECT_EQ(payments.codeAmounts.size(), 5u) << "refused before the pay-code input";
     EXPECT_TRUE(journal.Files().empty());
+}
+
+//! A tile's purchase paid by a code whose answer never comes, the cashier leaving the question
+//! with 关闭: the dialog closes, the purchase kept under its number. The page's next tile first
+//! reads that purchase back: while its payment cannot be told the tile takes nothing; once held,
+//! the purchase is completed once, its voucher printed as the dialog prints it, and the screen
+//! closes (the member's points it shows are spent): no second payment is taken.
+TEST_F(PointPurchaseTest, ATileAfterAPurchaseLeftUnknownCompletesItByItsReadBackAndClosesTheScreen)
+{
+    PointPurchasePorts purchase;
+    int dialogs = 0;
+    purchase.ShowPointInOutForm = [&](model::TConsumePoint &record, const model::TPointOrderDetail &detail,
+                                      double available) {
+        ++dialogs;
+        PointPurchaseModel model(record, detail, available, till, ports, dialog);
+        model.SelectPayment(2);
+        return model.Ok() == PointPurchaseModel::Outcome::Ok;
+    };
+    PointPurchasePage page(card, till, ports, purchase);
+    page.Fill(Sources(), {});
+    ASSERT_EQ(page.Tiles().size(), 1u);
+    payments.answerAt = -1;
+    prompt.ExpectConfirm("积分换购单[HCP1]金额[5.00]支付结果获取异常，核实已支付请按【确定】，无法核实请按【关闭】！")
+        .Answer(false);
+    prompt.ExpectMessage("积分换购单[HCP1]金额[5.00]支付结果未确认，系统将按此单号自动核实，请勿重复收款！");
+    EXPECT_FALSE(page.Purchase(0));
+    ASSERT_EQ(journal.Files().size(), 1u);
+
+    services::EHeld found = services::EHeld::CannotTell;
+    params::RegisterMoneyResolver(kPointPurchaseJournal,
+                                   [this, &found](params::TMoneyEntry &e, const params::TMoneyJournal &j) {
+                                       return ResolvePointPurchaseEntry(
+                                           e, j, dialog.Centre,
+                                           [&found](params::TMoneyEntry &, std::string &) { return found; });
+                                   });
+    prompt.Expect(PromptKind::SystemBox, "此卡上一笔积分换购[HCP1]金额[5.00]支付结果仍未确认，核实前不能再次积分换购！");
+    EXPECT_FALSE(page.Purchase(0));
+    found = services::EHeld::Held;
+    prompt.Expect(PromptKind::SystemBox, "上一笔积分换购[HCP1]金额[5.00]已核实完成，请重新读卡确认后再操作！");
+    EXPECT_TRUE(page.Purchase(0)) << "the purchase is done: the screen closes";
+    params::UnregisterMoneyResolver(kPointPurchaseJournal);
+    EXPECT_EQ(dialogs, 1) << "no second dialog, no second payment";
+    EXPECT_EQ(payments.starts.size(), 1u);
+    EXPECT_EQ(Incomes(), 1u);
+    EXPECT_EQ(Tenant().DataSet("consumePoints").size(), 1u);
+    EXPECT_EQ(printed, std::vector<std::string>{"HCP1"}) << "its voucher, as the dialog prints it";
+    EXPECT_TRUE(journal.Files().empty());
+    EXPECT_TRUE(prompt.AllAnswered());
 }
 
 TEST_F(PointPurchaseTest, TheJournalCompletesAPurchaseAClosedDialogLeftPaid)
@@ -426,6 +478,35 @@ TEST_F(PointPurchaseTest, OffscreenThePickersArrowsMoveTheCurrentCellAndItsKeypa
               }),
               "纸巾");
     EXPECT_TRUE(prompt.AllAnswered());
+}
+
+// Enter in the keyword box picks the current cell whether the keyboard shortcuts are on or not
+// (only the arrows wait for them); the keyword finds the goods in any case of its letters.
+TEST_F(PointPurchaseTest, OffscreenEnterInThePickersKeywordBoxPicksWithoutTheShortcuts)
+{
+    uitest::EnsureApp();
+    activity->GetPointOrderDetailArray()->Clear();
+    Goods(21, "洗衣液", 80, 0);
+    Goods(22, "纸巾", 30, 0);
+    for (bool shortcuts : {false, true}) {
+        SCOPED_TRACE(shortcuts ? "shortcuts on" : "shortcuts off");
+        ui::DialogContext context;
+        context.shortcutsShown = shortcuts;
+        PointGoodsPickerModel picker(BuildPointGoodsList(false, Sources()), Sources(), {}, true);
+        QTimer::singleShot(0, [] {
+            auto *shown = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+            ASSERT_NE(shown, nullptr);
+            auto *keyword = shown->findChild<QLineEdit *>("edtValue");
+            ASSERT_NE(keyword, nullptr);
+            QTest::keyClicks(keyword, "xyy");
+            QTest::keyClick(keyword, Qt::Key_Return);
+            if (shown->isVisible())
+                shown->reject();
+        });
+        EXPECT_TRUE(RunPointGoodsPicker(picker, context, &prompt));
+        ASSERT_NE(picker.Picked(), nullptr);
+        EXPECT_EQ(picker.Picked()->Name, "洗衣液");
+    }
 }
 
 } // namespace

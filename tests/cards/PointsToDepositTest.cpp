@@ -505,7 +505,13 @@ TEST_F(IcPointsToDepositTest, TheCardIsCreditedOnceEvenWhenAWriteFailsFirst)
     EXPECT_EQ(printed.size(), 1u);
 }
 
-TEST_F(IcPointsToDepositTest, InLocalDataModeTheMovementGoesUpAndItsFailureLeavesTheCardCredited)
+//! The card is credited once the till holds both records; the member's points at the centre move
+//! by the movement the till sends, which stays open under the deposit's number until the centre
+//! holds it: taken, it goes; never sent (the centre not reached), the login sends it under the
+//! same number; refused by the centre, or its outcome not learnt, it stays open for a person
+//! (the centre answers no read of a movement: a refusal may hide a booking, and sent again the
+//! points could be taken twice), the cashier told its number and points.
+TEST_F(IcPointsToDepositTest, InLocalDataModeTheMovementStaysOpenUnderItsNumberUntilTheCentreHoldsIt)
 {
     till.LocalDataMode = true;
     std::vector<std::string> movements;
@@ -519,42 +525,63 @@ TEST_F(IcPointsToDepositTest, InLocalDataModeTheMovementGoesUpAndItsFailureLeave
             fail();
         movements.push_back(point.ClientPointMemo + "/" + point.CustomerId);
     };
-    {
+    const auto convert = [&](const std::string &told) {
+        smart.Field().RemoveCards();
+        smart.LayCard(Card());
         PointsToDepositModel model(IcCard(), till, ports);
-        ASSERT_TRUE(model.Exchange());
-    }
+        if (!told.empty())
+            prompt.Expect(PromptKind::SystemBox, told).WithCaption("错误");
+        EXPECT_TRUE(model.Exchange()) << "the till holds both records; the card is written all the same";
+        EXPECT_DOUBLE_EQ(Balance(), 30);
+    };
+    const auto openEntry = [&](const std::string &fid) {
+        for (const auto &file : journal.Files()) {
+            params::TMoneyEntry entry = params::TMoneyJournal::Read(file);
+            if (entry.Kind == kPointToDepositPointsJournal && entry.DocumentNum == fid)
+                return std::optional<params::TMoneyEntry>(std::move(entry));
+        }
+        return std::optional<params::TMoneyEntry>();
+    };
+
+    convert("");
     EXPECT_EQ(movements, (std::vector<std::string>{"积分转储值,存入金额[10]元/4001"}));
     EXPECT_THAT(kindsInFlight, ::testing::Contains(std::string(kPointToDepositPointsJournal)));
-    EXPECT_DOUBLE_EQ(Balance(), 30);
     EXPECT_TRUE(journal.Files().empty()) << "a movement the centre took is closed";
 
-    // The centre's refusal: believed (it answers no read of a movement), the cashier told.
+    // Never sent: kept numbered, and the login sends it under the same number, once.
+    fail = [] { throw services::ERpcNotSent("Socket Error # 10061 Connection refused."); };
+    convert(core::Format(kPointToDepositPointsNotSent, "A40200502", 200.0));
+    std::optional<params::TMoneyEntry> unsent = openEntry("A40200502");
+    ASSERT_TRUE(unsent);
+    EXPECT_EQ(unsent->Stage, params::TMoneyStage::Numbered);
+    EXPECT_FALSE(params::CheckedByHand(*unsent)) << "the till sends it by itself";
+    const auto send = [&](const model::TClientPoint &point) { ports.SaveClientPoint(point); };
+    EXPECT_EQ(ResolvePointToDepositPoints(*unsent, journal, send), params::TMoneyResolution::Pending)
+        << "still not reached";
+    fail = nullptr;
+    EXPECT_EQ(ResolvePointToDepositPoints(*unsent, journal, send), params::TMoneyResolution::Completed);
+    EXPECT_EQ(movements.size(), 2u) << "sent once the centre is reached";
+
+    // The centre's refusal: kept open for a person, as one whose outcome is not learnt (nothing
+    // reads it back); the cashier told its number and the centre's words.
     fail = [] { throw services::ERpcRefused("会员中心不可用"); };
-    smart.Field().RemoveCards();
-    smart.LayCard(Card());
-    {
-        PointsToDepositModel model(IcCard(), till, ports);
-        prompt.Expect(PromptKind::SystemBox).WithCaption("错误");
-        EXPECT_TRUE(model.Exchange()) << "the till holds both records; the card is written all the same";
-    }
-    EXPECT_DOUBLE_EQ(Balance(), 30);
-    EXPECT_TRUE(journal.Files().empty());
+    convert(core::Format(kPointToDepositPointsRefused, "A40200503", 200.0, std::string("会员中心不可用")));
+    std::optional<params::TMoneyEntry> refused = openEntry("A40200503");
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->Stage, params::TMoneyStage::Unknown);
+    EXPECT_TRUE(params::CheckedByHand(*refused));
+    fail = nullptr;
+    EXPECT_EQ(ResolvePointToDepositPoints(*refused, journal, send), params::TMoneyResolution::Pending);
+    EXPECT_EQ(movements.size(), 2u) << "a refusal is never sent again by itself";
 
     // A failure that proves nothing: the movement may be booked, so it stays open, marked for a
     // person, and the cashier is told its number and points; the card is written all the same.
     fail = [] { throw std::runtime_error("Connection Closed Gracefully."); };
-    smart.Field().RemoveCards();
-    smart.LayCard(Card());
-    PointsToDepositModel model(IcCard(), till, ports);
-    prompt.Expect(PromptKind::SystemBox, core::Format(kPointToDepositPointsUnknown, "A40200503", 200.0))
-        .WithCaption("错误");
-    EXPECT_TRUE(model.Exchange());
-    EXPECT_DOUBLE_EQ(Balance(), 30);
-    ASSERT_EQ(journal.Files().size(), 1u);
-    const params::TMoneyEntry open = params::TMoneyJournal::Read(journal.Files().front());
-    EXPECT_EQ(open.Kind, kPointToDepositPointsJournal);
-    EXPECT_EQ(open.Stage, params::TMoneyStage::Unknown);
-    EXPECT_TRUE(params::CheckedByHand(open));
+    convert(core::Format(kPointToDepositPointsUnknown, "A40200504", 200.0));
+    std::optional<params::TMoneyEntry> open = openEntry("A40200504");
+    ASSERT_TRUE(open);
+    EXPECT_EQ(open->Stage, params::TMoneyStage::Unknown);
+    EXPECT_TRUE(params::CheckedByHand(*open));
 }
 
 TEST_F(IcPointsToDepositTest, ACardTheCentreKnowsUnderOtherNumbersIsRefused)

@@ -670,7 +670,8 @@ TEST_F(PrizeExchangeTest, AnExchangePaymentNeverAnsweredIsReadBackByItsPayNumber
         journal.Write(*entry);
     const std::string told = LoginMessage(prompt, journal);
     EXPECT_EQ(told.rfind("以下3笔资金操作结果尚未确认，请勿重复操作：", 0), 0u) << told;
-    EXPECT_NE(told.find("单号[B1]金额[5.00]时间[2026-03-06 10:00:00]（系统将自动核实）"), std::string::npos) << told;
+    // the payment still open is named by its pay number, the one the cashier was asked under
+    EXPECT_NE(told.find("单号[B1Y]金额[5.00]时间[2026-03-06 10:00:00]（系统将自动核实）"), std::string::npos) << told;
     EXPECT_NE(told.find("单号[B7]金额[3.00]（系统无法自动核实，请核实后处理）"), std::string::npos) << told;
     EXPECT_NE(told.find("单号[B8]金额[6.00]（系统无法自动核实，请核实后处理）"), std::string::npos)
         << told;

@@ -742,5 +742,41 @@ TEST_F(CardTenderDialogsTest, TheCardKeysShowOnceTheirRowsAreFilledAndCheckTheir
     EXPECT_TRUE(prompt.AllAnswered());
 }
 
+//! A points tender carries the member's id for its posting; the tender list shows the cashier the
+//! card's printed number as its reference ("参考单据号"), whatever the member's id is.
+TEST_F(CardTenderDialogsTest, APointsTenderShowsTheCardsPrintedNumberAsItsReference)
+{
+    PutCardParameter(false, "", true);
+    PutPointRule(50, 0.5);
+    ScriptedDialogs dialogs;
+    checkout::PartnerRefunds refunds{{}};
+    ports.ChooseCardStorage = [] { return std::optional<std::string>("磁条卡"); };
+    ports.InputVipCustomer = [](std::unique_ptr<model::TCardUser> &card, std::unique_ptr<model::TCustomerDTO> &member,
+                                const std::string &) {
+        card = std::make_unique<model::TCardUser>();
+        card->CardUserNum = 21;
+        card->CardUserPrintedNum = "8800000021";
+        member = std::make_unique<model::TCustomerDTO>();
+        member->CustomerId = 6000000021LL;
+        member->Name = "李四";
+        member->Level = 2;
+        member->Point = 2370;
+        return true;
+    };
+    checkout::PaymentScreenParts screenParts{Parts(), dialogs, refunds};
+    screenParts.Cards.Parts = parts.get();
+    screenParts.Cards.Dialogs = &cardDialogs;
+    checkout::PaymentScreenModel screen(std::move(screenParts), Bill(80));
+    screen.Show();
+    cardDialogs.Texts = {"600"};
+    screen.Press(checkout::PaymentKey::Point);
+    const model::TPaymentArray *payments = screen.Session().Order().PeekPaymentArray();
+    ASSERT_TRUE(payments && payments->Count() == 1);
+    EXPECT_EQ(payments->GetItems(0)->PaymentBillNo, "6000000021") << "the posting's member";
+    ASSERT_EQ(screen.State().Rows.size(), 1u);
+    EXPECT_EQ(screen.State().Rows[0][5], "8800000021");
+    EXPECT_TRUE(prompt.AllAnswered());
+}
+
 } // namespace
 } // namespace checkouttest

@@ -97,6 +97,17 @@ TEST_F(CheckoutWindowsTest, TheQuickCashScreenTakesTheAmountFromItsPadsAndSettle
     EXPECT_EQ(screen.Due()->text(), "10.30");
     uitest::ExpectPicture(screen, QString::fromStdString(testsupport::InBuild(SCREENSHOT_DIR)), "quick-cash");
 
+    // an Enter (or the pad's OK) as the window opens was meant for the window before it: the
+    // order is not settled in cash before the cashier could type the amount
+    QTest::keyClick(screen.Amount(), Qt::Key_Return);
+    screen.Keypad()->Key(QString::fromUtf8("确定"))->click();
+    clock->Advance(499);
+    QTest::keyClick(screen.Amount(), Qt::Key_Return);
+    EXPECT_TRUE(screen.isVisible());
+    EXPECT_EQ(model->SettleState(), 2);
+    EXPECT_EQ(Orders(), 0);
+    clock->Advance(1);
+
     // F3 takes 0.3 off the bill, the keys of the pad type the amount, the 12th clears it
     QTest::keyClick(screen.Amount(), Qt::Key_F3);
     EXPECT_NEAR(model->Order().OrderMgrDiscountMoney, 0.30, 1e-9);

@@ -108,37 +108,46 @@ TEST_F(OnlineMemberStepTest, APalmRegistrationTellsTheDeviceAndEndsOnEveryFailur
     EXPECT_EQ(registered, std::vector<std::string>({"wx01/13800001111/oPALM1", "wx01/13800001111/oPALM1"}));
 }
 
+// The question stands only where the look-up read the payer and found no member behind it: not
+// when the payer could not be read, nor for an order whose member was entered at the sale screen.
 TEST_F(OnlineMemberStepTest, APayerWithoutMemberIsConfirmedOnlyFromTheSaleScreen)
 {
     struct Case
     {
         const char *name;
+        std::string payer;
+        std::string member;
         bool ask;
         bool fromSaleScreen;
         bool confirm;
         int end;
-        std::size_t questions;
+        bool asked;
     };
     const std::vector<Case> cases = {
-        {"confirmed", true, true, true, 0, 1},
-        {"refused", true, true, false, 2, 2},
-        {"from the payment screen", true, false, false, 0, 2},
-        {"the branch does not ask", false, true, false, 0, 2},
+        {"confirmed", "2088000111", "", true, true, true, 0, true},
+        {"refused", "2088000111", "", true, true, false, 2, true},
+        {"from the payment screen", "2088000111", "", true, false, false, 0, false},
+        {"the branch does not ask", "2088000111", "", false, true, false, 0, false},
+        {"the payer cannot be read", "", "", true, true, false, 0, false},
+        {"the member entered at the sale screen", "2088000111", "C1", true, true, false, 0, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         confirm = c.confirm;
+        questions.clear();
         checkout::online::TOnlineMemberPorts ports = Ports();
         ports.LookupOn = true;
         ports.AskForUnreadMember = c.ask;
+        ports.Members.ReadBuyerId = [&c](const std::string &) { return c.payer; };
         checkout::online::TOnlineMemberStep step(std::move(ports));
         auto order = MakeOrder({{100, 50}});
+        order->CustomerId = c.member;
         const auto result = step.Run({*order, "284567890123456789", "微信支付", false, false, 0, c.fromSaleScreen});
         EXPECT_EQ(result.End, c.end);
         EXPECT_EQ(result.PayType, "支付宝");
-        EXPECT_EQ(questions.size(), c.questions);
+        EXPECT_EQ(questions, c.asked ? std::vector<std::string>{"未查询到会员，确定继续支付吗？"}
+                                     : std::vector<std::string>{});
     }
-    EXPECT_EQ(questions.front(), "未查询到会员，确定继续支付吗？");
 
     // the payment box's NFC code carries the payer's Alipay id after a comma
     checkout::online::TOnlineMemberStep step(Ports());

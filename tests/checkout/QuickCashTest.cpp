@@ -283,5 +283,18 @@ TEST_F(QuickCashTest, ACashSaleIsStoredOnceThePaymentIsBuiltAndTheDrawerOpensAft
     EXPECT_EQ(Orders(), 1);
 }
 
+// A sale of nothing to pay settled in cash (现金 0.00) is stored and printed, and the drawer,
+// which no money goes into, stays shut.
+TEST_F(QuickCashTest, ACashSaleOfNothingToPayOpensNoDrawer)
+{
+    auto screen = Screen({{100, 0}});
+    screen->AmountChanged("0");
+    screen->Settle();
+    ASSERT_EQ(screen->Result(), QuickCashResult::Ok);
+    EXPECT_EQ(Orders(), 1);
+    EXPECT_EQ(receipts.Printed.size(), 1u);
+    EXPECT_EQ(devices.Drawers(), 0);
+}
+
 } // namespace
 } // namespace checkouttest

@@ -111,6 +111,26 @@ TEST_F(RefundTendersTest, SeveralTendersAreNegatedAndTheCardAndOnAccountOnesAreN
     }
 }
 
+//! A points tender carries the member's id for its posting: the refund's list shows the card's
+//! printed number as its reference, as the sale's payment screen does.
+TEST_F(RefundTendersTest, APointsTenderIsListedByItsCardsPrintedNumber)
+{
+    auto original = Original({{100, 10}, {200, 10}}, {{"积分消费", 3}, {"现金", 17}});
+    original->OrderCardUserNum = 5001;
+    original->OrderPrintedNum = "8800000001";
+    model::TPayment &points = *original->GetPaymentArray()->GetItems(0);
+    points.PaymentBillNo = "5001";
+    points.PaymentCustNum = 5001;
+    points.PaymentPoint = -300;
+    auto refund = Refund(*original, {0, 1});
+
+    const checkout::RefundTenderView view = checkout::BuildRefundTenders(*original, *refund, false, rules);
+    ASSERT_EQ(view.Rows.size(), 2u);
+    EXPECT_EQ(view.Rows[0].PayBy, "积分消费");
+    EXPECT_EQ(view.Rows[0].BillNo, "8800000001");
+    EXPECT_EQ(Tender(*refund, 0).PaymentBillNo, "5001") << "the posting's member";
+}
+
 TEST_F(RefundTendersTest, ACountCardTenderKeepsItsMoneyAndCarriesTheReturnedUnits)
 {
     auto original = Original({{100, 10}, {200, 10}}, {{"次卡", 0}});

@@ -185,6 +185,14 @@ TEST_F(SettleTest, TheDrawerFollowsTheTendersAndThePaymentTypeControl)
             EXPECT_NE(std::find(points.begin(), points.end(), "drawer@1"), points.end());
         }
     }
+
+    // a sale of nothing to pay settled with 现金 0.00 moves no money: the drawer stays shut
+    PutList(params::cachekey::PosPaymentTypeParams, std::make_unique<model::TPosPaymentTypeParamArray>());
+    devices.Calls.clear();
+    CheckoutSession free(MakeOrder({{100, 0}}));
+    Pay(free.Order(), "现金", 0);
+    ASSERT_EQ(Settle(free), SettleOutcome::Settled);
+    EXPECT_EQ(devices.Drawers(), 0);
 }
 
 TEST_F(SettleTest, TheMemberWalletTakesTheSmallChangeAsTheCashierAnswers)

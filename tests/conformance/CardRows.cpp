@@ -6,6 +6,7 @@
 
 #include "CardDebitFixture.h"
 #include "KillAfterWrite.h"
+#include "jsonrpc/LoopbackHelpers.h"
 #include "OlderTillFiles.h"
 #include "OkPrompt.h"
 #include "cards/deposit/CardDepositModel.h"
@@ -192,15 +193,29 @@ public:
         return c.Kind != ECaseKind::Stopped || c.Stage != params::TMoneyStage::InFlight;
     }
 
+    //! The member centre stops once the card is read: nothing listens where the deposit goes, so
+    //! it never leaves the till (the cash in the drawer is handed back).
+    bool FaultsItsPayment(const TFaultCase &c) override
+    {
+        m_depositNeverLeaves = c.Kind == ECaseKind::PaymentNotSent;
+        return m_depositNeverLeaves;
+    }
+
     void Run() override
     {
-        const cards::CardDepositParts parts = DepositScreenParts("现金", kMoneyText);
+        cards::CardDepositParts parts = DepositScreenParts("现金", kMoneyText);
+        if (m_depositNeverLeaves)
+            parts.RemoteDeposit = [this](const model::TCardDeposit &d) {
+                callers.caller.Update([](services::TJsonCallerSettings &s) { s.Port = services::testing::ClosedLoopbackPort(); });
+                return member->Deposit(d);
+            };
         (void)cards::ShowCardDepositForm("6200000101", "", 101, cards::kMediumMagnetic, parts);
     }
     std::string AmountText() const override { return "50.00"; }
 
 private:
     static constexpr const char *kMoneyText = "50";
+    bool m_depositNeverLeaves = false;
 };
 
 //! The stored-value card line of a settled order, debited without the card on the reader.

@@ -17,7 +17,7 @@ using K = fakecenter::TenantFault::Kind;
 
 using EService = EPayService;
 //! What the customer holding the code does (the payment service's data set "qrCustomer").
-enum class ECustomer { PaysAtTheWait, PaysAfterTheWait, NeverPays, Declines };
+enum class ECustomer { PaysAtTheWait, PaysAfterTheWait, NeverPays, Declines, PaysAfterTheReadBack };
 
 const char *CustomerWord(ECustomer customer)
 {
@@ -28,6 +28,8 @@ const char *CustomerWord(ECustomer customer)
         return "afterTheWait";
     case ECustomer::NeverPays:
         return "never";
+    case ECustomer::PaysAfterTheReadBack:
+        return "afterTheReadBack";
     case ECustomer::Declines:
         break;
     }
@@ -66,6 +68,14 @@ public:
     {
         return {MoneyMethod(), m_service == EService::Legacy ? "BizJsonRPC.cancelPay" : "payRpc.reverse"};
     }
+    //! The customer pays only once the till's first read-back found the code unpaid: the till
+    //! stops while the customer holds the code, and that read-back is the login's.
+    bool LetsTheCustomerPayLate() override
+    {
+        ActsAs(ECustomer::PaysAfterTheReadBack);
+        m_stopsWhileTheCustomerHoldsTheCode = true;
+        return true;
+    }
     bool Meets(const TFaultCase &c) const override
     {
         // The road writes its entry in flight and, once the order waits for the service's word,
@@ -79,6 +89,14 @@ public:
 
     void Run() override
     {
+        if (m_stopsWhileTheCustomerHoldsTheCode) {
+            m_stopsWhileTheCustomerHoldsTheCode = false;
+            TFaultCase stopped{"stopped while the customer holds the code", ECaseKind::Stopped};
+            stopped.Stage = params::TMoneyStage::InFlight;
+            stopped.Booked = true;
+            LeaveStopped(stopped);
+            return;
+        }
         auto sale = MakeOrder({{100, kMoney}});
         calc::RecalcPosOrder(*sale, false, 0);
         std::optional<checkout::OnlinePayOutcomeOfFlow> got;
@@ -179,6 +197,7 @@ private:
     }
 
     bool m_killed = false;
+    bool m_stopsWhileTheCustomerHoldsTheCode = false;
     //! The amount the service's log of the payment names in place of the code's (none: the code's).
     std::optional<long long> m_logFen;
     std::unique_ptr<checkout::OnlinePaymentFlow> m_flow = MakeFlow();

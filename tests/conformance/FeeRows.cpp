@@ -209,6 +209,11 @@ public:
     bool Meets(const TFaultCase &c) const override { return FeeMeets(tender, c); }
     bool LosesThePaymentsReply() override { return LoseThePaymentsReply(tender, channel); }
     bool FaultsItsPayment(const TFaultCase &c) override { return tender == EFeeTender::Online && channel.Fault(c); }
+    bool PressesAgainAfterItsReadBack() override
+    {
+        pressesAgain = LoseThePaymentsReply(tender, channel);
+        return pressesAgain;
+    }
 
     void Run() override
     {
@@ -220,12 +225,26 @@ public:
         parts.BuildPayOrder = [](const model::TRelatCard &renewal, const std::string &code, const std::string &) {
             return ServiceFeeChannel::PayOrder("Y" + renewal.RelatCardFid, renewal.RelatCardMoney, code);
         };
-        cards::RenewalModel screen(parts);
-        if (!screen.Open("磁条卡", "P51", "", 51))
-            return;
-        if (tender == EFeeTender::Online)
-            screen.SelectPaymentType("线上结算");
-        (void)screen.Confirm();
+        // the cashier wants one renewal: he presses 续卡 while the screen stays open, and opens a
+        // screen that closed with the renewal still open once more (three presses at the most)
+        const int presses = pressesAgain ? 3 : 1;
+        bool reopened = false;
+        for (int press = 0; press < presses;) {
+            cards::RenewalModel screen(parts);
+            if (!screen.Open("磁条卡", "P51", "", 51))
+                return;
+            if (tender == EFeeTender::Online)
+                screen.SelectPaymentType("线上结算");
+            bool closed = false;
+            while (!closed && press < presses) {
+                closed = screen.Confirm() || screen.Closes();
+                ++press;
+                server.ClearFaults(); // the channel answers again after the first press
+            }
+            if (!pressesAgain || (closed && !screen.Closes()) || reopened)
+                return;
+            reopened = true;
+        }
     }
     void LeaveStopped(const TFaultCase &c) override
     {
@@ -252,6 +271,8 @@ private:
     ServiceFeeChannel *Channel() { return tender == EFeeTender::Online ? &channel : nullptr; }
 
     EFeeTender tender;
+    //! The run plays a SecondKeyAfterItsReadBack case out.
+    bool pressesAgain = false;
     ServiceFeeChannel channel{center, server, Tenant().Code()};
     //! The till's own copies of renewals, once per number.
     std::map<std::string, long long> kept;
@@ -621,9 +642,34 @@ public:
     }
     bool LosesThePaymentsReply() override { return LoseThePaymentsReply(tender, channel); }
     bool FaultsItsPayment(const TFaultCase &c) override { return tender == EFeeTender::Online && channel.Fault(c); }
+    bool PressesAgainAfterItsReadBack() override
+    {
+        pressesAgain = LoseThePaymentsReply(tender, channel);
+        return pressesAgain;
+    }
 
     void Run() override
     {
+        if (pressesAgain) {
+            // the purchase page's tile, touched again while the page stays open (its dialog closed
+            // with the payment left unknown): at most two purchases
+            cards::PointPurchasePorts purchase;
+            purchase.ShowPointInOutForm = [this](model::TConsumePoint &record, const model::TPointOrderDetail &detail,
+                                                 double available) {
+                cards::PointPurchaseModel screen(record, detail, available, till, ports, dialog);
+                screen.SelectPayment(2);
+                const bool made = screen.Ok() == cards::PointPurchaseModel::Outcome::Ok;
+                screen.Close();
+                server.ClearFaults(); // the channel answers again after the first press
+                return made;
+            };
+            cards::PointPurchasePage page(card, till, ports, purchase);
+            page.Fill(Sources(), {});
+            for (int press = 0; press < 2 && !page.Tiles().empty(); ++press)
+                if (page.Purchase(0))
+                    return;
+            return;
+        }
         const auto record = Record();
         cards::PointPurchaseModel screen(*record, *goods, 500, till, ports, dialog);
         screen.SelectPayment(tender == EFeeTender::Cash ? 1 : 2); // "现金", "线上结算"
@@ -663,6 +709,8 @@ private:
     ServiceFeeChannel *Channel() { return tender == EFeeTender::Online ? &channel : nullptr; }
 
     EFeeTender tender;
+    //! The run plays a SecondKeyAfterItsReadBack case out.
+    bool pressesAgain = false;
     ServiceFeeChannel channel{center, server, Tenant().Code()};
     //! The till's own copies of the purchases' income documents, by bill number.
     std::map<std::string, long long> kept;

@@ -22,12 +22,19 @@
 namespace conformance {
 
 //! The cases whose outcome such a road cannot learn (a code in place of the answer among them
-//! where the peer's answer is a record the code is not).
+//! where the peer's answer is a record the code is not). A road that believes no refusal it
+//! cannot read back takes the refusals too (RefusedOrNotLearnt).
 inline bool OutcomeNotLearnt(const TFaultCase &c, bool codeProvesNothing = true)
 {
     return c.Kind == ECaseKind::LostAfterBooking || c.Kind == ECaseKind::LostBeforeBooking
            || (c.Kind == ECaseKind::BookedBehindCode && codeProvesNothing) || c.Kind == ECaseKind::ReadBackCannotAnswer
            || (c.Kind == ECaseKind::Stopped && c.Stage == params::TMoneyStage::InFlight);
+}
+
+inline bool RefusedOrNotLearnt(const TFaultCase &c, bool codeProvesNothing = true)
+{
+    return OutcomeNotLearnt(c, codeProvesNothing) || c.Kind == ECaseKind::Refused
+           || c.Kind == ECaseKind::RefusedAndTheReadBackCannotAnswer;
 }
 
 //! One text names the operation by its bracketed number and its amount, as one a person checks.
@@ -51,14 +58,21 @@ inline void ExpectKeptForAPerson(IMoneyRoad &road, const params::TMoneyJournal &
         fakecenter::TenantFault fault{c.Transport};
         if (c.Kind == ECaseKind::BookedBehindCode)
             fault = {fakecenter::TenantFault::Kind::ResultCode, 1, "处理中"};
-        fault.AfterEffect = c.Kind != ECaseKind::LostBeforeBooking;
+        // a refusal such a road cannot read back: one that booked nothing, and one behind which
+        // the peer booked
+        if (c.Kind == ECaseKind::Refused)
+            fault = {fakecenter::TenantFault::Kind::ErrorWithCode, 3, "拒绝"};
+        if (c.Kind == ECaseKind::RefusedAndTheReadBackCannotAnswer)
+            fault = {fakecenter::TenantFault::Kind::ErrorWithCode, 500, "Read Timeout"};
+        fault.AfterEffect = c.Kind != ECaseKind::LostBeforeBooking && c.Kind != ECaseKind::Refused;
         road.Centre().PlanFault(road.MoneyMethod(), fault);
         road.Run();
     }
     road.Centre().ClearFaults();
     // what the peer holds (a reply cut in the middle comes after its booking)
     const bool booked = road.Facts().CentreBookings == 1;
-    if (c.Kind == ECaseKind::LostAfterBooking || c.Kind == ECaseKind::BookedBehindCode || c.Booked)
+    if (c.Kind == ECaseKind::LostAfterBooking || c.Kind == ECaseKind::BookedBehindCode
+        || c.Kind == ECaseKind::RefusedAndTheReadBackCannotAnswer || c.Booked)
         EXPECT_TRUE(booked) << "the peer did not book";
     for (int login = 0; login < 2; ++login) {
         const std::size_t told = road.Told().size();

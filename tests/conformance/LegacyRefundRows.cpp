@@ -113,6 +113,14 @@ public:
     std::string AmountText() const override { return "18.80"; }
     std::string NumberText() const override { return "S6001A"; }
 
+    bool CutsOffItsPeer(bool off) override
+    {
+        if (off)
+            ServiceUnreachable();
+        else
+            ServiceReachable();
+        return true;
+    }
     //! The service's address as the till knows it: nothing accepting there (the request never
     //! leaves the till), or the centre.
     void ServiceUnreachable() { params::testing::OnlinePayTill::Point(till.sync, params::testing::kCentrePath, fakecenter::FreePort()); }

@@ -41,7 +41,8 @@ void PlanCase(IMoneyRoad &road, const TFaultCase &c)
 {
     using K = fakecenter::TenantFault::Kind;
     if (c.Kind == ECaseKind::PaymentReplyLost || c.Kind == ECaseKind::PaymentNotSent
-        || c.Kind == ECaseKind::PaymentReplyCut || road.ActsOutOnItsDevice(c))
+        || c.Kind == ECaseKind::PaymentReplyCut || c.Kind == ECaseKind::SecondKeyAfterItsReadBack
+        || c.Kind == ECaseKind::CustomerPaysLate || road.ActsOutOnItsDevice(c))
         return;
     fakecenter::TenantFault fault;
     switch (c.Kind) {
@@ -50,6 +51,8 @@ void PlanCase(IMoneyRoad &road, const TFaultCase &c)
     case ECaseKind::PaymentReplyLost:
     case ECaseKind::PaymentNotSent:
     case ECaseKind::PaymentReplyCut:
+    case ECaseKind::SecondKeyAfterItsReadBack:
+    case ECaseKind::CustomerPaysLate:
         return;
     case ECaseKind::LostAfterBooking:
     case ECaseKind::ReadBackCannotAnswer:
@@ -60,10 +63,23 @@ void PlanCase(IMoneyRoad &road, const TFaultCase &c)
         fault.What = c.Transport;
         break;
     case ECaseKind::Refused:
+    case ECaseKind::RefusedAfterItsSideMoved:
         fault.What = K::ErrorWithCode;
         fault.Code = 3;
         fault.Message = "拒绝";
         break;
+    case ECaseKind::DuplicateNumberToAFirstSend:
+        return;
+    case ECaseKind::ResendNeverLeaves:
+        if (c.LeftAtStage)
+            return;
+        // booked and the reply lost, then the road's own read-backs (or resends) fail too
+        fault.What = c.Transport;
+        fault.AfterEffect = true;
+        road.Centre().PlanFault(road.MoneyMethod(), fault);
+        for (int i = 0; i < 4; ++i)
+            road.Centre().PlanFault(road.ReadBackMethod(), {K::Http502});
+        return;
     case ECaseKind::BookedBehindCode:
         fault.What = K::ResultCode;
         fault.Code = 1;
@@ -130,14 +146,42 @@ TEST_P(MoneyRoadConformance, TheLedgerAndTheTillAgreeAndNothingMovesTwice)
 
     if (c.Kind == ECaseKind::PaymentReplyLost && !road->LosesThePaymentsReply())
         GTEST_SKIP() << row.Name << " charges no payment channel before it books";
+    if (c.Kind == ECaseKind::SecondKeyAfterItsReadBack && !road->PressesAgainAfterItsReadBack())
+        GTEST_SKIP() << row.Name << " has no screen key pressed again after its read-back";
+    const bool cutsOff = c.Kind == ECaseKind::ResendNeverLeaves;
+    TFaultCase stopped{c.Name, ECaseKind::Stopped};
+    stopped.Stage = c.Stage;
+    stopped.Booked = c.Booked;
+    if (cutsOff && !road->CutsOffItsPeer(false))
+        GTEST_SKIP() << row.Name << " cannot take its peer out of the till's reach";
+    if (cutsOff && c.LeftAtStage && !road->Meets(stopped))
+        GTEST_SKIP() << row.Name << " never leaves the stage of " << c.Name;
+    if (c.Kind == ECaseKind::DuplicateNumberToAFirstSend && !road->BooksAnotherUnderItsNumber())
+        GTEST_SKIP() << row.Name << "'s peer keeps no number of the till's to answer a duplicate";
+    if (c.Kind == ECaseKind::RefusedAfterItsSideMoved && !road->ItsSideMovedBeforeTheCall())
+        GTEST_SKIP() << row.Name << " moves nothing at the till before its peer is called";
+    if (c.Kind == ECaseKind::Refused && road->ItsSideMovedBeforeTheCall())
+        GTEST_SKIP() << row.Name << " moved its side before the call: its refusal is the case RefusedAfterTheTillsSideMoved";
+    // a refusal of what the till took already stays open for a person; a duplicate answer to a
+    // first send is such a refusal where the till's side moved
+    const bool keptForAPerson =
+        (c.Kind == ECaseKind::RefusedAfterItsSideMoved || c.Kind == ECaseKind::DuplicateNumberToAFirstSend)
+        && road->ItsSideMovedBeforeTheCall();
+    if (c.Kind == ECaseKind::CustomerPaysLate && !road->LetsTheCustomerPayLate())
+        GTEST_SKIP() << row.Name << " shows the customer no code to scan";
     const bool faultsThePayment = c.Kind == ECaseKind::PaymentNotSent || c.Kind == ECaseKind::PaymentReplyCut;
     if (faultsThePayment && !road->FaultsItsPayment(c))
         GTEST_SKIP() << row.Name << " charges no payment channel it can fault so";
     PlanCase(*road, c);
     if (c.Kind == ECaseKind::Stopped)
         road->LeaveStopped(c);
+    else if (cutsOff && c.LeftAtStage)
+        road->LeaveStopped(stopped);
     else
         road->Run();
+    const std::size_t sentByTheRun = road->Centre().JournalOf(road->MoneyMethod()).size();
+    if (cutsOff)
+        EXPECT_TRUE(road->CutsOffItsPeer(true));
     if (faultsThePayment) {
         const TRoadFacts afterTheRun = road->Facts();
         SCOPED_TRACE(::testing::Message() << "after the run: " << afterTheRun);
@@ -179,6 +223,8 @@ TEST_P(MoneyRoadConformance, TheLedgerAndTheTillAgreeAndNothingMovesTwice)
         EXPECT_TRUE(NamesTheOperation(toldAtTheLogin, *road))
             << "an open operation not named by the login with its number [" << road->NumberText() << "] and amount ["
             << road->AmountText() << "]: " << ::testing::PrintToString(toldAtTheLogin);
+    else if (keptForAPerson)
+        ADD_FAILURE() << "a refusal of what the till's side had moved was closed: nobody is told what is owed";
     else if (CompletedAfterTheMoneyMoved(beforeTheLogin, first))
         EXPECT_TRUE(NamesTheOperation(toldAtTheLogin, *road))
             << "the first login completed an operation whose money had moved (open " << beforeTheLogin.Open << " -> "
@@ -188,13 +234,34 @@ TEST_P(MoneyRoadConformance, TheLedgerAndTheTillAgreeAndNothingMovesTwice)
             << "] in one text (a completed line, \"以下操作已核实完成：\" or the road's own): "
             << ::testing::PrintToString(toldAtTheLogin);
 
+    if (cutsOff) {
+        // nothing the login sent reached the peer: what it closed it completed from what it knew
+        // (the till's record of a booking proven before), never by a resend that never left
+        if (first.Open < beforeTheLogin.Open)
+            EXPECT_TRUE(first.CentreBookings > 0 && first.TillRecords == first.CentreBookings)
+                << "closed while its peer was out of reach, without the till's record of it: a resend that never "
+                   "left proves nothing of the earlier send";
+        EXPECT_TRUE(road->CutsOffItsPeer(false));
+    }
+
     // Once the centre answers, the next login settles everything and both sides agree.
     road->Centre().ClearFaults();
+    const std::size_t toldBeforeTheLastLogin = road->Told().size();
     road->Login();
     const TRoadFacts last = road->Facts();
     SCOPED_TRACE(::testing::Message() << "after the centre answered: " << last);
     EXPECT_LE(last.CentreBookings, 1) << "booked twice";
-    EXPECT_EQ(last.Open, 0) << "still open once the centre answers";
+    if (keptForAPerson) {
+        // kept for a person, named at every login, never sent again by itself
+        const std::vector<std::string> toldAtTheLastLogin = ShownSince(road->Told(), toldBeforeTheLastLogin);
+        EXPECT_GT(last.Open, 0) << "a refusal of what the till's side had moved was closed";
+        EXPECT_TRUE(NamesTheOperation(toldAtTheLastLogin, *road))
+            << "a refusal kept for a person not named with its number [" << road->NumberText() << "] and amount ["
+            << road->AmountText() << "]: " << ::testing::PrintToString(toldAtTheLastLogin);
+        EXPECT_EQ(road->Centre().JournalOf(road->MoneyMethod()).size(), sentByTheRun) << "sent again by itself";
+    } else {
+        EXPECT_EQ(last.Open, 0) << "still open once the centre answers";
+    }
     EXPECT_EQ(last.CentreBookings, last.TillRecords) << "the centre and the till disagree";
     EXPECT_EQ(last.CentreFen, last.TillFen) << "the centre and the till disagree on the money";
     if (last.CustomerPayments >= 0) {
@@ -204,6 +271,7 @@ TEST_P(MoneyRoadConformance, TheLedgerAndTheTillAgreeAndNothingMovesTwice)
         EXPECT_EQ(last.CustomerFen, last.CentreFen) << "the customer's money and the centre disagree";
     }
     if (c.Kind == ECaseKind::Refused || c.Kind == ECaseKind::PaymentNotSent
+        || c.Kind == ECaseKind::RefusedAfterItsSideMoved || c.Kind == ECaseKind::DuplicateNumberToAFirstSend
         || (c.Kind == ECaseKind::Stopped && c.Stage == params::TMoneyStage::Numbered))
         EXPECT_EQ(last.CentreBookings, 0) << "a refused or unsent operation booked";
     if (c.Kind == ECaseKind::Clean)

@@ -35,6 +35,21 @@ std::vector<TFaultCase> AllCases()
     cases.push_back({"PaidThenThePaymentsReplyLost", ECaseKind::PaymentReplyLost});
     cases.push_back({"ThePaymentNeverLeftTheTill", ECaseKind::PaymentNotSent});
     cases.push_back({"ThePaymentsReplyCutAfterItCharged", ECaseKind::PaymentReplyCut});
+    cases.push_back({"ASecondKeyAfterTheReadBackCompletedTheFirst", ECaseKind::SecondKeyAfterItsReadBack});
+    cases.push_back({"AnUnknownSendThenAResendThatNeverLeaves", ECaseKind::ResendNeverLeaves, K::DropBeforeReply,
+                     S::InFlight, true});
+    for (const auto &[name, stage] : std::vector<std::pair<const char *, S>>{
+             {"StoppedInFlightBookedThenAResendThatNeverLeaves", S::InFlight},
+             {"StoppedDoneThenAResendThatNeverLeaves", S::Done}}) {
+        TFaultCase c{name, ECaseKind::ResendNeverLeaves};
+        c.Stage = stage;
+        c.Booked = true;
+        c.LeftAtStage = true;
+        cases.push_back(c);
+    }
+    cases.push_back({"TheDuplicateNumberAnswerToAFirstSend", ECaseKind::DuplicateNumberToAFirstSend});
+    cases.push_back({"RefusedAfterTheTillsSideMoved", ECaseKind::RefusedAfterItsSideMoved, K::ErrorWithCode});
+    cases.push_back({"TheCustomerPaysAfterTheTillReadItUnpaid", ECaseKind::CustomerPaysLate});
     for (const auto &[name, stage, booked] : std::vector<std::tuple<const char *, S, bool>>{
              {"StoppedNumbered", S::Numbered, false},
              {"StoppedInFlightBooked", S::InFlight, true},

@@ -45,6 +45,30 @@ enum class ECaseKind {
     //! sent: the request reached the channel, so it is never a refusal; the payment is read back
     //! and the operation completed once
     PaymentReplyCut,
+    //! the customer pays at the payment channel the road's screen charges and the channel's
+    //! answer is lost (as PaymentReplyLost); the channel then answers again, and the cashier, who
+    //! wants one operation, presses the screen's key again while it stays open (its read-back
+    //! completes the first), opening it once more when it closed with the operation still open:
+    //! a screen that stays open after its read-back completed the first takes a second payment
+    SecondKeyAfterItsReadBack,
+    //! the peer books and its reply is lost (or the till is killed after it wrote the case's stage),
+    //! the road's own read-backs failing, and then the peer is out of the till's reach: every
+    //! resend of the first login never leaves the till and proves nothing of the earlier send (a
+    //! road that cannot take its peer out of reach does not meet it)
+    ResendNeverLeaves,
+    //! the peer holds the till's number already under another operation (an order settled again
+    //! after its reversal) and answers the first send with its duplicate-number answer: nothing of
+    //! the till's operation is booked (a road whose peer keeps no numbers does not meet it)
+    DuplicateNumberToAFirstSend,
+    //! the peer refuses an operation whose money already moved at the till (a sale stored with the
+    //! tender the call collects): kept open as refused, named with its number and amount at every
+    //! login, never sent again by itself, until a person settles it (met only by such a road, which
+    //! meets the plain refusal as this case)
+    RefusedAfterItsSideMoved,
+    //! the customer scans the code the till shows, the wait ends without an answer, the till's
+    //! first read-back finds it unpaid and the customer pays right after that answer: a road that
+    //! believed that "not paid" without closing the code never learns of the money
+    CustomerPaysLate,
 };
 
 struct TFaultCase
@@ -56,6 +80,9 @@ struct TFaultCase
     //! For Stopped: the stage the entry was left at, and whether the peer had booked by then.
     params::TMoneyStage Stage = params::TMoneyStage::Numbered;
     bool Booked = false;
+    //! For ResendNeverLeaves: the first send left as a kill at Stage leaves it (booked), not by a
+    //! reply lost.
+    bool LeftAtStage = false;
 };
 
 inline std::ostream &operator<<(std::ostream &out, const TFaultCase &c)
@@ -122,6 +149,24 @@ public:
     //! (nothing listening at the channel's address; the channel's reply cut after it charged):
     //! true when it took the case.
     virtual bool FaultsItsPayment(const TFaultCase &) { return false; }
+    //! A road whose screen charges a payment channel plays a SecondKeyAfterItsReadBack case out in
+    //! its next Run() (the channel's answer lost for the first press, the keys pressed again as the
+    //! case says): true when it took the case.
+    virtual bool PressesAgainAfterItsReadBack() { return false; }
+    //! A road that can take its peer out of the till's reach (nothing listening at the address the
+    //! till calls it at: a request never leaves the till) does so (true) or brings it back (false):
+    //! true when it can. Such a road meets ResendNeverLeaves.
+    virtual bool CutsOffItsPeer(bool) { return false; }
+    //! A road whose peer checks the till's number books another operation under it at the peer
+    //! before the run (its facts count the till's operation alone): true when it can. Such a road
+    //! meets DuplicateNumberToAFirstSend.
+    virtual bool BooksAnotherUnderItsNumber() { return false; }
+    //! Whether the till's side of the operation moved before the peer is called (the sale stored
+    //! with the tender the call collects): its peer's refusal is then kept open for a person.
+    virtual bool ItsSideMovedBeforeTheCall() const { return false; }
+    //! A road whose customer scans a code the till shows lets that customer pay late
+    //! (CustomerPaysLate): true when it took the case.
+    virtual bool LetsTheCustomerPayLate() { return false; }
 
     //! The cashier's road, once, with whatever the centre's fault plan holds.
     virtual void Run() = 0;

@@ -3,9 +3,11 @@
 // in flight with its money before its job may send it. The programme's side is its ledger of the
 // member's points taken or given back under that number; the till's is what it logged as done.
 // The programme answers no read of what it booked and keeps no check of the number, so the till
-// believes its refusal and never sends again a request that may have reached it: one whose outcome
-// was not learnt stays open, named at every login as one a person checks, and is closed by hand
-// (the test below, for every form a reply is lost in and a kill inside the call).
+// never sends again a request that may have reached it: one whose outcome was not learnt stays
+// open, named at every login as one a person checks, and is closed by hand (the test below, for
+// every form a reply is lost in and a kill inside the call); its own refusal, the sale holding the
+// tender as paid, stays open as refused for a person (the table's refusal after the till's side
+// moved).
 #include "MoneyRoadTable.h"
 
 #include "KeptForAPerson.h"
@@ -26,7 +28,7 @@ public:
     explicit PartnerPointRoad(bool refund)
         : m_refund(refund)
     {
-        params::RegisterPartnerPointsRecovery();
+        params::RegisterPartnerPointsRecovery(clients.Partner);
         m_order.OrderNo = "5-0300";
         m_order.CustomerId = "41";
         m_order.ShiftTableBizDay = "20260302";
@@ -47,8 +49,10 @@ public:
         // sent again (the test below): nothing the till can settle; the request is journaled in
         // flight at once and goes when it ends, so no other stage is ever left
         return c.Kind == ECaseKind::Clean || c.Kind == ECaseKind::Refused
-               || c.Kind == ECaseKind::RefusedAndTheReadBackCannotAnswer;
+               || c.Kind == ECaseKind::RefusedAndTheReadBackCannotAnswer || c.Kind == ECaseKind::RefusedAfterItsSideMoved;
     }
+    //! The sale (or its return) is stored with its "积分抵扣" tender before the request goes.
+    bool ItsSideMovedBeforeTheCall() const override { return true; }
 
     void Run() override
     {

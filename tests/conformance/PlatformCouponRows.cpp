@@ -12,21 +12,29 @@
 #include "calc/coupons/PlatformRedemption.h"
 #include "params/documents/PendingDocumentStore.h"
 #include "services/rpc/PlatformCouponRpc.h"
+#include "core/Format.h"
+#include "model/StateOps.h"
 #include "support/TempDir.h"
+#include "support/TillsWords.h"
 
 namespace conformance {
 namespace {
 
 using nlohmann::json;
 
-//! The till, the centre and the trace of one coupon "Z1" worth 12.50, for both rows.
+//! The till, the centre and the trace of one coupon (a wallet coupon worth 12.50 unless a row
+//! names another), for every row.
 class PlatformCouponRoadBase : public calc::testing::CouponTest, public IMoneyRoad
 {
 public:
-    PlatformCouponRoadBase()
+    explicit PlatformCouponRoadBase(std::string code = "9000000000000201", std::string platform = "支付宝",
+                                    long long fen = 1250)
+        : kCode(std::move(code))
+        , kPlatform(std::move(platform))
+        , kFen(fen)
     {
         remote = services::rpc::CoPlatformCoupons::Create(*callers);
-        Tenant().SetDataSet("platformCoupons", json::array({{{"code", kCode}, {"platform", "支付宝"}}}));
+        Tenant().SetDataSet("platformCoupons", json::array({{{"code", kCode}, {"platform", kPlatform}}}));
         params::RegisterMoneyRoad(params::moneyroad::kPendingDocuments,
                                   params::PendingDocumentsRoad(config::AppPaths(dir.Path())));
         calc::coupons::TPlatformCouponRoadParts parts;
@@ -36,9 +44,13 @@ public:
         };
         parts.BookCode = [] { return std::string("4020"); };
         parts.BranchNum = [] { return 5; };
+        // the order as the till stores it: sold holding the coupon redeemed, or settled with it on
         parts.SoldWith = [this](const std::string &orderNo, const std::string &code) {
-            return sold && orderNo == kOrderNo && calc::coupons::OrderHoldsRedeemedCoupon(order, code);
+            return sold && orderNo == kOrderNo
+                   && (calc::coupons::OrderHoldsRedeemedCoupon(order, code)
+                       || calc::coupons::OrderSettledWithCoupon(order, code));
         };
+        parts.Settled = [this](const std::string &orderNo) { return sold && orderNo == kOrderNo; };
         params::RegisterMoneyRoad(params::moneyroad::kPlatformCoupons, calc::coupons::PlatformCouponsRoad(parts));
     }
     ~PlatformCouponRoadBase() override
@@ -61,20 +73,34 @@ public:
         const std::vector<std::string> shown = cashier.Shown();
         return {shown.begin() + static_cast<std::ptrdiff_t>(std::min(toldFrom, shown.size())), shown.end()};
     }
-    std::string AmountText() const override { return "12.50"; }
-    std::string NumberText() const override { return "5-0001-9000000000000201"; }
+    std::string AmountText() const override { return core::Format("%.2f", static_cast<double>(kFen) / 100); }
+    std::string NumberText() const override { return calc::coupons::CouponTraceKey(kOrderNo, kCode); }
 
 protected:
-    static constexpr const char *kCode = "9000000000000201";
+    const std::string kCode;
+    const std::string kPlatform;
     static constexpr const char *kOrderNo = "5-0001";
-    static constexpr long long kFen = 1250;
+    const long long kFen;
 
-    bool Spent()
+    //! The order the platform holds the coupon spent for (empty: usable).
+    std::string Holder()
     {
         for (const json &coupon : Tenant().DataSet("platformCoupons"))
             if (coupon.value("code", "") == kCode)
-                return !coupon.value("relateOrderNo", "").empty();
-        return false;
+                return coupon.value("relateOrderNo", "");
+        return {};
+    }
+    bool Spent() { return !Holder().empty(); }
+    //! The order's line of the coupon, not yet redeemed, in the platform order `unit`.
+    void AddCouponLine(const char *name, const char *unit)
+    {
+        order.OrderNo = kOrderNo;
+        model::TPosOrderDetail &line = CouponLine(order, name, static_cast<double>(kFen) / 100);
+        line.OrderDetailMemo = kPlatform;
+        line.OrderDetailTicketUuid = kCode;
+        line.OrderDetailOnlineUnit = unit;
+        line.OrderDetailCouponState = 1;
+        line.OrderDetailAmount = 1;
     }
     int Traced() const { return static_cast<int>(trace.All().size()); }
     //! The coupon's value booked at the centre and held by the till, and the traces still open.
@@ -126,14 +152,8 @@ class PlatformRedemptionRoad final : public PlatformCouponRoadBase
 public:
     PlatformRedemptionRoad()
     {
-        order.OrderNo = kOrderNo;
         order.OrderPaymentMoney = 100;
-        model::TPosOrderDetail &line = CouponLine(order, "团购券", 12.5);
-        line.OrderDetailMemo = "支付宝";
-        line.OrderDetailTicketUuid = kCode;
-        line.OrderDetailOnlineUnit = "W1";
-        line.OrderDetailCouponState = 1;
-        line.OrderDetailAmount = 1;
+        AddCouponLine("团购券", "W1");
     }
 
     std::string MoneyMethod() const override { return "BizJsonRPC.consumeTicket"; }
@@ -196,12 +216,97 @@ private:
     bool cancelled = false;
 };
 
+//! A 美团 coupon of a platform order, redeemed in its batch before payment, with the cashier
+//! doing what the till says: settling again when its redemption is not known yet, taking the coupon
+//! off and taking the sale's money otherwise when it is refused or not taken. The sale is settled
+//! with the coupon once it is redeemed; without it once it is taken off.
+class PlatformBatchRedemptionRoad final : public PlatformCouponRoadBase
+{
+public:
+    PlatformBatchRedemptionRoad()
+        : PlatformCouponRoadBase("MT0000000001", "美团", 1000)
+    {
+        order.OrderPaymentMoney = 39.6;
+        AddCouponLine("美团代金券", "MT-ORDER");
+    }
+
+    std::string MoneyMethod() const override { return "BizJsonRPC.consumeTicket"; }
+    bool Meets(const TFaultCase &c) const override { return MeetsStage(c); }
+
+    void Run() override
+    {
+        std::string refused;
+        bool redeemed = Settle(refused);
+        if (stopped)
+            return; // the till died inside that call: nothing after it happened
+
+        // told the redemption is not known yet: the cashier settles again, as the till asks
+        if (!redeemed && refused.empty() && !toldToDelete)
+            redeemed = Settle(refused);
+        if (toldToDelete)
+            EXPECT_NE(Holder(), kOrderNo) << "the cashier told to take off a coupon the platform holds for this very sale";
+        for (const std::string &text : cashier.Shown())
+            EXPECT_FALSE(testsupport::HasLatinWord(text)) << "the transport's words shown to the cashier: " << text;
+        if (!redeemed && (toldToDelete || !refused.empty())) {
+            // the coupon comes off and the customer pays the sale otherwise
+            order.GetPosOrderDetailArray()->Clear();
+            redeemed = true;
+        }
+        if (!redeemed)
+            return; // the sale waits: the customer has not paid
+        order.SetOrderState(model::CopyState(model::PosOrderStateCompleted()));
+        sold = true;
+    }
+    void LeaveStopped(const TFaultCase &c) override
+    {
+        stopped = true;
+        RunKilledInTheCall(c, [this] { server.PlanFault(ReadBackMethod(), {fakecenter::TenantFault::Kind::Http502}); });
+    }
+    void Login() override
+    {
+        const std::size_t before = cashier.Shown().size();
+        PlatformCouponRoadBase::Login();
+        const std::vector<std::string> told = ShownSince(cashier.Shown(), before);
+        for (const std::string &text : told)
+            if (sold)
+                EXPECT_EQ(text.find("单据未结算"), std::string::npos) << "a settled sale called unsettled: " << text;
+    }
+
+    TRoadFacts Facts() override
+    {
+        return FactsOf(Holder() == kOrderNo,
+                       sold
+                           && (calc::coupons::OrderHoldsRedeemedCoupon(order, kCode)
+                               || calc::coupons::OrderSettledWithCoupon(order, kCode)));
+    }
+
+private:
+    //! The checkout's redemption, its message shown to the cashier as the checkout shows it.
+    bool Settle(std::string &refused)
+    {
+        calc::coupons::PlatformRedemptionContext ctx{*remote, cashier, clock, "4020", 5, true, {}};
+        ctx.OperationLog = [](const std::string &, const std::string &, const std::string &, const std::string &) {};
+        ctx.Trace = &trace;
+        std::string message;
+        const bool redeemed = calc::coupons::RedeemOrderCoupons(order, message, refused, true, ctx);
+        if (!message.empty())
+            cashier.message(message, false);
+        toldToDelete = toldToDelete || message.find("请删除") != std::string::npos;
+        return redeemed;
+    }
+    bool toldToDelete = false;
+    bool stopped = false;
+};
+
 const int kPlatformRedemptionRow = AddRow({"platformCouponRedemption",
                                            {params::moneyroad::kPlatformCoupons},
                                            [] { return std::make_unique<PlatformRedemptionRoad>(); }});
 const int kPlatformCancelRow = AddRow({"platformCouponCancel",
                                        {params::moneyroad::kPlatformCoupons},
                                        [] { return std::make_unique<PlatformCancelRoad>(); }});
+const int kPlatformBatchRedemptionRow = AddRow({"platformCouponBatchRedemption",
+                                                {params::moneyroad::kPlatformCoupons},
+                                                [] { return std::make_unique<PlatformBatchRedemptionRoad>(); }});
 
 } // namespace
 } // namespace conformance

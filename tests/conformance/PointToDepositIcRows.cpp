@@ -1,17 +1,21 @@
 // Points turned into stored value on an IC card at a till working on its own database: the
 // conversion is stored by the till's own point service (its point consumption, its point movement
 // and the deposit), the card is written, and the member's points at the member centre move by the
-// point movement the till sends ("CardJsonRPC.saveClientPointV2"), journaled in flight under the
-// deposit's number before it goes. The centre's side is its ledger of point movements; the till's
-// is what it logged as sent. The centre answers no read of a movement and keeps no check of its
-// number: its refusal is believed, and a movement whose outcome was not learnt stays open for a
-// person, never sent again (the test below).
+// point movement the till sends ("CardJsonRPC.saveClientPointV2"), journaled under the deposit's
+// number before it goes and open until the centre holds it. The centre's side is its ledger of
+// point movements; the till's is what it logged as sent. The centre answers no read of a movement
+// and keeps no check of its number: a movement that never left the till is sent by the login under
+// its number, and one whose outcome was not learnt, or that the centre refused, stays open for a
+// person, never sent again (the tests below).
 #include "MoneyRoadTable.h"
 
 #include "CardDebitFixture.h"
 #include "KeptForAPerson.h"
 #include "PointToDepositSetup.h"
+#include "LoopbackCaller.h"
 #include "OkPrompt.h"
+#include "jsonrpc/LoopbackHelpers.h"
+#include "services/rpc/CardRemoteRpcService.h"
 #include "cards/iccard/PendingDepositWrites.h"
 #include "cards/points/PointsToDepositModel.h"
 #include "localdb/cards/LocalConsumePointService.h"
@@ -34,7 +38,11 @@ public:
         // after the till's logging is set up
         coreLog.emplace();
         smart.LayCard(cardstest::IcCard(100));
-        params::RegisterMoneyResolver(cards::kPointToDepositPointsJournal, cards::ResolvePointToDepositPoints);
+        params::RegisterMoneyResolver(
+            cards::kPointToDepositPointsJournal, [this](params::TMoneyEntry &entry, const params::TMoneyJournal &j) {
+                return cards::ResolvePointToDepositPoints(
+                    entry, j, [this](const model::TClientPoint &point) { SendTheMovement(point); });
+            });
     }
     ~PointToDepositIcRoad() override
     {
@@ -49,11 +57,11 @@ public:
     std::string ReadBackMethod() const override { return "peerRecords.checkedByAPerson"; }
     bool Meets(const TFaultCase &c) const override
     {
-        // a movement whose outcome was not learnt stays open for a person (the test below); the
-        // movement is journaled in flight at once and goes when it ends: no other stage is left
-        // (the centre's answer is the movement it saved: a result in its place is read as one)
-        return c.Kind == ECaseKind::Clean || c.Kind == ECaseKind::Refused || c.Kind == ECaseKind::BookedBehindCode
-               || c.Kind == ECaseKind::RefusedAndTheReadBackCannotAnswer;
+        // a movement whose outcome was not learnt, or that the centre refused, stays open for a
+        // person (the test below); the movement is journaled in flight at once and goes when it
+        // ends: no other stage is left (the centre's answer is the movement it saved: a result in
+        // its place is read as one)
+        return c.Kind == ECaseKind::Clean || c.Kind == ECaseKind::BookedBehindCode;
     }
 
     void Run() override
@@ -88,7 +96,7 @@ public:
         ports.SaveThroughPointService = [this](const model::TConsumePoint &point, const model::TCardDeposit &deposit) {
             return localdb::TLocalConsumePointService(pool.get(), clock).PointToDepositCenter(&point, &deposit);
         };
-        ports.SaveClientPoint = [this](const model::TClientPoint &point) { (void)remote->SaveClientPointV2(point); };
+        ports.SaveClientPoint = [this](const model::TClientPoint &point) { SendTheMovement(point); };
         ports.CardService = [this] { return smart.CreateCardService(); };
         cards::PointsToDepositModel screen(std::move(card), till, ports);
         screen.SetPoints(200);
@@ -127,7 +135,20 @@ public:
     //! The card's balance now.
     double CardBalance() { return smart.CreateCardService()->GetBalance(); }
 
+    //! The movement's request cannot leave the till.
+    bool unreachable = false;
+
 private:
+    //! The movement to the centre; while it is unreachable, to a port nothing listens on.
+    void SendTheMovement(const model::TClientPoint &point)
+    {
+        if (unreachable)
+            (void)services::rpc::CoCardRemoteRpcService::Create(closed)->SaveClientPointV2(point);
+        else
+            (void)remote->SaveClientPointV2(point);
+    }
+
+    params::testing::LoopbackCaller closed{services::testing::ClosedLoopbackPort()};
     testsupport::SimulatedSmartCard smart;
     std::optional<testsupport::LogCapture> coreLog;
     params::TMoneyJournal journal{dir.Path()};
@@ -142,13 +163,36 @@ private:
 TEST(PointToDepositIcRow, AMovementWhoseOutcomeWasNotLearntIsNeverSentAgainAndIsClosedByAPerson)
 {
     for (const TFaultCase &c : AllCases()) {
-        if (!OutcomeNotLearnt(c, false))
+        if (!RefusedOrNotLearnt(c, false))
             continue;
         SCOPED_TRACE(c.Name);
         PointToDepositIcRoad road;
         ExpectKeptForAPerson(road, road.Journal(), cards::kPointToDepositPointsJournal, c);
         EXPECT_DOUBLE_EQ(road.CardBalance(), 110);
     }
+}
+
+//! A movement that never left the till (nothing listening where it goes): the card is credited,
+//! the movement stays open under the deposit's number and is named at the login while the centre
+//! cannot be reached; the login once it can sends it under that number, once.
+TEST(PointToDepositIcRow, AMovementThatNeverLeftTheTillIsSentByTheLoginUnderItsNumber)
+{
+    PointToDepositIcRoad road;
+    road.unreachable = true;
+    road.Run();
+    EXPECT_DOUBLE_EQ(road.CardBalance(), 110);
+    EXPECT_EQ(road.Facts().Open, 1) << "the movement is owed to the centre";
+    EXPECT_EQ(road.Facts().CentreBookings, 0);
+    const std::size_t told = road.Told().size();
+    road.Login();
+    EXPECT_EQ(road.Facts().Open, 1) << "not reached yet";
+    EXPECT_TRUE(NamesTheOperation(ShownSince(road.Told(), told), road)) << ::testing::PrintToString(road.Told());
+    road.unreachable = false;
+    road.Login();
+    const TRoadFacts facts = road.Facts();
+    EXPECT_EQ(facts.Open, 0);
+    EXPECT_EQ(facts.CentreBookings, 1);
+    EXPECT_EQ(road.Centre().JournalOf(road.MoneyMethod()).size(), 1u) << "sent once it could leave";
 }
 
 const int kPointToDepositIcRow = AddRow({"pointToDepositIc",

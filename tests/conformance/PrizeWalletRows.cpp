@@ -332,7 +332,7 @@ TEST(CoinWalletRow, AMovementWhoseReplyProvesNothingIsNamedAtEveryLoginAndNeverP
         // the wallet has no read-back: its refusal is all it goes by (a booking behind an error
         // object the wallet answered is still lost to the till, the road not yet mended)
         if (c.Kind == ECaseKind::Clean || c.Kind == ECaseKind::Refused || c.Kind == ECaseKind::Stopped
-            || c.Kind == ECaseKind::RefusedAndTheReadBackCannotAnswer)
+            || c.Kind == ECaseKind::RefusedAndTheReadBackCannotAnswer || c.Kind == ECaseKind::RefusedAfterItsSideMoved)
             continue;
         SCOPED_TRACE(c.Name);
         CoinWalletRoad road;

@@ -18,6 +18,7 @@
 #include "devices/bankterm/SimulatedTerminals.h"
 #include "devices/vendor/VendorLibraryRegistry.h"
 #include "fakecenter/FakeCenter.h"
+#include "fakecenter/TenantServerProcess.h"
 #include "localdb/payments/LocalPaymentService.h"
 #include "platform/SettingsFile.h"
 #include "services/rpc/CardSystemRpc.h"
@@ -145,6 +146,12 @@ public:
     params::TMoneySummary ResolveAtLogin() override
     {
         return params::ResolveAllMoneyRoads(params::TMoneyJournal(dir.Path()), &cashier);
+    }
+    //! The payment service's address as the till knows it: nothing accepting there, or the centre.
+    bool CutsOffItsPeer(bool off) override
+    {
+        till.PointAt(off ? fakecenter::FreePort() : center.Port());
+        return true;
     }
     void Login() override
     {

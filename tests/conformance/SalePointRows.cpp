@@ -3,13 +3,16 @@
 // may send it, sent again under the same number while its outcome is not known (the centre's
 // duplicate answer proves an earlier send) and read back that way by the login. The member's side
 // is the centre's ledger of points; the till's is what it logged as proven held ("已入账"). The
-// centre's refusal is believed: nothing it keeps can be asked of a movement, and the same number
+// centre's own refusal is believed: nothing it keeps can be asked of a movement, and the same number
 // sent again after a refusal would book what the centre refused (the booking behind an error
-// object meets its read-back's failures first here, since the read-back is the same call).
+// object meets its read-back's failures first here, since the read-back is the same call); it
+// closes points earned and keeps points paid with, money the sale took, for a person. A resend
+// that never leaves the till, or the centre's duplicate answer to a first send, proves nothing.
 #include "MoneyRoadTable.h"
 
 #include "OkPrompt.h"
 #include "PostingFixture.h"
+#include "services/jsonrpc/LoopbackHelpers.h"
 #include "services/rpc/MemberRpcService.h"
 
 #include <chrono>
@@ -23,6 +26,9 @@ class StoppingWaits final : public core::IJobSleeper
 public:
     bool Sleep(std::chrono::milliseconds) override { return false; }
 };
+
+//! The state of the centre's booking of another movement under the sale's number.
+constexpr const char *kAnotherMovement = "anotherMovement";
 
 //! Member 41's sale 5-0300: 30 points earned, or 300 points paid with under "5-0300C".
 class SalePointRoad final : public calc::testing::PostingTest, public IMoneyRoad
@@ -78,12 +84,33 @@ public:
         closing.Stop();
     }
     void Login() override { (void)params::ResolveAllMoneyRoads(pointJournal, &cashier); }
+    //! The member centre's address as the till's jobs and its login know it.
+    bool CutsOffItsPeer(bool off) override
+    {
+        const int port = off ? services::testing::ClosedLoopbackPort() : center.Port();
+        callers->caller.Update([port](services::TJsonCallerSettings &settings) { settings.Port = port; });
+        return true;
+    }
+    //! The centre holds the movement's number already: an order settled again after its reversal.
+    bool BooksAnotherUnderItsNumber() override
+    {
+        fakecenter::PeerLedgerEntry other;
+        other.Kind = m_earned ? "earned" : "spent";
+        other.Key = NumberText();
+        other.Fen = 1200;
+        other.State = kAnotherMovement;
+        return Tenant().Ledger("points").Add(other);
+    }
+    //! Points paid with are money the sale took: its tender is stored paid before they are posted.
+    bool ItsSideMovedBeforeTheCall() const override { return !m_earned; }
 
     TRoadFacts Facts() override
     {
         TRoadFacts facts;
         for (const fakecenter::PeerLedgerEntry &entry :
              Tenant().Ledger("points").EntriesOf(m_earned ? "earned" : "spent")) {
+            if (entry.State == kAnotherMovement)
+                continue;
             ++facts.CentreBookings;
             facts.CentreFen += entry.Fen;
         }

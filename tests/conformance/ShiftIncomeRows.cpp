@@ -5,9 +5,11 @@
 // payment proven is the shift's until its close, so a restart never pays the shift's cash twice.
 #include "MoneyRoadTable.h"
 
+#include "CheckoutFixture.h"
 #include "OkPrompt.h"
 #include "OnlinePayFixture.h"
 #include "ShiftSessionDbTest.h"
+#include "checkout/online/CustomerScanCode.h"
 #include "checkout/session/CheckoutEntries.h"
 #include "fakecenter/tenant/TenantServer.h"
 #include "jsonrpc/LoopbackHelpers.h"
@@ -59,8 +61,10 @@ struct KillingTerminal final : reports::IBankTerminal
 class ShiftIncomeRoad final : public retailtest::ShiftSessionDbTest, public IMoneyRoad
 {
 public:
-    ShiftIncomeRoad()
+    //! `customerScans`: the till shows the customer a code to scan (its mode "顾客扫码").
+    explicit ShiftIncomeRoad(bool customerScans = false)
         : server(center)
+        , m_customerScans(customerScans)
     {
         SetUp();
         LogIn({"收银对帐", "交班打印", "整单删除"});
@@ -78,13 +82,22 @@ public:
         services::testing::StartServing(center);
         till.PointAt(center.Port());
         reports::RegisterShiftIncomeRecovery(
-            {[this](const std::string &payNo) { return query.CheckOnlinePayResult(payNo); }, reports::LocalShiftClosed});
+            {[this](const std::string &payNo) { return query.CheckOnlinePayResult(payNo); }, reports::LocalShiftClosed,
+             [this](const std::string &payNo, const std::optional<std::string> &mode) {
+                 return query.ReadBackPaymentMadeIn(payNo, mode);
+             }});
+        if (m_customerScans)
+            till.alipayType = params::kCustomerScanPayMode;
 
         checkout::CheckoutEntryRoads roads;
-        roads.PayCode = [](std::string &code, std::string &payType, bool, bool, double) {
-            code = kPayCode;
+        roads.PayCode = [this](std::string &code, std::string &payType, bool, bool, double) {
+            // where the customer scans, the dialog only picks the pay type
+            code = m_customerScans ? std::string() : std::string(kPayCode);
             payType = "支付宝";
             return true;
+        };
+        roads.CustomerScanCode = [this](model::TPosOrder &order, const std::string &payType) {
+            return checkout::CreateCustomerScanCode(till.Services(), cashier, devices, order, payType);
         };
         entry = std::make_unique<checkout::CheckoutEntries>(std::move(roads));
         // the cashier never says a payment went through that the till could not prove
@@ -99,10 +112,34 @@ public:
     void TestBody() override {}
 
     fakecenter::TenantServer &Centre() override { return server; }
-    std::string MoneyMethod() const override { return "payRpc.payByBarcode"; }
+    std::string MoneyMethod() const override
+    {
+        return m_customerScans ? "payRpc.prePayByQrcode" : "payRpc.payByBarcode";
+    }
     std::string ReadBackMethod() const override { return "payRpc.appeal"; }
+    //! Where the customer scans: the code, and its closing once the till gave it up.
+    std::vector<std::string> MoneyCalls() const override
+    {
+        if (m_customerScans)
+            return {MoneyMethod(), "payRpc.reverse"};
+        return {MoneyMethod()};
+    }
+    //! The customer scans, the wait's answer is lost, the close's read-back finds the code unpaid
+    //! and the customer pays right after it.
+    bool LetsTheCustomerPayLate() override
+    {
+        if (!m_customerScans)
+            return false;
+        server.Tenant("4021").SetDataSet("qrCustomer", {{"pays", "afterTheReadBack"}});
+        server.PlanFault("payRpc.wait", {TenantFault::Kind::DropBeforeReply, 0, "", 0, 0, true});
+        return true;
+    }
     bool Meets(const TFaultCase &c) const override
     {
+        // the customer's scan meets the cases of the customer's code: the others are the
+        // payment code's, whose road after the code is the same
+        if (m_customerScans)
+            return c.Kind == ECaseKind::Clean || c.Kind == ECaseKind::CustomerPaysLate;
         // the entry is written in flight before the first byte: the road has no numbered stage,
         // nor a card's
         return c.Kind != ECaseKind::Stopped
@@ -205,6 +242,14 @@ public:
         return kept ? kept->DocumentNum : std::string();
     }
 
+    //! The till is killed once the payment's answer came, before the close acts on it.
+    void KillInTheWait() { m_killAt = "wait"; }
+    //! Whether the payment service holds the code of the number closed.
+    bool CodeClosed(const std::string &payNo)
+    {
+        return server.Tenant("4021").Ledger("allpay").Find("reversal", payNo).has_value();
+    }
+
     bool ShiftClosedNow()
     {
         return Scalar("SELECT COUNT(*) FROM shift_table WHERE shift_table_num = 1 AND shift_table_closed <> 0") == 1;
@@ -275,6 +320,8 @@ private:
     }
 
     std::unique_ptr<checkout::CheckoutEntries> entry;
+    bool m_customerScans = false;
+    checkouttest::RecordingDevices devices;
     testsupport::QueueDispatcher dispatcher;
     params::TMoneyJournal journal{dir.Path()};
     shell::TOrderSnapshotFiles snapshotFiles{dir.Path()};
@@ -353,7 +400,8 @@ TEST(ShiftIncomeRoad, AnUnknownOutcomeIsToldApartFromARefusal)
         if (kept) {
             road.server.PlanFault(road.ReadBackMethod(), {TenantFault::Kind::Http502});
             road.Login();
-            EXPECT_TRUE(road.Shows("[交班现金收入]单号[" + kept->DocumentNum + "]金额[160.00]"))
+            // the shift it closes named beside the pay number
+            EXPECT_TRUE(road.Shows("[交班现金收入]单号[" + kept->DocumentNum + "]班次[20261215-1]金额[160.00]"))
                 << ::testing::PrintToString(road.cashier.Shown());
         }
     }
@@ -392,7 +440,7 @@ TEST(ShiftIncomeRoad, AShiftClosedOnTheCashiersWordIsReadBackAtTheLogin)
 
         road.server.ClearFaults();
         road.Login();
-        const std::string line = "[交班现金收入]单号[" + kept->DocumentNum + "]金额[160.00]";
+        const std::string line = "[交班现金收入]单号[" + kept->DocumentNum + "]班次[20261215-1]金额[160.00]";
         EXPECT_TRUE(road.Shows(c.told)) << ::testing::PrintToString(road.cashier.Shown());
         EXPECT_TRUE(road.Shows(line)) << ::testing::PrintToString(road.cashier.Shown());
         EXPECT_EQ(road.Kept().has_value(), c.stays);
@@ -403,9 +451,44 @@ TEST(ShiftIncomeRoad, AShiftClosedOnTheCashiersWordIsReadBackAtTheLogin)
     }
 }
 
+// The shift's cash paid by the customer scanning the till's code, the till stopped while the
+// customer holds it, its mode changed before the next start. The login reads the payment back by the
+// mode it was made in: the code found unpaid is closed before that is believed, so the customer who
+// pays right after the read-back is given the money back with the closing; and where the code was
+// made in another mode a "not paid" is believed as the service says it.
+TEST(ShiftIncomeRoad, ACodeTheCustomerStillHoldsIsClosedBeforeItIsBelievedUnpaid)
+{
+    for (const bool scans : {true, false}) {
+        SCOPED_TRACE(scans ? "the customer's scan" : "the payment code");
+        ShiftIncomeRoad road(scans);
+        if (scans) {
+            road.server.Tenant("4021").SetDataSet("qrCustomer", {{"pays", "afterTheReadBack"}});
+        } else {
+            road.server.PlanFault(road.MoneyMethod(), {TenantFault::Kind::Http502});
+        }
+        road.KillInTheWait();
+        road.Run();
+        const auto kept = road.Kept();
+        ASSERT_TRUE(kept);
+        EXPECT_EQ(params::PayModeOf(*kept), std::optional<std::string>(scans ? params::kCustomerScanPayMode : ""));
+        // the till starts again in the other mode
+        road.till.alipayType = scans ? std::string() : std::string(params::kCustomerScanPayMode);
+        road.Login();
+        EXPECT_FALSE(road.Kept());
+        EXPECT_EQ(road.CodeClosed(kept->DocumentNum), scans);
+        const TRoadFacts facts = road.Facts();
+        EXPECT_EQ(facts.CentreBookings, 0) << "the customer paid a code the till believed unpaid";
+        EXPECT_EQ(facts.TillRecords, 0);
+        EXPECT_EQ(facts.Open, 0);
+    }
+}
+
 const int kShiftIncomeRow = AddRow({"shiftIncome",
                                     {reports::kShiftIncomeJournalKind},
                                     [] { return std::make_unique<ShiftIncomeRoad>(); }});
+const int kShiftIncomeCustomerScanRow = AddRow({"shiftIncomeCustomerScan",
+                                                {reports::kShiftIncomeJournalKind},
+                                                [] { return std::make_unique<ShiftIncomeRoad>(true); }});
 
 } // namespace
 } // namespace conformance

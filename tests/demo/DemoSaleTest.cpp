@@ -143,6 +143,8 @@ TEST_F(DemoSaleTest, ANewCashierDownloadsTheDemoAndSellsOneOrderInCash)
     EXPECT_TRUE(Contains(receipt, "红富士苹果")) << receipt;
     EXPECT_TRUE(Contains(receipt, core::Format("%.2f", orderMoney))) << receipt;
     EXPECT_TRUE(Contains(receipt, "现金")) << receipt;
+    // the demo's data downloads whole: its member levels have their discount type
+    EXPECT_FALSE(Contains(Read(home / "Logs" / "FrontTill.log"), "discount_type 为空"));
     if (HasFailure())
         std::cout << Read(home / "Logs" / "FrontTill.log") << std::endl;
 }
@@ -650,8 +652,10 @@ TEST_F(DemoSaleTest, TheBranchFormatSetInTheSettingsScreenPrintsTheNextCashSales
             QWidget *answered = nullptr;
             QObject::connect(&cashier, &QTimer::timeout, [&answered] {
                 QWidget *modal = QApplication::activeModalWidget();
-                if (modal == answered)
-                    return; // one key for each window
+                // one key for each window; the quick cash window's OK works from 500 ms after it
+                // opens, so it gets Enter until it closes
+                if (modal == answered && !dynamic_cast<checkout::TFrmCashPayment *>(modal))
+                    return;
                 answered = modal;
                 // Enter takes the amount due at the quick cash window, and the preselected
                 // default at the receipt's choice dialog
@@ -2045,12 +2049,15 @@ TEST_F(DemoSaleTest, ThePoleDisplayShowsTheAmountDueAtTheCashWindowAndTheChangeA
         cashier.setInterval(5);
         QObject::connect(&cashier, &QTimer::timeout, [&] {
             auto *screen = dynamic_cast<checkout::TFrmCashPayment *>(QApplication::activeModalWidget());
-            if (!screen || seen)
+            if (!screen)
                 return;
+            if (!seen) {
+                atOpen = pty.FarReadFor(200ms);
+                if (auto *amount = screen->findChild<QLineEdit *>(QStringLiteral("edtCash")))
+                    amount->setText(QStringLiteral("10"));
+            }
             seen = true;
-            atOpen = pty.FarReadFor(200ms);
-            if (auto *amount = screen->findChild<QLineEdit *>(QStringLiteral("edtCash")))
-                amount->setText(QStringLiteral("10"));
+            // its OK works from 500 ms after it opens: Enter goes again until it closes
             QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
             QApplication::sendEvent(screen, &press);
         });

@@ -392,7 +392,7 @@ TEST_F(DemoTourTest, AStoredValueCardSaleTakesTheTypedCardNumberAndTheCentreBook
 // code typed on the pay-code panel, the chain's card window takes the due amount; the chain's
 // service (the demo centre, the till's setting) is paid after the commit under the sale's number,
 // and a reply lost on the way is read back in the chain's pay log: paid once, the tender stored
-// paid.
+// paid, the receipt showing the card's balance after it.
 TEST_F(DemoTourTest, AZinnowCardPaysAtTheChainOnceUnderTheSalesNumberWhenItsReplyIsLost)
 {
     fakecenter::TenantState &tenant = server.Tenant("1001");
@@ -417,6 +417,12 @@ TEST_F(DemoTourTest, AZinnowCardPaysAtTheChainOnceUnderTheSalesNumberWhenItsRepl
         EXPECT_EQ(payments[0].Key, met.Sold[0]) << "under the sale's number";
         EXPECT_EQ(payments[0].Fen, 520);
         EXPECT_NEAR(tenant.DataSet("qzqzCards").at(0).at("balance").get<double>(), 94.80, 0.001);
+        // the receipt shows the card's balance after the payment, as the chain's pay log told it
+        EXPECT_TRUE(WaitFor([&] {
+            return Contains(core::GbkToUtf8(Read(home / "receipts.prn"), core::GbkMode::Lenient), met.Sold[0]);
+        }));
+        const std::string receipt = core::GbkToUtf8(Read(home / "receipts.prn"), core::GbkMode::Lenient);
+        EXPECT_TRUE(Contains(receipt, "卡内余额:94.80")) << receipt;
     });
     EXPECT_TRUE(Unknown().empty()) << Unknown().front();
     if (HasFailure())
@@ -446,6 +452,12 @@ TEST_F(DemoTourTest, TheMembersTimesCardTakesTwoBottlesAndASecondCardIsBoughtFor
             EXPECT_EQ(grid->item(1, 1)->text(), QString::fromUtf8("矿泉水550ml"));
             EXPECT_LE(grid->columnViewportPosition(5) + grid->columnWidth(5), grid->viewport()->width())
                 << "the quantity to tap is out of view";
+            for (int row = 0; row < grid->rowCount(); ++row) {
+                const QTableWidgetItem *barcode = grid->item(row, 3);
+                ASSERT_NE(barcode, nullptr);
+                EXPECT_LE(grid->fontMetrics().horizontalAdvance(barcode->text()) + 6, grid->columnWidth(3))
+                    << "the barcode is cut: " << barcode->text().toStdString();
+            }
             demo.Prompt.Expect(testsupport::PromptKind::InputNumber, "数量").Answer(2);
             emit grid->cellClicked(1, 5);
             demo.Prompt.ExpectConfirm("次卡[饮用水十次卡]确定兑换2次吗").Answer(true);

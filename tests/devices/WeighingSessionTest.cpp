@@ -81,7 +81,7 @@ protected:
     testsupport::RecordingSleeper sleeper;
 };
 
-TEST_F(WeighingSessionTest, TheMoneyRuleFollowsTheDeviceOptionAndTheSaleParameters)
+TEST_F(WeighingSessionTest, TheMoneyRuleOfAWeighingFollowsTheSaleParameters)
 {
     auto settings = std::make_shared<config::TRetailPosConfig>(
         testsupport::TempDeviceSettings());
@@ -97,8 +97,8 @@ TEST_F(WeighingSessionTest, TheMoneyRuleFollowsTheDeviceOptionAndTheSaleParamete
         {0, true, true, "15.80"},  // rounded half up to the jiao first
         {0, false, true, "15.79"}, // cut to the fen
         {0, false, false, "15.80"}, // not rounded, shown with two decimals
-        {1, false, true, "15.80"}, // the device option turns the jiao rule on
-        {2, true, true, "15.79"},  // and off
+        {1, false, true, "15.79"}, // the till's option speaks only for label barcodes
+        {2, true, true, "15.80"},
     };
     for (const Case &c : cases) {
         settings->PosOption.BarEnableWeighRound = c.option;

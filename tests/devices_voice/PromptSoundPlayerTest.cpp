@@ -98,12 +98,15 @@ TEST_F(PromptSoundPlayerTest, ARepeatingReminderPlaysAtEachIntervalUntilItsFlagI
     ASSERT_TRUE(player.LoadBassLibrary());
     player.KeepRepeating() = true;
     player.PlayVoicePrompt("oms.mp3");
-    scheduler.Advance(std::chrono::seconds(5));
-    scheduler.Advance(std::chrono::seconds(5));
-    EXPECT_EQ(out.CallsStartingWith("play"), (std::vector<std::string>{"play 1", "play 1", "play 1"}));
+    scheduler.Advance(std::chrono::milliseconds(2499));
+    EXPECT_EQ(out.CallsStartingWith("play").size(), 1u);
+    scheduler.Advance(std::chrono::milliseconds(1));
+    scheduler.Advance(std::chrono::milliseconds(2500));
+    EXPECT_EQ(out.CallsStartingWith("play"), (std::vector<std::string>{"play 1", "play 1", "play 1"}))
+        << "every 2.5 s";
     player.KeepRepeating() = false;
-    scheduler.Advance(std::chrono::seconds(5));
-    scheduler.Advance(std::chrono::seconds(5));
+    scheduler.Advance(std::chrono::milliseconds(2500));
+    scheduler.Advance(std::chrono::milliseconds(2500));
     EXPECT_EQ(out.CallsStartingWith("play").size(), 3u);
     EXPECT_EQ(scheduler.Pending(), 0u);
 }

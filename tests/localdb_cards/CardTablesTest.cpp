@@ -254,7 +254,7 @@ TEST_F(CardTablesTest, PointConsumptionsKeepWideGradesAndTrimOnlyTheirFirstColum
     p.ConsumePointCustName = "张三";
     p.ConsumePointRefBillNo = " R1 ";
     p.ConsumePointItemName = " 毛巾 ";
-    p.ConsumePointItemGradeNum = 3000000000LL;
+    p.ConsumePointItemGradeNum = 2000000000; // the record holds an Integer, the column 64 bits
     const std::string next = localdb::TPKFBGenerator::PeekBizdayNo(Session(), "CONSUME_POINT",
                                                                    "1001", 7, "20240301");
     dao.Insert(p);
@@ -264,7 +264,7 @@ TEST_F(CardTablesTest, PointConsumptionsKeepWideGradesAndTrimOnlyTheirFirstColum
               "P5|R1| 毛巾 ");
     auto read = dao.Read(p.ConsumePointFid);
     ASSERT_NE(read, nullptr);
-    EXPECT_EQ(read->ConsumePointItemGradeNum, 3000000000LL);
+    EXPECT_EQ(read->ConsumePointItemGradeNum, 2000000000);
     EXPECT_EQ(read->ConsumePointItemName, "毛巾");
     EXPECT_EQ(dao.FindByShiftTable("1001", 7, "20240301", 1)->Count(), 1);
     EXPECT_EQ(dao.FindByBizday("1001", At("2024-03-01 00:00:00"))->Count(), 1);

@@ -133,7 +133,8 @@ TEST_F(PointOrderTest, ValidOrdersAreAuditedNotEndedAndApplyToTheBranch)
         EXPECT_EQ(line.PointOrderDetailItemName, "换购品2");
         EXPECT_DOUBLE_EQ(line.PointOrderDetailPoint, 100.5);
         EXPECT_EQ(line.ItemNum, 1002);
-        EXPECT_EQ(core::FormatDateTime("yyyy-mm-dd hh:nn:ss", line.CouponStartDate), "2024-03-01 08:30:00");
+        EXPECT_EQ(core::FormatDateTime("yyyy-mm-dd hh:nn:ss", line.CouponStartDate), "2024-03-01 00:00:00")
+            << "a coupon date is a day";
         EXPECT_EQ(order.GetPointOrderState()->Code, 3);
         EXPECT_EQ(order.PointOrderWeek, "1,2,3");
         order.PointOrderName = "CHANGED";
@@ -143,10 +144,10 @@ TEST_F(PointOrderTest, ValidOrdersAreAuditedNotEndedAndApplyToTheBranch)
     for (int i = 0; i < again->Count(); ++i)
         EXPECT_NE(again->GetItems(i)->PointOrderName, "CHANGED");
 
-    // a branch listed twice admits two copies
+    // a branch listed twice admits the order once
     jsonListed->PointOrderAppliedBranch = R"({"javaClass":"java.util.ArrayList","list":[9,9]})";
     dao->Update(*jsonListed);
-    EXPECT_EQ(service.FindValidPolicy("1001", 9)->Count(), 5); // ALL, TODAY, JSON twice, EXCEPT
+    EXPECT_EQ(service.FindValidPolicy("1001", 9)->Count(), 4); // ALL, TODAY, JSON, EXCEPT
 }
 
 TEST_F(PointOrderTest, ExceptBranchIsKeptAndANullLeavesTheField)

@@ -19,9 +19,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <map>
+#include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -693,6 +696,86 @@ TEST_F(ModelRecordsTest, OrderReadCutAtOrderNoKeepsTheFieldsReadBefore)
     EXPECT_EQ(received.AlipayUserId, "2088");
     EXPECT_EQ(received.OrderNo, "old");
     EXPECT_TRUE(received.UsedTicketNoDiscount);
+}
+
+// A peer built to the points record's published layout reads each field at its own offset:
+// the bytes are walked here by that layout, not by this codec's reader.
+TEST_F(ModelRecordsTest, PointsRecordReadsAtItsPublishedByteLayout)
+{
+    TConsumePoint point;
+    point.BranchNum = 7;
+    point.ConsumePointBalance = 12.5;
+    point.ConsumePointItemCode = "A11";
+    point.ConsumePointItemGradeNum = 3;
+    point.ConsumePointItemName = "Cup";
+    point.ConsumePointItemNum = 42;
+    point.ConsumePointRepealed = true;
+    point.CustomerPhone = "138";
+    point.ShiftTableNum = 9;
+    point.SystemBookCode = "1001";
+    TROBinaryMemoryStream stream;
+    TROStreamSerializer serializer(stream);
+    point.WriteComplex(serializer);
+    const std::string &bytes = stream.Bytes();
+
+    // In wire order: I a 32-bit Integer, D a Double or TDateTime, S a String, B a Boolean (four
+    // bytes), A an array (its presence byte; absent here).
+    const std::string layout = "IDDSIISIDSSISISDSSDDSSBISSSSDSDDSASSIS";
+    ASSERT_EQ(layout.size(), 38u);
+    std::size_t at = 0;
+    const auto take = [&](std::size_t size) {
+        if (at + size > bytes.size())
+            throw std::out_of_range("the record ends at byte " + std::to_string(bytes.size()));
+        const std::string part = bytes.substr(at, size);
+        at += size;
+        return part;
+    };
+    const auto int32 = [&] {
+        const std::string b = take(4);
+        std::uint32_t v = 0;
+        for (int i = 3; i >= 0; --i)
+            v = (v << 8) | static_cast<unsigned char>(b[static_cast<std::size_t>(i)]);
+        return static_cast<std::int32_t>(v);
+    };
+    std::vector<std::string> fields;
+    try {
+        for (char kind : layout) {
+            switch (kind) {
+            case 'I':
+            case 'B': fields.push_back(std::to_string(int32())); break;
+            case 'D': {
+                const std::string b = take(8);
+                double v = 0;
+                std::memcpy(&v, b.data(), sizeof v);
+                std::ostringstream text;
+                text << v;
+                fields.push_back(text.str());
+                break;
+            }
+            case 'S': {
+                const std::int32_t length = int32();
+                fields.push_back(take(static_cast<std::size_t>(std::max(0, length))));
+                break;
+            }
+            default: fields.push_back(std::to_string(static_cast<unsigned char>(take(1)[0])));
+            }
+        }
+    } catch (const std::out_of_range &e) {
+        FAIL() << e.what() << " inside field " << fields.size() + 1;
+    }
+    EXPECT_EQ(at, bytes.size()) << "bytes beyond the layout";
+    ASSERT_EQ(fields.size(), 38u);
+    EXPECT_EQ(fields[0], "7");
+    EXPECT_EQ(fields[2], "12.5");
+    EXPECT_EQ(fields[10], "A11");
+    EXPECT_EQ(fields[11], "3") << "the item grade is an Integer";
+    EXPECT_EQ(fields[12], "Cup");
+    EXPECT_EQ(fields[13], "42");
+    EXPECT_EQ(fields[22], "1");
+    EXPECT_EQ(fields[26], "138");
+    EXPECT_EQ(fields[33], "0");
+    EXPECT_EQ(fields[36], "9");
+    EXPECT_EQ(fields[37], "1001");
 }
 
 TEST_F(ModelRecordsTest, WideNumbersAndBinaryFieldsSurviveTheWire)

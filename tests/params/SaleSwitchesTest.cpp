@@ -28,22 +28,31 @@ TEST_F(SaleSwitchesTest, PromotionTipsShowEverywhereUntilAPlaceIsSet)
     EXPECT_TRUE(IsPromotionTipOnReceipt());
 }
 
-TEST_F(SaleSwitchesTest, WeighedLinesRoundByThePosOptionFirst)
+// The till's option speaks for lines of a scale's label barcode; the head office's switch for
+// every other weighed line, and for those too while the till's is unset.
+TEST_F(SaleSwitchesTest, TheTillsOptionRoundsLabelBarcodeLinesAndTheHeadOfficeTheRest)
 {
     auto settings = std::make_shared<config::TRetailPosConfig>(
         testsupport::TempDeviceSettings());
     state.PosSettings = settings;
+    Sale().PrefixOfWeightItem = "22";
     struct Case
     {
         int option;
         bool saleParam;
+        bool label;
         bool expected;
-    } cases[] = {{0, false, false}, {0, true, true}, {1, false, true},
-                 {1, true, true},   {2, true, false}, {2, false, false}};
+    } cases[] = {{0, false, true, false}, {0, true, true, true},  {1, false, true, true},
+                 {1, true, true, true},   {2, true, true, false}, {2, false, true, false},
+                 {1, false, false, false}, {2, true, false, true}, {0, true, false, true}};
     for (const Case &c : cases) {
         settings->PosOption.BarEnableWeighRound = c.option;
         Sale().EnableWeighItemRound = c.saleParam;
-        EXPECT_EQ(IsWeighItemRound(), c.expected) << "option " << c.option;
+        model::TPosOrderDetail line;
+        line.OrderDetailItemSerialNumber = c.label ? "2200100006530" : "6900000000010";
+        EXPECT_EQ(IsLabelBarcodeLine(line), c.label);
+        EXPECT_EQ(IsWeighLineRound(line), c.expected) << "option " << c.option << " label " << c.label;
+        EXPECT_EQ(IsWeighItemRound(), c.saleParam) << "the head office's switch";
     }
 }
 

@@ -274,5 +274,39 @@ TEST_F(AllpayLedgerTest, AQuickAppealNeverShortensASlowPaymentOnAnotherThread)
     EXPECT_EQ(till.miniPay.ReadTimeout(), 20000);
 }
 
+// A payment read back by the mode it was made in: where the customer scans the till's code (or the
+// entry kept no mode), a code found unpaid is closed before that is believed, and the customer who
+// pays right after the read-back has that money given back with the closing; a payment made by the
+// customer's own code is believed unpaid as the service says it, and nothing is closed.
+TEST_F(AllpayLedgerTest, AReadBackClosesACodeTheCustomerMayStillPayBeforeItIsBelievedUnpaid)
+{
+    server.Tenant("4021").SetDataSet("qrCustomer", {{"pays", "afterTheReadBack"}});
+    struct Case
+    {
+        const char *payNo;
+        std::optional<std::string> mode;
+        bool closed;
+    };
+    for (const Case &c : {Case{"Q1", std::string(kCustomerScanPayMode), true}, Case{"Q2", std::nullopt, true},
+                          Case{"Q3", std::string(), false}}) {
+        SCOPED_TRACE(c.payNo);
+        auto order = PayOrder(12.34);
+        order->OrderNo = c.payNo;
+        ASSERT_TRUE(Client()->PrePayByQrcode(kAppId, kSecret, *order, "支付宝"));
+        try {
+            // the wait ends while the customer is still paying
+            (void)Client()->PayByQrcode(kAppId, kSecret, order->SystemBookCode, order->BranchNum, c.payNo, "支付宝",
+                                        "", 1234);
+        } catch (const std::exception &) {
+        }
+        const services::TPeerOutcome read = till.Queries().ReadBackPaymentMadeIn(c.payNo, c.mode, "张三");
+        EXPECT_TRUE(read.IsRefused()) << read.Reason;
+        EXPECT_EQ(Ledger().Find("reversal", c.payNo).has_value(), c.closed);
+        // the customer paid right after the read-back: given back with the closing, or held paid
+        // by the service where the code was not the customer's to scan
+        EXPECT_EQ(Ledger().Find("payment", c.payNo)->State, c.closed ? "reversed" : "paid");
+    }
+}
+
 } // namespace
 } // namespace params::testing

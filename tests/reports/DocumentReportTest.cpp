@@ -128,8 +128,19 @@ TEST_F(DocumentReportTest, TheOtherInoutAnswersItsTableByBothNamesAndListsTheChi
     for (const auto &[name, value] : expected)
         EXPECT_EQ(One(set, name), value) << name;
 
-    income.OtherInoutFlag = false;
-    EXPECT_EQ(One(set, "收支标记"), "支出");
+    // the till books an expense as a negative amount under the income flag
+    struct Direction
+    {
+        bool flag;
+        double money;
+        const char *shown;
+    };
+    for (const Direction &d : {Direction{false, 120, "支出"}, Direction{true, -35, "支出"}, Direction{false, -35, "支出"},
+                               Direction{true, 0, "收入"}}) {
+        income.OtherInoutFlag = d.flag;
+        income.OtherInoutMoney = d.money;
+        EXPECT_EQ(One(set, "收支标记"), d.shown) << d.flag << " " << d.money;
+    }
     income.InnerBranchNum = 15;
     EXPECT_EQ(One(set, "收支人"), "15|北门店");
     income.InnerBranchNum = 16;

@@ -351,6 +351,50 @@ TK0001
     }
 }
 
+// A return's receipt counts the items it takes back; a sale of nothing to pay, settled with a
+// cash tender of 0.00, prints no tender line for it, and a tender of money beside it still prints.
+TEST_F(ReceiptPrintTest, AReturnCountsItsItemsAndACashTenderOfNothingPrintsNoLine)
+{
+    lookups.AddItem(3, "牛奶", "6900000000035");
+    lookups.AddItem(4, "酸奶", "6900000000042");
+    auto returned = MakeOrder("00070011");
+    AddLine(*returned, {3, "牛奶", 1, -6.00, 6.00, 4});
+    AddLine(*returned, {4, "酸奶", 2, -3.00, 3.00, 4});
+    returned->OrderTotalMoney = -12.00;
+    returned->OrderPaymentMoney = -12.00;
+    AddPayment(*returned, "现金", -12.00);
+    reports::PrintPosOrderReceipt(returned.get(), true, false);
+    ASSERT_EQ(dispatch.calls.size(), 1u);
+    std::string text = Utf8Lines(dispatch.calls[0].lines);
+    EXPECT_NE(text.find("件数:2 "), std::string::npos) << text;
+
+    struct Case
+    {
+        const char *name;
+        std::vector<std::pair<std::string, double>> tenders;
+        std::vector<std::string> present, absent;
+    };
+    const Case cases[] = {
+        {"cash of nothing alone", {{"现金", 0}}, {"件数:1 "}, {"现金"}},
+        {"cash of nothing beside a paid tender", {{"现金", 0}, {"微信支付", 2.00}}, {"微信支付                    2.00"}, {"现金"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        dispatch.calls.clear();
+        auto given = MakeOrder("00070012");
+        AddLine(*given, {4, "酸奶", 1, 0, 3.00, 2});
+        for (const auto &[type, money] : c.tenders)
+            AddPayment(*given, type, money, money);
+        reports::PrintPosOrderReceipt(given.get(), true, false);
+        ASSERT_EQ(dispatch.calls.size(), 1u);
+        text = Utf8Lines(dispatch.calls[0].lines);
+        for (const std::string &s : c.present)
+            EXPECT_NE(text.find(s), std::string::npos) << s << "\n" << text;
+        for (const std::string &s : c.absent)
+            EXPECT_EQ(text.find(s), std::string::npos) << s << "\n" << text;
+    }
+}
+
 //! Whether the text holds the figure whole and apart: at a line's start or after a blank, and
 //! at its end or before a blank.
 bool HoldsWhole(const std::string &text, const std::string &figure)

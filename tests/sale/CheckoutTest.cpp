@@ -3,6 +3,7 @@
 // the scripted prompt and the fixed clock of the sale fixture; and the kit lines of kit and
 // graded lines.
 #include "CheckoutFixture.h"
+#include "SaleScreenShown.h"
 
 #include "UiTestApp.h"
 #include "model/CustomerDefaults.h"
@@ -10,7 +11,11 @@
 #include "sale/views/SaleFrameView.h"
 #include "support/RecordFields.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
+#include <QTableWidget>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -150,10 +155,7 @@ TEST_F(CheckoutTest, TheMemberLabelShowsTheOrdersMemberAndGoesWithTheOrder)
     PutCardParameter("身份等级");
     TSaleActionRunner actions(prompt);
     SaleFrameView view(Model(), actions);
-    view.resize(1366, 768);
-    Model().EnterFrame();
-    Model().CanSell = true;
-    view.show();
+    ShowScreenToSell(Model(), view);
     auto *label = view.findChild<QLabel *>(QStringLiteral("lblCard"));
     ASSERT_NE(label, nullptr);
     const auto member = [] {
@@ -254,6 +256,18 @@ TEST_F(CheckoutTest, AnOnlinePaymentThatFailsLateEndsLikeASaleAndKeepsAnUnstored
     std::filesystem::remove_all(folder);
 }
 
+//! The order's one line: one of kit 10 for 10.00.
+model::TPosOrderDetail *OneKitLine(model::TPosOrder &order)
+{
+    auto lines = std::make_unique<model::TPosOrderDetailArray>();
+    model::TPosOrderDetail *line = lines->Add();
+    line->ItemNum = 10;
+    line->OrderDetailAmount = 1;
+    line->OrderDetailPaymentMoney = 10.00;
+    order.SetPosOrderDetailArray(std::move(lines));
+    return line;
+}
+
 TEST_F(CheckoutTest, KitLinesShareTheLineMoneyAndTheLastComponentTakesTheRest)
 {
     model::TPosItem &a = FreeItem(11, 3.00);
@@ -278,12 +292,7 @@ TEST_F(CheckoutTest, KitLinesShareTheLineMoneyAndTheLastComponentTakesTheRest)
     PutCatalogue();
 
     model::TPosOrder &order = Model().CurrentOrder();
-    auto lines = std::make_unique<model::TPosOrderDetailArray>();
-    model::TPosOrderDetail *line = lines->Add();
-    line->ItemNum = 10;
-    line->OrderDetailAmount = 1;
-    line->OrderDetailPaymentMoney = 10.00;
-    order.SetPosOrderDetailArray(std::move(lines));
+    model::TPosOrderDetail *line = OneKitLine(order);
     ASSERT_TRUE(Model().PrepareKitAndLotLines(order));
     const model::TPosOrderKitDetailArray &made = *line->GetPosOrderKitDetailList();
     ASSERT_EQ(made.Count(), 3) << "no kit line for a component below 0.001 per kit";
@@ -302,6 +311,61 @@ TEST_F(CheckoutTest, KitLinesShareTheLineMoneyAndTheLastComponentTakesTheRest)
     prompt.ExpectMessage("远程读取包装打印失败！RemoteReadPackageItem接口尚未实现！");
     EXPECT_FALSE(Model().PrepareKitAndLotLines(order));
     EXPECT_TRUE(prompt.AllAnswered());
+}
+
+// A kit whose list the item cache lacks is asked of the server once: the list is kept on the
+// line's own copy of its item, which every later pass over the line reads, so an unreachable
+// server no longer stops the checkout of that line.
+TEST_F(CheckoutTest, AKitListFetchedAtCheckoutIsKeptOnTheLineAndReadFromIt)
+{
+    FreeItem(11, 4.00);
+    FreeItem(12, 6.00);
+    FreeItem(10, 10.00).ItemType = 4;
+    PutCatalogue();
+    const auto serveKits = [this] {
+        for (int component : {11, 12}) {
+            model::TPosItemKit *k = remote.Kits.Add();
+            k->ItemNum = 10;
+            k->KitItemNum = component;
+            k->PosItemKitAmount = 1;
+        }
+    };
+
+    struct Case
+    {
+        const char *name;
+        bool listOnTheLine;
+        int reads;
+    };
+    const Case cases[] = {
+        {"a list first fetched at checkout", false, 1},
+        {"the list the scan kept on the line", true, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        remote.KitReads = 0;
+        serveKits();
+        model::TPosOrder &order = Model().CurrentOrder();
+        model::TPosOrderDetail *line = OneKitLine(order);
+        model::TPosItem &own = *line->GetPosItem();
+        own.ItemNum = 10;
+        own.ItemType = 4;
+        if (c.listOnTheLine)
+            own.SetPOSItemKitList(model::CloneOf(remote.Kits));
+
+        for (int pass = 0; pass < 3; ++pass) {
+            ASSERT_TRUE(Model().PrepareKitAndLotLines(order));
+            const model::TPosOrderKitDetailArray &made = *line->GetPosOrderKitDetailList();
+            ASSERT_EQ(made.Count(), 2) << "pass " << pass;
+            EXPECT_DOUBLE_EQ(made.GetItems(0)->OrderKitDetailPaymentMoney, 4.00);
+            EXPECT_EQ(made.GetItems(1)->ItemNum, 12);
+            // the server is asked no more, answering or not
+            remote.Kits.Clear();
+        }
+        EXPECT_EQ(remote.KitReads, c.reads);
+        ASSERT_NE(line->PeekPosItem()->PeekPOSItemKitList(), nullptr);
+        EXPECT_EQ(line->PeekPosItem()->PeekPOSItemKitList()->Count(), 2);
+    }
 }
 
 TEST_F(CheckoutTest, KitLinesPassWritesTheSalespersonOnEveryLineEvenWhenItStops)
@@ -339,6 +403,64 @@ TEST_F(CheckoutTest, KitLinesPassWritesTheSalespersonOnEveryLineEvenWhenItStops)
         EXPECT_EQ(made.GetItems(i)->EmployeeName, "李四") << "line " << i;
         EXPECT_EQ(made.GetItems(i)->EmployeeNum, 9) << "line " << i;
     }
+}
+
+} // namespace
+} // namespace sale::testing
+
+namespace sale::testing {
+namespace {
+
+// A refused entry of the input box waits there selected, with the focus there, each time it is
+// refused, and again when the focus comes back after a tap elsewhere took the selection; the
+// next order starts with the box empty, whatever the last one left in it.
+TEST_F(CheckoutTest, ARefusedEntryIsOfferedSelectedEveryTimeAndTheNextOrderStartsEmpty)
+{
+    uitest::EnsureApp();
+    PutStyle(std::make_unique<model::TTouchFormStyle>());
+    TSaleActionRunner actions(prompt);
+    SaleFrameView view(Model(), actions);
+    ShowScreenToSell(Model(), view);
+    QApplication::setActiveWindow(&view);
+    QLineEdit &box = *view.InputBox();
+    const char *refusal = "商品[6900001]不存在， 请确认输入的条码是否正确！";
+    const auto refuse = [&](const char *step) {
+        prompt.Expect(testsupport::PromptKind::CloseOnly, refusal);
+        QTest::keyClick(&box, Qt::Key_Return);
+        ASSERT_TRUE(prompt.AllAnswered()) << step;
+        EXPECT_EQ(box.selectedText().toStdString(), "6900001") << step;
+        EXPECT_TRUE(box.hasFocus()) << step;
+    };
+
+    box.setFocus();
+    QTest::keyClicks(&box, QStringLiteral("6900001"));
+    refuse("the first refusal");
+    // A tap on the line grid takes the focus and with it the selection.
+    const auto tapGrid = [&] {
+        view.OrderGrid()->setFocus(Qt::MouseFocusReason);
+        QApplication::processEvents();
+        ASSERT_FALSE(box.hasSelectedText());
+    };
+    tapGrid();
+    refuse("the same text refused again");
+    tapGrid();
+    Model().FocusInput();
+    EXPECT_TRUE(box.hasFocus());
+    EXPECT_EQ(box.selectedText().toStdString(), "6900001") << "the focus back brings the selection back";
+
+    // The order goes on around the refused text and is settled: the next one starts empty.
+    tapGrid();
+    TwoLines();
+    payments.Received = 60;
+    Model().Checkout(1);
+    ASSERT_EQ(Model().PeekCurrentOrder(), nullptr);
+    EXPECT_EQ(Model().View().InputText, "");
+    EXPECT_EQ(box.text().toStdString(), "") << "the next scan is not appended to the refused one";
+    // A voided order likewise.
+    QTest::keyClicks(&box, QStringLiteral("6900001"));
+    refuse("refused on the next order");
+    Model().ReleaseCurrentOrder();
+    EXPECT_EQ(box.text().toStdString(), "");
 }
 
 } // namespace

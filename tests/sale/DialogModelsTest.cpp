@@ -428,6 +428,15 @@ TEST_F(ClientChoiceTest, ASearchOffersTheActiveClientsAndAChoiceIsKeptLocally)
     EXPECT_EQ(model.Rows()[1].Name, "无生日");
     EXPECT_EQ(model.Rows()[1].Birth, "");
 
+    // the whole code lists its own client, not those it begins
+    model.SearchText = "K01";
+    model.Search();
+    ASSERT_EQ(model.Rows().size(), 1u);
+    EXPECT_EQ(model.Rows()[0].Code, "K01");
+    model.SearchText = "K0";
+    model.Search();
+    ASSERT_EQ(model.Rows().size(), 2u);
+
     EXPECT_FALSE(model.Choose(5)); // a row without a client
     EXPECT_TRUE(model.Choose(1));
     auto chosen = model.TakeChosen();
@@ -445,13 +454,13 @@ TEST_F(ClientChoiceTest, TheBoxTapAsksForTheTextAndFailuresKeepTheDialogOpen)
     prompt.Expect(PromptKind::InputText, "请输入客户代码、名称、速记码、电话号码：").Answer("批发");
     model.TapSearchBox();
     EXPECT_EQ(model.SearchText, "批发");
-    ASSERT_EQ(model.Rows().size(), 2u);
+    ASSERT_EQ(model.Rows().size(), 1u) << "the clients the text matches";
 
     // a failing search keeps the grid as it was
     server.PlanFault("BizJsonRPC.findPosClientsByVar", {TenantFault::Kind::ErrorWithCode, 500, "boom"});
     prompt.Expect(PromptKind::SystemBox).WithCaption("提示");
     model.Search();
-    EXPECT_EQ(model.Rows().size(), 2u);
+    EXPECT_EQ(model.Rows().size(), 1u);
     EXPECT_EQ(prompt.Shown().back().text.rfind("远程读取客户失败[", 0), 0u) << prompt.Shown().back().text;
 
     // a failing store keeps it open and chooses nothing

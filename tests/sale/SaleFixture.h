@@ -8,6 +8,7 @@
 #include "PromotionFixture.h"
 #include "core/Exception.h"
 #include "model/CustomerDefaults.h"
+#include "model/runtime/CloneOf.h"
 #include "params/cache/ParamCacheKeys.h"
 #include "params/items/ItemCache.h"
 #include "params/session/Privileges.h"
@@ -241,10 +242,12 @@ public:
         ++StockSyncs;
         return true;
     }
+    //! The kit list the server answers (empty when unset).
+    model::TPosItemKitArray Kits;
     std::unique_ptr<model::TPosItemKitArray> RemoteFindPosItemKits(int) override
     {
         ++KitReads;
-        return std::make_unique<model::TPosItemKitArray>();
+        return model::CloneOf(Kits);
     }
     //! The packages the server holds: the item number by package barcode; the codes asked for.
     std::map<std::string, int> PackageItemNums;

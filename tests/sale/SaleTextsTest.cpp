@@ -4,6 +4,7 @@
 // arithmetic.
 #include "core/Exception.h"
 #include "model/StateOps.h"
+#include "model/runtime/CloneOf.h"
 #include "model/sales.h"
 #include "sale/SaleActions.h"
 #include "sale/SaleLayout.h"
@@ -112,6 +113,26 @@ TEST(SaleTextsTest, LineRows)
     model::TPosOrderDetail cancelled;
     cancelled.SetOrderDetailState(model::CopyState(model::PosOrderDetailStateCancel()));
     EXPECT_TRUE(BuildDetailRow(cancelled, 1, {}, {}).StruckThrough);
+    // a coupon's line (a 美团 coupon, a centre coupon) shows the deduction it makes from the total;
+    // the row drawn before it at its place as an item line is drawn again
+    model::TPosOrderDetail coupon;
+    coupon.OrderDetailType = "消费券";
+    coupon.OrderDetailMemo = "美团";
+    coupon.OrderDetailAmount = 1;
+    coupon.OrderDetailPrice = 10;
+    coupon.OrderDetailPaymentMoney = 10;
+    coupon.SetOrderDetailState(model::CopyState(model::PosOrderDetailStateSale()));
+    TRowTextMemo memo;
+    TDetailRowView shown;
+    const std::unique_ptr<model::TPosOrderDetail> item = model::CloneOf(coupon);
+    item->OrderDetailType = "商品项目";
+    BuildDetailRow(*item, 2, {}, {"美团代金券(消费券)", false, ""}, memo, shown);
+    EXPECT_EQ(shown.Cells[5], "10.00");
+    BuildDetailRow(coupon, 2, {}, {"美团代金券(消费券)", false, ""}, memo, shown);
+    EXPECT_EQ(shown.Cells[5], "-10.00");
+    EXPECT_EQ(shown.Cells[3], "10.00") << "its price stays the coupon's value";
+    coupon.OrderDetailPaymentMoney = 0;
+    EXPECT_EQ(BuildDetailRow(coupon, 1, {}, {}).Cells[5], "0.00");
     for (int column = 0; column < 6; ++column)
         EXPECT_EQ(TDetailRowView::RightAligned(column), column >= 2) << column;
 }

@@ -5,6 +5,7 @@
 #include "UiTestApp.h"
 #include "SaleFixture.h"
 #include "ShortcutViewFixture.h"
+#include "SaleScreenShown.h"
 
 #include "config/TenantLists.h"
 #include "params/layout/TouchLayout.h"
@@ -62,14 +63,6 @@ void CountPaints(TSaleScreenModel &model, int &paints)
     };
 }
 
-//! The screen shown at the till's usual size, ready to sell.
-void ShowSelling(TSaleScreenModel &model, SaleFrameView &view)
-{
-    view.resize(1366, 768);
-    model.EnterFrame();
-    model.CanSell = true;
-    view.show();
-}
 
 TEST_F(SaleViewTest, GridRowsButtonsAndAPictureOfFiveLines)
 {
@@ -119,7 +112,7 @@ TEST_F(SaleViewTest, TheShownScreenGivesTheKeysToItsInputBox)
     uitest::EnsureApp();
     TSaleActionRunner actions(prompt);
     SaleFrameView view(Model(), actions);
-    ShowSelling(Model(), view);
+    ShowScreenToSell(Model(), view);
     QApplication::processEvents();
     EXPECT_EQ(view.focusWidget(), view.InputBox());
     view.OrderGrid()->setFocus();
@@ -138,7 +131,7 @@ TEST_F(SaleViewTest, AfterATapOnTheScreenTheNextScanIsSold)
     SellOneItemByBarcode();
     TSaleActionRunner actions(prompt);
     SaleFrameView view(Model(), actions);
-    ShowSelling(Model(), view);
+    ShowScreenToSell(Model(), view);
     QApplication::processEvents();
     const auto scan = [&view] {
         QWidget *keys = view.focusWidget();
@@ -245,7 +238,7 @@ TEST_F(SaleViewTest, QuantitiesAreBlueAndThoseOfReturnLinesRed)
     Sale().PosSameItemMerge = false;
     TSaleActionRunner actions(prompt);
     SaleFrameView view(Model(), actions);
-    ShowSelling(Model(), view);
+    ShowScreenToSell(Model(), view);
     Enter(1, 2);
     Enter(1, 3);
     QTableWidget &grid = *view.OrderGrid();
@@ -275,7 +268,7 @@ TEST_F(SaleViewTest, TheGridsKeptCellPicturesShowWhatItsOwnPaintingShows)
     Sale().PosSameItemMerge = false;
     TSaleActionRunner actions(prompt);
     SaleFrameView view(Model(), actions);
-    ShowSelling(Model(), view);
+    ShowScreenToSell(Model(), view);
     for (int i = 0; i < 6; ++i)
         Enter(i % 2 == 0 ? 1 : 2, i + 1);
     LineAt(2).SetOrderDetailState(model::CopyState(model::PosOrderDetailStateCancel()));
@@ -571,7 +564,7 @@ TEST_F(SaleViewTest, ABackgroundRefreshLeavesAHalfTypedCodeAlone)
     TSaleActionRunner actions(prompt);
     LogIn({"前台在线订单"});
     SaleFrameView view(Model(), actions);
-    ShowSelling(Model(), view);
+    ShowScreenToSell(Model(), view);
     QLineEdit &box = *view.InputBox();
     struct Refresh
     {

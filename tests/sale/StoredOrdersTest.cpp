@@ -3,6 +3,10 @@
 // the shift's suspended orders, the refusals, the suspended-order caption, and the operation
 // logs written.
 #include "SaleFixture.h"
+#include "UiTestApp.h"
+#include "sale/SaleActions.h"
+#include "SaleScreenShown.h"
+#include <QLabel>
 
 #include "LocalDbFixture.h"
 #include "calc/RecalcAdapters.h"
@@ -704,6 +708,43 @@ TEST_F(StoredOrdersTest, APackagePrintOfASuspendedOrderVoidsItWithItsMemo)
     const auto stored = localdb::GetPOSOrderService(false)->Read(number);
     ASSERT_NE(stored, nullptr);
     EXPECT_EQ(stored->OrderMemo, "包装打印");
+}
+
+} // namespace
+} // namespace sale::testing
+
+namespace sale::testing {
+namespace {
+
+// The tip line on the screen: after a line is removed it no longer names the line's entry, and
+// after a recall it no longer says the order was suspended; the screen's default tip stands.
+TEST_F(StoredOrdersTest, TheTipLineAfterADeleteOrARecallNoLongerTellsWhatCameBefore)
+{
+    uitest::EnsureApp();
+    LogIn({"挂单", "删除"});
+    TSaleActionRunner actions(prompt);
+    SaleFrameView view(Model(), actions);
+    ShowScreenToSell(Model(), view, 1024);
+    const auto *tip = view.findChild<QLabel *>(QStringLiteral("lblPosTips"));
+    ASSERT_NE(tip, nullptr);
+    const auto shown = [tip] { return tip->text().toStdString(); };
+    const std::string defaultTip = "前台操作时，请注意提示信息";
+
+    ThreeLines();
+    Model().ShowTip("商品[一号商品]");
+    View().SelectedRow = 2;
+    Model().ActRemoveOrderDetail();
+    ASSERT_EQ(Lines().Count(), 2);
+    EXPECT_EQ(shown().find("一号商品"), std::string::npos) << shown();
+    EXPECT_NE(shown().find(defaultTip), std::string::npos) << shown();
+
+    Model().ActSuspend();
+    ASSERT_EQ(Model().PeekCurrentOrder(), nullptr);
+    EXPECT_NE(shown().find("挂单，开始新的交易。"), std::string::npos) << shown();
+    Model().ActSuspend();
+    ASSERT_NE(Model().PeekCurrentOrder(), nullptr);
+    EXPECT_EQ(shown().find("挂单，开始新的交易。"), std::string::npos) << "the recalled order is served: " << shown();
+    EXPECT_NE(shown().find(defaultTip), std::string::npos) << shown();
 }
 
 } // namespace

@@ -7,6 +7,8 @@
 #include "core/Codec.h"
 #include "core/Digest.h"
 #include "core/Exception.h"
+#include "devices/voice_access/AudioOut.h"
+#include "devices/voice_access/PromptSoundPlayer.h"
 #include "platform/SettingsFile.h"
 #include "config/PosConfig.h"
 #include "shell/AppContext.h"
@@ -340,6 +342,48 @@ TEST_F(DownloadsTest, TheVoiceStepFetchesTheMissingSoundsButNeverTheLibrary)
     EXPECT_FALSE(Exists("settleSuccess.mp3"));
     EXPECT_FALSE(Exists("settleSuccess.mp3.download"));
     EXPECT_EQ(Downloader().FetchMissingResourceFiles({"../evil.mp3", "x/y.mp3"}), 0);
+}
+
+// A prompt the program folder lacks is fetched from the resource host when it is first played,
+// then plays; one the host lacks too plays nothing and is asked for once a run.
+TEST_F(DownloadsTest, APromptMissingWhenPlayedIsFetchedFromTheResourceHostFirst)
+{
+    https = false;
+    std::vector<std::string> expected = {"bass.dll"};
+    for (const char *file : devices::voice::kPromptFiles)
+        if (std::string_view(file) != "refundOrder.mp3")
+            expected.emplace_back(file);
+    EXPECT_EQ(VoiceStepFiles(), expected) << "the window show leaves out only the refund reminder";
+
+    for (const char *file : devices::voice::kPromptFiles)
+        if (std::string_view(file) != "refundOrder.mp3" && std::string_view(file) != "JoinWeCom.MP3")
+            Write(file, "ID3" + std::string(file));
+    server.Serve("/Bramble/resources/refundOrder.mp3", "ID3refund");
+    testsupport::ManualScheduler scheduler;
+    testsupport::QueueDispatcher dispatcher;
+    devices::voice::TRecordingAudioOut out;
+    devices::voice::TPromptSoundPlayer player(dir.Path(), out, dispatcher, scheduler);
+    TResourceDownloader downloader = Downloader();
+    player.SetFetchMissing(
+        [&downloader](const std::string &name) { return downloader.FetchMissingResourceFiles({name}) == 1; });
+    ASSERT_TRUE(player.LoadBassLibrary());
+    const auto asked = [this](const std::string &name) {
+        const std::vector<std::string> paths = server.Asked();
+        return std::count(paths.begin(), paths.end(), "/Bramble/resources/" + name);
+    };
+
+    player.PlayVoicePrompt("refundOrder.mp3");
+    EXPECT_EQ(Text("refundOrder.mp3"), "ID3refund");
+    player.PlayVoicePrompt("refundOrder.mp3");
+    EXPECT_EQ(out.CallsStartingWith("play").size(), 2u);
+    EXPECT_EQ(asked("refundOrder.mp3"), 1);
+
+    player.PlayVoicePrompt("JoinWeCom.MP3");
+    player.PlayVoicePrompt("JoinWeCom.MP3");
+    EXPECT_EQ(out.CallsStartingWith("play").size(), 2u);
+    EXPECT_EQ(asked("JoinWeCom.MP3"), 1);
+    EXPECT_FALSE(Exists("JoinWeCom.MP3"));
+    EXPECT_EQ(logs.Count("语音文件不存在："), 1u);
 }
 
 TEST(DownloadsManifestTest, EntriesAreBareNamesWithTheirDigests)

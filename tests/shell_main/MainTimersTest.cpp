@@ -617,8 +617,17 @@ TEST_F(MainTimersTest, OnlineOrderCountsPlayTheirPromptsOnlyWhenTheyGrow)
     t.OnOrderCount({6, 0, 0, 2}); // two delivery orders more
     EXPECT_EQ(voice.played,
               (std::vector<std::string>{"newomsorderSelf.mp3", "newomsordermix.mp3"}));
-    EXPECT_EQ(frame.onlineOrders, (std::vector<int>{4, 6}));
-    EXPECT_EQ(std::count(frame.calls.begin(), frame.calls.end(), "new order marquee"), 2)
+    t.OnOrderCount({8, 0, 0, 3}); // one of each more: the second prompt 2 s after the first
+    EXPECT_EQ(voice.played.size(), 3u);
+    EXPECT_EQ(voice.played.back(), "newomsorderSelf.mp3");
+    scheduler.Advance(1999ms);
+    EXPECT_EQ(voice.played.size(), 3u);
+    scheduler.Advance(1ms);
+    ASSERT_EQ(voice.played.size(), 4u);
+    EXPECT_EQ(voice.played.back(), "newomsordermix.mp3");
+    voice.played.resize(2);
+    EXPECT_EQ(frame.onlineOrders, (std::vector<int>{4, 6, 8}));
+    EXPECT_EQ(std::count(frame.calls.begin(), frame.calls.end(), "new order marquee"), 3)
         << "the reminder strip with each rise";
     t.OnOrderCount({6, 1, 0, 2}); // the first refund is only stored
     t.OnOrderCount({6, 2, 1, 2});

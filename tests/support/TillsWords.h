@@ -20,4 +20,17 @@ inline void ExpectTillsWordsOnly(const std::string &shown, const std::string &st
         << "no transport words reach the cashier: " << shown;
 }
 
+//! Whether the text holds a Latin word (four letters or more in a row): the transport's or the
+//! engine's English, where the text may name codes such as a coupon's "MT0000000001".
+inline bool HasLatinWord(const std::string &text)
+{
+    int run = 0;
+    for (const char c : text) {
+        run = std::isalpha(static_cast<unsigned char>(c)) ? run + 1 : 0;
+        if (run >= 4)
+            return true;
+    }
+    return false;
+}
+
 } // namespace testsupport

@@ -540,8 +540,10 @@ POINT_RULE = {"ruleId": 1, "ruleName": "消费积分", "ruleType": "消费积分
 POINTS_PER_YUAN = 100
 
 
+# The levels' members' prices are their price level's; "折扣价" with a factor of 1.0 takes nothing
+# more off (a level without a discount type is logged as an error at every download).
 def vip_levels():
-    return [{"id": int(level), "systemBookCode": BOOK, "discountType": "", "priceLevel": 2,
+    return [{"id": int(level), "systemBookCode": BOOK, "discountType": "折扣价", "priceLevel": 2,
              "priceDiscount": 1.0, "birthDiscount": 1.0, "birthDiscountLevel": 0, "ruleId": POINT_RULE["ruleId"],
              "paymentTypes": ""} for level, _, _ in LEVELS]
 

@@ -300,7 +300,7 @@ bool IsValidNonItemLine(const model::TPosOrderDetail &line)
 //! the fen.
 double RoundCouponPart(const model::TPosOrderDetail &line, double value)
 {
-    if (IsWeightOrderDetail(line) && params::IsWeighItemRound())
+    if (IsWeightOrderDetail(line) && params::IsWeighLineRound(line))
         return core::RoundMoney("四舍五入", "角", value);
     return core::RoundMoney("舍零", "分", value);
 }

@@ -289,13 +289,24 @@ struct Owner
     double OrderMoney = 0;
 };
 
-//! The till's own sequence of coupon numbers for one reward.
+//! The till's own sequence of coupon numbers for one reward: started from the day's counter
+//! the first time a coupon moves it, so that a store number counted first cannot start it at 1.
 struct Numbering
 {
     std::string Prefix;
     int Next = 0;
+    bool Started = false;
     bool Used = false;
     bool StoreUsed = false;
+
+    void Start(ExchangeCouponContext &coupons)
+    {
+        if (Started)
+            return;
+        Prefix = coupons.NumberPrefix();
+        Next = NextCouponSequence(Prefix, coupons);
+        Started = true;
+    }
 };
 
 //! A whole number from low to high, both included.
@@ -365,13 +376,12 @@ void AddDetailCoupons(model::TTicketSend &send,
         if (storeTaken < stored) {
             coupon.TicketSendDetailPrintNum = store->GetItems(storeTaken++)->TicketPrintNum;
             numbering.StoreUsed = true;
-            if (advanceAlways)
+            if (advanceAlways) {
+                numbering.Start(coupons);
                 ++numbering.Next;
-        } else {
-            if (numbering.Prefix.empty() && numbering.Next == 0) {
-                numbering.Prefix = coupons.NumberPrefix();
-                numbering.Next = NextCouponSequence(numbering.Prefix, coupons);
             }
+        } else {
+            numbering.Start(coupons);
             coupon.TicketSendDetailPrintNum = numbering.Prefix + params::PadZerosLeft(std::to_string(numbering.Next), 4);
             numbering.Used = true;
             ++numbering.Next;
@@ -500,8 +510,8 @@ Reward MakeReward(const model::TMarketAction &action,
 }
 
 //! Steps 3.5 to 3.7 of a coupon action and its reward: Next when the action does not grant,
-//! Stop when its limits cannot be read; else the coupons are stored, handed to `keep` and
-//! counted against the limits.
+//! Stop when its limits cannot be read or its reward came to no coupon; else the coupons are
+//! stored, handed to `keep` and counted against the limits.
 Trial GrantCoupons(const model::TMarketAction &action,
                    double spend,
                    Kind kind,
@@ -519,8 +529,12 @@ Trial GrantCoupons(const model::TMarketAction &action,
     if (trial != Trial::Grants)
         return trial;
     Reward reward = MakeReward(action, *details, spend, kind, limits, owner, context);
-    if (auto sent = StoreSend(std::move(reward.Send), reward.Numbers, false, context))
-        keep(std::move(sent));
+    auto sent = StoreSend(std::move(reward.Send), reward.Numbers, false, context);
+    // Every coupon came out worth nothing: nothing sent is nothing granted, and no later
+    // action is tried either.
+    if (!sent)
+        return Trial::Stop;
+    keep(std::move(sent));
     if (limits.Counted)
         CountGrants(action, reward.Grants, context);
     return Trial::Grants;

@@ -4,6 +4,7 @@
 #include "core/Format.h"
 #include "core/Logging.h"
 #include "core/SecretMask.h"
+#include "model/StateOps.h"
 #include "model/sales.h"
 #include "params/documents/PendingDocumentStore.h"
 #include "services/jsonrpc/PeerOutcome.h"
@@ -21,6 +22,7 @@ using nlohmann::json;
 //! What the login did with a traced coupon whose redemption no longer stands.
 constexpr const char *kCancelledText = "券已退回顾客";
 constexpr const char *kGivenBackText = "单据未结算，核销已撤销，券已退回顾客";
+constexpr const char *kTakenOffText = "单据已结算但未用此券，核销已撤销，券已退回顾客";
 
 json TraceDocument(const std::string &number, const TTracedCoupon &coupon, bool deposit)
 {
@@ -59,6 +61,7 @@ public:
             return;
         }
         const std::string shown = core::MaskPaymentCode(code);
+        bool settled = false;
         std::string why;
         const services::EHeld held = services::ReadBack(
             [&]() -> std::optional<bool> {
@@ -89,7 +92,10 @@ public:
                 m_store.Remove(entry.Kind, entry.Key);
                 return;
             }
-            core::LogInfo(core::Format("平台券[%s]已在单据[%s]核销而单据未结算，撤销核销", shown, number));
+            settled = m_parts.Settled && m_parts.Settled(number);
+            core::LogInfo(core::Format(settled ? "平台券[%s]已在单据[%s]核销而单据结算未用此券，撤销核销"
+                                               : "平台券[%s]已在单据[%s]核销而单据未结算，撤销核销",
+                                       shown, number));
         } else if (held == services::EHeld::NotHeld) {
             core::LogInfo(core::Format("平台券[%s]单据[%s]的核销已撤销", shown, number));
             m_store.Remove(entry.Kind, entry.Key);
@@ -100,7 +106,9 @@ public:
             services::rpc::CancelRedemption(m_remote, m_book, m_branch, code, platform, grouponType, number);
         if (cancelled.IsDone()) {
             m_store.Remove(entry.Kind, entry.Key);
-            Completed(entry, entry.Kind == kPlatformRedemptionKind ? kGivenBackText : kCancelledText);
+            Completed(entry, entry.Kind != kPlatformRedemptionKind ? kCancelledText
+                             : settled                              ? kTakenOffText
+                                                                    : kGivenBackText);
             return;
         }
         core::LogError(core::Format("平台券[%s]单据[%s]撤销核销未完成：%s", shown, number, cancelled.Reason));
@@ -166,9 +174,45 @@ bool OrderHoldsRedeemedCoupon(const model::TPosOrder &order, const std::string &
     return false;
 }
 
+bool OrderStoredSettled(const model::TPosOrder &order)
+{
+    const model::TState *state = order.PeekOrderState();
+    return state && model::StateContains(*state, model::PosOrderStateCompleted());
+}
+
+bool OrderSettledWithCoupon(const model::TPosOrder &order, const std::string &code)
+{
+    if (!OrderStoredSettled(order))
+        return false;
+    const model::TPosOrderDetailArray *lines = order.PeekPosOrderDetailArray();
+    for (int i = 0; lines && i < lines->Count(); ++i) {
+        const model::TPosOrderDetail &line = *lines->GetItems(i);
+        if (IsCouponLine(line) && StateCode(line) == linestate::kSale
+            && (line.OrderDetailItemSerialNumber == code || line.OrderDetailTicketUuid == code))
+            return true;
+    }
+    return false;
+}
+
 std::string CouponTraceKey(const std::string &number, const std::string &code)
 {
     return number + "-" + code;
+}
+
+bool IsCouponTraced(const params::PendingDocumentStore *store, const std::string &number, const std::string &code)
+{
+    return store && store->Find(kPlatformRedemptionKind, CouponTraceKey(number, code)).has_value();
+}
+
+void DropCouponTrace(params::PendingDocumentStore *store, const std::string &number, const std::string &code)
+{
+    if (!store)
+        return;
+    try {
+        store->Remove(kPlatformRedemptionKind, CouponTraceKey(number, code));
+    } catch (const std::exception &e) {
+        core::LogError(std::string("平台券记录删除失败：") + e.what());
+    }
 }
 
 TCouponTrace::TCouponTrace(params::PendingDocumentStore *store, std::string kind, std::string number, bool deposit)

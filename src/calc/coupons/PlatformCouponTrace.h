@@ -4,8 +4,9 @@
 // its fate is known (redeemed, refused, proven still usable); a coupon whose fate the call left
 // unknown stays "unknown". The login's one resolve reads each one back by the coupon's check and
 // completes it: a redemption the platform does not hold is dropped; one it holds under the
-// till's number for an order the till never sold with it is cancelled under that same number,
-// so the coupon is the customer's again (a sale taken up later redeems it afresh); a deposit's
+// till's number stands when the order is stored settled with the coupon on it, and is cancelled
+// under that same number otherwise (an order never settled, or settled with the coupon taken
+// off), so the coupon is the customer's again (a sale taken up later redeems it afresh); a deposit's
 // stays named until the deposit's own road settles it. A cancellation the platform proves
 // done is dropped, one it does not is sent again under the same number. Whatever cannot be
 // settled stays and is named with the coupon's number and value.
@@ -85,7 +86,16 @@ struct TPlatformCouponRoadParts
     std::function<int()> BranchNum;
     //! Whether the till's database holds the order sold with the coupon redeemed.
     std::function<bool(const std::string &orderNo, const std::string &code)> SoldWith;
+    //! Whether the till's database holds the order stored as settled (with or without the
+    //! coupon): only what the login tells of a cancelled redemption; empty: never settled.
+    std::function<bool(const std::string &orderNo)> Settled;
 };
+
+//! Whether an earlier request left the coupon traced under the till's number (its reply lost, or
+//! the till stopped inside it): the coupon's check reads that request back before anything else.
+bool IsCouponTraced(const params::PendingDocumentStore *store, const std::string &number, const std::string &code);
+//! The earlier request's fate is known: its trace goes (a failure to remove it is logged).
+void DropCouponTrace(params::PendingDocumentStore *store, const std::string &number, const std::string &code);
 
 //! Cancels the coupon's redemption under the till's number (services::rpc::CancelRedemption),
 //! traced "sending" before the request goes out and left "unknown" when the outcome is; a trace
@@ -100,6 +110,14 @@ services::TPeerOutcome CancelTracedRedemption(services::rpc::IPlatformCoupons &r
 //! Whether the order holds the platform coupon redeemed (a coupon line of state 0 whose entered
 //! or confirmed code is `code`).
 bool OrderHoldsRedeemedCoupon(const model::TPosOrder &order, const std::string &code);
+
+//! Whether the order is stored as settled (completed, whatever came after).
+bool OrderStoredSettled(const model::TPosOrder &order);
+
+//! Whether the order, stored as settled, holds the coupon as a live coupon line (entered or
+//! confirmed code `code`), whatever the line's redemption mark: the sale took the coupon's value,
+//! so its redemption stands.
+bool OrderSettledWithCoupon(const model::TPosOrder &order, const std::string &code);
 
 //! The road (params::moneyroad::kPlatformCoupons): Resolve reads back and completes every traced
 //! coupon as described above; Open lists nothing of its own, since the pending documents' road,

@@ -2,6 +2,7 @@
 
 #include "calc/LineKinds.h"
 #include "calc/OrderUtils.h"
+#include "calc/TenantSwitch.h"
 #include "calc/coupons/CouponRules.h"
 #include "calc/coupons/CouponShares.h"
 #include "calc/coupons/PlatformCouponTrace.h"
@@ -14,6 +15,7 @@
 #include "params/rights/RightsChecks.h"
 #include "model/runtime/CloneOf.h"
 #include "services/jsonrpc/HttpPost.h"
+#include "services/json/JsonValueForms.h"
 #include "services/jsonrpc/PeerOutcome.h"
 #include "services/rpc/PlatformCouponRpc.h"
 
@@ -137,6 +139,73 @@ bool BeginTraceOf(TCouponTrace &trace, std::string &message)
     return true;
 }
 
+//! What the platform's check of one coupon says of its redemption under the till's number.
+struct TCouponCheck
+{
+    enum class EWhat {
+        Usable,    //!< it can still be used: not redeemed under any number (a times coupon's
+                   //!< earlier uses excepted)
+        Held,      //!< spent under the till's number: the till's own redemption
+        Spent,     //!< spent, not under the till's number (HolderKnown: under another's)
+        NoAnswer,  //!< the centre gave no answer
+        Failed,    //!< the check raised
+    };
+    EWhat What = EWhat::NoAnswer;
+    bool HolderKnown = false;
+    //! Held: the platform's code of the coupon.
+    std::string Code;
+    //! Failed: the cashier's words for it (the log keeps the transport's).
+    std::string Failure;
+};
+
+TCouponCheck CheckUnder(PlatformRedemptionContext &ctx, int grouponType, const std::string &platform,
+                        const std::string &code, const std::string &number)
+{
+    TCouponCheck checked;
+    std::unique_ptr<TTicketResult> answer;
+    try {
+        answer = ctx.Remote.CheckTicket(ctx.BookCode, ctx.BranchNum, grouponType, platform, code);
+    } catch (const std::exception &e) {
+        core::LogError(core::Format("【%s】Check券号【%s】失败：%s", platform, code, e.what()));
+        checked.What = TCouponCheck::EWhat::Failed;
+        checked.Failure = services::CashierFailureText(e);
+        return checked;
+    }
+    if (!answer)
+        return checked;
+    if (answer->TicketStatus) {
+        checked.What = TCouponCheck::EWhat::Usable;
+        return checked;
+    }
+    if (services::rpc::RedeemedUnder(answer.get(), number) == services::EHeld::Held) {
+        checked.What = TCouponCheck::EWhat::Held;
+        checked.Code = answer->TicketCode.empty() ? answer->OriginalCode : answer->TicketCode;
+        return checked;
+    }
+    checked.What = TCouponCheck::EWhat::Spent;
+    checked.HolderKnown = !services::json::TrimText(answer->RelateOrderNo).empty();
+    return checked;
+}
+
+//! Whether a check read as the read-back of an earlier send under the till's number proves
+//! nothing: no answer, a failed check, a coupon spent by nobody it names, or a times coupon still
+//! usable (some of its uses may be this number's).
+bool ProvesNothing(const TCouponCheck &checked, bool timesCoupon)
+{
+    using W = TCouponCheck::EWhat;
+    return checked.What == W::NoAnswer || checked.What == W::Failed || (checked.What == W::Spent && !checked.HolderKnown)
+           || (checked.What == W::Usable && timesCoupon);
+}
+
+//! The cashier's words for a coupon whose redemption nobody can tell yet: its trace stays under
+//! the number the login names it with, and its value.
+std::string UnknownRedemptionText(const std::string &platform, const std::string &code, const std::string &number,
+                                  double money)
+{
+    return core::Format("%s券[%s]核销结果未确认，单号[%s]金额[%.2f]，请勿删除此券：再次结算时系统先向平台核实！",
+                        platform, code, CouponTraceKey(number, code), money);
+}
+
 //! One wallet coupon's redemption under the till's number, read the one way: a coupon the
 //! answer says is spent already is checked, and an earlier send of this same number completes.
 services::TPeerOutcome ConsumeWallet(PlatformRedemptionContext &ctx, const TPlatformCoupon &request,
@@ -147,12 +216,14 @@ services::TPeerOutcome ConsumeWallet(PlatformRedemptionContext &ctx, const TPlat
     try {
         result = ctx.Remote.ConsumeTicket(request);
     } catch (const std::exception &e) {
+        core::LogError(std::string(kRetryWith) + e.what() + " ！");
         services::TPeerOutcome failed = services::TPeerOutcome::OfFailure(e);
+        // the cashier's words for it; the log keeps the transport's
+        failed.Reason = services::CashierFailureText(e);
         // a service that redeemed the coupon and answered an error object in place of it has
         // taken it: its refusal stands only once the coupon's check proves it
         if (failed.IsRefused() && !failed.NotSent)
             failed = services::rpc::CheckedRedemptionRefusal(failed.Reason, number, check);
-        failed.Reason += " ！";
         return failed;
     }
     return services::rpc::RedemptionOutcome(result.get(), number, check);
@@ -289,46 +360,67 @@ private:
         return true;
     }
 
+    //! The coupon's redemption cannot be told yet: its trace stays, and the cashier is told its
+    //! number and value (the coupon is not refused: the next run reads it back first).
+    bool TellUnknown(const Line &line, const std::string &platform, const std::string &code)
+    {
+        core::LogError(core::Format("【%s】【%s】【%s】券号核销结果未知,未核销处理！", m_order.OrderNo, platform, code));
+        return Fail(UnknownRedemptionText(platform, code, m_order.OrderNo, line.OrderDetailMoney));
+    }
+
     bool RunBatch(const std::string &key)
     {
         std::vector<Line *> batch = params::GetPlatformCouponDetails(*m_order.GetPosOrderDetailArray(), key);
         if (batch.empty())
             return true;
 
-        // The pre-check: a coupon the platform no longer accepts stops the checkout.
+        // The pre-check: a coupon the platform no longer accepts stops the checkout. An earlier
+        // send of this order's coupon whose reply was lost is read back by it first, and a check
+        // naming this very order proves the till's own redemption.
         bool anyCheckAnswer = false;
         std::vector<TPlatformCoupon> entries;
+        std::vector<Line *> sent;
         std::string lastCode;
         int counter = 0;
         for (Line *line : batch) {
             const std::string platform = params::GetPlatformNameFromMemo(line->OrderDetailMemo);
-            std::unique_ptr<TTicketResult> check;
-            try {
-                check = m_ctx.Remote.CheckTicket(m_ctx.BookCode, m_ctx.BranchNum, line->OrderDetailDiscountFlag,
-                                                 platform, line->OrderDetailTicketUuid);
-            } catch (const std::exception &e) {
-                core::LogError(core::Format("【%s】Check券号【%s】失败：%s", platform, line->OrderDetailTicketUuid,
-                                            e.what()));
-                return Fail(std::string(kRetryWith) + e.what());
-            }
-            if (check) {
-                anyCheckAnswer = true;
-                if (!check->TicketStatus) {
-                    line->OrderDetailCouponState = -1;
-                    AddCode(m_refused, line->OrderDetailTicketUuid);
-                    return Fail("券核销失败，消费券已核销，请删除对应的券！");
-                }
-            }
+            const std::string code = line->OrderDetailTicketUuid;
             const bool times = line->OrderDetailCouponNum > 0;
+            const bool earlier = IsCouponTraced(m_ctx.Trace, m_order.OrderNo, code);
+            const TCouponCheck checked = CheckUnder(m_ctx, line->OrderDetailDiscountFlag, platform, code, m_order.OrderNo);
+            anyCheckAnswer = anyCheckAnswer || checked.What == TCouponCheck::EWhat::Usable
+                             || checked.What == TCouponCheck::EWhat::Held || checked.What == TCouponCheck::EWhat::Spent;
+            if (checked.What == TCouponCheck::EWhat::Held) {
+                DropCouponTrace(m_ctx.Trace, m_order.OrderNo, code);
+                MarkRedeemed(*line, checked.Code, platform, "【%s】【%s】【%s】券号check完成核销！");
+                continue;
+            }
+            if (earlier) {
+                if (ProvesNothing(checked, times))
+                    return TellUnknown(*line, platform, code);
+                // proven: not redeemed under this order's number
+                DropCouponTrace(m_ctx.Trace, m_order.OrderNo, code);
+            }
+            if (checked.What == TCouponCheck::EWhat::Failed)
+                return Fail(std::string(kRetryWith) + checked.Failure);
+            if (checked.What == TCouponCheck::EWhat::Spent) {
+                line->OrderDetailCouponState = -1;
+                AddCode(m_refused, code);
+                return Fail("券核销失败，消费券已核销，请删除对应的券！");
+            }
             if (times) {
-                if (lastCode.empty() || lastCode != line->OrderDetailTicketUuid)
+                if (lastCode.empty() || lastCode != code)
                     counter = line->OrderDetailCouponNum;
-                lastCode = line->OrderDetailTicketUuid;
+                lastCode = code;
             }
             entries.push_back(Entry(*line, platform, counter, times));
+            sent.push_back(line);
             if (times)
                 --counter;
         }
+        if (sent.empty())
+            return true;
+        batch = sent;
 
         const std::string platform = params::GetPlatformNameFromMemo(batch.front()->OrderDetailMemo);
         TPlatformCoupon request = entries.front().Clone();
@@ -353,18 +445,21 @@ private:
         try {
             result = m_ctx.Remote.ConsumeTicket(request);
         } catch (const std::exception &e) {
-            const std::string text = e.what();
-            core::LogError(std::string(kRetryWith) + text + " ！");
+            core::LogError(std::string(kRetryWith) + e.what() + " ！");
             const services::TPeerOutcome failed = services::TPeerOutcome::OfFailure(e);
-            if (failed.IsRefused())
+            const std::string shown = std::string(kRetryWith) + services::CashierFailureText(e);
+            if (failed.NeverSent()) {
                 trace.SettleAll();
-            // a redemption that may have gone through is read back, never sent again blindly
-            if (platform == "抖音V2" && failed.IsUnknown())
-                return RecheckAfterTimeout(batch, platform, trace) || Fail(kRetry);
-            return Fail(std::string(kRetryWith) + text + " ！");
+                return Fail(shown);
+            }
+            // a redemption that may have gone through is read back, never sent again blindly;
+            // a refusal stands only once the check proves the coupon not redeemed
+            return ReadBackAfterFailure(batch, trace, failed.IsRefused() ? shown : std::string(kRetry));
         }
-        if (!result)
-            return Fail(kRetry);
+        if (!result) {
+            core::LogError(std::string(kRetry) + "（无应答）");
+            return ReadBackAfterFailure(batch, trace, kRetry);
+        }
         // answered: each coupon is redeemed or refused by the answer
         trace.SettleAll();
 
@@ -411,37 +506,41 @@ private:
         return true;
     }
 
-    //! After a lost answer: each coupon is asked again; the batch stands only when every coupon
-    //! proves redeemed.
-    bool RecheckAfterTimeout(const std::vector<Line *> &batch, const std::string &platform, TCouponTrace &trace)
+    //! After a request whose reply proves nothing (lost, none, or a refusal in place of it): each
+    //! coupon is read back by its check under the order's number; the batch stands only when
+    //! every coupon proves redeemed. A coupon proven not redeemed is settled (and named refused,
+    //! as the platform did not take it); one nobody can tell stays traced and is told.
+    bool ReadBackAfterFailure(const std::vector<Line *> &batch, TCouponTrace &trace, const std::string &notRedeemed)
     {
         bool all = true;
+        std::string unknown;
         for (Line *line : batch) {
             if (line->OrderDetailCouponState == 0)
                 continue;
+            const std::string platform = params::GetPlatformNameFromMemo(line->OrderDetailMemo);
             const std::string code = line->OrderDetailTicketUuid;
-            std::unique_ptr<TTicketResult> again;
-            try {
-                again = m_ctx.Remote.CheckTicket(m_ctx.BookCode, m_ctx.BranchNum, line->OrderDetailDiscountFlag,
-                                                 platform, code);
-            } catch (const std::exception &e) {
-                core::LogError(core::Format("【%s】Check券号【%s】失败：%s", platform, code, e.what()));
-            }
-            if (again && again->TicketStatus) {
+            const TCouponCheck checked = CheckUnder(m_ctx, line->OrderDetailDiscountFlag, platform, code, m_order.OrderNo);
+            if (checked.What == TCouponCheck::EWhat::Held) {
                 trace.Settle(code);
-                AddCode(m_refused, code);
-                core::LogError(core::Format("【%s】【%s】【%s】券号可用,未核销处理！", m_order.OrderNo, platform, code));
-                all = false;
-            } else if (again && !again->OriginalCode.empty()) {
-                trace.Settle(code);
-                MarkRedeemed(*line, again->OriginalCode, platform, "【%s】【%s】【%s】1券号完成核销！");
-            } else {
-                AddCode(m_refused, code);
-                core::LogError(core::Format("【%s】【%s】【%s】券号未知,未核销处理！", m_order.OrderNo, platform, code));
-                all = false;
+                MarkRedeemed(*line, checked.Code, platform, "【%s】【%s】【%s】1券号完成核销！");
+                continue;
             }
+            all = false;
+            if (ProvesNothing(checked, line->OrderDetailCouponNum > 0)) {
+                // the trace stays "unknown" under the order's number
+                TellUnknown(*line, platform, code);
+                if (!unknown.empty())
+                    unknown += "\r\n";
+                unknown += m_message;
+                continue;
+            }
+            trace.Settle(code);
+            AddCode(m_refused, code);
+            core::LogError(core::Format("【%s】【%s】【%s】券号可用,未核销处理！", m_order.OrderNo, platform, code));
         }
-        return all;
+        if (all)
+            return true;
+        return Fail(unknown.empty() ? notRedeemed : unknown);
     }
 
     bool RunWalletCoupons()
@@ -474,6 +573,8 @@ private:
                 ConsumeWallet(m_ctx, request, m_order.OrderNo, line->OrderDetailDiscountFlag, code);
             if (!outcome.IsUnknown())
                 trace.Settle(code);
+            if (outcome.IsUnknown())
+                return TellUnknown(*line, "支付宝", code);
             if (!outcome.IsDone()) {
                 core::LogError(core::Format("【%s】券号【%s】验证失败，请到【%s】网站上核实处理[%s]！",
                                             line->OrderDetailMemo, code, line->OrderDetailMemo, outcome.Reason));
@@ -597,51 +698,106 @@ private:
         return false;
     }
 
-    //! Sends the request; false (with the message) when it raised or had no answer. An answer
-    //! settles the trace of every coupon of the request, and so does a refusal.
-    bool Consume(const TPlatformCoupon &request, const std::string &platform, std::unique_ptr<TTicketResult> &result,
-                 TCouponTrace &trace)
+    //! The coupon's redemption cannot be told yet: its trace stays under the deposit's number and
+    //! the cashier is told that number and the coupon's value.
+    bool TellUnknown(const TPlatformCoupon &entry)
     {
+        core::LogError(core::Format("【%s】【%s】【%s】券号核销结果未知,未核销处理！", m_deposit.DepositFid, entry.TeamType,
+                                    entry.Barcode));
+        return Fail(UnknownRedemptionText(entry.TeamType, entry.Barcode, m_deposit.DepositFid, entry.Value));
+    }
+
+    //! Sends the request; false (with the message) when it raised or had no answer. An answer
+    //! settles the trace of every coupon of the request; a reply that proves nothing (lost, none,
+    //! or a refusal in place of it) is read back first (`readBack` true: every coupon proved
+    //! redeemed and is written on the deposit).
+    bool Consume(const TPlatformCoupon &request, const std::vector<TPlatformCoupon> &entries,
+                 const std::vector<int> &grouponTypes, std::unique_ptr<TTicketResult> &result, TCouponTrace &trace,
+                 bool &readBack)
+    {
+        readBack = false;
+        std::string notRedeemed = kRetry;
         try {
             result = m_ctx.Remote.ConsumeTicket(request);
         } catch (const std::exception &e) {
-            const std::string text = e.what();
-            core::LogError(std::string(kRetryWith) + text + " ！");
+            core::LogError(std::string(kRetryWith) + e.what() + " ！");
             const services::TPeerOutcome failed = services::TPeerOutcome::OfFailure(e);
-            if (failed.IsRefused())
+            if (failed.NeverSent()) {
                 trace.SettleAll();
-            if ((platform == "抖音V2" || platform == "美团") && failed.IsUnknown())
-                return Fail(core::Format("【%s】券核销超时，请到【%s】后台检查当前券状态！", platform, platform));
-            return Fail(std::string(kRetryWith) + text + " ！");
+                return Fail(std::string(kRetryWith) + services::CashierFailureText(e));
+            }
+            if (failed.IsRefused())
+                notRedeemed = std::string(kRetryWith) + services::CashierFailureText(e);
+            result.reset();
         }
-        if (!result)
-            return Fail(kRetry);
-        trace.SettleAll();
-        return true;
+        if (result) {
+            trace.SettleAll();
+            return true;
+        }
+        // a redemption that may have gone through is read back, never sent again blindly
+        std::vector<std::string> held;
+        std::string unknown;
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            const TPlatformCoupon &entry = entries[i];
+            const TCouponCheck checked =
+                CheckUnder(m_ctx, grouponTypes[i], entry.TeamType, entry.Barcode, m_deposit.DepositFid);
+            if (checked.What == TCouponCheck::EWhat::Held) {
+                trace.Settle(entry.Barcode);
+                held.push_back(checked.Code.empty() ? entry.Barcode : checked.Code);
+                continue;
+            }
+            if (ProvesNothing(checked, entry.Memo != "电子券")) {
+                TellUnknown(entry);
+                unknown += (unknown.empty() ? "" : "\r\n") + m_message;
+                continue;
+            }
+            trace.Settle(entry.Barcode);
+            core::LogError(core::Format("【%s】【%s】【%s】券号可用,未核销处理！", m_deposit.DepositFid, entry.TeamType,
+                                        entry.Barcode));
+        }
+        if (held.size() == entries.size()) {
+            for (std::size_t i = 0; i < entries.size(); ++i)
+                MarkRedeemed(held[i], entries[i].TeamType);
+            readBack = true;
+            return true;
+        }
+        return Fail(unknown.empty() ? notRedeemed : unknown);
     }
 
     bool RunBatch(const model::TTicketParamArray &batch)
     {
+        // the pre-check, with an earlier send of the deposit's coupon read back by it first and a
+        // check naming this deposit as proof of the till's own redemption
         bool anyCheckAnswer = false;
         std::vector<TPlatformCoupon> entries;
+        std::vector<int> grouponTypes;
         for (int i = 0; i < batch.Count(); ++i) {
             const model::TTicketParam &coupon = *batch.GetItems(i);
             const std::string platform = params::GetPlatformNameFromMemo(coupon.TicketKind);
-            std::unique_ptr<TTicketResult> check;
-            try {
-                check = m_ctx.Remote.CheckTicket(m_ctx.BookCode, m_ctx.BranchNum, coupon.TicketDefaultStartValidDay,
-                                                 platform, coupon.TicketRefNo);
-            } catch (const std::exception &e) {
-                core::LogError(core::Format("【%s】Check券号【%s】失败：%s", platform, coupon.TicketRefNo, e.what()));
-                return Fail(std::string(kRetryWith) + e.what());
+            const bool earlier = IsCouponTraced(m_ctx.Trace, m_deposit.DepositFid, coupon.TicketRefNo);
+            const TCouponCheck checked =
+                CheckUnder(m_ctx, coupon.TicketDefaultStartValidDay, platform, coupon.TicketRefNo, m_deposit.DepositFid);
+            anyCheckAnswer = anyCheckAnswer || checked.What == TCouponCheck::EWhat::Usable
+                             || checked.What == TCouponCheck::EWhat::Held || checked.What == TCouponCheck::EWhat::Spent;
+            if (checked.What == TCouponCheck::EWhat::Held) {
+                DropCouponTrace(m_ctx.Trace, m_deposit.DepositFid, coupon.TicketRefNo);
+                MarkRedeemed(checked.Code.empty() ? coupon.TicketRefNo : checked.Code, platform);
+                continue;
             }
-            if (check) {
-                anyCheckAnswer = true;
-                if (!check->TicketStatus)
-                    return Fail("券核销失败，消费券已核销，请删除对应的券！");
+            if (earlier) {
+                if (ProvesNothing(checked, coupon.TicketDefaultValidDay > 0))
+                    return TellUnknown(Entry(coupon, platform));
+                DropCouponTrace(m_ctx.Trace, m_deposit.DepositFid, coupon.TicketRefNo);
             }
+            if (checked.What == TCouponCheck::EWhat::Failed)
+                return Fail(std::string(kRetryWith) + checked.Failure);
+            if (checked.What == TCouponCheck::EWhat::Spent)
+                return Fail("券核销失败，消费券已核销，请删除对应的券！");
             entries.push_back(Entry(coupon, platform));
+            grouponTypes.push_back(coupon.TicketDefaultStartValidDay);
         }
+        if (entries.empty())
+            return true;
         const std::string platform = params::GetPlatformNameFromMemo(batch.GetItems(0)->TicketKind);
         TPlatformCoupon request = entries.front().Clone();
         request.Coupons = entries;
@@ -656,8 +812,11 @@ private:
         if (!BeginTraceOf(trace, m_message))
             return false;
         std::unique_ptr<TTicketResult> result;
-        if (!Consume(request, platform, result, trace))
+        bool readBack = false;
+        if (!Consume(request, entries, grouponTypes, result, trace, readBack))
             return false;
+        if (readBack)
+            return true;
 
         if (result->TicketStatus || (platform == "抖音V2" && result->HasDetails)) {
             if (!result->TicketStatus)
@@ -722,6 +881,8 @@ private:
         const services::TPeerOutcome outcome = ConsumeWallet(m_ctx, request, m_deposit.DepositFid, grouponType, code);
         if (!outcome.IsUnknown())
             trace.Settle(code);
+        if (outcome.IsUnknown())
+            return TellUnknown(entry);
         if (!outcome.IsDone()) {
             core::LogError(core::Format("【%s】券号【%s】验证失败，请到【%s】网站上核实处理[%s]！", coupon.TicketKind,
                                         code, coupon.TicketKind, outcome.Reason));
@@ -740,6 +901,11 @@ private:
 };
 
 } // namespace
+
+bool ShowsOrderRedemptionProgress(bool broadcastRunning)
+{
+    return !broadcastRunning && !calc::IsTenantIn(config::tenantlist::CardPayDiscount);
+}
 
 int PlatformChannelCode(const std::string &name)
 {

@@ -73,6 +73,11 @@ bool RedeemDepositCoupons(model::TTicketParamArray &coupons,
 std::unique_ptr<model::TTicketParamArray> FindTicketParamsByOrderId(const model::TTicketParamArray &coupons,
                                                                     const std::string &orderId);
 
+//! Whether the redemption of an order's coupons shows its progress window: not while the main
+//! window applies broadcast commands (`broadcastRunning`), nor for a tenant of the card-payment
+//! discount (a deposit's coupons always show it).
+bool ShowsOrderRedemptionProgress(bool broadcastRunning);
+
 //! The channel code of a platform name: "口碑" 2, "美团"/"美团到综" 3, "抖音V2"/"抖音" 4,
 //! "快手" 5, "支付宝" 6, any other 1.
 int PlatformChannelCode(const std::string &platformName);

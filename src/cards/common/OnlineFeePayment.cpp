@@ -242,11 +242,14 @@ services::TPeerOutcome OnlineFeePayment::Outcome(const TCardOnlinePayAnswer &ans
     }
     const std::string message = answered ? answer.Message : std::string("等待支付结果超时");
     core::LogError(core::Format(m_texts.FailedLog, message));
-    const std::string which = core::Format("支付单[%s]金额[%.2f]", order.OrderNo, m_amount);
+    const std::string which = (m_texts.Operation.empty() ? core::Format("支付单[%s]", order.OrderNo) : m_texts.Operation)
+                              + core::Format("金额[%.2f]", m_amount);
+    // the log keeps the pay number the payment service knows it by, too
+    const std::string logged = m_texts.Operation.empty() ? which : which + core::Format("支付单[%s]", order.OrderNo);
     if (answered && answer.Outcome == services::EPeerOutcome::Refused && answer.NotSent) {
         // the request never left the till: nothing was taken, and the appeal would meet the
         // same closed door and never tell; the cashier is told the centre was not reached
-        core::LogWarn(core::Format("%s支付请求未发出，不需核实", which));
+        core::LogWarn(core::Format("%s支付请求未发出，不需核实", logged));
         prompt.systemBox("提示", core::Format(m_texts.Failed, std::string(services::kNotSentText)),
                          core::SystemIcon::Error);
         return services::TPeerOutcome::NotSentRefusal(message);
@@ -264,7 +267,7 @@ services::TPeerOutcome OnlineFeePayment::Outcome(const TCardOnlinePayAnswer &ans
             check.Outcome = services::TPeerOutcome::Unknown(e.what());
         }
         if (check.Outcome.IsDone()) {
-            core::LogWarn(core::Format("%s支付返回失败[%s]，但核实已支付", which, message));
+            core::LogWarn(core::Format("%s支付返回失败[%s]，但核实已支付", logged, message));
             // recorded as the appeal's adjustment, as the sale's refused payment found paid is
             m_confirmed = true;
             m_transactionNo = check.TransactionNo;
@@ -275,10 +278,13 @@ services::TPeerOutcome OnlineFeePayment::Outcome(const TCardOnlinePayAnswer &ans
             prompt.systemBox("提示", core::Format(m_texts.Failed, message), core::SystemIcon::Error);
             return services::TPeerOutcome::Refused(message);
         }
-        core::LogError(core::Format("%s支付返回失败，回查无法确认：%s", which, check.Outcome.Reason));
+        core::LogError(core::Format("%s支付返回失败，回查无法确认：%s", logged, check.Outcome.Reason));
     }
-    if (!prompt.confirm(which + core::prompt_texts::kPayResultUnknownQuestion))
+    if (!prompt.confirm(which + core::prompt_texts::kPayResultUnknownQuestion)) {
+        if (!m_texts.LeftOpen.empty())
+            prompt.message(which + m_texts.LeftOpen);
         return services::TPeerOutcome::Unknown(message);
+    }
     TCardOnlinePayAppeal appeal;
     try {
         appeal = payments.QueryOnlinePayAppeal(order.OrderNo, operatorName);
@@ -287,7 +293,7 @@ services::TPeerOutcome OnlineFeePayment::Outcome(const TCardOnlinePayAnswer &ans
     }
     if (!appeal.Outcome.IsDone()) {
         // the channel's own words go to the log; the cashier is told the payment and its state
-        core::LogError(core::Format("%s支付结果核实失败：%s", which, appeal.Outcome.Reason));
+        core::LogError(core::Format("%s支付结果核实失败：%s", logged, appeal.Outcome.Reason));
         prompt.message(core::Format("[调整已收款失败]%s支付结果未知，系统将按此单号继续核实，请勿重复收款！", which));
         return services::TPeerOutcome::Unknown(appeal.Outcome.Reason);
     }

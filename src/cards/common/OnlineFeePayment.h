@@ -68,6 +68,13 @@ struct TOnlineFeeTexts
     std::string FailedLog = "在线卡存款支付支付失败[%s]";
     //! Shown for a known failure, with the worker's message.
     std::string Failed = "在线卡存款支付失败[%s]";
+    //! The operation as its journal entry and the login name it ("续卡单[R1]"): the question of a
+    //! payment whose outcome is unknown, and what follows it, name it so, with the amount, so the
+    //! cashier meets one number for one operation; empty: the pay order ("支付单[…]").
+    std::string Operation;
+    //! Told after the operation and its amount when the cashier leaves such a payment unconfirmed
+    //! (【关闭】): its entry stays open under its number for the read-back; empty: nothing is told.
+    std::string LeftOpen;
 };
 
 //! The pay type a paid online payment is recorded under: in "如意支付" mode the channel's name,

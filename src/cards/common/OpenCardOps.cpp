@@ -35,7 +35,7 @@ std::string AmountOf(const params::TMoneyJournal &journal, const params::TMoneyE
 
 bool SettleOpenOps(const params::TMoneyJournal *journal, const std::string &kind,
                    const std::function<bool(const params::TMoneyEntry &)> &mine, core::IPrompt &prompt,
-                   const std::string &whose, const std::string &what)
+                   const std::string &whose, const std::string &what, TEarlierCompleted *completed)
 {
     if (!journal)
         return true;
@@ -54,15 +54,20 @@ bool SettleOpenOps(const params::TMoneyJournal *journal, const std::string &kind
         const bool paymentUnknown =
             params::MayHaveMoved(earlier.Stage) && earlier.Peer != params::cardpeer::kMemberCentre;
         const std::string earlierAmount = AmountOf(*journal, earlier);
-        if (params::IsSettled(params::ResolveMoneyOp(earlier, *journal))) {
-            // read back as never paid: nothing moved, the key goes on
-            if (params::MayHaveMoved(earlier.Stage))
-                continue;
+        const params::TMoneyResolution resolved = params::ResolveMoneyOp(earlier, *journal);
+        // read back as never paid: nothing moved, the key goes on
+        if (resolved == params::TMoneyResolution::Done)
+            continue;
+        if (resolved == params::TMoneyResolution::Completed) {
             // completed by its read-back: this key would take the money a second time
-            prompt.systemBox("提示",
-                             whose + core::Format("上一笔%s[%s]%s已核实登记完成，请重新读卡确认后再操作！", what,
-                                                  earlier.DocumentNum, earlierAmount),
-                             core::SystemIcon::Information);
+            if (completed)
+                completed->Done = true;
+            const std::string told =
+                completed && completed->Told
+                    ? completed->Told(earlier, earlierAmount)
+                    : whose + core::Format("上一笔%s[%s]%s已核实登记完成，请重新读卡确认后再操作！", what,
+                                           earlier.DocumentNum, earlierAmount);
+            prompt.systemBox("提示", told, core::SystemIcon::Information);
             return false;
         }
         prompt.systemBox("提示",
@@ -77,13 +82,13 @@ bool SettleOpenOps(const params::TMoneyJournal *journal, const std::string &kind
 }
 
 bool SettleOpenCardOps(const params::TMoneyJournal *journal, const std::string &kind, int cardUserNum,
-                       core::IPrompt &prompt, const std::string &what)
+                       core::IPrompt &prompt, const std::string &what, TEarlierCompleted *completed)
 {
     if (cardUserNum == 0)
         return true;
     return SettleOpenOps(
         journal, kind, [cardUserNum](const params::TMoneyEntry &entry) { return entry.CardUserNum == cardUserNum; },
-        prompt, "此卡", what);
+        prompt, "此卡", what, completed);
 }
 
 } // namespace cards

@@ -780,7 +780,13 @@ bool DepositRun::SaveMagnetic()
         // refused: the centre holds nothing of it
         core::LogError(std::string("卡存款远程保存失败") + e.what());
         CloseJournal();
-        prompt.systemBox("提示", core::Format("%s\r\n%s", kRemoteDepositFailed, services::CashierFailureText(e)), core::SystemIcon::Error);
+        // a deposit that never left the till left the card's balance as it was: nothing to check
+        // there, only the centre not reached, in the till's words
+        if (services::ProvenNotSent(e))
+            prompt.systemBox("提示", services::kNotSentText, core::SystemIcon::Error);
+        else
+            prompt.systemBox("提示", core::Format("%s\r\n%s", kRemoteDepositFailed, services::CashierFailureText(e)),
+                             core::SystemIcon::Error);
         s.SetDepositEnabled(true);
         return false;
     }

@@ -314,6 +314,10 @@ void TFrmTouchRelatCard::PressRenew()
         accept();
         return;
     }
+    if (m_model.Closes()) {
+        reject();
+        return;
+    }
     m_renew->setEnabled(m_model.ConfirmEnabled());
     m_money->setReadOnly(!m_model.FeeEditable());
 }

@@ -41,9 +41,11 @@ std::vector<PointCouponChoice> PointCouponChoices(const PointCouponSources &sour
     }
     if (!sources.Activities || !sources.FindParamByCode)
         return choices;
+    std::set<std::string> seen;
     for (int i = 0; i < sources.Activities->Count(); ++i) {
         const model::TPointOrder *activity = sources.Activities->GetItems(i);
-        if (!activity || activity->PointOrderType != kCouponActivity || !IsPointActivityValidToday(*activity, sources.Today))
+        if (!activity || activity->PointOrderType != kCouponActivity || !IsPointActivityValidToday(*activity, sources.Today)
+            || IsRepeatedPointActivity(*activity, seen))
             continue;
         const model::TPointOrderDetailArray *details = activity->PeekPointOrderDetailArray();
         for (int d = 0; details && d < details->Count(); ++d) {

@@ -67,6 +67,11 @@ bool IsPointActivityValidToday(const model::TPointOrder &activity, core::TDateTi
     return position < activity.PointOrderWeek.size() && activity.PointOrderWeek[position] == '1';
 }
 
+bool IsRepeatedPointActivity(const model::TPointOrder &activity, std::set<std::string> &seen)
+{
+    return !activity.PointOrderFid.empty() && !seen.insert(activity.PointOrderFid).second;
+}
+
 TPointGoodsList BuildPointGoodsList(bool withCardGoods, const PointGoodsSources &sources)
 {
     TPointGoodsList list;
@@ -92,10 +97,12 @@ TPointGoodsList BuildPointGoodsList(bool withCardGoods, const PointGoodsSources 
         }
     }
     if (sources.Activities) {
+        // A list that names an activity twice (a branch listed twice for it) offers it once.
+        std::set<std::string> seen;
         for (int i = 0; i < sources.Activities->Count(); ++i) {
             auto activity = params::ShareItem(sources.Activities, i);
             if (!activity || activity->PointOrderType == kCouponActivity ||
-                !IsPointActivityValidToday(*activity, sources.Today))
+                !IsPointActivityValidToday(*activity, sources.Today) || IsRepeatedPointActivity(*activity, seen))
                 continue;
             const model::TPointOrderDetailArray *details = activity->PeekPointOrderDetailArray();
             for (int d = 0; details && d < details->Count(); ++d) {
@@ -123,9 +130,9 @@ bool MatchPointGoodsFilter(const TSortPoitObject &entry, const std::string &keyw
     const std::string key = PointFilterKeyword(keyword);
     if (core::GetPinyinInitials(entry.Name).find(key) != std::string::npos)
         return true;
-    if (!entry.Code.empty() && entry.Code == keyword)
+    if (!entry.Code.empty() && entry.Code == key)
         return true;
-    return std::find(entry.Barcodes.begin(), entry.Barcodes.end(), keyword) != entry.Barcodes.end();
+    return std::find(entry.Barcodes.begin(), entry.Barcodes.end(), key) != entry.Barcodes.end();
 }
 
 std::string PointGoodsCaption(const TSortPoitObject &entry)
@@ -174,9 +181,11 @@ std::vector<TPointDetailItem> LimitedGoodsQuery(const model::TPointOrderArray *a
     std::vector<TPointDetailItem> query;
     if (!activities)
         return query;
+    std::set<std::string> seen;
     for (int i = 0; i < activities->Count(); ++i) {
         const model::TPointOrder *activity = activities->GetItems(i);
-        if (!activity || activity->PointOrderType == kCouponActivity || !IsPointActivityValidToday(*activity, today))
+        if (!activity || activity->PointOrderType == kCouponActivity || !IsPointActivityValidToday(*activity, today)
+            || IsRepeatedPointActivity(*activity, seen))
             continue;
         const model::TPointOrderDetailArray *details = activity->PeekPointOrderDetailArray();
         for (int d = 0; details && d < details->Count(); ++d)

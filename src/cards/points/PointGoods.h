@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -61,6 +62,10 @@ PointGoodsSources TillPointGoodsSources(const core::IClock &clock, bool withCard
 //! The activity's period holds today (both days included, time of day ignored) and, with a
 //! week mask, its character at today's weekday (Monday 1 .. Sunday 7) is "1".
 bool IsPointActivityValidToday(const model::TPointOrder &activity, core::TDateTime today);
+
+//! True for an activity whose number `seen` holds already (then it is offered once only);
+//! otherwise its number is noted. An activity without number is never a repeat.
+bool IsRepeatedPointActivity(const model::TPointOrder &activity, std::set<std::string> &seen);
 
 //! The card goods (with `withCardGoods`) of this branch and the non-coupon activity goods valid
 //! today, sorted by points ascending.

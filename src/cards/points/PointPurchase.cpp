@@ -1,6 +1,7 @@
 #include "cards/points/PointPurchase.h"
 
 #include "cards/common/DepositPaymentTypes.h"
+#include "cards/common/OpenCardOps.h"
 #include "cards/ports/ICardDrawer.h"
 #include "core/Format.h"
 #include "core/FormatFloat.h"
@@ -322,6 +323,35 @@ bool PointPurchasePage::Purchase(int index)
         bool &flag;
         ~Clear() { flag = false; }
     } clear{m_busy};
+    // an earlier purchase of this card or member whose payment was never learnt is read back
+    // before another takes money; one its read-back completed is done: its voucher is printed as
+    // the dialog would print it and the screen closes (its points shown are no longer the member's)
+    const int cardUserNum = m_card.CardUserNum;
+    const std::string customerId = std::to_string(m_card.Member.CustomerId);
+    const auto ofThisMember = [cardUserNum, customerId](const params::TMoneyEntry &entry) {
+        const auto *point = entry.RecordAs<model::TConsumePoint>(0);
+        return point
+               && (cardUserNum != 0 ? point->ConsumePointCustNum == cardUserNum
+                                    : point->ConsumePointCustNum == 0 && point->CustomerId == customerId);
+    };
+    TEarlierCompleted earlier;
+    std::unique_ptr<model::TConsumePoint> completed;
+    earlier.Told = [&completed](const params::TMoneyEntry &done, const std::string &amount) {
+        if (const auto *point = done.RecordAs<model::TConsumePoint>(0))
+            completed = model::CloneOf(*point);
+        return core::Format("上一笔积分换购[%s]%s已核实完成，请重新读卡确认后再操作！", done.DocumentNum, amount);
+    };
+    if (!SettleOpenOps(m_exchange.Journal, kPointPurchaseJournal, ofThisMember, prompt, "此卡", "积分换购", &earlier)) {
+        if (!earlier.Done)
+            return false;
+        try {
+            if (m_exchange.Print && completed)
+                m_exchange.Print(*completed);
+        } catch (const std::exception &e) {
+            core::LogError(std::string("积分换购小票打印失败:") + e.what());
+        }
+        return true;
+    }
     std::unique_ptr<model::TConsumePoint> record;
     try {
         record = NewRecord(*goods);
@@ -572,6 +602,10 @@ services::TPeerOutcome PointPurchaseModel::PayOnline(Paid &paid)
     texts.Reverse = "线上支付交易不允许负金额！";
     texts.FailedLog = "在线其他收支支付支付失败[%s]";
     texts.Failed = "在线结算支付失败[%s]";
+    // named as the journal and the login name the purchase: by its point record's number, never
+    // by the pay order's
+    texts.Operation = core::Format("积分换购单[%s]", m_record.ConsumePointFid);
+    texts.LeftOpen = "支付结果未确认，系统将按此单号自动核实，请勿重复收款！";
     OnlineFeePayment fee(parts, texts);
     if (!fee.AskPayCode(income.OtherInoutMoney))
         return services::TPeerOutcome::Refused("");

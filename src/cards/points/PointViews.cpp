@@ -146,8 +146,8 @@ PointGridTile PickerTile(const std::string &name, const std::string &points, boo
     return tile;
 }
 
-//! A picker of tiles, 6 a row, 5 rows a page, with its keyword filter; with the shortcuts on the
-//! arrows of the filter box move the current cell, Enter picks it.
+//! A picker of tiles, 6 a row, 5 rows a page, with its keyword filter: Enter picks the current
+//! cell; with the shortcuts on the arrows of the filter box move it.
 class TPointTileDialog : public ui::TouchDialog
 {
 public:
@@ -229,7 +229,8 @@ protected:
             reject();
             return true;
         }
-        if (key == core::PromptKey::Enter && Context().shortcutsShown) {
+        // Enter picks the current cell with or without the shortcuts; only the arrows wait for them.
+        if (key == core::PromptKey::Enter) {
             if (Pick(m_current))
                 accept();
             return true;

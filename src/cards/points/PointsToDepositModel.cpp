@@ -66,6 +66,63 @@ std::string PointMemo(double money)
     return "积分转储值,存入金额[" + core::FloatToStr(money) + "]元";
 }
 
+//! Sends the point movement of the entry (its first record), journaled in flight before it goes,
+//! and leaves the entry as the answer says: proven at the centre, it goes; proven never sent, it
+//! stays numbered for the login to send under the same number; refused, or not learnt, it stays
+//! open for a person (the centre answers no read of a movement: sent again, it could take the
+//! points twice). `failure` the cashier's words of a refusal. A resolver's entry done is left to
+//! the resolve, which removes what it settles.
+services::TPeerOutcome SendMovement(params::TMoneyEntry &entry, const params::TMoneyJournal *journal,
+                                    const std::function<void(const model::TClientPoint &)> &send,
+                                    std::string &failure, bool removeWhenDone = true)
+{
+    const auto *movement = entry.RecordAs<model::TClientPoint>(0);
+    const auto *point = entry.RecordAs<model::TConsumePoint>(1);
+    if (!movement || !send)
+        return services::TPeerOutcome::Unknown("积分变动记录不完整");
+    const double points = point ? point->ConsumePointPoint : 0;
+    services::TPeerOutcome outcome = services::TPeerOutcome::Done({entry.DocumentNum, points, {}});
+    try {
+        if (journal)
+            journal->Mark(entry, params::TMoneyStage::InFlight);
+        else
+            entry.Stage = params::TMoneyStage::InFlight;
+    } catch (const std::exception &e) {
+        // nothing goes out that the journal could not keep as going out
+        core::LogError(core::Format("积分转储值[%s]积分变动日志写入失败，未上传：%s", entry.DocumentNum, e.what()));
+        return services::TPeerOutcome::NotSentRefusal(e.what());
+    }
+    try {
+        send(*movement);
+    } catch (const std::exception &e) {
+        outcome = services::TPeerOutcome::OfFailure(e);
+        failure = services::CashierFailureText(e);
+        core::LogError("积分转储值积分变动上传失败" + ClassOf(e) + ":" + e.what());
+    }
+    try {
+        if (outcome.IsDone()) {
+            if (journal && removeWhenDone)
+                journal->Remove(entry);
+        } else if (outcome.NeverSent()) {
+            if (journal)
+                journal->Mark(entry, params::TMoneyStage::Numbered);
+        } else {
+            // a refusal nothing can read back proves nothing either way: as one not learnt
+            entry.Stage = params::TMoneyStage::Unknown;
+            if (journal)
+                params::NoteCheckedByHand(entry, *journal,
+                                          (outcome.IsRefused() ? "会员中心拒绝积分变动：" : "会员中心积分变动结果未知：")
+                                              + (outcome.Reason.empty() ? failure : outcome.Reason));
+        }
+    } catch (const std::exception &e) {
+        // the entry stays in flight: the login names it for a person
+        core::LogError(core::Format("积分转储值[%s]积分变动日志写入失败：%s", entry.DocumentNum, e.what()));
+    }
+    if (outcome.IsDone())
+        core::LogInfo(core::Format("积分转储值[%s]积分变动已上传：积分[%.0f]", entry.DocumentNum, points));
+    return outcome;
+}
+
 } // namespace
 
 std::string PointToDepositCard::PrintedNum() const
@@ -531,7 +588,8 @@ void PointsToDepositModel::SendPointMovement(const model::TClientPoint &movement
     entry.DocumentNum = deposit.DepositFid;
     entry.CardUserNum = deposit.DepositCustNum;
     entry.Peer = "member centre";
-    entry.Stage = params::TMoneyStage::InFlight;
+    // numbered first: a till stopped before the movement went out leaves it for the login to send
+    entry.Stage = params::TMoneyStage::Numbered;
     entry.Time = core::FormatDateTime("yyyy-mm-dd hh:nn:ss", m_ports.Clock->Now());
     entry.Records.push_back(model::CloneOf(movement));
     // the conversion's points and card name the entry
@@ -546,43 +604,37 @@ void PointsToDepositModel::SendPointMovement(const model::TClientPoint &movement
         ShowSaveFailure(e);
         return;
     }
-    services::TPeerOutcome outcome = services::TPeerOutcome::Done({deposit.DepositFid, point.ConsumePointPoint, {}});
     std::string failure;
-    try {
-        m_ports.SaveClientPoint(movement);
-    } catch (const std::exception &e) {
-        outcome = services::TPeerOutcome::OfFailure(e);
-        failure = services::CashierFailureText(e);
-        core::LogError("积分转储值积分变动上传失败" + ClassOf(e) + ":" + e.what());
-    }
-    try {
-        if (outcome.IsUnknown()) {
-            // the centre answers no read of a point movement and keeps no check of its number: sent
-            // again it could take the points twice, so a person checks it and closes it by hand
-            entry.Stage = params::TMoneyStage::Unknown;
-            if (m_ports.Journal)
-                params::NoteCheckedByHand(entry, *m_ports.Journal, outcome.Reason);
-        } else if (m_ports.Journal) {
-            m_ports.Journal->Remove(entry);
-        }
-    } catch (const std::exception &e) {
-        // the entry stays in flight: the login names it
-        core::LogError(core::Format("积分转储值[%s]积分变动日志写入失败：%s", deposit.DepositFid, e.what()));
-    }
-    if (outcome.IsDone()) {
-        core::LogInfo(core::Format("积分转储值[%s]积分变动已上传：积分[%.0f]", deposit.DepositFid, point.ConsumePointPoint));
-    } else if (outcome.IsRefused()) {
-        // the till holds both records: the card still gets its money, the cashier is told
-        m_ports.Prompt->systemBox("错误", core::Format("保存数据库失败！:%s", failure), core::SystemIcon::Error);
-    } else {
+    const services::TPeerOutcome outcome = SendMovement(entry, m_ports.Journal, m_ports.SaveClientPoint, failure);
+    if (outcome.IsDone())
+        return;
+    // the till holds both records and the card gets its money all the same: the movement stays
+    // open under its number, and the cashier is told which
+    if (outcome.NeverSent())
+        m_ports.Prompt->systemBox(
+            "错误", core::Format(kPointToDepositPointsNotSent, deposit.DepositFid, point.ConsumePointPoint),
+            core::SystemIcon::Error);
+    else if (outcome.IsRefused())
+        m_ports.Prompt->systemBox(
+            "错误", core::Format(kPointToDepositPointsRefused, deposit.DepositFid, point.ConsumePointPoint, failure),
+            core::SystemIcon::Error);
+    else
         m_ports.Prompt->systemBox(
             "错误", core::Format(kPointToDepositPointsUnknown, deposit.DepositFid, point.ConsumePointPoint),
             core::SystemIcon::Error);
-    }
 }
 
-params::TMoneyResolution ResolvePointToDepositPoints(params::TMoneyEntry &entry, const params::TMoneyJournal &journal)
+params::TMoneyResolution ResolvePointToDepositPoints(params::TMoneyEntry &entry, const params::TMoneyJournal &journal,
+                                                     const std::function<void(const model::TClientPoint &)> &send)
 {
+    if (entry.Stage == params::TMoneyStage::Numbered) {
+        // it never left the till: sent now, under the same number
+        std::string failure;
+        const services::TPeerOutcome outcome = SendMovement(entry, &journal, send, failure, false);
+        if (outcome.IsDone())
+            return params::TMoneyResolution::Completed;
+        return params::TMoneyResolution::Pending;
+    }
     if (!params::MayHaveMoved(entry.Stage))
         return params::TMoneyResolution::Done;
     if (!params::CheckedByHand(entry))

@@ -38,13 +38,22 @@ inline constexpr const char *kPointToDepositUnknown =
 
 //! The journal kind of an IC card's conversion's point movement sent to the member centre on a
 //! till working on its own database, under the deposit's number: the centre's points of the
-//! member move by it. The centre answers no read of a movement and keeps no check of its number,
-//! so one whose outcome was not learnt is kept open for a person, never sent again.
+//! member move by it, and the card holds the money already, so the movement stays open under its
+//! number until the centre holds it. The centre answers no read of a movement and keeps no check
+//! of its number: one that never left the till (proven by the transport) is sent by the login
+//! under the same number; one whose outcome was not learnt, or that the centre refused (a refusal
+//! nothing can read back may hide a booking), is kept open for a person, never sent again.
 inline constexpr const char *kPointToDepositPointsJournal = "pointToDepositPoints";
 inline constexpr const char *kPointToDepositPointsKindText = "积分转储值积分变动";
 //! A point movement whose outcome at the centre is not known: the deposit's number and the points.
 inline constexpr const char *kPointToDepositPointsUnknown =
     "积分转储值单号[%s]积分[%.0f]会员中心积分变动结果未知，系统无法自动核实，请核实会员积分后处理！";
+//! A point movement the centre refused: the deposit's number, the points and the centre's words.
+inline constexpr const char *kPointToDepositPointsRefused =
+    "积分转储值单号[%s]积分[%.0f]会员中心拒绝积分变动[%s]，卡内已存入，请核实会员积分后处理！";
+//! A point movement that never left the till: the deposit's number and the points.
+inline constexpr const char *kPointToDepositPointsNotSent =
+    "积分转储值单号[%s]积分[%.0f]会员中心积分变动未发出（无法连接服务器），系统将按此单号自动补发！";
 
 //! The card, member and rule the screen opened with.
 struct PointToDepositCard
@@ -214,8 +223,12 @@ params::TMoneyResolution ResolvePointToDeposit(
     const std::function<std::unique_ptr<model::TCardDeposit>(const model::TCardDeposit &sent)> &readBack,
     const std::function<void(const model::TCardDeposit &deposit)> &saveLocally);
 
-//! The login's part in an IC conversion's point movement: one never sent, or settled, has nothing
-//! left; one that may have reached the centre stays open, marked for a person.
-params::TMoneyResolution ResolvePointToDepositPoints(params::TMoneyEntry &entry, const params::TMoneyJournal &journal);
+//! The login's part in an IC conversion's point movement: one that never left the till (stage
+//! Numbered) is sent now under its number with `send` (the member centre's save of the movement;
+//! done: completed; never sent again: it stays; refused or unknown: kept for a person); one that
+//! may have reached the centre, or that the centre refused, stays open, marked for a person; one
+//! settled has nothing left.
+params::TMoneyResolution ResolvePointToDepositPoints(params::TMoneyEntry &entry, const params::TMoneyJournal &journal,
+                                                     const std::function<void(const model::TClientPoint &)> &send);
 
 } // namespace cards

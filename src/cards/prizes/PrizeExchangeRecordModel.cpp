@@ -12,6 +12,7 @@
 #include "params/money/CompletionShift.h"
 #include "params/documents/SaveDocumentOnce.h"
 #include "params/money/MoneyJournal.h"
+#include "params/payment/OnlinePayQueries.h"
 #include "services/json/logistics/WholesaleOrderJson.h"
 #include "services/jsonrpc/JsonUtils.h"
 #include "services/jsonrpc/PeerOutcome.h"
@@ -99,12 +100,18 @@ std::unique_ptr<model::TOtherInout> SavePrizeIncomeOnce(const model::TOtherInout
 
 //! The payment service's read-back of an exchange's payment by its pay number, never raising: a
 //! read that raised, or none, cannot tell.
-services::TPeerOutcome PrizePaymentHeld(const PrizeExchangePorts &ports, const std::string &payNo)
+//! By the mode the payment was made in (`entry`'s): a code the customer may still pay is not
+//! believed unpaid unless the read-back closed it.
+services::TPeerOutcome PrizePaymentHeld(const PrizeExchangePorts &ports, const params::TMoneyEntry &entry)
 {
-    if (!ports.ReadBackPayment || payNo.empty())
+    const std::string &payNo = entry.PaymentRef;
+    const std::optional<std::string> mode = params::PayModeOf(entry);
+    if (payNo.empty() || (!ports.ReadBackPaymentMadeIn && !ports.ReadBackPayment))
         return services::TPeerOutcome::Unknown("兑奖支付结果无法回查");
     try {
-        return ports.ReadBackPayment(payNo);
+        if (ports.ReadBackPaymentMadeIn)
+            return ports.ReadBackPaymentMadeIn(payNo, mode);
+        return params::WithoutClosingTheCode(ports.ReadBackPayment(payNo), mode);
     } catch (const std::exception &e) {
         return services::TPeerOutcome::Unknown(e.what());
     }
@@ -369,6 +376,8 @@ PrizeExchangeRecordModel::Outcome PrizeExchangeRecordModel::PayOnline(PrizeBooki
     // the payment is in the journal, in flight under its pay number, before its first byte
     // leaves: a till that dies waiting leaves its trace; without that trace nothing is paid
     booking.Entry->PaymentRef = orderNo;
+    // read back by the mode it is paid in, whatever the till's mode is by then
+    params::KeepPayMode(*booking.Entry, m_ports.OnlinePayments->PaymentMode());
     PrizeStaged(booking, params::TMoneyStage::InFlight);
     if (m_ports.Journal) {
         try {
@@ -385,7 +394,7 @@ PrizeExchangeRecordModel::Outcome PrizeExchangeRecordModel::PayOnline(PrizeBooki
         // a refusal is read back before it is believed: a service that booked the payment and
         // answered a code in place of its record has taken the money (one that never left the
         // till took nothing)
-        const services::TPeerOutcome seen = PrizePaymentHeld(m_ports, orderNo);
+        const services::TPeerOutcome seen = PrizePaymentHeld(m_ports, *booking.Entry);
         if (seen.IsDone() && (!seen.Proof.Amount || std::fabs(*seen.Proof.Amount - doc.OtherInoutMoney) <= 0.001)) {
             core::LogInfo(core::Format("其他收支单据号[%s]支付单号[%s]回查为支付成功。", doc.OtherInoutBillNo, orderNo));
             paid = seen;
@@ -654,7 +663,7 @@ std::optional<params::TMoneyResolution> ReadBackPrizePayment(params::TMoneyEntry
                                                              const PrizeExchangePorts &ports, double money)
 {
     const std::string what = core::Format("兑奖[%s]支付单号[%s]", entry.DocumentNum, entry.PaymentRef);
-    const services::TPeerOutcome seen = PrizePaymentHeld(ports, entry.PaymentRef);
+    const services::TPeerOutcome seen = PrizePaymentHeld(ports, entry);
     if (seen.IsDone()) {
         if (seen.Proof.Amount && std::fabs(*seen.Proof.Amount - money) > 0.001) {
             // the service took another amount under this number: nothing here proves this exchange
@@ -700,9 +709,21 @@ std::string BookIntoTheOpenShift(PrizeBooking &booking, const PrizeExchangeTill 
     return params::BookedIntoOpenShiftText(open);
 }
 
+//! An exchange whose payment is still open is the payment the cashier was asked about under its
+//! pay number ("…请勿重复收款" names it so): the login names it by that one number, and so does
+//! the line that tells it completed by the read-back.
+params::TOpenMoneyOp PrizeOpOf(const params::TMoneyEntry &entry, bool paymentWasOpen)
+{
+    params::TOpenMoneyOp op = params::MoneyOpOf(entry);
+    if (paymentWasOpen && entry.Kind == kPrizeExchangeJournalKind && !entry.PaymentRef.empty())
+        op.DocumentNum = entry.PaymentRef;
+    return op;
+}
+
 params::TMoneyResolution CompletePrizeEntry(params::TMoneyEntry &entry, const params::TMoneyJournal &journal,
                                             const PrizeExchangePorts &ports, bool cashierRetries)
 {
+    const bool paymentWasOpen = entry.Kind == kPrizeExchangeJournalKind && PrizeChannelOpen(entry);
     const auto *doc = entry.RecordAs<model::TOtherInout>(0);
     const auto *record = entry.RecordAs<model::TPosExchangeRecordPosDTO>(1);
     if (!doc || !record) {
@@ -760,6 +781,8 @@ params::TMoneyResolution CompletePrizeEntry(params::TMoneyEntry &entry, const pa
     RunPrizeFollowUps(entry, &journal, ports);
     if (!shiftNote.empty())
         params::AddCompletedNote(entry, shiftNote);
+    if (paymentWasOpen && params::CompletedOnTheRoad(PrizeOpOf(entry, true)))
+        return params::TMoneyResolution::Done; // told by the line above, once
     return params::TMoneyResolution::Completed;
 }
 
@@ -771,6 +794,17 @@ namespace {
 const bool kPrizeIncomeStepRegistered = [] {
     params::RegisterMoneyStepKind(kPrizeIncomeDocumentKind, kPrizeExchangeJournalKind);
     params::RegisterMoneyStepKind(kPrizeIncomeDocumentKind, kPrizeRefundJournalKind);
+    return true;
+}();
+
+//! An exchange whose payment is open is named by the pay number it was asked about under.
+const bool kPrizeExchangeNamerRegistered = [] {
+    params::RegisterMoneyOpenNamer(kPrizeExchangeJournalKind, [](const params::TMoneyEntry &entry) {
+        params::TOpenMoneyOp op = PrizeOpOf(entry, PrizeChannelOpen(entry));
+        // a refusal the centre gave after the payment stands for the cashier to retry or give up
+        op.ReadBackByItself = entry.Stage != params::TMoneyStage::Refused;
+        return std::vector<params::TOpenMoneyOp>{op};
+    });
     return true;
 }();
 

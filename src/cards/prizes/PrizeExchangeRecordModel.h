@@ -151,6 +151,11 @@ struct PrizeExchangePorts
     //! (paid; the proof's amount, when it has one, what was taken), refused (the service proves
     //! nothing was taken) or unknown (cannot tell). May raise (cannot tell). Null: cannot tell.
     std::function<services::TPeerOutcome(const std::string &payNo)> ReadBackPayment;
+    //! The same of a payment made in the mode its entry keeps (nothing: none kept), closing a code
+    //! the customer may still pay before "not paid" is believed; without it "not paid" of such a
+    //! code is never believed.
+    std::function<services::TPeerOutcome(const std::string &payNo, const std::optional<std::string> &mode)>
+        ReadBackPaymentMadeIn;
     //! The touch layout's item picture (the bytes of the image file) the tiles show; empty: none.
     std::function<std::string()> TilePicture;
     //! Shows the record dialog and answers its modal result (1 OK, 2 cancel).

@@ -270,9 +270,12 @@ bool RenewalModel::Confirm()
     core::IPrompt &prompt = *m_parts.Prompt;
     if (!CheckInput())
         return false;
-    // an earlier renewal of this card whose fee was never learnt is read back before another
-    if (!SettleOpenCardOps(m_parts.Journal, params::cardop::kRenewal, m_cardUserNum, prompt, "续卡"))
-        return false;
+    // an earlier renewal of this card whose fee was never learnt is read back before another; one
+    // its read-back completed is this card's renewal: the screen closes, and the card opened again
+    // counts its next renewal from the date the centre holds now
+    TEarlierCompleted earlier;
+    if (!SettleOpenCardOps(m_parts.Journal, params::cardop::kRenewal, m_cardUserNum, prompt, "续卡", &earlier))
+        return earlier.Done;
     const bool online = m_paymentType == kRenewalOnline;
 
     auto record = std::make_unique<model::TRelatCard>();
@@ -340,10 +343,14 @@ bool RenewalModel::Confirm()
         };
         const services::TPeerOutcome payment = PayOnline(calling);
         if (!payment.IsDone()) {
+            // a payment that was made and failed, or whose outcome is unknown, closes the screen
+            // with the record's number cleared; a code never given (or never sent) leaves it open
+            m_closes = !m_record->RelatCardPayNo.empty() && !payment.NotSent;
             if (payment.IsUnknown()) {
                 // the fee may be taken: the entry stays open under its numbers and is read back
-                // before this card is renewed again
+                // before this card is renewed again (the cashier was told its number and fee)
                 mark(params::TMoneyStage::Unknown);
+                m_record->RelatCardFid.clear();
                 return false;
             }
             if (entry)
@@ -510,6 +517,9 @@ services::TPeerOutcome RenewalModel::PayOnline(const std::function<void()> &call
     texts.Reverse = "线上支付交易不允许小于0！";
     texts.FailedLog = "在线续卡支付支付失败[%s]";
     texts.Failed = "在线续卡支付失败[%s]";
+    // named as the journal and the login name the renewal
+    texts.Operation = core::Format("续卡单[%s]", m_record->RelatCardFid);
+    texts.LeftOpen = "支付结果未确认，系统将按此单号自动核实，请勿重新收费续卡！";
     OnlineFeePayment fee(parts, texts);
     m_feeEditable = false;
     if (!fee.AskPayCode(m_fee))

@@ -124,8 +124,14 @@ public:
     //! The confirm action is still offered (a numbering failure takes it away).
     bool ConfirmEnabled() const { return m_confirmEnabled; }
 
-    //! "续卡(F2)": true when the screen closes with OK. A second press while one runs is ignored.
+    //! "续卡(F2)": true when the screen closes with OK (the card renewed, or an earlier renewal of
+    //! the card completed by its read-back: the card's renewal is done, and a second press would
+    //! renew the same year again). A second press while one runs is ignored.
     bool Confirm();
+    //! After a Confirm that answered false: the screen closes with Cancel (the fee's payment failed
+    //! or was left unknown: the record's number is cleared, an unknown payment's entry kept open
+    //! under its number for its read-back).
+    bool Closes() const { return m_closes; }
     //! The last renewal (its number cleared when an online payment failed).
     const model::TRelatCard *Record() const { return m_record.get(); }
 
@@ -159,6 +165,7 @@ private:
     std::string m_billRef;
     bool m_confirmEnabled = true;
     bool m_running = false;
+    bool m_closes = false;
     std::unique_ptr<model::TRelatCard> m_record;
 };
 

@@ -368,6 +368,9 @@ services::TPeerOutcome ReplaceRun::PayOnline()
     texts.Reverse = "线上支付交易不允许小于0！";
     texts.FailedLog = "在线换卡支付支付失败[%s]";
     texts.Failed = "%s";
+    // named as the journal and the login name the replacement
+    texts.Operation = core::Format(r.Reissue ? "补发实体卡单[%s]" : "换卡单[%s]", doc->ReplaceCardFid);
+    texts.LeftOpen = "支付结果未确认，系统将按此单号自动核实，请勿重新收费换卡！";
     OnlineFeePayment fee(parts, texts);
     if (!fee.AskPayCode(r.Fee))
         return services::TPeerOutcome::Refused("");
@@ -590,10 +593,16 @@ void ReplaceRun::Finish(bool cardDone)
 
 TReplaceOutcome ReplaceRun::Run()
 {
-    // an earlier replacement of this card whose fee was never learnt is read back before another
+    // an earlier replacement of this card whose fee was never learnt is read back before another;
+    // one its read-back completed replaced the card: the screen closes, the cashier told the new
+    // card and the old one voided
+    TEarlierCompleted earlier;
+    earlier.Told = [reissue = r.Reissue](const params::TMoneyEntry &done, const std::string &amount) {
+        return ReplacementCompletedText(done, amount, reissue);
+    };
     if (!SettleOpenCardOps(p.Journal, params::cardop::kReplace, card().CardUserNum, prompt,
-                           r.Reissue ? "补发实体卡" : "换卡"))
-        return TReplaceOutcome::Refused;
+                           r.Reissue ? "补发实体卡" : "换卡", &earlier))
+        return earlier.Done ? TReplaceOutcome::Replaced : TReplaceOutcome::Refused;
     if (!Checks() || !NewCard())
         return TReplaceOutcome::Refused;
     doc = std::make_unique<model::TReplaceCard>();
@@ -698,6 +707,20 @@ TReplaceOutcome ReplaceRun::Run()
 }
 
 } // namespace
+
+std::string ReplacementCompletedText(const params::TMoneyEntry &entry, const std::string &amount, bool reissue)
+{
+    const auto *done = entry.RecordAs<model::TReplaceCard>();
+    if (!done)
+        return core::Format(reissue ? "上一笔补发实体卡[%s]%s已核实登记完成！" : "上一笔换卡[%s]%s已核实登记完成！",
+                            entry.DocumentNum, amount);
+    // a reissue gives the electronic card user a card: only a replacement voids the old card
+    if (reissue)
+        return core::Format("上一笔补发实体卡[%s]%s已核实登记完成，卡片[%s]补发实体卡成功！", entry.DocumentNum, amount,
+                            done->ReplaceCardNewPrintedNum);
+    return core::Format("上一笔换卡[%s]%s已核实登记完成，新卡卡号%s，原卡号%s作废！", entry.DocumentNum, amount,
+                        done->ReplaceCardNewPrintedNum, done->ReplaceCardOldPrintedNum);
+}
 
 TReplaceOutcome RunCardReplace(const TReplaceRequest &request, const CardReplaceParts &parts)
 {

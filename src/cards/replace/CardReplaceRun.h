@@ -30,7 +30,8 @@ class ISleeper;
 }
 namespace params {
 class TMoneyJournal;
-}
+struct TMoneyEntry;
+} // namespace params
 namespace model {
 class TPosOrder;
 }
@@ -135,5 +136,9 @@ platform::TCardData ReplacementCardData(const model::TCardUser &card, int bookCo
                                         core::TDateTime deadline);
 
 TReplaceOutcome RunCardReplace(const TReplaceRequest &request, const CardReplaceParts &parts);
+
+//! What the cashier is told of an earlier replacement (or reissue) its read-back completed
+//! (`amount` as "金额[10.00]"): the new card, and the old one voided.
+std::string ReplacementCompletedText(const params::TMoneyEntry &entry, const std::string &amount, bool reissue);
 
 } // namespace cards

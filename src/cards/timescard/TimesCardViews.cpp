@@ -226,8 +226,11 @@ TFrmTouchExchangeConsume::TFrmTouchExchangeConsume(TimesCardConsumptionModel &mo
     font.setPointSize(12);
     m_grid->setFont(font);
     // every column in view, the quantity the cashier taps included: the names take the room
+    // and the code, the barcode, the price and the quantity whole, at their text's width
     m_grid->setColumnWidth(0, 24);
     m_grid->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+    for (int column = 2; column <= 5; ++column)
+        m_grid->horizontalHeader()->setSectionResizeMode(column, QHeaderView::ResizeToContents);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_name);
     layout->addWidget(m_grid);

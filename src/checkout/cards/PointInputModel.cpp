@@ -375,7 +375,8 @@ bool ShowPointInput(const CardTenderParts &parts,
                     model::TPayment &payment,
                     const std::string &medium,
                     const std::string &physicalNum,
-                    const std::string &printedNum)
+                    const std::string &printedNum,
+                    std::string *cardShown)
 {
     PointInputModel dialog(parts, order, payment);
     switch (dialog.Prepare(medium, physicalNum, printedNum)) {
@@ -388,12 +389,16 @@ bool ShowPointInput(const CardTenderParts &parts,
                               payment,
                               "电子卡",
                               dialog.RestartPrintedNum(),
-                              dialog.RestartPrintedNum());
+                              dialog.RestartPrintedNum(),
+                              cardShown);
     case PointInputModel::Prepared::Ready:
         break;
     }
     dialog.Show();
-    return dialogs.ShowPointInput(dialog);
+    const bool ok = dialogs.ShowPointInput(dialog);
+    if (ok && cardShown)
+        *cardShown = dialog.PrintedNumText();
+    return ok;
 }
 
 } // namespace checkout

@@ -99,6 +99,7 @@ bool ShowPointInput(const CardTenderParts &parts,
                     model::TPayment &payment,
                     const std::string &medium,
                     const std::string &physicalNum,
-                    const std::string &printedNum);
+                    const std::string &printedNum,
+                    std::string *cardShown = nullptr);
 
 } // namespace checkout

@@ -252,8 +252,11 @@ TOnlineMemberStepResult TOnlineMemberStep::Run(const TOnlineMemberStepInput &inp
                     result.PaidByCard = result.PaidByCard || input.Order.OrderBalance <= 0.0001;
                 return result;
             }
-        } else if (m_ports.AskForUnreadMember && input.FromSaleScreen && m_ports.AutoConfirm
+        } else if (identifiedBy == calc::TIdentifiedBy::PayerId && m_ports.AskForUnreadMember
+                   && input.FromSaleScreen && m_ports.AutoConfirm
                    && !m_ports.AutoConfirm("未查询到会员，确定继续支付吗？")) {
+            // Asked only where the payer was read and no member stands behind it; a payer that
+            // could not be read, or an order whose member was entered already, pays on unasked.
             result.End = 2;
             return result;
         }

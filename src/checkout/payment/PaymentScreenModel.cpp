@@ -280,6 +280,14 @@ void PaymentScreenModel::ShowTotals()
     m_state.ClientName = client ? client->ClientName : std::string();
 
     m_state.Rows.clear();
+    // a tender removed takes its card with it (another may come to stand at its address)
+    std::erase_if(m_pointCards, [&order](const auto &card) {
+        const model::TPaymentArray *payments = order.PeekPaymentArray();
+        for (int i = 0; payments && i < payments->Count(); ++i)
+            if (payments->GetItems(i) == card.first)
+                return false;
+        return true;
+    });
     if (const model::TPaymentArray *payments = order.PeekPaymentArray())
         for (int i = 0; i < payments->Count(); ++i) {
             const model::TPayment &p = *payments->GetItems(i);
@@ -288,7 +296,7 @@ void PaymentScreenModel::ShowTotals()
                                     core::Format("%.2f", p.PaymentReceive),
                                     core::Format("%.2f", p.PaymentMoney),
                                     core::Format("%.2f", p.PaymentRound),
-                                    p.PaymentBillNo,
+                                    ShownReference(p),
                                     p.PaymentMemo});
         }
     m_state.Key(PaymentKey::Pay).Enabled = m_session.SettleEnabled;
@@ -485,6 +493,13 @@ bool PaymentScreenModel::OfferRefund(const std::string &tender, bool partner)
     m_session.CancelEnabled = true;
     ShowTotals();
     return false;
+}
+
+std::string PaymentScreenModel::ShownReference(const model::TPayment &payment) const
+{
+    const auto added = m_pointCards.find(&payment);
+    return ShownTenderReference(payment, m_session.Order(),
+                                added != m_pointCards.end() ? added->second : std::string());
 }
 
 void PaymentScreenModel::AppendPayment(std::unique_ptr<model::TPayment> payment)
@@ -782,8 +797,11 @@ void PaymentScreenModel::PointKey()
         return;
     std::unique_ptr<model::TPayment> payment = PreparePayment();
     payment->PaymentPayBy = kPoints;
-    if (!ShowPointInput(cards, *m_parts.Cards.Dialogs, order, *payment, *medium, {}, {}))
+    std::string card;
+    if (!ShowPointInput(cards, *m_parts.Cards.Dialogs, order, *payment, *medium, {}, {}, &card))
         return;
+    if (!card.empty())
+        m_pointCards[payment.get()] = card;
     AppendPayment(std::move(payment));
     Refresh();
     ShowOrderPoint();

@@ -12,6 +12,7 @@
 #include "core/prompt/IScheduler.h"
 
 #include <array>
+#include <map>
 #include <functional>
 #include <memory>
 #include <string>
@@ -230,6 +231,9 @@ private:
     void ConfiguredKey(bool f5);
     void AppendPayment(std::unique_ptr<model::TPayment> payment);
     bool CashRound() const;
+    //! What the tender list shows as a tender's reference ("参考单据号"): a points tender carries
+    //! the member's id for its posting, and the cashier is shown the card's printed number.
+    std::string ShownReference(const model::TPayment &payment) const;
 
     PaymentScreenParts m_parts;
     CheckoutSession m_session;
@@ -237,6 +241,8 @@ private:
     PaymentScreenState m_state;
     PaymentScreenResult m_result = PaymentScreenResult::Open;
     int m_refundAttempts = 0;
+    //! The card's printed number of each points tender this screen added (the tender list shows it).
+    std::map<const model::TPayment *, std::string> m_pointCards;
 };
 
 } // namespace checkout

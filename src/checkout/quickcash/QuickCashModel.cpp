@@ -386,7 +386,8 @@ bool QuickCashModel::RunSettle(double amount)
     const double shownChange = order.OrderChange;
     auto sale = params::GetPosSaleParam();
     SettleRequest request;
-    request.OpenDrawer = !params::AnyPaymentTypeControlsCashDrawer() || params::ShouldOpenCashDrawerForPayment(kCashPayBy);
+    request.OpenDrawer = !params::OrderTakesOnlyEmptyCash(order)
+                         && (!params::AnyPaymentTypeControlsCashDrawer() || params::ShouldOpenCashDrawerForPayment(kCashPayBy));
     request.ShownChange = shownChange;
     request.Received = amount;
     request.ChangeLastOnA280 = true;

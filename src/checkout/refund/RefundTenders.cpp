@@ -4,6 +4,7 @@
 #include "calc/OrderTotals.h"
 #include "calc/Predicates.h"
 #include "checkout/refund/RefundRoute.h"
+#include "checkout/tender/TenderGate.h"
 #include "core/MoneyRound.h"
 #include "model/StateOps.h"
 #include "model/runtime/CloneOf.h"
@@ -310,7 +311,7 @@ FillRefundGrid(const model::TPosOrder &original, bool whole, const model::TPayme
         return rows;
     for (int i = 0; i < tenders->Count(); ++i) {
         const model::TPayment &t = *tenders->GetItems(i);
-        RefundGridRow row{i + 1, t.PaymentPayBy, t.PaymentMoney, t.PaymentBillNo, t.PaymentMemo};
+        RefundGridRow row{i + 1, t.PaymentPayBy, t.PaymentMoney, ShownTenderReference(t, original), t.PaymentMemo};
         if (t.PaymentPayBy == "现金" && whole && original.OrderCardChange > 0.0001)
             row.Money = t.PaymentMoney - original.OrderCardChange;
         rows.push_back(std::move(row));

@@ -149,6 +149,9 @@ bool IsSettledAlready(services::IPOSOrderService &orders, const model::TPosOrder
 
 bool OpensDrawerBeforeCommit(const model::TPosOrder &order)
 {
+    // a sale of nothing to pay settled in cash moved no money: the drawer stays shut
+    if (params::OrderTakesOnlyEmptyCash(order))
+        return false;
     if (params::AnyPaymentTypeControlsCashDrawer())
         return order.EnableOpenCashBox;
     return !calc::HasStoredValueCardPayment(order) && !calc::IsAllStoredValueCardPayment(order);

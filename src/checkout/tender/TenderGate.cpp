@@ -46,6 +46,18 @@ void ShowTenderRefusal(const TenderRefusal &refusal, core::IPrompt &prompt)
     }
 }
 
+std::string ShownTenderReference(const model::TPayment &payment, const model::TPosOrder &order,
+                                 const std::string &cardShown)
+{
+    if (payment.PaymentPayBy != "积分消费")
+        return payment.PaymentBillNo;
+    if (!cardShown.empty())
+        return cardShown;
+    if (payment.PaymentCustNum != 0 && payment.PaymentCustNum == order.OrderCardUserNum && !order.OrderPrintedNum.empty())
+        return order.OrderPrintedNum;
+    return payment.PaymentBillNo;
+}
+
 std::unique_ptr<model::TPayment> PreparePayment()
 {
     auto payment = std::make_unique<model::TPayment>();

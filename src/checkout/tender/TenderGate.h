@@ -1,7 +1,7 @@
 // What every tender key of the payment screen checks before its dialog, and the payment it
 // prepares. The gate returns the refusal instead of showing it, so the key decides how: the
 // once-only refusal is a tip, the others a message; the practice and coupon checks have shown
-// their own message already.
+// their own message already. A tender list names a tender's reference as ShownTenderReference says.
 #pragma once
 
 #include <memory>
@@ -51,6 +51,13 @@ void ShowTenderRefusal(const TenderRefusal &refusal, core::IPrompt &prompt);
 
 //! A new payment of the active shift: book, branch, business day and shift number.
 std::unique_ptr<model::TPayment> PreparePayment();
+
+//! What a tender list shows as the tender's reference ("参考单据号"): its bill number, but for a
+//! points tender ("积分消费"), whose bill number is the member's id for its posting, the printed
+//! number of its card where the order's member card is that card (`cardShown` first: the card the
+//! screen read for it); its bill number otherwise.
+std::string ShownTenderReference(const model::TPayment &payment, const model::TPosOrder &order,
+                                 const std::string &cardShown = {});
 
 //! The text of an amount edit as a number; nothing when it is not one.
 std::optional<double> ParseAmount(const std::string &text);

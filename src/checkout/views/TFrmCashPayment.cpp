@@ -1,6 +1,7 @@
 #include "checkout/views/TFrmCashPayment.h"
 
 #include "checkout/views/ViewTexts.h"
+#include "core/Logging.h"
 #include "core/prompt/PromptKeys.h"
 #include "ui/TouchKeyboard.h"
 
@@ -56,6 +57,9 @@ void SmallCaption(QPushButton *button, const QString &caption)
     button->setFont(font);
 }
 
+//! From the show on, the time before OK settles (the till's boxes keep the same).
+constexpr std::int64_t kOkDelayMs = 500;
+
 } // namespace
 
 TFrmCashPayment::TFrmCashPayment(QuickCashModel &model, bool shortcutsEnabled, const ui::DialogContext &context,
@@ -64,6 +68,7 @@ TFrmCashPayment::TFrmCashPayment(QuickCashModel &model, bool shortcutsEnabled, c
     , m_model(model)
     , m_shortcuts(shortcutsEnabled)
     , m_padGuard(context.Clock(), 0)
+    , m_okGuard(context.Clock(), kOkDelayMs)
     , m_lineCount(Value("lblCount", 14, this))
     , m_discount(Value("lblDiscountMoney", 14, this))
     , m_mgrDiscountCaption(new QLabel(ui::Q("抹零："), this))
@@ -101,7 +106,7 @@ TFrmCashPayment::TFrmCashPayment(QuickCashModel &model, bool shortcutsEnabled, c
     m_keypad->setFixedSize(300 + grow, 300 + grow);
     m_keypad->onCommand = [this](ui::KeypadKey::Kind kind) {
         if (kind == ui::KeypadKey::Kind::Ok)
-            Run([this] { m_model.Settle(); });
+            Settle();
         else if (kind == ui::KeypadKey::Kind::Cancel)
             Run([this] { m_model.Cancel(); });
         else if (kind == ui::KeypadKey::Kind::Clear && m_amount->isEnabled())
@@ -212,9 +217,20 @@ void TFrmCashPayment::ShowState()
 void TFrmCashPayment::OnShown()
 {
     m_padGuard.Start();
+    m_okGuard.Start();
     m_keypad->Refresh();
     m_amount->setFocus();
     m_amount->selectAll();
+}
+
+void TFrmCashPayment::Settle()
+{
+    // an OK in the first moment after showing was meant for the window before: it goes nowhere
+    if (!m_okGuard.Passed()) {
+        core::LogInfo("现金结帐窗口刚打开，确认键未生效");
+        return;
+    }
+    Run([this] { m_model.Settle(); });
 }
 
 void TFrmCashPayment::Run(const std::function<void()> &action)
@@ -246,7 +262,7 @@ bool TFrmCashPayment::OnDialogKey(core::PromptKey key, const QKeyEvent &)
 {
     switch (key) {
     case core::PromptKey::Enter:
-        Run([this] { m_model.Settle(); });
+        Settle();
         return true;
     case core::PromptKey::Escape:
     case core::PromptKey::F12:

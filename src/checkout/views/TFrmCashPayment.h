@@ -2,7 +2,9 @@
 // edtCash with what is due, paid and given back, the tip line, the 14-key touch pad and the
 // zero-out pad. It shows the model's state after every key and closes with the model's result;
 // it decides nothing itself. Keys: Enter settles, F1 to F6 the zero-out pad, F12 and Esc cancel,
-// Ctrl+Alt+R releases a stuck settle.
+// Ctrl+Alt+R releases a stuck settle. Like the till's boxes, its OK (Enter or the pad's key) works
+// only from 500 ms after it shows, so that an Enter meant for the window before it (the coupon's
+// redemption, a message) cannot settle the order in cash before the cashier typed the amount.
 #pragma once
 
 #include "checkout/quickcash/QuickCashModel.h"
@@ -53,6 +55,7 @@ protected:
     void OnShown() override;
 
 private:
+    void Settle();
     void Run(const std::function<void()> &action);
     void Finish();
     bool OwnKey(const QKeyEvent &event);
@@ -60,6 +63,7 @@ private:
     QuickCashModel &m_model;
     bool m_shortcuts;
     core::InputGuard m_padGuard;
+    core::InputGuard m_okGuard;
     QLabel *m_lineCount;
     QLabel *m_discount;
     QLabel *m_mgrDiscountCaption;

@@ -85,12 +85,31 @@ void TPromptSoundPlayer::NoteMissing(const std::string &fileName)
         core::LogWarn("语音文件不存在：" + (m_programDir / fileName).string());
 }
 
+bool TPromptSoundPlayer::FetchStream(std::uint32_t stream)
+{
+    if (!m_fetchMissing || !m_fetchTried.insert(stream).second)
+        return false;
+    const std::string fileName = kPromptFiles[stream];
+    bool fetched = false;
+    try {
+        fetched = m_fetchMissing(fileName);
+    } catch (const std::exception &e) {
+        core::LogWarn("语音文件下载失败：" + fileName + " " + e.what());
+    }
+    if (!fetched)
+        return false;
+    const std::uint32_t handle = m_out.CreateStream(m_programDir / fileName);
+    std::lock_guard lock(m_lock);
+    m_handles[stream] = handle;
+    return handle != 0;
+}
+
 void TPromptSoundPlayer::PlayVoicePrompt(const std::string &fileName)
 {
     if (!m_loaded)
         return;
     const auto stream = PromptStreamOf(fileName);
-    if (!stream || !HasStream(*stream)) {
+    if (!stream || (!HasStream(*stream) && !FetchStream(*stream))) {
         NoteMissing(fileName);
         return;
     }

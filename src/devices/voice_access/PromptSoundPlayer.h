@@ -1,7 +1,8 @@
 // The till's prompt sounds: thirteen sound files of the program folder, opened once as streams
 // when the player is loaded and replayed by number (the sound threads) or by file name (the
-// main window's online-order reminders and the checkout dialogs). A till without an audio
-// output loads nothing and plays nothing. Streams live on the user-interface thread: plays
+// main window's online-order reminders and the checkout dialogs); a file the folder lacks is
+// fetched when it is first played by name. A till without an audio output loads nothing and
+// plays nothing. Streams live on the user-interface thread: plays
 // asked from other threads are posted through the dispatcher.
 #pragma once
 
@@ -15,6 +16,7 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -51,7 +53,7 @@ public:
                        IAudioOut &out,
                        core::IDispatcher &dispatcher,
                        core::IScheduler &scheduler,
-                       std::chrono::milliseconds repeatInterval = std::chrono::seconds(5));
+                       std::chrono::milliseconds repeatInterval = std::chrono::milliseconds(2500));
     ~TPromptSoundPlayer() override;
 
     //! Opens the output and the streams (once); false with "Error initializing audio!" logged
@@ -65,6 +67,11 @@ public:
     //! User-interface thread.
     void PlayVoicePrompt(const std::string &fileName) override;
 
+    //! Fetches a prompt file that the program folder lacks into it; true when it is there now.
+    //! Asked when such a file is first played, once a file and run; its errors count as false.
+    using FetchMissing = std::function<bool(const std::string &fileName)>;
+    void SetFetchMissing(FetchMissing fetch) { m_fetchMissing = std::move(fetch); }
+
     //! Frees every stream, then the output (at exit). User-interface thread.
     void Free();
 
@@ -72,6 +79,9 @@ private:
     void PlayNow(std::uint32_t stream);
     bool HasStream(std::uint32_t stream) const;
     void NoteMissing(const std::string &fileName);
+    //! The stream of a file missing when the streams were opened, fetched first; false when it
+    //! cannot be had.
+    bool FetchStream(std::uint32_t stream);
 
     std::filesystem::path m_programDir;
     IAudioOut &m_out;
@@ -83,6 +93,8 @@ private:
     mutable std::mutex m_lock;
     std::array<std::uint32_t, kPromptFiles.size()> m_handles{};
     std::set<std::string> m_missingLogged;
+    FetchMissing m_fetchMissing;
+    std::set<std::uint32_t> m_fetchTried;
     std::optional<core::IScheduler::TimerId> m_repeatTimer;
     //! Cleared at destruction so a posted play that comes late does nothing.
     std::shared_ptr<std::atomic<bool>> m_alive = std::make_shared<std::atomic<bool>>(true);

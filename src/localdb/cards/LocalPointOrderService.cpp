@@ -23,8 +23,8 @@ std::unique_ptr<model::TPointOrderArray> TLocalPointOrderService::FindValidPolic
     auto valid = std::make_unique<model::TPointOrderArray>();
     for (int i = 0; i < candidates->Count(); ++i) {
         const model::TPointOrder &order = *candidates->GetItems(i);
-        const int admitted = promotions::AdmitCount(order.PeekAppliedBranchs(), order.ExceptBranch, ABranchNum);
-        for (int n = 0; n < admitted; ++n)
+        // An activity shows once however often its list names the branch.
+        if (promotions::AdmitCount(order.PeekAppliedBranchs(), order.ExceptBranch, ABranchNum) > 0)
             valid->TROArray::Add(order.Clone());
     }
     return valid;

@@ -32,8 +32,9 @@ const TDaoTable &TPointOrderDetailFBDao::Table()
             {"coupon_type_id", "CouponTypeId", K::String},
             {"coupon_amount", "CouponAmount", K::Bcd},
             {"valid_type", "ValidType", K::String},
-            {"coupon_start_date", "CouponStartDate", K::DateTime, col::NullWhenZero},
-            {"coupon_end_date", "CouponEndDate", K::DateTime, col::NullWhenZero},
+            // The coupons' first and last days: the day alone, whatever time the server sent.
+            {"coupon_start_date", "CouponStartDate", K::Date, col::NullWhenZero},
+            {"coupon_end_date", "CouponEndDate", K::Date, col::NullWhenZero},
             {"coupon_start_day", "CouponStartDay", K::Integer},
             {"coupon_valid_day", "CouponValidDay", K::Integer},
             {"coupon_action_detail_id", "CouponActionDetailId", K::String},

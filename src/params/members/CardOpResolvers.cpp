@@ -354,6 +354,20 @@ std::unique_ptr<model::TReplaceCard> KeepingPayNo(std::unique_ptr<model::TReplac
     return held;
 }
 
+//! The voucher or receipt of an operation a resolve completed; a printer that fails is logged,
+//! the operation stands.
+template <typename TRecord>
+void PrintCompleted(const std::function<void(const TRecord &)> &print, const TRecord &record, const char *failure)
+{
+    if (!print)
+        return;
+    try {
+        print(record);
+    } catch (const std::exception &e) {
+        Session().Log().LogError(failure + std::string(e.what()));
+    }
+}
+
 } // namespace
 
 TMoneyResolver CardRenewalResolver(TCardOpServices services)
@@ -376,7 +390,11 @@ TMoneyResolver CardRenewalResolver(TCardOpServices services)
             if (services.StoreRenewal)
                 services.StoreRenewal(r);
         };
-        return ResolveSteps(entry, journal, steps);
+        const TMoneyResolution resolved = ResolveSteps(entry, journal, steps);
+        if (resolved == TMoneyResolution::Completed)
+            if (const model::TRelatCard *renewal = entry.RecordAs<model::TRelatCard>())
+                PrintCompleted(services.PrintRenewal, *renewal, "续卡凭证打印失败：");
+        return resolved;
     };
 }
 
@@ -401,7 +419,18 @@ TMoneyResolver CardReplaceResolver(TCardOpServices services)
             if (services.StoreReplacement)
                 services.StoreReplacement(r);
         };
-        return ResolveSteps(entry, journal, steps);
+        const TMoneyResolution resolved = ResolveSteps(entry, journal, steps);
+        if (resolved == TMoneyResolution::Completed)
+            if (const model::TReplaceCard *replacement = entry.RecordAs<model::TReplaceCard>()) {
+                // the card to use from now on, and the one the customer may still hold, voided
+                if (!replacement->ReplaceCardNewPrintedNum.empty()
+                    && replacement->ReplaceCardNewPrintedNum != replacement->ReplaceCardOldPrintedNum)
+                    AddCompletedNote(entry, core::Format("新卡卡号[%s]，原卡号[%s]作废",
+                                                         replacement->ReplaceCardNewPrintedNum,
+                                                         replacement->ReplaceCardOldPrintedNum));
+                PrintCompleted(services.PrintReplacement, *replacement, "换卡小票打印失败：");
+            }
+        return resolved;
     };
 }
 

@@ -72,6 +72,10 @@ struct TCardOpServices
     std::function<void(const model::TRelatCard &renewal)> StoreRenewal;
     //! Keeps the centre's copy of a replacement at the till (local-data tills); null: not kept.
     std::function<void(const model::TReplaceCard &replacement)> StoreReplacement;
+    //! What a renewal (a replacement) this resolve completed gets as its screen gives it: the
+    //! voucher (its question asked first, as the screen asks it), the receipt; null: none.
+    std::function<void(const model::TRelatCard &renewal)> PrintRenewal;
+    std::function<void(const model::TReplaceCard &replacement)> PrintReplacement;
     //! The till's issue log of a card that counts as issued only at its first deposit (the card
     //! programme's switch), written once that deposit is booked; null: not written.
     std::function<void(const model::TCardDeposit &deposit)> WriteIssueUserLog;

@@ -9,6 +9,7 @@
 #include "params/session/SessionState.h"
 #include "platform/ProgramDir.h"
 #include "services/jsonrpc/JsonUtils.h"
+#include "services/rpc/GiftRpcService.h"
 #include "services/rpc/MemberRpcService.h"
 
 #include <algorithm>
@@ -95,29 +96,48 @@ bool EarnedOf(const TMoneyEntry &entry)
     return details.is_object() && details.value(kEarnedDetail, false);
 }
 
-//! What the till keeps of a movement the centre is proven to hold, and of one it refused.
+//! What the till keeps of a movement the centre is proven to hold, of one it refused, and of one
+//! whose request never left the till.
 void LogSettled(const model::TCustomerPointDTO &point, const services::TPeerOutcome &outcome)
 {
     if (outcome.IsDone())
         core::LogInfo(core::Format("积分单据[%s]已入账：积分[%d]", point.RefBillNo, point.PointValue));
+    else if (outcome.NeverSent())
+        core::LogError(core::Format("积分单据[%s]未能发出，积分[%d]待再次上传：%s", point.RefBillNo, point.PointValue,
+                                    outcome.Reason));
     else if (outcome.IsRefused())
         core::LogError(core::Format("积分单据[%s]会员中心拒绝，积分[%d]未入账：%s", point.RefBillNo, point.PointValue,
                                     outcome.Reason));
 }
 
-//! The job's end of a movement: proven or refused, its entry goes; otherwise it stays, unknown,
-//! for the login's one resolve.
+//! The stage a movement's entry takes for its outcome: none when the entry goes (proven, or a
+//! refusal of points earned); a refusal of points paid with stays `Refused` (the sale took them as
+//! money: a person settles it); a first send that never left stays `Numbered` (still owed, sent at
+//! the login); anything else is `Unknown`.
+std::optional<TMoneyStage> StageAfter(const TMoneyEntry &entry, const services::TPeerOutcome &outcome)
+{
+    if (outcome.IsDone())
+        return std::nullopt;
+    if (outcome.NeverSent())
+        return TMoneyStage::Numbered;
+    if (outcome.IsRefused())
+        return EarnedOf(entry) ? std::nullopt : std::optional<TMoneyStage>(TMoneyStage::Refused);
+    return TMoneyStage::Unknown;
+}
+
+//! The job's end of a movement, by StageAfter: the entry goes or is kept at its new stage.
 void SettleEntry(const TMoneyJournal &journal, TMoneyEntry &entry, const services::TPeerOutcome &outcome)
 {
     const auto *point = entry.RecordAs<model::TCustomerPointDTO>();
     if (point)
         LogSettled(*point, outcome);
     try {
-        if (!outcome.IsUnknown()) {
+        const std::optional<TMoneyStage> stage = StageAfter(entry, outcome);
+        if (!stage) {
             journal.Remove(entry);
             return;
         }
-        entry.Stage = TMoneyStage::Unknown;
+        entry.Stage = *stage;
         journal.Note(entry, outcome.Reason);
     } catch (const std::exception &e) {
         // the entry stays as it was written: in flight, read back at the login
@@ -148,10 +168,17 @@ void PostPoint(std::unique_ptr<model::TCustomerPointDTO> point, bool earned, con
     bool sentBefore = false;
     try {
         // the same movement posted again while an earlier send of it is open: the centre's
-        // answer that it holds the number is that send's proof
+        // answer that it holds the number is that send's proof; one the centre refused waits for
+        // a person
         const std::filesystem::path kept = journal.FileOf(kSalePointsJournalKind, number);
-        if (std::filesystem::exists(kept))
-            sentBefore = MayHaveMoved(TMoneyJournal::Read(kept).Stage);
+        const TMoneyStage before =
+            std::filesystem::exists(kept) ? TMoneyJournal::Read(kept).Stage : TMoneyStage::Numbered;
+        if (before == TMoneyStage::Refused) {
+            ReleaseSending(number);
+            core::LogError(core::Format("积分单据[%s]已被会员中心拒绝，未再次上传", number));
+            return;
+        }
+        sentBefore = MayHaveMoved(before);
     } catch (const std::exception &e) {
         sentBefore = true;
         core::LogError(core::Format("积分单据[%s]日志不可读：%s", number, std::string(e.what())));
@@ -191,9 +218,12 @@ std::string PartnerWhat(const model::TVqdPointRequest &request)
     return core::Format("%s[%s]金额[%.2f]", PartnerKindText(request), request.PosOrderNo, std::fabs(request.Money));
 }
 
-//! The programme's end of a request: done or refused, its entry goes (logged); otherwise it stays,
-//! unknown and marked for a person: the programme answers no read of what it booked and keeps no
-//! check of the number, so the till can neither ask nor send it again.
+//! The programme's end of a request: done, its entry goes (logged). The sale holding its "积分抵扣"
+//! tender as paid, nothing else closes it: the programme's own refusal keeps it `Refused`, named
+//! until a person settles it; a request that never left the till keeps it `Numbered`, sent again
+//! at the login; anything else keeps it unknown and marked for a person: the programme answers no
+//! read of what it booked and keeps no check of the number, so the till can neither ask nor send
+//! it again.
 void SettlePartnerEntry(const TMoneyJournal &journal, TMoneyEntry &entry, const model::TVqdPointRequest &request,
                         const services::TPeerOutcome &outcome)
 {
@@ -203,9 +233,16 @@ void SettlePartnerEntry(const TMoneyJournal &journal, TMoneyEntry &entry, const 
             journal.Remove(entry);
             return;
         }
+        if (outcome.NeverSent()) {
+            core::LogError(PartnerWhat(request) + "未能发出，待再次上传：" + outcome.Reason);
+            entry.Stage = TMoneyStage::Numbered;
+            journal.Note(entry, outcome.Reason);
+            return;
+        }
         if (outcome.IsRefused()) {
             core::LogError(PartnerWhat(request) + "合作方未受理：" + outcome.Reason);
-            journal.Remove(entry);
+            entry.Stage = TMoneyStage::Refused;
+            journal.Note(entry, outcome.Reason);
             return;
         }
         core::LogError(PartnerWhat(request) + "结果未知，需人工核实：" + outcome.Reason);
@@ -231,9 +268,13 @@ void PostPartnerPoints(std::unique_ptr<model::TVqdPointRequest> request, const P
     }
     try {
         const std::filesystem::path kept = journal.FileOf(kPartnerPointsJournalKind, number);
-        if (std::filesystem::exists(kept) && MayHaveMoved(TMoneyJournal::Read(kept).Stage)) {
+        const TMoneyStage before =
+            std::filesystem::exists(kept) ? TMoneyJournal::Read(kept).Stage : TMoneyStage::Numbered;
+        if (MayHaveMoved(before) || before == TMoneyStage::Refused) {
+            // unknown: it may be held; refused: it waits for a person
             ReleaseSending(claim);
-            core::LogError(core::Format("%s上次结果未知，未再次上传", PartnerWhat(*request)));
+            core::LogError(core::Format("%s上次%s，未再次上传", PartnerWhat(*request),
+                                        before == TMoneyStage::Refused ? "已被拒绝" : "结果未知"));
             return;
         }
     } catch (const std::exception &e) {
@@ -274,14 +315,47 @@ void PostPartnerPoints(std::unique_ptr<model::TVqdPointRequest> request, const P
         ReleaseSending(claim);
 }
 
-//! The login's part in a partner request: one its job still sends is left to the job; one that was
-//! never sent, or settled, has nothing left; one that may have reached the programme stays open,
-//! marked for a person, who checks the programme's records and closes it by hand.
-TMoneyResolution ResolvePartnerPoints(TMoneyEntry &entry, const TMoneyJournal &journal)
+//! The login's part in a partner request: one its job still sends is left to the job; one the
+//! programme refused stays for a person (its tender is paid in the sale); one whose request never
+//! left the till is sent (with a client to send it by); one that may have reached the programme
+//! stays open, marked for a person, who checks the programme's records and closes it by hand.
+TMoneyResolution ResolvePartnerPoints(TMoneyEntry &entry, const TMoneyJournal &journal,
+                                      const std::function<std::unique_ptr<services::rpc::IGiftRpcService>()> &partner)
 {
     if (BeingSent(PartnerClaim(entry.DocumentNum)))
         return TMoneyResolution::Pending;
-    if (!MayHaveMoved(entry.Stage))
+    if (entry.Stage == TMoneyStage::Refused)
+        return TMoneyResolution::Pending;
+    const auto *request = entry.RecordAs<model::TVqdPointRequest>();
+    if (entry.Stage == TMoneyStage::Numbered && request) {
+        if (!partner)
+            return TMoneyResolution::Pending;
+        const std::string claim = PartnerClaim(entry.DocumentNum);
+        if (!ClaimSending(claim))
+            return TMoneyResolution::Pending;
+        try {
+            entry.Stage = TMoneyStage::InFlight;
+            journal.Write(entry);
+        } catch (const std::exception &e) {
+            // not journaled in flight: nothing goes, it stays as it was
+            ReleaseSending(claim);
+            core::LogError(core::Format("积分抵扣[%s]日志写入失败，未上传：%s", entry.DocumentNum, std::string(e.what())));
+            entry.Stage = TMoneyStage::Numbered;
+            return TMoneyResolution::Pending;
+        }
+        services::TPeerOutcome outcome = services::TPeerOutcome::Unknown("");
+        try {
+            const std::unique_ptr<services::rpc::IGiftRpcService> client = partner();
+            outcome = services::rpc::PartnerPointOutcome(*client, Session().BookCode(), *request);
+        } catch (const std::exception &e) {
+            // the client could not be made: nothing was sent
+            outcome = services::TPeerOutcome::NotSentRefusal(e.what());
+        }
+        ReleaseSending(claim);
+        SettlePartnerEntry(journal, entry, *request, outcome);
+        return outcome.IsDone() ? TMoneyResolution::Completed : TMoneyResolution::Pending;
+    }
+    if (!MayHaveMoved(entry.Stage) && entry.Stage != TMoneyStage::Numbered)
         return TMoneyResolution::Done;
     if (!CheckedByHand(entry))
         NoteCheckedByHand(entry, journal,
@@ -298,12 +372,18 @@ TMoneyResolution ResolveSalePoints(TMoneyEntry &entry, const TMoneyJournal &jour
 {
     if (BeingSent(entry.DocumentNum))
         return TMoneyResolution::Pending;
-    const unsigned long pass = MoneyResolvePass();
-    if (pass != 0 && g_unansweredPass.load() == pass && MayHaveMoved(entry.Stage))
+    // a movement that may have been sent is read back by sending it again; one whose every send
+    // provably never left the till is still owed and sent; a refusal of points paid with waits
+    // for a person
+    const bool mayHaveLeft = MayHaveMoved(entry.Stage);
+    const bool owed = mayHaveLeft || entry.Stage == TMoneyStage::Numbered;
+    if (entry.Stage == TMoneyStage::Refused && !EarnedOf(entry))
         return TMoneyResolution::Pending;
-    // never sent, or already proven or refused: nothing is left to do
-    if (!MayHaveMoved(entry.Stage))
+    if (!owed)
         return TMoneyResolution::Done;
+    const unsigned long pass = MoneyResolvePass();
+    if (pass != 0 && g_unansweredPass.load() == pass)
+        return TMoneyResolution::Pending;
     const auto *point = entry.RecordAs<model::TCustomerPointDTO>();
     if (!point) {
         NoteCheckedByHand(entry, journal, "积分记录缺失");
@@ -311,22 +391,39 @@ TMoneyResolution ResolveSalePoints(TMoneyEntry &entry, const TMoneyJournal &jour
     }
     // the centre keeps nothing else to ask: the same bill number sent again is the read-back
     const services::TPeerOutcome outcome =
-        services::rpc::AddPointOutcome(members, Session().BookCode(), *point, EarnedOf(entry), true);
+        services::rpc::AddPointOutcome(members, Session().BookCode(), *point, EarnedOf(entry), mayHaveLeft);
     LogSettled(*point, outcome);
-    if (outcome.IsDone())
-        return TMoneyResolution::Completed;
-    if (outcome.IsRefused())
-        return TMoneyResolution::Done;
-    g_unansweredPass.store(pass);
-    entry.Stage = TMoneyStage::Unknown;
+    const std::optional<TMoneyStage> stage = StageAfter(entry, outcome);
+    if (!stage)
+        return outcome.IsDone() ? TMoneyResolution::Completed : TMoneyResolution::Done;
+    if (*stage != TMoneyStage::Refused)
+        g_unansweredPass.store(pass);
+    entry.Stage = *stage;
     journal.Note(entry, outcome.Reason);
     return TMoneyResolution::Pending;
+}
+
+//! The heading of the points paid with that their peer refused after the sale took them as money:
+//! no screen retries them, a person settles each (collects the money or has the points taken).
+constexpr const char *kRefusedPointPaymentsHeading = "以下积分付款已被拒绝，销售单已按已付款保存，请核实后处理：";
+
+//! How an open posting is named: as one operation under its number, a refused one under the
+//! heading of its own.
+std::vector<TOpenMoneyOp> NamePosting(const TMoneyEntry &entry)
+{
+    TOpenMoneyOp op = MoneyOpOf(entry);
+    if (entry.Stage == TMoneyStage::Refused) {
+        op.Heading = kRefusedPointPaymentsHeading;
+        op.ReadBackByItself = false;
+    }
+    return {op};
 }
 
 } // namespace
 
 void RegisterSalePointsRecovery(std::function<std::unique_ptr<services::rpc::IMemberRpcService>()> members)
 {
+    RegisterMoneyOpenNamer(kSalePointsJournalKind, NamePosting);
     RegisterMoneyResolver(kSalePointsJournalKind,
                           [members = std::move(members)](TMoneyEntry &entry, const TMoneyJournal &journal) {
                               const std::unique_ptr<services::rpc::IMemberRpcService> centre = members();
@@ -339,9 +436,13 @@ void UnregisterSalePointsRecovery()
     UnregisterMoneyResolver(kSalePointsJournalKind);
 }
 
-void RegisterPartnerPointsRecovery()
+void RegisterPartnerPointsRecovery(std::function<std::unique_ptr<services::rpc::IGiftRpcService>()> partner)
 {
-    RegisterMoneyResolver(kPartnerPointsJournalKind, ResolvePartnerPoints);
+    RegisterMoneyOpenNamer(kPartnerPointsJournalKind, NamePosting);
+    RegisterMoneyResolver(kPartnerPointsJournalKind,
+                          [partner = std::move(partner)](TMoneyEntry &entry, const TMoneyJournal &journal) {
+                              return ResolvePartnerPoints(entry, journal, partner);
+                          });
 }
 
 void UnregisterPartnerPointsRecovery()

@@ -67,8 +67,11 @@ void UnregisterSalePointsRecovery();
 inline constexpr const char *kPartnerPointsJournalKind = "partnerPoints";
 
 //! Registers how the one resolve treats a partner request: one that may have reached the programme
-//! is kept open for a person (nothing the till can ask settles it), never sent again.
-void RegisterPartnerPointsRecovery();
+//! is kept open for a person (nothing the till can ask settles it), never sent again; one the
+//! programme refused is kept for a person too (its sale holds the tender paid), named under a
+//! heading of its own; one whose request never left the till is sent through the client `partner`
+//! makes (none: kept and named).
+void RegisterPartnerPointsRecovery(std::function<std::unique_ptr<services::rpc::IGiftRpcService>()> partner = {});
 void UnregisterPartnerPointsRecovery();
 
 //! The order's earned points (whole, halves to even) as a "POINT_POS" movement of the

@@ -5,6 +5,7 @@
 #include "core/Format.h"
 #include "core/Gbk.h"
 #include "core/Logging.h"
+#include "params/money/MoneyJournal.h"
 #include "params/payment/AllpayParam.h"
 #include "params/retail/ListGetters.h"
 #include "params/session/SessionState.h"
@@ -12,6 +13,8 @@
 #include "services/allpay/PayAppeal.h"
 #include "services/allpay/RefundNumbers.h"
 #include "services/rpc/RemoteRpcService.h"
+
+#include <nlohmann/json.hpp>
 
 #include <cmath>
 #include <exception>
@@ -41,6 +44,48 @@ bool HasOwnWords(const std::string &text)
 }
 
 } // namespace
+
+namespace {
+
+constexpr const char *kPayModeDetail = "payMode";
+
+nlohmann::json EntryDetails(const TMoneyEntry &entry)
+{
+    if (entry.Details.empty())
+        return nlohmann::json::object();
+    nlohmann::json details = nlohmann::json::parse(entry.Details, nullptr, false);
+    return details.is_object() ? details : nlohmann::json::object();
+}
+
+} // namespace
+
+void KeepPayMode(TMoneyEntry &entry, const std::string &mode)
+{
+    nlohmann::json details = EntryDetails(entry);
+    details[kPayModeDetail] = mode;
+    entry.Details = details.dump();
+}
+
+std::optional<std::string> PayModeOf(const TMoneyEntry &entry)
+{
+    const nlohmann::json details = EntryDetails(entry);
+    const auto mode = details.find(kPayModeDetail);
+    if (mode == details.end() || !mode->is_string())
+        return std::nullopt;
+    return mode->get<std::string>();
+}
+
+bool CustomerMayStillPay(const std::optional<std::string> &mode)
+{
+    return !mode || *mode == kCustomerScanPayMode;
+}
+
+services::TPeerOutcome WithoutClosingTheCode(services::TPeerOutcome paid, const std::optional<std::string> &mode)
+{
+    if (paid.IsRefused() && CustomerMayStillPay(mode))
+        return services::TPeerOutcome::Unknown(paid.Reason);
+    return paid;
+}
 
 services::TPeerOutcome OnlineQueryFailure(const std::exception &error)
 {
@@ -304,6 +349,34 @@ services::TPeerOutcome ReadBackTillPayment(const std::string &payNo)
 {
     services::allpay::TRefundNumbers numbers;
     return OnlinePayQueries(TillOnlinePayServices(numbers)).CheckOnlinePayResult(payNo);
+}
+
+services::TPeerOutcome ReadBackTillPaymentMadeIn(const std::string &payNo,
+                                                 const std::optional<std::string> &mode,
+                                                 const std::string &operatorName)
+{
+    services::allpay::TRefundNumbers numbers;
+    return OnlinePayQueries(TillOnlinePayServices(numbers)).ReadBackPaymentMadeIn(payNo, mode, operatorName);
+}
+
+services::TPeerOutcome OnlinePayQueries::ReadBackPaymentMadeIn(const std::string &payNo,
+                                                               const std::optional<std::string> &mode,
+                                                               const std::string &operatorName)
+{
+    const services::TPeerOutcome paid = CheckOnlinePayResult(payNo);
+    if (paid.IsDone() || !CustomerMayStillPay(mode))
+        return paid;
+    bool aggregated = false;
+    try {
+        aggregated = AllpayConfigured();
+    } catch (const std::exception &error) {
+        return OnlineQueryFailure(error);
+    }
+    // the aggregated service's log of it unpaid, and the older service, which never says so,
+    // leave the code payable: closed first, and only a closed code is not paid
+    if (!aggregated || (paid.IsRefused() && paid.Code == services::kPayNotPaidCode))
+        return CloseCustomerScanCode(payNo, operatorName);
+    return paid;
 }
 
 TOnlinePayAppealResult OnlinePayQueries::QueryOnlinePayAppeal(const std::string &payNo,

@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <exception>
+#include <optional>
 #include <string>
 
 namespace services::allpay {
@@ -27,8 +28,23 @@ class IRemoteRpcService;
 
 namespace params {
 
+struct TMoneyEntry;
+
 //! The till's online-pay kind (AlipayType) in which the customer scans a code the till shows.
 inline constexpr const char *kCustomerScanPayMode = "顾客扫码";
+
+//! Keeps in a journal entry's details the online-pay kind its payment was made in, so that its
+//! read-back goes by that kind and not by the till's kind of the moment.
+void KeepPayMode(TMoneyEntry &entry, const std::string &mode);
+//! The online-pay kind an entry's payment was made in; nothing for an entry that keeps none (an
+//! older till's).
+std::optional<std::string> PayModeOf(const TMoneyEntry &entry);
+//! Whether a payment made in that kind may be a code the customer can still pay: the customer's
+//! scan, and a kind nobody kept (closing a code that was never shown takes nothing).
+bool CustomerMayStillPay(const std::optional<std::string> &mode);
+//! A read-back that closed no code, of a payment made in `mode`: its "not paid" of a code the
+//! customer may still pay proves nothing (unknown); anything else as it was read.
+services::TPeerOutcome WithoutClosingTheCode(services::TPeerOutcome paid, const std::optional<std::string> &mode);
 
 //! The business server's older online-payment calls the helpers fall back to.
 struct TLegacyOnlinePay
@@ -122,6 +138,13 @@ public:
 
     //! Whether the payment of the pay number went through. Never raises.
     services::TPeerOutcome CheckOnlinePayResult(const std::string &payNo);
+    //! The same of a payment made in `mode` (as its entry keeps it): where the customer may still
+    //! pay its code (`CustomerMayStillPay`), a payment not found made proves nothing until the code
+    //! is closed (`CloseCustomerScanCode`, a payment made meanwhile given back with it): closed, it
+    //! is not paid; a closing that cannot tell is unknown. Never raises.
+    services::TPeerOutcome ReadBackPaymentMadeIn(const std::string &payNo,
+                                                 const std::optional<std::string> &mode,
+                                                 const std::string &operatorName);
     //! Done when the refund of the pay number is held as refunded. Never raises.
     services::TPeerOutcome CheckOnlineRefundAppeal(const std::string &payNo, const std::string &refundNo);
     //! The same with the channel's transaction number of the refund (empty unless refunded).
@@ -195,6 +218,10 @@ services::TPeerOutcome ReadBackTillRefund(const std::string &payNo, const std::s
 //! CheckOnlinePayResult over the running till's services: the read-back of a payment by the
 //! till's pay number.
 services::TPeerOutcome ReadBackTillPayment(const std::string &payNo);
+//! ReadBackPaymentMadeIn over the running till's services.
+services::TPeerOutcome ReadBackTillPaymentMadeIn(const std::string &payNo,
+                                                 const std::optional<std::string> &mode,
+                                                 const std::string &operatorName);
 
 //! The channel name of an appeal as the till's pay types name it.
 std::string NormaliseOnlineChannelName(const std::string &payType);

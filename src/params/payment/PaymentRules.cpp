@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 
 namespace params {
 namespace {
@@ -150,6 +151,23 @@ bool OrderHasPartnerStoredCardPayment(const model::TPosOrder &order)
     return AnyPayment(order, [](const model::TPayment &p) {
         return p.PaymentPayBy == "Zinnow储值卡" || p.PaymentCustNum == -2;
     });
+}
+
+bool IsEmptyCashTender(const model::TPayment &payment)
+{
+    return payment.PaymentPayBy == "现金" && std::fabs(payment.PaymentMoney) <= 0.001
+           && std::fabs(payment.PaymentReceive) <= 0.001;
+}
+
+bool OrderTakesOnlyEmptyCash(const model::TPosOrder &order)
+{
+    const model::TPaymentArray *payments = order.PeekPaymentArray();
+    if (!payments || payments->Count() == 0)
+        return false;
+    for (int i = 0; i < payments->Count(); ++i)
+        if (!IsEmptyCashTender(*payments->GetItems(i)))
+            return false;
+    return true;
 }
 
 bool IsNotSpecialRoundingTenant()

@@ -36,6 +36,11 @@ bool OrderHasOnlinePayment(const model::TPosOrder &order);
 bool OrderHasOnlinePaymentWithoutTransaction(const model::TPosOrder &order);
 //! A payment by the partner's stored-value card ("Zinnow储值卡", or customer number -2).
 bool OrderHasPartnerStoredCardPayment(const model::TPosOrder &order);
+//! A cash tender that took nothing (现金 0.00, as a settlement of an order with nothing to pay
+//! leaves it): no money moved through the drawer, and a receipt has nothing to show of it.
+bool IsEmptyCashTender(const model::TPayment &payment);
+//! The order has tenders and every one of them is an empty cash tender.
+bool OrderTakesOnlyEmptyCash(const model::TPosOrder &order);
 
 //! False for the tenants with their own cash rounding and refund rules.
 bool IsNotSpecialRoundingTenant();

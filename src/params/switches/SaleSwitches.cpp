@@ -73,10 +73,31 @@ bool IsPromotionTipOnAssistScreen()
 
 bool IsWeighItemRound()
 {
-    const int option = Session().PosConfig()->PosOption.BarEnableWeighRound;
-    if (option > 0)
-        return option == 1;
     return GetPosSaleParam()->EnableWeighItemRound;
+}
+
+bool IsLabelBarcodeLine(const model::TPosOrderDetail &line)
+{
+    const std::string &serial = line.OrderDetailItemSerialNumber;
+    if (serial.size() != 13 && serial.size() != 18)
+        return false;
+    const std::string prefix = GetPosSaleParam()->PrefixOfWeightItem.substr(0, 2);
+    return !prefix.empty() && serial.compare(0, prefix.size(), prefix) == 0;
+}
+
+std::optional<bool> TillLabelWeighRound(const model::TPosOrderDetail &line)
+{
+    const auto config = Session().PosConfig();
+    const int option = config ? config->PosOption.BarEnableWeighRound : 0;
+    if (option <= 0 || !IsLabelBarcodeLine(line))
+        return std::nullopt;
+    return option == 1;
+}
+
+bool IsWeighLineRound(const model::TPosOrderDetail &line)
+{
+    const std::optional<bool> till = TillLabelWeighRound(line);
+    return till ? *till : IsWeighItemRound();
 }
 
 bool IsMemberDiscountPreviewHidden()

@@ -5,6 +5,7 @@
 
 #include "model/sales.h"
 
+#include <optional>
 #include <string>
 
 namespace params {
@@ -13,9 +14,18 @@ namespace params {
 bool IsPromotionTipOnReceipt();
 bool IsPromotionTipOnMainScreen();
 bool IsPromotionTipOnAssistScreen();
-//! PosConfig.xml's BarEnableWeighRound when above 0 (1 on, any other value off), else the sale
-//! parameters' EnableWeighItemRound.
+//! The head office's switch (the sale parameters' EnableWeighItemRound): weighed lines round
+//! half up to the jiao. The till's own BarEnableWeighRound speaks only for label-barcode lines.
 bool IsWeighItemRound();
+//! A line made from a scale's label barcode: its serial number is the whole barcode, which
+//! starts with the sale parameters' weighed-item prefix and has 13 or 18 characters.
+bool IsLabelBarcodeLine(const model::TPosOrderDetail &line);
+//! What the till's PosConfig.xml BarEnableWeighRound says of the line: for a label-barcode line
+//! while it is above 0, 1 on and any other value off; nothing otherwise.
+std::optional<bool> TillLabelWeighRound(const model::TPosOrderDetail &line);
+//! Whether a weighed line's money rounds to the jiao: the till's word for a label-barcode
+//! line, else the head office's.
+bool IsWeighLineRound(const model::TPosOrderDetail &line);
 //! Hidden when the branch's region, today's day of the month ("dd") or today's weekday (1 =
 //! Monday) is missing from a non-empty comma list of the sale parameters.
 bool IsMemberDiscountPreviewHidden();

@@ -64,8 +64,13 @@ OtherInoutReportForm::OtherInoutReportForm(const model::TOtherInout &document)
         .Aliased("OtherInoutBillNo", "其它收支编号", [&d](int) { return V(d.OtherInoutBillNo); })
         .Aliased("OtherInoutDate", "日期", [&d](int) { return V(d.OtherInoutDate); })
         .Aliased("OtherInoutRefBill", "原始单号", [&d](int) { return V(d.OtherInoutRefBill); })
+        // the till books an expense as a negative amount under the income flag: an income is a
+        // slip of the flag whose money comes in
         .Aliased("OtherInoutFlag", "收支标记",
-                 [&d](int) { return V(std::string(d.OtherInoutFlag ? "收入" : "支出")); })
+                 [&d](int) {
+                     const bool income = d.OtherInoutFlag && d.OtherInoutMoney > -0.001;
+                     return V(std::string(income ? "收入" : "支出"));
+                 })
         .Aliased("OtherInoutDepartment", "部门", [&d](int) { return V(d.OtherInoutDepartment); })
         .Aliased("OtherInoutPaymentType", "收支方式", [&d](int) { return V(d.OtherInoutPaymentType); })
         .Aliased("OtherInoutKind", "收支类别", [&d](int) { return V(d.OtherInoutKind); })

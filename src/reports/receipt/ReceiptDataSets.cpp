@@ -8,6 +8,7 @@
 #include "core/MoneyRound.h"
 #include "params/items/ItemRules.h"
 #include "params/members/CardLookups.h"
+#include "params/payment/PaymentRules.h"
 #include "reports/receipt/LineBarcode.h"
 #include "reports/receipt/ReceiptLookups.h"
 
@@ -321,13 +322,20 @@ OrderDataSet::OrderDataSet(const ReceiptContext &c)
     Field("退货金额", [sumLines](int) {
         return Money(sumLines(kReturn, &model::TPosOrderDetail::OrderDetailPaymentMoney));
     });
+    // the distinct items sold or given; a return, which has neither, counts the items it takes
+    // back
     Field("件数", [&o](int) {
         std::set<int> items;
+        std::set<int> returned;
         ForEachLine(o, [&](const model::TPosOrderDetail &l) {
-            if (l.ItemNum != 0 && IsSaleOrPresent(l))
+            if (l.ItemNum == 0)
+                return;
+            if (IsSaleOrPresent(l))
                 items.insert(l.ItemNum);
+            else if (LineStateCode(l) == kReturn)
+                returned.insert(l.ItemNum);
         });
-        return Int(static_cast<std::int64_t>(items.size()));
+        return Int(static_cast<std::int64_t>(items.empty() ? returned.size() : items.size()));
     });
     Field("分店地址", [branchText](int) { return branchText(&model::TBranch::BranchAddr); });
     Field("分店电话", [branchText](int) { return branchText(&model::TBranch::BranchPhone); });
@@ -644,15 +652,26 @@ OrderDetailDataSet::OrderDetailDataSet(const ReceiptContext &c,
 
 // --- frxsrdtstPayment -----------------------------------------------------------------------
 
-PaymentDataSet::PaymentDataSet(const ReceiptContext &c)
-    : FieldDataSet("frxsrdtstPayment", [&c] {
-        const model::TPaymentArray *p = c.Order().PeekPaymentArray();
-        return p ? p->Count() : 0;
-    })
+namespace {
+
+//! The order's tenders a receipt shows, in order: a cash tender that took nothing (现金 0.00)
+//! is no tender of the sale.
+std::vector<const model::TPayment *> ShownPayments(const model::TPosOrder &order)
 {
-    const auto pay = [&c](int row) -> const model::TPayment & {
-        return *c.Order().PeekPaymentArray()->GetItems(row);
-    };
+    std::vector<const model::TPayment *> shown;
+    if (const model::TPaymentArray *payments = order.PeekPaymentArray())
+        for (int i = 0; i < payments->Count(); ++i)
+            if (!params::IsEmptyCashTender(*payments->GetItems(i)))
+                shown.push_back(payments->GetItems(i));
+    return shown;
+}
+
+} // namespace
+
+PaymentDataSet::PaymentDataSet(const ReceiptContext &c)
+    : FieldDataSet("frxsrdtstPayment", [&c] { return static_cast<int>(ShownPayments(c.Order()).size()); })
+{
+    const auto pay = [&c](int row) -> const model::TPayment & { return *ShownPayments(c.Order()).at(row); };
     Field("收款流水号", [pay](int row) -> ReportValue { return pay(row).PaymentNo; });
     Field("收款时间", [pay](int row) -> ReportValue { return pay(row).PaymentTime; });
     Field("收款方式", [pay](int row) -> ReportValue { return pay(row).PaymentPayBy; });

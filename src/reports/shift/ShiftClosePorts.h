@@ -8,6 +8,7 @@
 #pragma once
 
 #include "model/sales.h"
+#include "params/payment/OnlinePayQueries.h"
 #include "services/jsonrpc/PeerOutcome.h"
 
 #include <functional>
@@ -66,6 +67,14 @@ public:
     //! Done when the payment of the pay number went through, refused where the service proves
     //! it did not, unknown where its answer proves neither. Never raises.
     virtual services::TPeerOutcome CheckOnlinePayResult(const std::string &payNo) = 0;
+    //! The same of a payment made in `mode` (nothing: an entry that kept none): where the
+    //! customer may still pay its code, "not paid" only once the code is closed. A query that
+    //! cannot close a code never believes "not paid" of one: unknown.
+    virtual services::TPeerOutcome ReadBackPaymentMadeIn(const std::string &payNo,
+                                                         const std::optional<std::string> &mode)
+    {
+        return params::WithoutClosingTheCode(CheckOnlinePayResult(payNo), mode);
+    }
     //! The till's payment mode ("如意支付" makes the channel's names the pay types).
     virtual std::string PaymentMode() = 0;
 };

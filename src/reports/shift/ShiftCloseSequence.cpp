@@ -24,6 +24,7 @@
 #include "reports/shift/ShiftIncomeJournal.h"
 #include "reports/shift/ShiftRecords.h"
 #include "reports/shift/print/ShiftPrinting.h"
+#include "services/allpay/PayAppeal.h"
 #include "services/context/HostContext.h"
 #include "services/json/order/PosOrderJson.h"
 #include "services/posorder.h"
@@ -588,11 +589,12 @@ bool ShiftCloseSequence::FlagOpenOutcome(Close &c)
     return true;
 }
 
-services::TPeerOutcome ShiftCloseSequence::ReadBackIncome(const std::string &payNo)
+services::TPeerOutcome ShiftCloseSequence::ReadBackIncome(const params::TMoneyEntry &entry)
 {
     if (m_ports.PayQuery == nullptr)
         return services::TPeerOutcome::Unknown(kNoIncomeChannelText);
-    return m_ports.PayQuery->CheckOnlinePayResult(payNo);
+    // by the mode the payment was made in: a code the customer may still pay is closed first
+    return m_ports.PayQuery->ReadBackPaymentMadeIn(PayNumberOf(entry), params::PayModeOf(entry));
 }
 
 std::optional<bool> ShiftCloseSequence::SettleOpenIncome(Close &c,
@@ -602,10 +604,10 @@ std::optional<bool> ShiftCloseSequence::SettleOpenIncome(Close &c,
                                                          const std::string &failure)
 {
     const params::TMoneyJournal &journal = *m_ports.Journal;
-    services::TPeerOutcome paid = ReadBackIncome(PayNumberOf(entry));
+    services::TPeerOutcome paid = ReadBackIncome(entry);
     // a payment the customer may still be confirming is not proven unpaid by a log that does
-    // not hold it paid yet
-    if (paid.IsRefused() && stillPaying)
+    // not hold it paid yet; one whose code the read-back closed is
+    if (paid.IsRefused() && stillPaying && paid.Code != services::kPayReversedCode)
         paid = services::TPeerOutcome::Unknown(paid.Reason);
     if (paid.IsDone()) {
         core::LogInfo(core::Format("交班现金收入[%s]核实已支付", entry.DocumentNum));
@@ -691,6 +693,8 @@ bool ShiftCloseSequence::PayInShiftIncome(Close &c)
     params::TMoneyEntry entry = NewShiftIncomeEntry(
         *c.S, sale->OrderNo, c.S->ShiftTableActualMoney, payType,
         core::FormatDateTime("yyyy-mm-dd hh:nn:ss", params::Session().Now()));
+    // its read-back goes by the mode it is paid in, whatever the till's mode is by then
+    params::KeepPayMode(entry, m_ports.PayQuery ? m_ports.PayQuery->PaymentMode() : std::string());
     try {
         journal.Write(entry);
     } catch (const std::exception &error) {

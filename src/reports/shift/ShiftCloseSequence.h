@@ -139,7 +139,7 @@ private:
     void AfterClose(Close &c);
     //! Marks the shift's open payment outcome (the close's own and the server's mark).
     bool FlagOpenOutcome(Close &c);
-    services::TPeerOutcome ReadBackIncome(const std::string &payNo);
+    services::TPeerOutcome ReadBackIncome(const params::TMoneyEntry &entry);
     //! The income entry whose outcome is not proven, read back under its number: true or false
     //! when the close goes on or stops, nothing when it was proven not paid (the entry gone) and
     //! `tellRefusal` is off, so a new payment follows. `stillPaying`: the customer may still be

@@ -5,6 +5,7 @@
 #include "localdb/factory/ServiceFactories.h"
 #include "model/sales.h"
 #include "params/members/CardOpResolvers.h"
+#include "params/payment/OnlinePayQueries.h"
 
 #include <exception>
 #include <utility>
@@ -28,6 +29,28 @@ nlohmann::json DetailsOf(const params::TMoneyEntry &entry)
 std::string PayNoOf(const params::TMoneyEntry &entry)
 {
     return entry.PaymentRef.empty() ? entry.DocumentNum : entry.PaymentRef;
+}
+
+//! The operation as the cashier is told it: its pay number with the shift it closes beside it,
+//! so that a manager can match it to the shift.
+params::TOpenMoneyOp ShiftIncomeOpOf(const params::TMoneyEntry &entry)
+{
+    params::TOpenMoneyOp op = params::MoneyOpOf(entry);
+    if (const std::optional<TShiftIncomeShift> shift = ShiftOfShiftIncome(entry))
+        op.CardShown = core::Format(kShiftIncomeShiftFormat, shift->Bizday, shift->ShiftNum);
+    return op;
+}
+
+//! The payment's read-back by the mode it was made in: a code the customer may still pay is
+//! not believed unpaid unless the read-back closed it.
+services::TPeerOutcome ReadBackShiftIncome(const params::TMoneyEntry &entry, const TShiftIncomeRecovery &recovery)
+{
+    const std::optional<std::string> mode = params::PayModeOf(entry);
+    if (recovery.ReadBackMadeIn)
+        return recovery.ReadBackMadeIn(PayNoOf(entry), mode);
+    if (!recovery.ReadBack)
+        return services::TPeerOutcome::Unknown("线上支付查询不可用");
+    return params::WithoutClosingTheCode(recovery.ReadBack(PayNoOf(entry)), mode);
 }
 
 } // namespace
@@ -132,15 +155,15 @@ params::TMoneyResolution ResolveShiftIncomeEntry(params::TMoneyEntry &entry,
     case TMoneyStage::Unknown:
         break;
     }
-    const services::TPeerOutcome paid =
-        recovery.ReadBack ? recovery.ReadBack(PayNoOf(entry)) : services::TPeerOutcome::Unknown("线上支付查询不可用");
+    const services::TPeerOutcome paid = ReadBackShiftIncome(entry, recovery);
     if (paid.IsDone()) {
         core::LogInfo(core::Format("交班现金收入[%s]核实已支付", entry.DocumentNum));
         if (closed() == true)
-            return TMoneyResolution::Completed;
+            return params::CompletedOnTheRoad(ShiftIncomeOpOf(entry)) ? TMoneyResolution::Done
+                                                                       : TMoneyResolution::Completed;
         // the shift's close is still to come: it takes this payment and starts none
         journal.Mark(entry, TMoneyStage::Done);
-        params::CompletedOnTheRoad(params::MoneyOpOf(entry));
+        params::CompletedOnTheRoad(ShiftIncomeOpOf(entry));
         return TMoneyResolution::Pending;
     }
     if (paid.IsRefused()) {
@@ -172,7 +195,7 @@ std::vector<params::TOpenMoneyOp> NameShiftIncomeEntry(const params::TMoneyEntry
     case params::TMoneyStage::Refused: {
         // no refusal to retry on a screen: the shift went out on the cashier's word and its cash
         // is missing, which a person checks
-        params::TOpenMoneyOp op = params::MoneyOpOf(entry);
+        params::TOpenMoneyOp op = ShiftIncomeOpOf(entry);
         op.Stage = params::TMoneyStage::Unknown;
         op.Note = kShiftIncomeNotPaidNote;
         op.ReadBackByItself = false;
@@ -182,7 +205,7 @@ std::vector<params::TOpenMoneyOp> NameShiftIncomeEntry(const params::TMoneyEntry
     case params::TMoneyStage::Unknown:
         break;
     }
-    return {params::MoneyOpOf(entry)};
+    return {ShiftIncomeOpOf(entry)};
 }
 
 void RegisterShiftIncomeRecovery(TShiftIncomeRecovery recovery)

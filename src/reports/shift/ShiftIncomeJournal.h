@@ -13,6 +13,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace model {
@@ -24,6 +25,8 @@ namespace reports {
 inline constexpr const char *kShiftIncomeJournalKind = "shiftIncome";
 //! What the cashier is told of a shift closed on the cashier's word whose payment the service
 //! then proved not made.
+//! The shift the cash is paid for, beside the pay number: its business day and number.
+inline constexpr const char *kShiftIncomeShiftFormat = "班次[%s-%d]";
 inline constexpr const char *kShiftIncomeNotPaidNote = "（交班时按已支付交班，核实未到账，请核实交班现金）";
 
 //! The shift an entry pays the cash of.
@@ -56,11 +59,27 @@ bool ShiftIncomeClosedOnWord(const params::TMoneyEntry &entry);
 
 struct TShiftIncomeRecovery
 {
+    using TReadBack = std::function<services::TPeerOutcome(const std::string &payNo)>;
+    using TReadBackMadeIn =
+        std::function<services::TPeerOutcome(const std::string &payNo, const std::optional<std::string> &mode)>;
+    using TShiftClosed = std::function<std::optional<bool>(const TShiftIncomeShift &shift)>;
+
+    TShiftIncomeRecovery() = default;
+    TShiftIncomeRecovery(TReadBack readBack, TShiftClosed shiftClosed, TReadBackMadeIn readBackMadeIn = {})
+        : ReadBack(std::move(readBack))
+        , ReadBackMadeIn(std::move(readBackMadeIn))
+        , ShiftClosed(std::move(shiftClosed))
+    {}
+
     //! The payment's read-back under its number (done, refused where the service proves it was
     //! not made, unknown); never raises.
-    std::function<services::TPeerOutcome(const std::string &payNo)> ReadBack;
+    TReadBack ReadBack;
+    //! The read-back of a payment made in the mode its entry keeps (nothing: none kept), which
+    //! closes a code the customer may still pay before "not paid" is believed; without it, "not
+    //! paid" of such a code is never believed.
+    TReadBackMadeIn ReadBackMadeIn;
     //! Whether the shift is closed at the till; nothing when it cannot be read.
-    std::function<std::optional<bool>(const TShiftIncomeShift &shift)> ShiftClosed;
+    TShiftClosed ShiftClosed;
 };
 
 //! The resolver of the kind: an entry whose payment is proven stays (silent) until its shift is

@@ -59,10 +59,10 @@ void TSaleScreenModel::ActFindDiscountCode()
     bool otherBranch = false;
     if (!code) {
         ShowTip("未找到对应的折扣码，请重试!");
-        m_view.InputSelected = true;
+        OfferInputAgain();
     } else if (!IsDiscountCodeUsable(*code, session.BranchNum(), session.Now(), otherBranch)) {
         ShowTip("未找到有效的折扣码，请重试!");
-        m_view.InputSelected = true;
+        OfferInputAgain();
     } else {
         PendingDiscountCode = code;
         ShowTip("已录入折扣码，请录入商品!");

@@ -195,8 +195,7 @@ void TSaleScreenModel::RefuseCode(const std::string &text, bool closeOnly, int b
         m_env.Prompt->closeOnly(text);
     else
         m_env.Prompt->message(text);
-    m_view.InputSelected = true;
-    Notify();
+    OfferInputAgain();
 }
 
 void TSaleScreenModel::ActFindChangeDiscount()

@@ -457,9 +457,7 @@ void TSaleScreenModel::ActOnLineTicket()
 void TSaleScreenModel::RefuseScannedCoupon(const std::string &text)
 {
     m_env.Prompt->message(text);
-    m_view.InputSelected = true;
-    FocusInput();
-    Notify();
+    OfferInputAgain();
 }
 
 void TSaleScreenModel::ActFindTicketByBar()
@@ -486,9 +484,7 @@ void TSaleScreenModel::ActFindTicketByBar()
     } catch (const std::exception &e) {
         core::LogError(std::string("查询消费券异常：") + e.what());
         m_env.Prompt->systemBox("提示", "服务器查询消费券异常，可能是网络不通畅引起！", core::SystemIcon::Information);
-        m_view.InputSelected = true;
-        FocusInput();
-        Notify();
+        OfferInputAgain();
         return;
     }
     if (!coupon)
@@ -518,16 +514,12 @@ void TSaleScreenModel::ActFindTicketByBar()
         || coupons::IsCouponInOrder(order, number) || coupons::IsCouponInOrder(order, code))
         return RefuseScannedCoupon(core::Format("消费券[%s]已录入，不能重复！", code));
     if (coupons::CheckCouponForOrder(CouponCheckEnv(), order, *type, ECouponPath::Barcode) != ECouponVerdict::Pass) {
-        m_view.InputSelected = true;
-        FocusInput();
-        Notify();
+        OfferInputAgain();
         return;
     }
     if (!coupon->TicketSendDetailPassword.empty()
         && !coupons::AskCouponPassword(*m_env.Prompt, *coupon, "请输入消费券密码：")) {
-        m_view.InputSelected = true;
-        FocusInput();
-        Notify();
+        OfferInputAgain();
         return;
     }
     AppendCouponLine(order, coupons::NewIssuedCouponLine(*type, *coupon));

@@ -179,7 +179,6 @@ void SelectReturnLinesModel::Prepare()
     m_lines.clear();
     const auto param = params::GetPosSaleParam();
     const bool share = param && param->EnableDiscountShare && m_earlier.OrderSaleType != 10;
-    const bool weighRound = param && param->EnableWeighItemRound;
     const model::TPosOrderDetailArray *lines = m_earlier.PeekPosOrderDetailArray();
     for (int i = 0; lines && i < lines->Count(); ++i) {
         const model::TPosOrderDetail &line = *(*lines)[i];
@@ -208,7 +207,7 @@ void SelectReturnLinesModel::Prepare()
             // A line without an amount keeps its copied price and money: there is nothing to
             // spread its share over.
             if (share && std::fabs(shared) > 0.0001 && std::fabs(amount) > 0.0001) {
-                if (IsWeighed(*copy) && weighRound) {
+                if (IsWeighed(*copy) && params::IsWeighLineRound(*copy)) {
                     const double price =
                         core::RoundMoney("四舍五入", "小数3位", (copy->OrderDetailPaymentMoney - shared) / amount);
                     copy->OrderDetailPrice = copy->OrderDetailStdPrice = price;
@@ -279,7 +278,7 @@ void SelectReturnLinesModel::SetQuantity(std::size_t row, double q)
         if (std::fabs(q - ori) <= 0.001) {
             double price = 0;
             double money = 0;
-            if (IsWeighed(line) && params::IsWeighItemRound()) {
+            if (IsWeighed(line) && params::IsWeighLineRound(line)) {
                 price = core::RoundMoney("四舍五入", "小数4位", (line.OrderDetailPaymentMoney - shared) / ori);
                 money = core::RoundMoney("四舍五入", "分", price * ori);
             } else {

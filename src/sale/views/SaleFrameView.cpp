@@ -477,8 +477,13 @@ SaleFrameView::SaleFrameView(TSaleScreenModel &model, TSaleActionRunner &actions
     connect(m_messageTimer, &QTimer::timeout, this, [this] { m_model.BlinkMessageIcon(); });
 
     m_model.FocusInputPort = [this] {
-        if (m_input->isVisible() && m_input->isEnabled())
-            m_input->setFocus();
+        if (!m_input->isVisible() || !m_input->isEnabled())
+            return;
+        m_input->setFocus();
+        // A refused text the cashier has not typed over since comes back selected: a tap
+        // elsewhere (a tile, a key, a window) took the selection along with the focus.
+        if (m_inputSelected && !m_input->text().isEmpty() && m_input->text().toStdString() == m_modelInputText)
+            m_input->selectAll();
     };
     m_model.ShortcutReader = IsReadableKeySequence;
     m_model.EnglishInputPort = [this] {
@@ -989,9 +994,10 @@ void SaleFrameView::Render()
     if (newText && m_input->text() != Q(view.InputText))
         m_input->setText(Q(view.InputText));
     m_modelInputText = view.InputText;
-    if (view.InputSelected && (!m_inputSelected || newText))
+    if (view.InputSelected && (!m_inputSelected || newText || view.InputSelectRequests != m_inputSelectRequests))
         m_input->selectAll();
     m_inputSelected = view.InputSelected;
+    m_inputSelectRequests = view.InputSelectRequests;
     m_tiles->Render();
 }
 

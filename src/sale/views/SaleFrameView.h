@@ -145,6 +145,8 @@ private:
     //! The model's box text and selection at the last painting: a change of them is the model's.
     std::string m_modelInputText;
     bool m_inputSelected = false;
+    //! The model's count of requests to select the box, as at the last painting.
+    unsigned m_inputSelectRequests = 0;
     class GridPicture;
     GridPicture *m_gridPicture = nullptr;
     class CellPictures;

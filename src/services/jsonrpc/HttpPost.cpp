@@ -82,7 +82,7 @@ bool RequestLeft(CURL *h)
 {
     if (requestLeft)
         throw ERpcOutcomeUnknown(text);
-    throw ERpcRefused(text);
+    throw ERpcTransportRefused(text);
 }
 
 [[noreturn]] void RaiseTransportError(CURLcode code, const char *detail, bool requestLeft)
@@ -118,6 +118,12 @@ bool RequestLeft(CURL *h)
 bool ProvenNotSent(const std::exception &error)
 {
     return dynamic_cast<const ERpcNotSent *>(&error) != nullptr;
+}
+
+bool RefusedByThePeer(const std::exception &error)
+{
+    return dynamic_cast<const ERpcRefused *>(&error) != nullptr && !ProvenNotSent(error)
+           && dynamic_cast<const ERpcTransportRefused *>(&error) == nullptr;
 }
 
 bool IsRpcOutcomeUnknown(const std::exception &error)
@@ -258,7 +264,7 @@ THttpReply HttpPost(const THttpPostRequest &request)
         // have done the work. A 4xx refused the request before acting on it.
         if (status >= 500)
             throw ERpcOutcomeUnknown(line);
-        throw ERpcRefused(line);
+        throw ERpcTransportRefused(line);
     }
     return std::move(exchange.Reply);
 }

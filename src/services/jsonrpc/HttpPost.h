@@ -48,6 +48,16 @@ public:
     const char *ClassName() const noexcept override { return "ERpcNotSent"; }
 };
 
+//! A refusal the transport gave, no word of the peer: an HTTP 4xx status line (a gateway's or a
+//! proxy's as much as the peer's), a TLS session never made. It is a refusal as every ERpcRefused is
+//! (the request did nothing by any account the till has), but a road that believes only the peer's
+//! own word (a request sent again after one whose outcome is not known) tells it apart.
+class ERpcTransportRefused : public ERpcRefused
+{
+public:
+    using ERpcRefused::ERpcRefused;
+};
+
 //! What the cashier is told of a request that never left the till: the peer could not be reached,
 //! so nothing was taken or given back and the operation may simply be tried again.
 inline constexpr const char *kNotSentText = "无法连接服务器，本次请求未发出，请检查网络后重试！";
@@ -74,6 +84,11 @@ EPeerOutcome FailureOutcome(const std::exception &error);
 //! Whether the failure proves that the request never left the till (ERpcNotSent): a refusal that
 //! needs no read-back.
 bool ProvenNotSent(const std::exception &error);
+
+//! Whether the failure is the peer's own refusal (its error object, its own answer that it did not
+//! do the call): an ERpcRefused that is neither a transport's refusal (ERpcTransportRefused) nor a
+//! request that never left the till (ERpcNotSent).
+bool RefusedByThePeer(const std::exception &error);
 
 //! What the cashier is told of a failed call, after the till's own words of what failed: the
 //! lines of the failure's text in the till's words or the peer's (the network wording put before

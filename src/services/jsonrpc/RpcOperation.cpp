@@ -195,6 +195,7 @@ void RunRpcOperation(IJsonCallerProvider &provider,
     std::string message;
     bool refused = false;
     bool notSent = false;
+    bool byTransport = false;
     try {
         Perform(provider, operation, params, read, bookCode);
         return;
@@ -202,6 +203,7 @@ void RunRpcOperation(IJsonCallerProvider &provider,
         message = e.what();
         refused = FailureOutcome(e) == EPeerOutcome::Refused;
         notSent = ProvenNotSent(e);
+        byTransport = dynamic_cast<const ERpcTransportRefused *>(&e) != nullptr;
     }
     core::LogError(operation.Label() + message);
     if (operation.Failure == TRpcFailure::Quiet)
@@ -214,6 +216,8 @@ void RunRpcOperation(IJsonCallerProvider &provider,
     // booked call: it goes on as unknown.
     if (notSent)
         throw ERpcNotSent(text);
+    if (byTransport)
+        throw ERpcTransportRefused(text);
     if (refused)
         throw ERpcRefused(text);
     throw ERpcOutcomeUnknown(text);

@@ -86,6 +86,7 @@ public:
                                                                    const std::string &number) override
     {
         static const TRpcOperation op = Main("BizJsonRPC.readTicketSendByCode", "ReadTicketSendByCode RPC ERROR：");
+        core::LogInfo(core::Format("readTicketSendByCode[%s]", number));
         return RunRpc<std::unique_ptr<model::TTicketSendDetail>>(
             m_provider, op, TRpcParams().Text(bookCode).Text(number),
             [](const IJsonRpcResult &r) { return json::TTicketSendDetailJson::FromJson(r.GetResult()); });

@@ -39,7 +39,13 @@ services::TPeerOutcome AddPointOutcome(IMemberRpcService &members,
         core::LogInfo(core::Format("积分单据[%s]会员中心已入账，按已上传完成", point.RefBillNo));
         return services::TPeerOutcome::Done({point.RefBillNo, point.PointValue, {}});
     } catch (const std::exception &e) {
-        return services::TPeerOutcome::OfFailure(e);
+        services::TPeerOutcome outcome = services::TPeerOutcome::OfFailure(e);
+        // Only the centre's own word refuses a movement: a request turned back by the transport,
+        // or one that never left the till, proves nothing of an earlier send of the same number,
+        // whose outcome stays as unknown as it was. A first send that never left is still owed.
+        if (outcome.IsRefused() && !services::RefusedByThePeer(e) && (sentBefore || !outcome.NeverSent()))
+            return services::TPeerOutcome::Unknown(outcome.Reason);
+        return outcome;
     }
 }
 
@@ -57,6 +63,9 @@ bool TRemoteVipPointService::Start(core::BackgroundJobs &jobs,
                                    sentBefore](core::JobContext &context) {
         std::unique_ptr<IMemberRpcService> members;
         services::TPeerOutcome outcome = services::TPeerOutcome::Unknown("");
+        // whether a send of this movement may have reached the centre: its duplicate answer then
+        // proves that send, and nothing but the centre's own word refuses it
+        bool mayHaveLeft = sentBefore;
         for (int attempt = 1; attempt <= 3; ++attempt) {
             if (attempt > 1 && !context.Sleep(3000ms)) {
                 if (settled)
@@ -70,11 +79,14 @@ bool TRemoteVipPointService::Start(core::BackgroundJobs &jobs,
             try {
                 if (!members)
                     members = factory();
-                // every attempt after the first follows one whose outcome was not known
-                outcome = AddPointOutcome(*members, book, *owned, earned, sentBefore || attempt > 1);
+                outcome = AddPointOutcome(*members, book, *owned, earned, mayHaveLeft);
             } catch (const std::exception &e) {
+                // the client could not be made: nothing was sent
                 outcome = services::TPeerOutcome::OfFailure(e);
+                if (mayHaveLeft && outcome.IsRefused())
+                    outcome = services::TPeerOutcome::Unknown(outcome.Reason);
             }
+            mayHaveLeft = mayHaveLeft || !outcome.NeverSent();
             if (outcome.IsDone()) {
                 if (attempt == 1)
                     core::LogInfo(std::string("完成异步上传CRM积分：") + FlagText(earned));
@@ -86,8 +98,9 @@ bool TRemoteVipPointService::Start(core::BackgroundJobs &jobs,
                 core::LogError(core::Format("异步上传CRM积分错误[%s]", outcome.Reason));
             else
                 core::LogError(core::Format("第[%d]次卡次异步上传CRM积分失败：", attempt) + outcome.Reason);
-            // the centre's own refusal of this bill number: sending it again changes nothing
-            if (outcome.IsRefused())
+            // the centre's own refusal of this bill number: sending it again changes nothing (a
+            // request that never left goes again, as a first send)
+            if (outcome.IsRefused() && !outcome.NeverSent())
                 break;
         }
         if (settled)
@@ -125,7 +138,11 @@ services::TPeerOutcome PartnerPointOutcome(IGiftRpcService &partner,
         }
         return services::TPeerOutcome::Done({request.PosOrderNo, request.Money, {}});
     } catch (const std::exception &e) {
-        return services::TPeerOutcome::OfFailure(e);
+        services::TPeerOutcome outcome = services::TPeerOutcome::OfFailure(e);
+        // a transport's refusal is no word of the programme: the request may have reached it
+        if (outcome.IsRefused() && !outcome.NeverSent() && !services::RefusedByThePeer(e))
+            return services::TPeerOutcome::Unknown(outcome.Reason);
+        return outcome;
     }
 }
 

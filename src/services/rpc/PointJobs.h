@@ -42,8 +42,11 @@ bool RunThreeUploadAttempts(core::JobContext &context, const std::string &key, c
 //! when it answers that it holds the movement's bill number already after an earlier send of this
 //! movement (`sentBefore`: that send was booked, its reply the one lost); refused for the
 //! centre's own refusal, and for that answer to a first send (the number is another movement's,
-//! an order settled again after its reversal: this one is not booked); unknown for anything else
-//! (a reply lost or unreadable, a client that could not be made).
+//! an order settled again after its reversal: this one is not booked); a first send that provably
+//! never left the till is a refusal with `NotSent` (the movement is still owed); unknown for
+//! anything else (a reply lost or unreadable, a client that could not be made, a transport's
+//! refusal, and after an earlier send any refusal that is not the centre's own word: a resend that
+//! never left proves nothing of that send).
 services::TPeerOutcome AddPointOutcome(IMemberRpcService &members,
                                        const std::string &bookCode,
                                        const model::TCustomerPointDTO &point,
@@ -55,7 +58,8 @@ services::TPeerOutcome AddPointOutcome(IMemberRpcService &members,
 using PointPostingSettled = std::function<void(const std::optional<services::TPeerOutcome> &outcome)>;
 
 //! A member point movement to the member centre: two more attempts 3000 ms apart while its
-//! outcome is unknown, under the same bill number; a refusal or a proof ends it at once.
+//! outcome is unknown or its request never left the till, under the same bill number; the
+//! centre's refusal or a proof ends it at once.
 class TRemoteVipPointService
 {
 public:
@@ -73,8 +77,8 @@ public:
 
 //! One send of a partner deduction (money above 0.001) or its refund, as the one outcome: done
 //! when the programme answered success, refused for its own refusal and for a request that never
-//! left the till, unknown for anything else (a reply lost or unreadable, a client that could not
-//! be made).
+//! left the till (`NotSent`), unknown for anything else (a reply lost or unreadable, a client that
+//! could not be made, a transport's refusal, which is no word of the programme).
 services::TPeerOutcome PartnerPointOutcome(IGiftRpcService &partner,
                                            const std::string &bookCode,
                                            const model::TVqdPointRequest &request);

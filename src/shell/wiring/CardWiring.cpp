@@ -4,6 +4,7 @@
 #include "shell/wiring/DepositChannelWiring.h"
 #include "shell/wiring/CouponWiring.h"
 #include "shell/wiring/CardDetailWiring.h"
+#include "shell/wiring/CardDebitWiring.h"
 #include "shell/wiring/PrizeScreensWiring.h"
 #include "shell/wiring/PointScreensWiring.h"
 #include "shell/wiring/TimesCardWiring.h"
@@ -15,6 +16,8 @@
 #include "cards/membership/PurchaseRefundModel.h"
 #include "cards/timescard/TimesCardPurchaseModel.h"
 #include "config/PosConfig.h"
+#include "core/Format.h"
+#include "core/prompt/IPrompt.h"
 #include "devices/cards/readers/CardKeys.h"
 #include "devices/cards/readers/CardLibraries.h"
 #include "devices/cards/service/CardKeyMaterial.h"
@@ -29,6 +32,7 @@
 #include "params/rights/RightsChecks.h"
 #include "params/session/SessionState.h"
 #include "model/runtime/CloneOf.h"
+#include "reports/cards/CardReceipts.h"
 #include "sale/views/ItemPickerViews.h"
 #include "services/cardusers.h"
 #include "services/rpc/MemberRpcService.h"
@@ -104,6 +108,17 @@ void RegisterCardOperationsRecovery(TShellStartupSteps &steps, TAppContext &cont
         if (!prompt)
             throw std::runtime_error("收银台尚未就绪");
         SendTillDepositMarketTickets(deposit, *prompt, context.BackgroundJobs(), context.TerminalMachineId);
+    };
+    // a renewal or replacement completed by its read-back gets its voucher or receipt as its screen
+    // would give it (the voucher asked first, under the renewal's number)
+    cardOps.PrintRenewal = [&steps](const model::TRelatCard &renewal) {
+        core::IPrompt *prompt = steps.Prompt;
+        if (prompt
+            && prompt->confirm(core::Format("续卡单[%s]已核实登记完成，是否需要打印续卡凭证！", renewal.RelatCardFid)))
+            reports::PrintRelatCardVoucher(&renewal);
+    };
+    cardOps.PrintReplacement = [](const model::TReplaceCard &replacement) {
+        TillCardReceipts().PrintReplaceCardReceipt(&replacement);
     };
     params::RegisterCardOpResolvers(cardOps);
     // an issue a stopped till left: an IC card's waits for the card's next read; one the centre

@@ -289,9 +289,16 @@ void RegisterPlatformCouponsRoad()
     parts.Remote = [] { return TillPlatformCoupons(); };
     parts.BookCode = [] { return params::Session().BookCode(); };
     parts.BranchNum = [] { return params::Session().BranchNum(); };
+    // the order as stored: one that holds the coupon redeemed, or that was settled with it on
     parts.SoldWith = [](const std::string &orderNo, const std::string &code) {
         const std::unique_ptr<model::TPosOrder> order = localdb::GetPOSOrderService(false)->Read(orderNo);
-        return order && calc::coupons::OrderHoldsRedeemedCoupon(*order, code);
+        return order
+               && (calc::coupons::OrderHoldsRedeemedCoupon(*order, code)
+                   || calc::coupons::OrderSettledWithCoupon(*order, code));
+    };
+    parts.Settled = [](const std::string &orderNo) {
+        const std::unique_ptr<model::TPosOrder> order = localdb::GetPOSOrderService(false)->Read(orderNo);
+        return order && calc::coupons::OrderStoredSettled(*order);
     };
     params::RegisterMoneyRoad(params::moneyroad::kPlatformCoupons, calc::coupons::PlatformCouponsRoad(parts));
 }

@@ -29,6 +29,7 @@
 #include "services/rpc/PlatformCouponRpc.h"
 #include "services/rpc/RpcRows.h"
 #include "services/shifts.h"
+#include "shell/MainTimers.h"
 #include "shell/wiring/CardDebitWiring.h"
 #include "calc/CalcSession.h"
 #include "calc/promotions/RemotePorts.h"
@@ -99,8 +100,9 @@ bool TTillCheckout::ShowFindPosHistory(std::unique_ptr<model::TPosOrder> &order,
     parts.OpenRepair = [this] { ShowShiftTableOrderRepair(); };
     parts.Now = [] { return core::Now(); };
     static const core::SystemClock clock;
-    calc::coupons::PlatformRedemptionContext redemption{*coupons, m_parts.Prompt, clock, params::Session().BookCode(),
-                                                        params::Session().BranchNum(), true, {}};
+    calc::coupons::PlatformRedemptionContext redemption{
+        *coupons, m_parts.Prompt, clock, params::Session().BookCode(), params::Session().BranchNum(),
+        calc::coupons::ShowsOrderRedemptionProgress(ItemBroadcastApplying()), {}};
     redemption.Trace = couponTrace.get();
     checkout::OrderCouponRedemption redeem(redemption);
     parts.SettlePaid = [this, orders, &redeem](const model::TPosOrder *shown, bool writeOff) {

@@ -510,6 +510,10 @@ void Build(TMainWindowParts &p, TShellStartupSteps &steps, TAppContext &context)
     start.FetchMissingSoundFiles = [&steps] {
         steps.Downloader().FetchMissingResourceFiles(downloads::VoiceStepFiles());
     };
+    // A prompt still missing when it is played (the refund reminder, which the window show
+    // leaves out) is fetched from the resource host then.
+    steps.Voice().Player().SetFetchMissing(
+        [&steps](const std::string &name) { return steps.Downloader().FetchMissingResourceFiles({name}) == 1; });
     start.BranchFaceLock = [&session] {
         params::TCachedLists *lists = session.CachedLists();
         const auto branch = lists ? lists->GetCurrentBranch() : nullptr;

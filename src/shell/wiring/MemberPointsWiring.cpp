@@ -66,8 +66,9 @@ void RegisterMemberPointServices(checkout::AfterCommitServices &services, core::
 {
     // a sale's points whose posting was not proven: sent again under their bill number at the login
     params::RegisterSalePointsRecovery([] { return services::rpc::CoMemberRpcService::Create(); });
-    // a partner deduction whose outcome was not learnt: named at every login for a person
-    params::RegisterPartnerPointsRecovery();
+    // a partner deduction whose outcome was not learnt, or that the programme refused: named at
+    // every login for a person; one that never left the till: sent at the login
+    params::RegisterPartnerPointsRecovery([] { return services::rpc::CoGiftRpcService::Create(); });
     services.Register(
         checkout::service::PostOrderPointPayments,
         [&pool](checkout::AfterCommitCall &call) {

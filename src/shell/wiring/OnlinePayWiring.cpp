@@ -3,6 +3,7 @@
 #include "checkout/api/CheckoutEntry.h"
 #include "checkout/online/OnlinePaymentWorker.h"
 #include "core/Logging.h"
+#include "model/runtime/CloneOf.h"
 #include "params/payment/PseudoOrders.h"
 #include "params/payment/WechatShoppingReceipt.h"
 
@@ -10,6 +11,13 @@
 #include <utility>
 
 namespace shell {
+
+namespace {
+
+//! The shift's cash not paid because the code the customer scans could not be made.
+constexpr const char *kNoScanCodeText = "在线支付生成支付码失败";
+
+} // namespace
 
 OnlinePayServicesMaker TillOnlinePayServicesMaker(services::allpay::TRefundNumbers &refundNumbers)
 {
@@ -71,6 +79,17 @@ services::TPeerOutcome TTillOnlinePayQuery::CheckOnlinePayResult(const std::stri
     try {
         params::OnlinePayQueries queries(m_services());
         return queries.CheckOnlinePayResult(payNo);
+    } catch (const std::exception &error) {
+        return params::OnlineQueryFailure(error);
+    }
+}
+
+services::TPeerOutcome TTillOnlinePayQuery::ReadBackPaymentMadeIn(const std::string &payNo,
+                                                                  const std::optional<std::string> &mode)
+{
+    try {
+        params::OnlinePayQueries queries(m_services());
+        return queries.ReadBackPaymentMadeIn(payNo, mode, std::string());
     } catch (const std::exception &error) {
         return params::OnlineQueryFailure(error);
     }
@@ -164,6 +183,22 @@ bool TTillShiftIncomePayment::Start(const model::TPosOrder &order,
                                     std::function<void(reports::TOnlinePayResult)> done,
                                     std::string &error)
 {
+    // where the customer scans, the code the payment waits for is made and shown first (the
+    // cashier is told why when it cannot be)
+    try {
+        const params::TOnlinePayServices services = m_services();
+        if (params::OnlinePayQueries(services).CustomerScans()) {
+            checkout::ICheckoutEntry *entry = m_entry ? m_entry() : nullptr;
+            std::unique_ptr<model::TPosOrder> shown = model::CloneOf(order);
+            if (entry == nullptr || !entry->CreateCustomerScanCode(*shown, payType)) {
+                error = kNoScanCodeText;
+                return false;
+            }
+        }
+    } catch (const std::exception &e) {
+        error = e.what();
+        return false;
+    }
     return StartPseudoOrderPayment(m_worker, m_services, m_dispatcher, m_initialised, order, payType,
                                    [done = std::move(done)](checkout::TOnlinePayResult result) {
             reports::TOnlinePayResult answer;

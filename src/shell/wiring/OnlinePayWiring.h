@@ -51,6 +51,8 @@ public:
                                                    const std::string &operatorName) override;
     bool QueryOnlinePayOrder(const model::TPosOrder &order, const std::string &layawayNo) override;
     services::TPeerOutcome CheckOnlinePayResult(const std::string &payNo) override;
+    services::TPeerOutcome ReadBackPaymentMadeIn(const std::string &payNo,
+                                                 const std::optional<std::string> &mode) override;
     std::string PaymentMode() override;
 
 private:

@@ -28,6 +28,7 @@
 #include "params/retail/ParamGetters.h"
 #include "services/allpay/AllpayRpcService.h"
 #include "shell/ConstValue.h"
+#include "shell/MainTimers.h"
 #include "checkout/views/AfterPayWindows.h"
 #include "checkout/views/TFrmCashPayment.h"
 #include "checkout/views/TFrmTouchPayment.h"
@@ -284,8 +285,9 @@ bool TTillCheckout::ShowCouponItemInput()
     const checkout::SettlementParts commitParts = CommitPartsOver(*orders);
     auto provider = services::rpc::HostCallerProvider();
     auto platforms = services::rpc::CoPlatformCoupons::Create(*provider);
-    calc::coupons::PlatformRedemptionContext redemption{*platforms, m_parts.Prompt, clock, session.BookCode(),
-                                                        session.BranchNum(), true, {}};
+    calc::coupons::PlatformRedemptionContext redemption{
+        *platforms, m_parts.Prompt, clock, session.BookCode(), session.BranchNum(),
+        calc::coupons::ShowsOrderRedemptionProgress(ItemBroadcastApplying()), {}};
     const std::unique_ptr<params::PendingDocumentStore> couponTrace = TillCouponTrace();
     redemption.Trace = couponTrace.get();
     sale::TTouchThirdCouponChooser chooser(m_parts.Parent);
@@ -348,8 +350,10 @@ bool TTillCheckout::ShowOtherInOut()
         return localdb::GetPOSOrderService(false)->GenerateBizdayKey("OTHER_INOUT", "OTHER_INOUT_BILL_NO", book,
                                                                      branch, bizday);
     };
+    // a payment taken up after a restart may have been a code the customer can still pay, and the
+    // document keeps no mode: its "not paid" is believed only once that code is closed
     env.CheckOnlinePayResult = [this](const std::string &payNo) {
-        return params::OnlinePayQueries(OnlinePayServices()).CheckOnlinePayResult(payNo);
+        return params::OnlinePayQueries(OnlinePayServices()).ReadBackPaymentMadeIn(payNo, std::nullopt, std::string());
     };
     env.PseudoTill = [] { return params::TillPseudoOrderContext(); };
     env.InputSpecialNumber = [this](double &amount) {
@@ -587,7 +591,8 @@ checkout::RecoveryParts TTillCheckout::RecoveryPartsOver(services::IPOSOrderServ
         held->Callers = services::rpc::HostCallerProvider();
         held->Remote = services::rpc::CoPlatformCoupons::Create(*held->Callers);
         held->Context = std::make_unique<calc::coupons::PlatformRedemptionContext>(calc::coupons::PlatformRedemptionContext{
-            *held->Remote, m_parts.Prompt, clock, params::Session().BookCode(), params::Session().BranchNum(), true, {}});
+            *held->Remote, m_parts.Prompt, clock, params::Session().BookCode(), params::Session().BranchNum(),
+            calc::coupons::ShowsOrderRedemptionProgress(ItemBroadcastApplying()), {}});
         held->Trace = TillCouponTrace();
         held->Context->Trace = held->Trace.get();
         held->Redeem = std::make_unique<checkout::OrderCouponRedemption>(*held->Context);

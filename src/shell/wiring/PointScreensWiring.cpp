@@ -475,8 +475,14 @@ bool ShowTillPreConsumePointForm(const TPointScreensTill &till, const params::TC
 
 void RegisterPointToDepositRecovery()
 {
-    // an IC card's point movement whose outcome was not learnt: named at every login for a person
-    params::RegisterMoneyResolver(cards::kPointToDepositPointsJournal, cards::ResolvePointToDepositPoints);
+    // an IC card's point movement: one that never left the till is sent under its number; one
+    // whose outcome was not learnt, or that the centre refused, is named at every login for a person
+    params::RegisterMoneyResolver(
+        cards::kPointToDepositPointsJournal, [](params::TMoneyEntry &entry, const params::TMoneyJournal &journal) {
+            return cards::ResolvePointToDepositPoints(entry, journal, [](const model::TClientPoint &point) {
+                (void)params::RemoteSaveClientPoint(point);
+            });
+        });
     params::RegisterMoneyResolver(
         cards::kPointToDepositJournal, [](params::TMoneyEntry &entry, const params::TMoneyJournal &journal) {
             std::function<void(const model::TCardDeposit &)> saveLocally;

@@ -75,6 +75,10 @@ cards::PrizeExchangePorts PrizeExchangePortsOfTill(const TPrizeScreensTill &till
     ports.ReadBackRefund = params::ReadBackTillRefund;
     // and an exchange's payment by the till's pay number
     ports.ReadBackPayment = params::ReadBackTillPayment;
+    // by the mode it was paid in: a code the customer may still pay is closed before "not paid"
+    ports.ReadBackPaymentMadeIn = [](const std::string &payNo, const std::optional<std::string> &mode) {
+        return params::ReadBackTillPaymentMadeIn(payNo, mode, std::string());
+    };
 
     cards::PrizeExchangeTill &t = ports.Till;
     t.BookCode = session.BookCode();

@@ -27,6 +27,12 @@ bool QzqzTenderUnpaid(const model::TPayment &p)
     return p.PaymentCustNum == -2 && p.PaymentMoney > 0.0001 && p.PaymentTransactionNo.empty();
 }
 
+//! A chain-card payment of the sale the chain booked.
+bool QzqzTenderPaid(const model::TPayment &p)
+{
+    return p.PaymentCustNum == -2 && p.PaymentMoney > 0.0001 && !p.PaymentTransactionNo.empty();
+}
+
 //! The parts the till leaves empty, filled with its own.
 QzqzCardWiringParts QzqzPartsOrTills(QzqzCardWiringParts parts)
 {
@@ -106,6 +112,11 @@ void RegisterQzqzCardServices(checkout::AfterCommitServices &services, QzqzCardW
             for (int i = 0; i < tenders.Count(); ++i)
                 if (QzqzTenderUnpaid(*tenders[i]))
                     return checkout::SlotResult{checkout::SlotOutcome::Failed, "Zinnow卡 支付结果未知"};
+            // the receipt's card balance is the chain card's after this payment, however the
+            // chain's answer came (its reply, or its pay log read back after a lost one)
+            for (int i = 0; i < tenders.Count(); ++i)
+                if (QzqzTenderPaid(*tenders[i]))
+                    call.Saved.CardBanlance = tenders[i]->PaymentCardBalance;
             return checkout::SlotResult{};
         },
         true);

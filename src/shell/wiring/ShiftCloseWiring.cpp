@@ -232,10 +232,15 @@ void WireShiftClose(TShellStartupSteps &steps, TAppContext &context, TConstValue
     sequence.ClearRunningMark = [&context] { context.ClearRunning(); };
     reports::SetShiftCloseRunner(&sequence);
     // the shift's cash paid online, read back under its number at the login and at the close
-    reports::RegisterShiftIncomeRecovery(
-        {[query = std::make_shared<TTillOnlinePayQuery>(TillOnlinePayServicesMaker(context.RefundNumbers()))](
-             const std::string &payNo) { return query->CheckOnlinePayResult(payNo); },
-         reports::LocalShiftClosed});
+    // by the mode each was paid in: a code the customer may still pay is closed before "not paid"
+    const auto query = std::make_shared<TTillOnlinePayQuery>(TillOnlinePayServicesMaker(context.RefundNumbers()));
+    reports::TShiftIncomeRecovery recovery;
+    recovery.ReadBack = [query](const std::string &payNo) { return query->CheckOnlinePayResult(payNo); };
+    recovery.ReadBackMadeIn = [query](const std::string &payNo, const std::optional<std::string> &mode) {
+        return query->ReadBackPaymentMadeIn(payNo, mode);
+    };
+    recovery.ShiftClosed = reports::LocalShiftClosed;
+    reports::RegisterShiftIncomeRecovery(std::move(recovery));
     RegisterShiftCloser(std::make_shared<TAutoShiftCloser>(sequence, steps));
 }
 

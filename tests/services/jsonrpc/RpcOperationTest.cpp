@@ -368,6 +368,8 @@ TEST_F(RpcOperationTest, EveryFailureButAProvenRefusalIsAnUnknownOutcome)
             EXPECT_EQ(TPeerOutcome::OfFailure(e).Kind, c.outcome);
             EXPECT_FALSE(ProvenNotSent(e)) << "the request reached the peer";
             EXPECT_FALSE(TPeerOutcome::OfFailure(e).NeverSent());
+            // only the peer's error object is its own word; a status line is the transport's
+            EXPECT_EQ(RefusedByThePeer(e), std::string(c.name) == "the peer's error object");
         }
     }
     // a plain exception, whatever its words, is no proof of a refusal
@@ -409,6 +411,7 @@ TEST_F(RpcOperationTest, OnlyANeverMadeConnectionProvesThatNothingWasSent)
             const TPeerOutcome outcome = TPeerOutcome::OfFailure(e);
             EXPECT_EQ(outcome.Kind, c.outcome);
             EXPECT_EQ(outcome.NeverSent(), c.neverSent);
+            EXPECT_FALSE(RefusedByThePeer(e)) << "no word of the peer";
             EXPECT_THAT(CashierFailureText(e), ::testing::Not(HasSubstr("Socket Error")));
         }
     }

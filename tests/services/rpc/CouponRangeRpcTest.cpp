@@ -5,6 +5,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+#include <vector>
+
 namespace services::rpc {
 namespace {
 
@@ -54,6 +58,32 @@ TEST_F(CouponRangeRpcTest, TheCouponsInTheRangeOrOfANumberComeBackAndAFailureRai
     server.PlanFault("BizJsonRPC.findEffectTicketByCode", {fakecenter::TenantFault::Kind::ErrorWithCode, 500, "boom"});
     EXPECT_THROW(issuers->FindEffectTicketByCode(testing::kBook, "C200", "C209"), std::exception);
     EXPECT_THAT(LogText(), HasSubstr("FindEffectTicketByCode RPC ERROR："));
+}
+
+// Each read of one coupon names what it asks for in the log before it asks, also when the call
+// then fails.
+TEST_F(CouponRangeRpcTest, EachReadOfOneCouponLogsItsNumberFirst)
+{
+    struct Case
+    {
+        const char *name;
+        const char *method;
+        std::function<void()> read;
+        std::string line;
+    };
+    const std::vector<Case> cases = {
+        {"by code", "BizJsonRPC.readTicketSendByCode",
+         [this] { issuers->ReadTicketSendByCode(testing::kBook, "C77"); }, "readTicketSendByCode[C77]"},
+        {"by barcode", "BizJsonRPC.readTicketSendDetailByBarcode",
+         [this] { issuers->ReadTicketSendDetailByBarcode(testing::kBook, "B88"); },
+         "readTicketSendDetailByBarcode[B88]"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        server.PlanFault(c.method, {fakecenter::TenantFault::Kind::Http502});
+        EXPECT_THROW(c.read(), std::exception);
+        EXPECT_THAT(LogText(), HasSubstr(c.line));
+    }
 }
 
 } // namespace

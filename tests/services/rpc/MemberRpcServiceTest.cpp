@@ -91,7 +91,20 @@ TEST_F(MemberRpcServiceTest, SettingsAndPointMovements)
     point.OriginalRefBillNo = "001";
     point.CheckBillNo = true;
     point.ConsumeOrderNo = "001";
+    // the member's points at the centre, on the member, on its card and in the card's balance
+    tenant.SetDataSet("members",
+                      nlohmann::json::array({{{"customerId", 41},
+                                              {"point", 860},
+                                              {"cardUser", {{"cardUserNum", 7}, {"cardBalance", {{"cardBalancePoint", 860}}}}}}}));
+    tenant.SetDataSet("cardPointBalances", {{"7", 860}});
+    const auto points = [&tenant] {
+        const nlohmann::json member = tenant.DataSet("members").at(0);
+        return std::vector<double>{member.at("point").get<double>(),
+                                   member.at("cardUser").at("cardBalance").at("cardBalancePoint").get<double>(),
+                                   tenant.DataSet("cardPointBalances").at("7").get<double>()};
+    };
     service->AddPoint("4020", point, true);
+    EXPECT_EQ(points(), (std::vector<double>{872, 872, 872})) << "earned points raise the member's";
     EXPECT_EQ(LastParams("CustomerRPC.addPoint"),
               R"([{"javaClass":"com.tarvik.module.cpp.export.dto.CustomerPointDTO","customerId":"41","branchNum":5,)"
               R"("branchName":"五号店","operator":"张三","operateType":"POINT_POS","refBillNo":"R001","memo":"",)"
@@ -100,7 +113,9 @@ TEST_F(MemberRpcServiceTest, SettingsAndPointMovements)
     EXPECT_THROW(service->AddPoint("4020", point, true), services::rpc::EPointBillBooked);
     point.Memo = "积分消费";
     point.RefBillNo = "R001C";
+    EXPECT_EQ(points(), (std::vector<double>{872, 872, 872})) << "a movement refused is not booked";
     service->AddPoint("4020", point, false);
+    EXPECT_EQ(points(), (std::vector<double>{860, 860, 860})) << "spent points lower them";
     EXPECT_THAT(LastParams("CustomerRPC.addPoint"), HasSubstr(R"("memo":"积分消费","type":"USE","pointValue":12)"));
     EXPECT_THAT(LastParams("CustomerRPC.addPoint"), ::testing::Not(HasSubstr("consumeOrderNo")));
 

@@ -10,8 +10,10 @@
 // "txdResult" entries. The customer holding a QR code the till showed acts as the tenant's data set
 // "qrCustomer" says ({"pays": ...}): "atTheWait" (the default) pays as the till's wait asks; "afterTheWait"
 // scans it, the wait ends without an answer, and the customer pays before the service's next word on
-// that number (a read-back, a reversal, another wait); "never" leaves it unpaid; "declines" cancels it
-// on the phone. A code closed by its reversal (or the older service's cancel) is never paid.
+// that number (a read-back, a reversal, another wait); "afterTheReadBack" scans it, the wait ends
+// without an answer, the service's first read-back of the number finds it unpaid and the customer
+// pays right after that answer (a till that believed that "not paid" never learns of the money);
+// "never" leaves it unpaid; "declines" cancels it on the phone. A code closed by its reversal (or the older service's cancel) is never paid.
 // Replies are signed as the service signs them: the lower-case MD5 of
 // "orderNo=<no>&key=<secret>", or the level form for a level-sign pay request.
 #include "fakecenter/tenant/RouteTable.h"
@@ -458,13 +460,15 @@ json PrePayByQrcode(Context &c)
 }
 
 //! How the customer acts on a shown QR code (the data set "qrCustomer").
-enum class QrCustomer { AtTheWait, AfterTheWait, Never, Declines };
+enum class QrCustomer { AtTheWait, AfterTheWait, AfterTheReadBack, Never, Declines };
 
 QrCustomer QrCustomerOf(const Context &c)
 {
     const std::string pays = Text(At(c.Tenant.DataSet("qrCustomer"), "pays"));
     if (pays == "afterTheWait")
         return QrCustomer::AfterTheWait;
+    if (pays == "afterTheReadBack")
+        return QrCustomer::AfterTheReadBack;
     if (pays == "never")
         return QrCustomer::Never;
     if (pays == "declines")
@@ -490,6 +494,22 @@ void CustomerFinishesPaying(Context &c, const std::string &payNo)
         [&](std::vector<PeerLedgerEntry> &entries) { CustomerFinishesPaying(entries, payNo); });
 }
 
+constexpr const char *kPaysLateMark = "customerPaysLate";
+
+//! A customer who pays late pays right after the service's first read-back of the number answered
+//! it unpaid: called once that answer is made. A closed code is never paid.
+void CustomerPaysAfterTheAnswer(Context &c, const std::string &payNo)
+{
+    c.Tenant.Ledger(kLedger).Update([&](std::vector<PeerLedgerEntry> &entries) {
+        PeerLedgerEntry *held = FindIn(entries, "payment", payNo);
+        if (!held || !held->Request.is_object() || !held->Request.value(kPaysLateMark, false))
+            return;
+        held->Request.erase(kPaysLateMark);
+        if (held->State == "prepay" && !FindIn(entries, "reversal", payNo))
+            held->State = "paid";
+    });
+}
+
 //! What the customer did with the code of the number while the till waited.
 enum class QrWaitEnd { Paid, StillPaying, Declined, NoSuchCode };
 
@@ -509,6 +529,8 @@ QrWaitEnd WaitForTheCustomer(Context &c, const std::string &payNo, std::optional
                 held->State = "paid";
             else if (customer == QrCustomer::AfterTheWait && held->Request.is_object())
                 held->Request[kScannedMark] = true;
+            else if (customer == QrCustomer::AfterTheReadBack && held->Request.is_object())
+                held->Request[kPaysLateMark] = true;
         }
         payment = *held;
         if (held->State == "paid")
@@ -657,7 +679,9 @@ json QueryOrder(Context &c)
     facts.RefundResult = facts.RefundFen <= 0                    ? "未退款"
                          : facts.RefundFen >= view->Payment.Fen ? "全部退款"
                                                                  : "部分退款";
-    return SingleSigned(c, PayLog(facts), merchant);
+    json answer = SingleSigned(c, PayLog(facts), merchant);
+    CustomerPaysAfterTheAnswer(c, Text(At(request, "orderNo")));
+    return answer;
 }
 
 json Appeal(Context &c)
@@ -667,8 +691,11 @@ json Appeal(Context &c)
     const std::string payNo = Text(At(request, "orderNo"));
     CustomerFinishesPaying(c, payNo);
     const auto view = ViewOf(c, payNo, {});
-    if (view)
-        return SingleSigned(c, PayLog(FactsOfPayment(c, view->Payment, merchant)), merchant);
+    if (view) {
+        json answer = SingleSigned(c, PayLog(FactsOfPayment(c, view->Payment, merchant)), merchant);
+        CustomerPaysAfterTheAnswer(c, payNo);
+        return answer;
+    }
     LogFacts facts;
     facts.OrderNo = payNo;
     facts.AppId = merchant.AppId;
@@ -815,6 +842,7 @@ void AddLegacyRoutes(std::map<std::string, Route> &r)
         const auto payment = c.Tenant.Ledger(kLedger).Find("payment", Text(ParamAt(c, 2)));
         if (payment && payment->State == "paid")
             return json{{"result", true}, {"id", 1}};
+        CustomerPaysAfterTheAnswer(c, Text(ParamAt(c, 2)));
         return json{{"id", 1}};
     };
     // The message queue's card records: kept as data sets of the tenant, once per number (a

@@ -536,6 +536,34 @@ json FindCard(const TenantState &tenant, const std::function<bool(const json &ca
     return nullptr;
 }
 
+//! Moves a member's points by `points` (a negative number takes them): the member's "point", and
+//! the points of its card `cardNum` (0: of each of its cards) in the card records and in the data
+//! set "cardPointBalances" ({"<card user number>": points}) the card's read answers from.
+void MovePoints(TenantState &tenant, json &member, long long cardNum, double points)
+{
+    member["point"] = Number(At(member, "point")) + points;
+    json balances = tenant.DataSet("cardPointBalances");
+    bool balanceMoved = false;
+    const auto move = [&](json &card) {
+        if (!card.is_object() || (cardNum != 0 && Integer(At(card, "cardUserNum")) != cardNum))
+            return;
+        if (card["cardBalance"].is_object())
+            card["cardBalance"]["cardBalancePoint"] = Number(At(card["cardBalance"], "cardBalancePoint")) + points;
+        const std::string num = std::to_string(Integer(At(card, "cardUserNum")));
+        if (balances.is_object() && balances.contains(num) && !balanceMoved) {
+            balances[num] = Number(balances[num]) + points;
+            balanceMoved = true;
+        }
+    };
+    if (member["cardUser"].is_object())
+        move(member["cardUser"]);
+    if (member["cardUsers"].is_object() && member["cardUsers"]["list"].is_array())
+        for (json &card : member["cardUsers"]["list"])
+            move(card);
+    if (balanceMoved)
+        tenant.SetDataSet("cardPointBalances", balances);
+}
+
 void AddMemberRoutes(std::map<std::string, Route> &r)
 {
     for (const char *method :
@@ -626,6 +654,17 @@ void AddMemberRoutes(std::map<std::string, Route> &r)
         });
         if (!booked)
             throw RouteError{8, "积分单据号重复"};
+        // the member's points follow what was booked: earned points raise them, spent ones lower
+        // them
+        json members = c.Tenant.DataSet("members");
+        const std::string customerId = Text(At(sent, "customerId"));
+        for (json &member : members)
+            if (members.is_array() && !customerId.empty() && Text(At(member, "customerId")) == customerId) {
+                const double points = static_cast<double>(Integer(At(sent, "pointValue")));
+                MovePoints(c.Tenant, member, 0, entry.Kind == "spent" ? -points : points);
+                c.Tenant.SetDataSet("members", members);
+                break;
+            }
         return Envelope(nullptr);
     };
     // A coin-wallet movement is kept as "coinWalletDetails" (the sent object with its new
@@ -1564,16 +1603,8 @@ void SpendPoints(TenantState &tenant, const json &records)
                                     });
             if (!ours)
                 continue;
-            member["point"] = Number(At(member, "point")) - points;
-            const auto spend = [&](json &card) {
-                if (card.is_object() && Integer(At(card, "cardUserNum")) == cardNum && card["cardBalance"].is_object())
-                    card["cardBalance"]["cardBalancePoint"] = Number(At(card["cardBalance"], "cardBalancePoint")) - points;
-            };
-            if (member["cardUser"].is_object())
-                spend(member["cardUser"]);
-            if (member["cardUsers"].is_object() && member["cardUsers"]["list"].is_array())
-                for (json &card : member["cardUsers"]["list"])
-                    spend(card);
+            // a card number 0 (none given) is no card of the member's
+            MovePoints(tenant, member, cardNum == 0 ? -1 : cardNum, -points);
             changed = true;
             break;
         }
@@ -2550,6 +2581,24 @@ const std::map<std::string, Route> &Routes()
                 const std::size_t count = list.size();
                 return Envelope({{"list", std::move(list)}, {"totalCount", count}});
             };
+        // The client search of the client chooser and of a scanned client barcode: the text (the
+        // third parameter) begins a client's code, shorthand, phone or barcode, or is part of its
+        // name; no text lists them all.
+        r["BizJsonRPC.findPosClientsByVar"] = [](Context &c) {
+            const std::string text = Upper(Trim(Text(Param(c.Request, 2))));
+            const auto begins = [&text](const json &client, const char *key) {
+                return Upper(Text(At(client, key))).rfind(text, 0) == 0;
+            };
+            json list = json::array();
+            for (const json &client : AsArray(c.Tenant.DataSet("posClients")))
+                if (text.empty() || begins(client, "clientCode") || begins(client, "clientPinyin")
+                    || begins(client, "clientPhone") || begins(client, "clientMobile")
+                    || begins(client, "clientBarcode")
+                    || Text(At(client, "clientName")).find(Trim(Text(Param(c.Request, 2)))) != std::string::npos)
+                    list.push_back(client);
+            const std::size_t count = list.size();
+            return Envelope({{"list", std::move(list)}, {"totalCount", count}});
+        };
         // The stock of the listed items only (the third parameter, item numbers joined by ",").
         r["PosSynchJsonRPC.findValidItemInventoriesV2"] = [](Context &c) {
             std::set<long long> asked;
@@ -2653,6 +2702,8 @@ JsonRpcEndpoint::Reply Faulted(const TenantFault &fault, JsonRpcEndpoint::Reply 
         return JsonRpcEndpoint::HttpError(500);
     case Kind::Http502:
         return JsonRpcEndpoint::HttpError(502);
+    case Kind::Http403:
+        return JsonRpcEndpoint::HttpError(403);
     case Kind::Gzip:
         normal.GzipEncoding = "gzip";
         return normal;
@@ -2678,7 +2729,7 @@ bool Refused(TenantFault::Kind kind)
     using Kind = TenantFault::Kind;
     return kind == Kind::ErrorWithCode || kind == Kind::ErrorCodeZero
            || kind == Kind::ErrorWithoutCode || kind == Kind::Html || kind == Kind::EmptyBody
-           || kind == Kind::Http500 || kind == Kind::Http502 || kind == Kind::ResultCode;
+           || kind == Kind::Http500 || kind == Kind::Http502 || kind == Kind::ResultCode || kind == Kind::Http403;
 }
 
 } // namespace
@@ -2695,7 +2746,7 @@ std::optional<TenantFault::Kind> TenantFaultKindByName(const std::string &name)
         {"delay", Kind::Delay},          {"shortpage", Kind::ShortPage},
         {"storeddrop", Kind::DropBeforeReply},
         {"resultcode", Kind::ResultCode}, {"badsign", Kind::BadSign},
-        {"nosign", Kind::NoSign},
+        {"nosign", Kind::NoSign},        {"http403", Kind::Http403},
     };
     const auto it = kinds.find(name);
     if (it == kinds.end())
@@ -3547,6 +3598,24 @@ void TenantServer::AddControlRoutes(FakeCenter &center)
                         At(body, "afterEffect").is_boolean() && body["afterEffect"].get<bool>();
                     PlanFault(Text(body["method"]), fault);
                     answer(res, {{"planned", true}});
+                });
+    // The fault plan emptied: every method answers normally again (a demo walk that planned a
+    // fault it never met need not restart the centre).
+    center.Post("/fakecenter/control/fault/clear",
+                [this, answer](const httplib::Request &, httplib::Response &res) {
+                    ClearFaults();
+                    answer(res, {{"cleared", true}});
+                });
+    // How the customer holding a QR code the till shows acts from now on ({"pays": "atTheWait",
+    // "afterTheWait", "afterTheReadBack", "never" or "declines"}; the tenant's data set "qrCustomer").
+    center.Post("/fakecenter/control/customer",
+                [this, answer](const httplib::Request &req, httplib::Response &res) {
+                    const json body = json::parse(req.body, nullptr, false);
+                    if (!body.is_object() || Text(At(body, "pays")).empty())
+                        return answer(res, {{"error", "pays wanted"}}, 400);
+                    Tenant(Text(At(body, "tenant")).empty() ? m_firstTenant : Text(body["tenant"]))
+                        .SetDataSet("qrCustomer", {{"pays", Text(body["pays"])}});
+                    answer(res, {{"set", true}});
                 });
     center.Post("/fakecenter/control/clock",
                 [this, answer](const httplib::Request &req, httplib::Response &res) {

@@ -79,6 +79,9 @@ struct TenantFault
         BadSign,
         //! The call carried out; the peer's reply carries no "sign".
         NoSign,
+        //! A gateway's 403 in place of the answer: a status line that is no word of the peer (the
+        //! call carried out only with AfterEffect).
+        Http403,
     };
     Kind What = Kind::ErrorWithCode;
     int Code = 3;
@@ -92,7 +95,7 @@ struct TenantFault
 };
 
 //! "error", "code0", "nocode", "html", "empty", "cut", "drop", "http500", "http502", "gzip",
-//! "delay", "shortpage", "storeddrop", "resultcode", "badsign", "nosign".
+//! "delay", "shortpage", "storeddrop", "resultcode", "badsign", "nosign", "http403".
 std::optional<TenantFault::Kind> TenantFaultKindByName(const std::string &name);
 
 struct TenantJournalEntry

@@ -56,7 +56,7 @@ const std::vector<TFormRow> &PointRows()
         {kPointAll, Int("consumePointCardType", "ConsumePointCardType")},
         {kPointAll, Trimmed("consumePointRefBillNo", "ConsumePointRefBillNo")},
         {kPointAll, Int("consumePointItemNum", "ConsumePointItemNum")},
-        {kPointAll, Int64("consumePointItemGradeNum", "ConsumePointItemGradeNum")},
+        {kPointAll, Int("consumePointItemGradeNum", "ConsumePointItemGradeNum")},
         {kPointAll, Int("consumePointStorehouseNum", "ConsumePointStorehouseNum")},
         {kPointAll, Number("consumePointAmount", "ConsumePointAmount")},
         {kPointAll, Text("consumePointItemName", "ConsumePointItemName")},
