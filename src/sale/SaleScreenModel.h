@@ -994,6 +994,14 @@ private:
     //! The categories chosen with the tiles of a list off the screen thread, for the next load.
     struct TChosenCategories;
     std::shared_ptr<TChosenCategories> m_chosenCategories;
+    //! What the item grid's cells were last laid from with no category of their own: another
+    //! number of columns lays the same cells (a catalogue's are not walked again for it).
+    struct TItemCellsOrigin;
+    std::shared_ptr<const TItemCellsOrigin> m_itemCellsOrigin;
+    std::shared_ptr<const TItemCellsOrigin> ItemCellsOrigin() const;
+    //! The item grid's cells laid out for the grid's size when FillItemTiles(nullptr, false)
+    //! would lay the same ones; false (nothing done) otherwise.
+    bool RelayItemCells();
     //! The list and the inputs TileItems were built from (none: to be built).
     std::weak_ptr<const model::TPosItemArray> m_tileItemsOf;
     std::shared_ptr<const TTileListInputs> m_tileItemsInputs;

@@ -28,6 +28,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <optional>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -974,6 +975,53 @@ void TSaleScreenModel::FillCategoryGrid()
     Notify();
 }
 
+struct TSaleScreenModel::TItemCellsOrigin
+{
+    //! The tiles and the cells laid from them (their storage: a list or grid made anew is
+    //! elsewhere while the old one lives).
+    const TTileItem *Tiles = nullptr;
+    std::size_t TileCount = 0;
+    const TTileCell *Cells = nullptr;
+    std::size_t CellCount = 0;
+    //! The chosen category tile (none: Kind unset).
+    std::optional<ETileKind> SelectedKind;
+    const model::TPosItemCategory *SelectedCategory = nullptr;
+    std::string SelectedLabel;
+    params::CategoryList AllCategories;
+    std::shared_ptr<const model::TPosItemArray> Machine;
+    bool HideZeroPrice = false;
+    bool GradeDirectShow = false;
+
+    bool operator==(const TItemCellsOrigin &o) const
+    {
+        return Tiles == o.Tiles && TileCount == o.TileCount && Cells == o.Cells && CellCount == o.CellCount
+               && SelectedKind == o.SelectedKind && SelectedCategory == o.SelectedCategory
+               && SelectedLabel == o.SelectedLabel && AllCategories == o.AllCategories && Machine == o.Machine
+               && HideZeroPrice == o.HideZeroPrice && GradeDirectShow == o.GradeDirectShow;
+    }
+};
+
+std::shared_ptr<const TSaleScreenModel::TItemCellsOrigin> TSaleScreenModel::ItemCellsOrigin() const
+{
+    auto origin = std::make_shared<TItemCellsOrigin>();
+    origin->Tiles = TileItems.data();
+    origin->TileCount = TileItems.size();
+    origin->Cells = ItemGrid.Cells.data();
+    origin->CellCount = ItemGrid.Cells.size();
+    if (CategoryGrid.Selected >= 0 && CategoryGrid.Selected < static_cast<int>(CategoryGrid.Cells.size())) {
+        const TTileCell &selected = CategoryGrid.Cells[static_cast<std::size_t>(CategoryGrid.Selected)];
+        origin->SelectedKind = selected.Kind;
+        origin->SelectedCategory = selected.Category.get();
+        origin->SelectedLabel = selected.LabelNum;
+    }
+    origin->AllCategories = TileAllCategories;
+    const TGridInputs in = GridInputs();
+    origin->Machine = in.Machine;
+    origin->HideZeroPrice = in.HideZeroPrice;
+    origin->GradeDirectShow = in.GradeDirectShow;
+    return origin;
+}
+
 void TSaleScreenModel::FillItemTiles(const model::TPosItemCategory *category, bool keepSelection)
 {
     ItemPages = TPageButtons();
@@ -986,8 +1034,29 @@ void TSaleScreenModel::FillItemTiles(const model::TPosItemCategory *category, bo
                                     ? &CategoryGrid.Cells[static_cast<std::size_t>(CategoryGrid.Selected)]
                                     : nullptr;
     ItemGrid = LayItemGrid(GridInputs(), TileItems, TileAllCategories, selected, category, keepSelection);
+    m_itemCellsOrigin = !category && !keepSelection ? ItemCellsOrigin() : nullptr;
     LogShownItems(m_env.Session->Log(), ItemGrid, TileItems.size());
     Notify();
+}
+
+bool TSaleScreenModel::RelayItemCells()
+{
+    if (!m_itemCellsOrigin || ItemGrid.Cells.empty() || !(*m_itemCellsOrigin == *ItemCellsOrigin()))
+        return false;
+    // The cells FillItemTiles would lay are those it laid (the tiles, the chosen category and
+    // what filters them unchanged): laid out for the grid's columns and rows from the first page.
+    const TGridInputs in = GridInputs();
+    ItemPages = TPageButtons();
+    TTileGrid grid;
+    grid.Cells = std::move(ItemGrid.Cells);
+    grid.Columns = in.ItemColumns;
+    grid.RowsPerPage = in.ItemRows;
+    NarrowSingleRow(grid);
+    ItemGrid = std::move(grid);
+    m_itemCellsOrigin = ItemCellsOrigin();
+    LogShownItems(m_env.Session->Log(), ItemGrid, TileItems.size());
+    Notify();
+    return true;
 }
 
 void TSaleScreenModel::FillMatrixTiles(const model::TPosItem &item)
