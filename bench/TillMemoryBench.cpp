@@ -20,8 +20,13 @@
 // (the median, the 10th and 90th percentiles) and the day's wall time per sale with the loop's
 // work between sales (the uploads marking the orders sent); goal: a sale back at 40-54 ms.
 //
+// Each day runs in a process of its own (this program started again), as the till's program
+// runs once in its process: a case run after another in one process would hold what the other
+// left (about 50 MB more at its login).
+//
 // Run: taskset -c 4,5 build/bench/bench_till_memory (about a minute). For a heap profile of
-// what the till holds at a point: TILL_MEMORY_EXIT_AT=fill|sales heaptrack <the bench>.
+// what the till holds at a point, the day in this process:
+// TILL_MEMORY_IN_PROCESS=1 TILL_MEMORY_EXIT_AT=fill|sales heaptrack <the bench> --benchmark_filter=<one case>.
 #include "OffscreenBenchMain.h"
 
 #include "checkout/session/CheckoutEntries.h"
@@ -87,6 +92,7 @@ constexpr int kItems = 100000;
 constexpr int kSales = 500;
 constexpr int kLinesPerSale = 3;
 constexpr const char *kPrepareArg = "--till-memory-prepare";
+constexpr const char *kDayArg = "--till-memory-day";
 constexpr const char *kNewDayQuestion = "选择了新的营业日之后，原来的营业日的数据将不允许操作！";
 
 std::string ReadText(const fs::path &file)
@@ -100,6 +106,9 @@ struct TResident
 {
     double Rss = 0;
     double Hwm = 0;
+    //! The resident set's anonymous part (the heaps, the database engine's own memory, the
+    //! threads' stacks), the rest being mapped files (the libraries, the fonts).
+    double RssAnon = 0;
     //! The allocator's heap in use, and what it holds from the system (its arenas and mapped
     //! blocks): the difference is free memory the allocator keeps.
     double HeapInUse = 0;
@@ -130,6 +139,8 @@ TResident Resident()
             resident.Rss = kb();
         else if (line.rfind("VmHWM:", 0) == 0)
             resident.Hwm = kb();
+        else if (line.rfind("RssAnon:", 0) == 0)
+            resident.RssAnon = kb();
     }
     return resident;
 }
@@ -521,6 +532,57 @@ void PrepareInChild(const fs::path &home, const fs::path &locks)
         throw std::runtime_error("the download run failed; see " + (home / "Logs" / "FrontTill.log").string());
 }
 
+//! What a day's run saw, written by the process that ran it for the one that started it: one
+//! figure a line.
+void WriteDay(const TDay &day, const fs::path &file)
+{
+    std::ofstream out(file);
+    out.precision(17);
+    for (const TResident *r : {&day.AfterLogin, &day.AfterFill, &day.AfterSales})
+        out << r->Rss << ' ' << r->Hwm << ' ' << r->RssAnon << ' ' << r->HeapInUse << ' ' << r->HeapHeld << '\n';
+    out << day.Items << ' ' << day.Sold << ' ' << day.SalesSeconds << ' ' << day.SaleSeconds.size() << '\n';
+    for (const double seconds : day.SaleSeconds)
+        out << seconds << '\n';
+    out << day.Failure << '\n';
+}
+
+bool ReadDay(const fs::path &file, TDay &day)
+{
+    std::ifstream in(file);
+    for (TResident *r : {&day.AfterLogin, &day.AfterFill, &day.AfterSales})
+        in >> r->Rss >> r->Hwm >> r->RssAnon >> r->HeapInUse >> r->HeapHeld;
+    std::size_t sales = 0;
+    in >> day.Items >> day.Sold >> day.SalesSeconds >> sales;
+    day.SaleSeconds.resize(sales);
+    for (double &seconds : day.SaleSeconds)
+        in >> seconds;
+    in >> std::ws;
+    std::getline(in, day.Failure);
+    return static_cast<bool>(in) || in.eof();
+}
+
+//! The day run by a process of its own, as a till's program runs once in its process: what an
+//! earlier case left in this one (the database engine's, the program's statics) is not the
+//! day's. With TILL_MEMORY_IN_PROCESS set (for a heap profiler of this process) it runs here.
+int RunDayInChild(const fs::path &home, const fs::path &locks, bool firstDay, TDay &day)
+{
+    if (std::getenv("TILL_MEMORY_IN_PROCESS"))
+        return RunTill(home, locks, firstDay ? ELogin::DownloadThenLogin : ELogin::Login, day);
+    const std::string self = fs::read_symlink("/proc/self/exe").string();
+    const fs::path figures = home.parent_path() / "day-figures.txt";
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::execl(self.c_str(), self.c_str(), kDayArg, home.c_str(), locks.c_str(), firstDay ? "1" : "0",
+                figures.c_str(), static_cast<char *>(nullptr));
+        ::_exit(127);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    if (!ReadDay(figures, day) && day.Failure.empty())
+        day.Failure = "the day's run left no figures";
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
+}
+
 //! The demo centre with the generated items on a port of its own, and a till's program folder
 //! brought to it that has downloaded the catalogue and never logged in.
 struct TDemoTill
@@ -828,7 +890,7 @@ void BM_TillMemoryOverADay(benchmark::State &state)
         const fs::path &locks = demo.locks;
         for (auto _ : state) {
             TDay day;
-            const int exitCode = RunTill(home, locks, firstDay ? ELogin::DownloadThenLogin : ELogin::Login, day);
+            const int exitCode = RunDayInChild(home, locks, firstDay, day);
             if (!day.Failure.empty() || exitCode != 0) {
                 state.SkipWithError(day.Failure.empty() ? "the program failed" : day.Failure.c_str());
                 break;
@@ -839,6 +901,10 @@ void BM_TillMemoryOverADay(benchmark::State &state)
             }
             constexpr double kMB = 1024.0 * 1024.0;
             state.counters["login_rss_MB"] = day.AfterLogin.Rss / kMB;
+            state.counters["login_anon_MB"] = day.AfterLogin.RssAnon / kMB;
+            state.counters["login_heap_MB"] = day.AfterLogin.HeapInUse / kMB;
+            state.counters["login_heap_held_MB"] = day.AfterLogin.HeapHeld / kMB;
+            state.counters["fill_anon_MB"] = day.AfterFill.RssAnon / kMB;
             state.counters["fill_rss_MB"] = day.AfterFill.Rss / kMB;
             state.counters["fill_hwm_MB"] = day.AfterFill.Hwm / kMB;
             state.counters["sales_rss_MB"] = day.AfterSales.Rss / kMB;
@@ -876,6 +942,15 @@ int main(int argc, char **argv)
     // processes it starts (the centre, the download run, the database tools).
     ::unsetenv("LD_PRELOAD");
     ::unsetenv("DUMP_HEAPTRACK_OUTPUT");
+    if (argc == 6 && std::strcmp(argv[1], kDayArg) == 0) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        int qtArgc = 1;
+        QApplication application(qtArgc, argv);
+        TDay day;
+        const int exitCode = RunTill(argv[2], argv[3], std::strcmp(argv[4], "1") == 0 ? ELogin::DownloadThenLogin : ELogin::Login, day);
+        WriteDay(day, argv[5]);
+        return exitCode;
+    }
     if (argc == 4 && std::strcmp(argv[1], kPrepareArg) == 0) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
         int qtArgc = 1;
