@@ -6,8 +6,9 @@
 // of the same item without a screen. The cash key on a 300-line order on the screen is measured
 // against the checkout's model cost alone (the same key without a screen); goal: within 16 ms
 // plus that cost. The first scan after the screen opens is measured against a later one, on a
-// fully cached till and on a tenant's (branch-attribute rows, promotions in the embedded
-// database read by the first fill); goal: within twice a later one.
+// fully cached till and on a tenant's (branch-attribute rows, promotions and card parameters in
+// the embedded database read by the first fill, the screen opened during the fill saying that
+// the items load); goal: within twice a later one.
 #include "BenchDatabase.h"
 #include "OffscreenBenchMain.h"
 #include "sale/SaleFixture.h"
@@ -15,6 +16,9 @@
 #include "config/PosConfig.h"
 #include "core/TDateTime.h"
 #include "localdb/LocalService.h"
+#include "localdb/ShopDBPool.h"
+#include "localdb/SystemBookFBDao.h"
+#include "localdb/factory/LocalServiceRegistry.h"
 #include "localdb/promotions/LocalPolicyServices.h"
 #include "localdb/promotions/PolicyPresentFBDao.h"
 #include "localdb/promotions/PolicyPromotionQuantityFBDao.h"
@@ -24,11 +28,13 @@
 #include "params/cache/ParamCacheKeys.h"
 #include "model/runtime/TText.h"
 #include "params/items/ItemCache.h"
+#include "params/members/CardLookups.h"
 #include "params/retail/ListGetters.h"
 #include "sale/BarcodeSearch.h"
 #include "sale/SaleActions.h"
 #include "sale/views/SaleFrameView.h"
 #include "support/DeviceSettings.h"
+#include "support/TestHost.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -135,6 +141,8 @@ constexpr int kTenantPolicies = 200;
 constexpr int kPolicyLines = 10;
 //! Branch-attribute rows: the scanned items' and one for every tenth item of the catalogue.
 constexpr int kMatrixEvery = 10;
+//! The card parameters' balance limit in the tenant's database (to tell them read from it).
+constexpr int kTenantBalanceLimit = 5000;
 const char *const kAppliedBranches = R"({"javaClass":"java.util.ArrayList","list":[1,5,7]})";
 
 const std::shared_ptr<const core::IClock> &TenantClock()
@@ -229,6 +237,15 @@ public:
                 }
                 presents->Insert(present);
             }
+            // the tenant's card parameters, which the first line's member price reads
+            model::TSystemBook book;
+            book.BookCode = "4020";
+            book.BookName = "测试";
+            localdb::TSystemBookFBDao(db, "Firebird").Save(book);
+            db << "INSERT INTO book_resource (system_book_code, book_resource_name, book_resource_param) "
+                  "VALUES ('4020', '消费卡参数', '<消费卡参数><最低控制金额>0</最低控制金额><卡内余额限额>"
+                  + std::to_string(kTenantBalanceLimit) + "</卡内余额限额><启用会员卡消费抽奖>0</启用会员卡消费抽奖>"
+                  "</消费卡参数>')";
         });
     }
 };
@@ -268,10 +285,26 @@ private:
     std::shared_ptr<services::IPolicyPresentService> m_presents;
 };
 
+//! The program's local services over the tenant's database, as the main window's host gives
+//! them (the card parameters are read through them).
+struct TTenantServices
+{
+    TTenantServices()
+    {
+        localdb::SetShopDBPool(TenantDatabase().pool.get());
+        localdb::RegisterLocalDbServices();
+    }
+    ~TTenantServices()
+    {
+        localdb::UnregisterLocalDbServices();
+        localdb::SetShopDBPool(nullptr);
+    }
+};
+
 //! The screen's till as a tenant's database leaves it after the login: the branch's attribute
 //! rows in the cache with their by-item index not built yet, and the quantity, time-slot and
-//! present promotions not read yet (the first fill, or else the first scan, reads them from the
-//! database).
+//! present promotions and the card parameters not read yet (the first fill, or else the first
+//! scan, reads them from the database).
 struct TTenantScreenBench : TScreenBench
 {
     TTenantScreenBench()
@@ -297,11 +330,15 @@ struct TTenantScreenBench : TScreenBench
             row->StoreMatrixSaleEnabled = true;
         }
         PutList(params::cachekey::StoreMatrix, std::move(matrices));
+        // the card parameters too: nothing reads them before the first line's member price
         for (const char *key : {params::cachekey::QuantityPromotions, params::cachekey::TimeslotPromotions,
-                                params::cachekey::PresentPromotions})
+                                params::cachekey::PresentPromotions, params::cachekey::CardParameter})
             host.RemoveCache(key);
     }
     TTenantSources tenantSources;
+    //! The host stored as the main window stores its own, and the local services over it.
+    testsupport::TScopedHost scopedHost{host};
+    TTenantServices localServices;
     params::TSessionState tenant{host, log, tenantSources, tenants};
     params::TScopedSession scopedTenant{tenant};
 };
@@ -396,9 +433,19 @@ template <class Bench>
 void FirstScanOnScreen(benchmark::State &state, Bench &bench, int scan)
 {
     TShownScreen screen(bench);
-    if constexpr (std::is_same_v<Bench, TTenantScreenBench>)
-        sale::PrepareItemLookups(params::FillItemCacheLists()); // as the till's fill does
-    else
+    if constexpr (std::is_same_v<Bench, TTenantScreenBench>) {
+        // as the till's fill does, the screen open meanwhile saying that the items load, and
+        // the fill's end showing its lists on it
+        {
+            const params::TItemCacheFillMark filling;
+            bench.Model().FillItemTiles(nullptr, false);
+            QApplication::processEvents();
+        }
+        if (bench.Model().View().TipHtml != params::kItemsLoadingText)
+            state.SkipWithError("the screen did not say that the items load");
+        sale::PrepareItemLookups(params::FillItemCacheLists());
+        bench.Model().UseItemCache();
+    } else
         sale::PrepareItemLookups(params::GetCacheFilterPosItems());
     QApplication::processEvents();
     const std::string code = BarcodeOf(ScannedItem(false));
@@ -425,6 +472,9 @@ void FirstScanOnScreen(benchmark::State &state, Bench &bench, int scan)
         if (!quantities || quantities->Count() != kTenantPolicies || !timeslots ||
             timeslots->Count() != kTenantPolicies || !presents || presents->Count() != kTenantPolicies)
             state.SkipWithError("the tenant's promotions were not read from its database");
+        const auto card = params::GetCardParameter();
+        if (!card || card->BalanceLimit != kTenantBalanceLimit)
+            state.SkipWithError("the tenant's card parameters were not read from its database");
     }
 }
 

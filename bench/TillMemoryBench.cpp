@@ -14,12 +14,19 @@
 // The counters are the process's resident set (VmRSS) and its peak (VmHWM) after the login,
 // after the fill and after the 500 sales, in MB, the allocator's heap in use and held at the
 // same points, and the resident and heap bytes from the login to the filled cache per item.
-// Goal: the whole till after 500 sales at most 300 MB. The sales' own counters: a sale's event
+// Goal: the whole till after 500 sales at most 300 MB. The first day's case downloads the
+// catalogue at the login of the measured run itself (the till's first run), its peak under
+// 350 MB. The sales' own counters: a sale's event
 // (the median, the 10th and 90th percentiles) and the day's wall time per sale with the loop's
 // work between sales (the uploads marking the orders sent); goal: a sale back at 40-54 ms.
 //
+// Each day runs in a process of its own (this program started again), as the till's program
+// runs once in its process: a case run after another in one process would hold what the other
+// left (about 50 MB more at its login).
+//
 // Run: taskset -c 4,5 build/bench/bench_till_memory (about a minute). For a heap profile of
-// what the till holds at a point: TILL_MEMORY_EXIT_AT=fill|sales heaptrack <the bench>.
+// what the till holds at a point, the day in this process:
+// TILL_MEMORY_IN_PROCESS=1 TILL_MEMORY_EXIT_AT=fill|sales heaptrack <the bench> --benchmark_filter=<one case>.
 #include "OffscreenBenchMain.h"
 
 #include "checkout/session/CheckoutEntries.h"
@@ -85,6 +92,7 @@ constexpr int kItems = 100000;
 constexpr int kSales = 500;
 constexpr int kLinesPerSale = 3;
 constexpr const char *kPrepareArg = "--till-memory-prepare";
+constexpr const char *kDayArg = "--till-memory-day";
 constexpr const char *kNewDayQuestion = "选择了新的营业日之后，原来的营业日的数据将不允许操作！";
 
 std::string ReadText(const fs::path &file)
@@ -98,6 +106,9 @@ struct TResident
 {
     double Rss = 0;
     double Hwm = 0;
+    //! The resident set's anonymous part (the heaps, the database engine's own memory, the
+    //! threads' stacks), the rest being mapped files (the libraries, the fonts).
+    double RssAnon = 0;
     //! The allocator's heap in use, and what it holds from the system (its arenas and mapped
     //! blocks): the difference is free memory the allocator keeps.
     double HeapInUse = 0;
@@ -128,6 +139,8 @@ TResident Resident()
             resident.Rss = kb();
         else if (line.rfind("VmHWM:", 0) == 0)
             resident.Hwm = kb();
+        else if (line.rfind("RssAnon:", 0) == 0)
+            resident.RssAnon = kb();
     }
     return resident;
 }
@@ -416,11 +429,20 @@ private:
 //! it) ends the loop with an error; it ends the loop itself when done.
 using TStartDay = std::function<bool(shell::TShellStartupSteps &, TUnattendedPrompt &)>;
 
+//! How the run's login goes: the login alone (the catalogue downloaded by an earlier run), the
+//! download alone (the login then cancelled, which ends the run), or the first day's: the
+//! download key, then the login in the same process.
+enum class ELogin
+{
+    Login,
+    DownloadOnly,
+    DownloadThenLogin,
+};
+
 //! The program's own run in `home` against the centre (FRONTTILL_HOME set to it while it
-//! runs). With `download` the login's download key and the login cancelled, which ends the
-//! process; without it the login to a new business day (its time in `loginSeconds`), then
+//! runs): the login as `mode` says, to a new business day (its time in `loginSeconds`), then
 //! `start` as the first event of the main window's loop.
-int RunProgramDay(const fs::path &home, const fs::path &locks, bool download, TDay &day, TStartDay start,
+int RunProgramDay(const fs::path &home, const fs::path &locks, ELogin mode, TDay &day, TStartDay start,
                   double *loginSeconds = nullptr)
 {
     ::setenv("FRONTTILL_HOME", home.c_str(), 1);
@@ -437,11 +459,11 @@ int RunProgramDay(const fs::path &home, const fs::path &locks, bool download, TD
         steps.LoginDialog = [&] {
             shell::TLoginModel login(shell::LoginEnvironment(steps, context, shell::ConstValues()));
             login.Show();
-            if (download) {
-                // the download alone: the login cancelled, the program ends
+            if (mode != ELogin::Login)
                 login.DownKey();
+            // the download alone: the login cancelled, the program ends
+            if (mode == ELogin::DownloadOnly)
                 return false;
-            }
             login.UserText = "1001";
             login.PasswordText = "1234";
             login.SelectNewDay();
@@ -482,10 +504,10 @@ int RunProgramDay(const fs::path &home, const fs::path &locks, bool download, TD
 
 //! The day of the memory's measure: the sale tile, the fill waited for and the day's sales,
 //! measured into `day`.
-int RunTill(const fs::path &home, const fs::path &locks, bool download, TDay &day)
+int RunTill(const fs::path &home, const fs::path &locks, ELogin mode, TDay &day)
 {
     std::unique_ptr<TCashierDay> cashier;
-    return RunProgramDay(home, locks, download, day, [&](shell::TShellStartupSteps &steps, TUnattendedPrompt &prompt) {
+    return RunProgramDay(home, locks, mode, day, [&](shell::TShellStartupSteps &steps, TUnattendedPrompt &prompt) {
         cashier = std::make_unique<TCashierDay>(steps, prompt, day);
         if (!cashier->Open())
             return false;
@@ -510,11 +532,64 @@ void PrepareInChild(const fs::path &home, const fs::path &locks)
         throw std::runtime_error("the download run failed; see " + (home / "Logs" / "FrontTill.log").string());
 }
 
+//! What a day's run saw, written by the process that ran it for the one that started it: one
+//! figure a line.
+void WriteDay(const TDay &day, const fs::path &file)
+{
+    std::ofstream out(file);
+    out.precision(17);
+    for (const TResident *r : {&day.AfterLogin, &day.AfterFill, &day.AfterSales})
+        out << r->Rss << ' ' << r->Hwm << ' ' << r->RssAnon << ' ' << r->HeapInUse << ' ' << r->HeapHeld << '\n';
+    out << day.Items << ' ' << day.Sold << ' ' << day.SalesSeconds << ' ' << day.SaleSeconds.size() << '\n';
+    for (const double seconds : day.SaleSeconds)
+        out << seconds << '\n';
+    out << day.Failure << '\n';
+}
+
+bool ReadDay(const fs::path &file, TDay &day)
+{
+    std::ifstream in(file);
+    for (TResident *r : {&day.AfterLogin, &day.AfterFill, &day.AfterSales})
+        in >> r->Rss >> r->Hwm >> r->RssAnon >> r->HeapInUse >> r->HeapHeld;
+    std::size_t sales = 0;
+    in >> day.Items >> day.Sold >> day.SalesSeconds >> sales;
+    day.SaleSeconds.resize(sales);
+    for (double &seconds : day.SaleSeconds)
+        in >> seconds;
+    in >> std::ws;
+    std::getline(in, day.Failure);
+    return static_cast<bool>(in) || in.eof();
+}
+
+//! The day run by a process of its own, as a till's program runs once in its process: what an
+//! earlier case left in this one (the database engine's, the program's statics) is not the
+//! day's. With TILL_MEMORY_IN_PROCESS set (for a heap profiler of this process) it runs here.
+int RunDayInChild(const fs::path &home, const fs::path &locks, bool firstDay, TDay &day)
+{
+    if (std::getenv("TILL_MEMORY_IN_PROCESS"))
+        return RunTill(home, locks, firstDay ? ELogin::DownloadThenLogin : ELogin::Login, day);
+    const std::string self = fs::read_symlink("/proc/self/exe").string();
+    const fs::path figures = home.parent_path() / "day-figures.txt";
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::execl(self.c_str(), self.c_str(), kDayArg, home.c_str(), locks.c_str(), firstDay ? "1" : "0",
+                figures.c_str(), static_cast<char *>(nullptr));
+        ::_exit(127);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    if (!ReadDay(figures, day) && day.Failure.empty())
+        day.Failure = "the day's run left no figures";
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
+}
+
 //! The demo centre with the generated items on a port of its own, and a till's program folder
 //! brought to it that has downloaded the catalogue and never logged in.
 struct TDemoTill
 {
-    explicit TDemoTill(int items = kItems)
+    //! `downloaded`: the folder has downloaded the catalogue (by a run of its own); else it has
+    //! never run.
+    explicit TDemoTill(int items = kItems, bool downloaded = true)
     {
         std::string pattern = (fs::temp_directory_path() / "till-bench-memory-XXXXXX").string();
         if (!::mkdtemp(pattern.data()))
@@ -542,7 +617,8 @@ struct TDemoTill
                 std::ofstream settings(home / "TillSettings.ini", std::ios::app);
                 settings << "DownloadPageLimit=10000\n";
             }
-            PrepareInChild(home, locks);
+            if (downloaded)
+                PrepareInChild(home, locks);
         } catch (...) {
             centre.reset();
             std::error_code ec;
@@ -754,7 +830,7 @@ void BM_SaleTileAfterTheLogin(benchmark::State &state)
             TTileRun run;
             std::unique_ptr<TTileAfterLogin> cashier;
             const int exitCode = RunProgramDay(
-                home, home.parent_path() / "locks", false, day,
+                home, home.parent_path() / "locks", ELogin::Login, day,
                 [&](shell::TShellStartupSteps &steps, TUnattendedPrompt &) {
                     cashier = std::make_unique<TTileAfterLogin>(steps, day, run, afterFill, items);
                     return cashier->Start();
@@ -801,15 +877,20 @@ BENCHMARK(BM_SaleTileAfterTheLogin)->ArgNames({"after_fill", "items"})
     ->Args({0, 100000})->Args({1, 100000})->Args({0, 1000000})->Args({1, 1000000})
     ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
+//! Arg first_day 0: a day on a till that downloaded its catalogue on an earlier run; 1: the
+//! till's first day, the download at the login and the day in the same process (the peak
+//! "fill_hwm_MB" then holds the download's). Goals: the day's end at most 300 MB; the first
+//! day's peak under 350 MB.
 void BM_TillMemoryOverADay(benchmark::State &state)
 {
+    const bool firstDay = state.range(0) != 0;
     try {
-        const TDemoTill demo;
+        const TDemoTill demo(kItems, !firstDay);
         const fs::path &home = demo.home;
         const fs::path &locks = demo.locks;
         for (auto _ : state) {
             TDay day;
-            const int exitCode = RunTill(home, locks, false, day);
+            const int exitCode = RunDayInChild(home, locks, firstDay, day);
             if (!day.Failure.empty() || exitCode != 0) {
                 state.SkipWithError(day.Failure.empty() ? "the program failed" : day.Failure.c_str());
                 break;
@@ -820,6 +901,10 @@ void BM_TillMemoryOverADay(benchmark::State &state)
             }
             constexpr double kMB = 1024.0 * 1024.0;
             state.counters["login_rss_MB"] = day.AfterLogin.Rss / kMB;
+            state.counters["login_anon_MB"] = day.AfterLogin.RssAnon / kMB;
+            state.counters["login_heap_MB"] = day.AfterLogin.HeapInUse / kMB;
+            state.counters["login_heap_held_MB"] = day.AfterLogin.HeapHeld / kMB;
+            state.counters["fill_anon_MB"] = day.AfterFill.RssAnon / kMB;
             state.counters["fill_rss_MB"] = day.AfterFill.Rss / kMB;
             state.counters["fill_hwm_MB"] = day.AfterFill.Hwm / kMB;
             state.counters["sales_rss_MB"] = day.AfterSales.Rss / kMB;
@@ -847,7 +932,7 @@ void BM_TillMemoryOverADay(benchmark::State &state)
         state.SkipWithError(e.what());
     }
 }
-BENCHMARK(BM_TillMemoryOverADay)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_TillMemoryOverADay)->ArgName("first_day")->Arg(0)->Arg(1)->Unit(benchmark::kSecond)->Iterations(1);
 
 } // namespace
 
@@ -857,12 +942,21 @@ int main(int argc, char **argv)
     // processes it starts (the centre, the download run, the database tools).
     ::unsetenv("LD_PRELOAD");
     ::unsetenv("DUMP_HEAPTRACK_OUTPUT");
+    if (argc == 6 && std::strcmp(argv[1], kDayArg) == 0) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        int qtArgc = 1;
+        QApplication application(qtArgc, argv);
+        TDay day;
+        const int exitCode = RunTill(argv[2], argv[3], std::strcmp(argv[4], "1") == 0 ? ELogin::DownloadThenLogin : ELogin::Login, day);
+        WriteDay(day, argv[5]);
+        return exitCode;
+    }
     if (argc == 4 && std::strcmp(argv[1], kPrepareArg) == 0) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
         int qtArgc = 1;
         QApplication application(qtArgc, argv);
         TDay day;
-        const int exitCode = RunTill(argv[2], argv[3], true, day);
+        const int exitCode = RunTill(argv[2], argv[3], ELogin::DownloadOnly, day);
         if (!day.Failure.empty())
             std::fprintf(stderr, "%s\n", day.Failure.c_str());
         return exitCode == 0 && day.Failure.empty() ? 0 : 1;

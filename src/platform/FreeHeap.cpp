@@ -11,4 +11,10 @@ void ReturnFreeHeap()
     ::malloc_trim(0);
 }
 
+void KeepLargeBlocksOutOfTheHeap()
+{
+    // a size set here is kept: the allocator no longer adjusts it (nor the trim threshold)
+    ::mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+}
+
 } // namespace platform

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <iterator>
+#include <limits>
 #include <memory>
 #include <new>
 #include <optional>
@@ -110,10 +111,12 @@ double PackQuantity(const model::TPosItem &item, const std::string &upper)
     return quantity;
 }
 
-//! The positions of a list's items under 32-bit keys, held flat: the distinct keys ascending,
-//! and for each its positions ascending, once each. A kept list index costs a few bytes an item
-//! this way, where a hash map of texts to position lists held a copy of every text and a list
-//! per key.
+//! The positions of a list's items under 32-bit keys, held flat: an open table of the distinct
+//! keys, each with its position in place when it has one (nearly every barcode names one item),
+//! else with where its positions (ascending, once each) begin in a list of their own. A kept
+//! list index costs about twenty bytes an item this way, where a hash map of texts to position
+//! lists held a copy of every text and a list per key; and a look-up of a key with one position
+//! reads one entry of the table, mostly one cache line, and no memory past it.
 class TKeyedPositions
 {
 public:
@@ -122,30 +125,39 @@ public:
     {
         std::sort(pairs.begin(), pairs.end());
         pairs.erase(std::unique(pairs.begin(), pairs.end()), pairs.end());
-        m_positions.reserve(pairs.size());
-        for (std::size_t i = 0; i < pairs.size(); ++i) {
-            const auto key = static_cast<std::uint32_t>(pairs[i] >> 32);
-            if (i == 0 || key != m_keys.back()) {
-                m_keys.push_back(key);
-                m_starts.push_back(static_cast<std::uint32_t>(i));
-            }
-            m_positions.push_back(static_cast<int>(pairs[i] & 0xffffffffu));
-        }
-        m_starts.push_back(static_cast<std::uint32_t>(pairs.size()));
-        m_keys.shrink_to_fit();
-        m_starts.shrink_to_fit();
-        // The keys are hashes, spread evenly: a directory by their top bits, about one bucket
-        // for every two keys, leaves a look-up a step into the directory and a key or two to
-        // compare, where a search of the whole key list took a cache miss at each of its halvings.
+        const auto keyOf = [&](std::size_t i) { return static_cast<std::uint32_t>(pairs[i] >> 32); };
+        const auto positionOf = [&](std::size_t i) { return static_cast<int>(pairs[i] & 0xffffffffu); };
+        std::size_t keys = 0;
+        for (std::size_t i = 0; i < pairs.size(); ++i)
+            keys += i == 0 || keyOf(i) != keyOf(i - 1);
+        // A table at most half full, a key found from the top bits of its mixed value and
+        // searched on from there (a code that is none of the keys, as the code search asks,
+        // meets a free slot a step or two on). Mixed: a run's key is its letters, not a hash.
         int bits = 4;
-        while (bits < 20 && (std::size_t{1} << (bits + 1)) <= m_keys.size())
+        while (bits < 31 && (std::size_t{1} << bits) < keys * 2)
             ++bits;
         m_shift = 32 - bits;
-        m_buckets.assign((std::size_t{1} << bits) + 1, 0);
-        for (const std::uint32_t key : m_keys)
-            ++m_buckets[(key >> m_shift) + 1];
-        for (std::size_t b = 1; b < m_buckets.size(); ++b)
-            m_buckets[b] += m_buckets[b - 1];
+        m_mask = (std::size_t{1} << bits) - 1;
+        m_table.assign(m_mask + 1, TEntry{kEmpty, 0});
+        for (std::size_t i = 0; i < pairs.size();) {
+            std::size_t next = i + 1;
+            while (next < pairs.size() && keyOf(next) == keyOf(i))
+                ++next;
+            TEntry entry{positionOf(i), keyOf(i)};
+            if (next - i > 1) {
+                // -(where the count begins) - 1; the count, then the positions
+                entry.Value = -static_cast<int>(m_positions.size()) - 1;
+                m_positions.push_back(static_cast<int>(next - i));
+                for (std::size_t p = i; p < next; ++p)
+                    m_positions.push_back(positionOf(p));
+            }
+            std::size_t slot = Slot(entry.Key);
+            while (m_table[slot].Value != kEmpty)
+                slot = (slot + 1) & m_mask;
+            m_table[slot] = entry;
+            i = next;
+        }
+        m_positions.shrink_to_fit();
     }
 
     static std::uint64_t Pair(std::uint32_t key, int position)
@@ -153,24 +165,35 @@ public:
         return (static_cast<std::uint64_t>(key) << 32) | static_cast<std::uint32_t>(position);
     }
 
-    //! The positions under the key, ascending; empty when none.
+    //! The positions under the key, ascending; empty when none. Valid as long as the index.
     std::span<const int> Find(std::uint32_t key) const
     {
-        const std::uint32_t bucket = key >> m_shift;
-        const auto end = m_keys.begin() + m_buckets[bucket + 1];
-        const auto at = std::lower_bound(m_keys.begin() + m_buckets[bucket], end, key);
-        if (at == end || *at != key)
-            return {};
-        const auto k = static_cast<std::size_t>(at - m_keys.begin());
-        return {m_positions.data() + m_starts[k], m_positions.data() + m_starts[k + 1]};
+        for (std::size_t slot = Slot(key);; slot = (slot + 1) & m_mask) {
+            const TEntry &entry = m_table[slot];
+            if (entry.Value == kEmpty)
+                return {};
+            if (entry.Key != key)
+                continue;
+            if (entry.Value >= 0)
+                return {&entry.Value, 1};
+            const int *count = m_positions.data() + (-entry.Value - 1);
+            return {count + 1, static_cast<std::size_t>(*count)};
+        }
     }
 
 private:
-    //! Where the keys of each top-bits bucket begin in m_keys (one more entry: the end).
-    std::vector<std::uint32_t> m_buckets;
+    std::size_t Slot(std::uint32_t key) const { return (key * 0x9E3779B1u) >> m_shift; }
+    //! A free slot of the table (no position or count place is this low).
+    static constexpr int kEmpty = std::numeric_limits<int>::min();
+    struct TEntry
+    {
+        //! The key's one position, or -(where its count and positions begin in m_positions) - 1.
+        int Value;
+        std::uint32_t Key;
+    };
     int m_shift = 28;
-    std::vector<std::uint32_t> m_keys;
-    std::vector<std::uint32_t> m_starts;
+    std::size_t m_mask = 15;
+    std::vector<TEntry> m_table;
     std::vector<int> m_positions;
 };
 
@@ -539,11 +562,33 @@ void AddBarcodeCandidates(const std::shared_ptr<const model::TPosItemArray> &lis
         return;
     }
     const TBarcodeIndex *index = BarcodeIndex().Borrow(list, BuildBarcodeIndex);
-    for (const int position : index->Hits.Find(TextKey(upperCode)))
-        if (const model::TPosItem *item = list->GetItems(position))
-            ItemBarcodeCandidates(
-                *item, upperCode, [&] { return index->Stops.Ceased(*item, position); }, out,
-                PackQuantity(*item, upperCode));
+    for (const int position : index->Hits.Find(TextKey(upperCode))) {
+        const model::TPosItem *item = list->GetItems(position);
+        if (!item)
+            continue;
+        const auto ceased = [&] { return index->Stops.Ceased(*item, position); };
+        if (item->ItemType == 2 || IsGraded(*item)) {
+            ItemBarcodeCandidates(*item, upperCode, ceased, out, PackQuantity(*item, upperCode));
+            continue;
+        }
+        // An ordinary item (nearly every scan): its barcodes matched and its pack quantity read
+        // in one pass over its bar list, as ItemBarcodesMatch and PackQuantity would.
+        bool matched = false;
+        double quantity = 1;
+        const model::TItemBarArray *bars = item->PeekItemBarList();
+        if (!bars || bars->Count() == 0) {
+            matched = item->ItemBarcode == upperCode;
+        } else {
+            for (int i = 0; i < bars->Count(); ++i)
+                if (const model::TItemBar *bar = bars->GetItems(i); bar && bar->ItemBarCode == upperCode) {
+                    matched = true;
+                    if (bar->ItemBarRate > 0.01)
+                        quantity = bar->ItemBarRate;
+                }
+        }
+        if (matched && (item->ItemType == 9 || !ceased()))
+            out.push_back({item, nullptr, nullptr, 0, quantity});
+    }
 }
 
 bool HasLowerAscii(const std::string &text)

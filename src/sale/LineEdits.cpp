@@ -867,7 +867,10 @@ void TSaleScreenModel::RelayTileGrids()
         FillCategoryGrid();
         if (chosen < static_cast<int>(CategoryGrid.Cells.size()))
             CategoryGrid.Selected = chosen;
-        FillItemTiles(nullptr, false);
+        // the item cells depend on the columns only through their layout: a catalogue's are
+        // not walked again for it
+        if (!RelayItemCells())
+            FillItemTiles(nullptr, false);
         ItemGrid.Hidden = itemsHidden;
     } catch (const std::exception &e) {
         m_env.Session->Log().LogError(std::string("tiles: ") + e.what());

@@ -647,11 +647,16 @@ void TSaleScreenModel::FillLineEmployee(model::TPosOrderDetail &line, const mode
 
 // --- tips and modes --------------------------------------------------------------------------
 
-void TSaleScreenModel::ShowDefaultTip()
+std::string TSaleScreenModel::DefaultTipText() const
 {
     const auto pos = PosSettings(*m_env.Session);
-    ShowTip(pos && pos->PosOption.EnableShortcut ? "前台操作时，请注意提示信息！  F1-快捷键帮助 F12-退出"
-                                                 : "前台操作时，请注意提示信息");
+    return pos && pos->PosOption.EnableShortcut ? "前台操作时，请注意提示信息！  F1-快捷键帮助 F12-退出"
+                                                : "前台操作时，请注意提示信息";
+}
+
+void TSaleScreenModel::ShowDefaultTip()
+{
+    ShowTip(DefaultTipText());
 }
 
 void TSaleScreenModel::ShowTip(const std::string &text)

@@ -369,6 +369,8 @@ public:
 
     // --- tips and modes -----------------------------------------------------------------------
     void ShowDefaultTip();
+    //! The tip of a screen with nothing to say: its keys' help when they are on.
+    std::string DefaultTipText() const;
     void ShowTip(const std::string &text) override;
     //! True when the screen is in one of the modes (kModeStockCheck | kModeReturn); the mode's
     //! message was shown.
@@ -528,7 +530,9 @@ public:
     // --- the tiles (Tiles.cpp) ----------------------------------------------------------------
     //! Before the screen is first shown: the sellable list and the categories.
     void LoadItemsAndCategories();
-    //! Rebuilds TileItems from the cached sellable list (filters, sort, kit search texts).
+    //! Rebuilds TileItems from the cached sellable list (filters, sort, kit search texts); not
+    //! again for the list and the screen's inputs they were last built from (the fill's worker's
+    //! list among them).
     void PrepareItemList();
     //! A new sellable list shown without building its tiles on this thread: what the tiles
     //! depend on is taken from the screen now; the answer builds them on any thread and answers
@@ -987,12 +991,30 @@ private:
     void ShowListInTiles();
     struct TTileListInputs;
     TTileListInputs TileListInputs() const;
+    //! The categories chosen with the tiles of a list off the screen thread, for the next load.
+    struct TChosenCategories;
+    std::shared_ptr<TChosenCategories> m_chosenCategories;
+    //! What the item grid's cells were last laid from with no category of their own: another
+    //! number of columns lays the same cells (a catalogue's are not walked again for it).
+    struct TItemCellsOrigin;
+    std::shared_ptr<const TItemCellsOrigin> m_itemCellsOrigin;
+    std::shared_ptr<const TItemCellsOrigin> ItemCellsOrigin() const;
+    //! The item grid's cells laid out for the grid's size when FillItemTiles(nullptr, false)
+    //! would lay the same ones; false (nothing done) otherwise.
+    bool RelayItemCells();
+    //! The list and the inputs TileItems were built from (none: to be built).
+    std::weak_ptr<const model::TPosItemArray> m_tileItemsOf;
+    std::shared_ptr<const TTileListInputs> m_tileItemsInputs;
+    void KeepTileItemsOrigin(const std::shared_ptr<const model::TPosItemArray> &items,
+                             std::shared_ptr<const TTileListInputs> inputs);
     static std::vector<TTileItem> BuildTileItems(const TTileListInputs &in, const model::TPosItemArray &items);
     void TakeCategories(TCategoryChoice &&choice);
     TGridInputs GridInputs() const;
     static void LayListTiles(const TGridInputs &in, const model::TPosItemArray &items, TListTiles &tiles);
     void ShowItems(std::shared_ptr<const model::TPosItemArray> items, const std::shared_ptr<TListTiles> &tiles);
-    //! Takes away the tip that the items are loading once they are in.
+    //! The tip that the items are loading gives way to the default tip once they are in (the
+    //! tip line stays shown: hiding it would lay the screen out again, and the next scan's tip
+    //! would show it again).
     void ClearLoadingTip();
     //! The label numbers the shown lists' items use, kept for the lists they were read from.
     const std::unordered_set<std::string> &UsedLabels();
@@ -1154,5 +1176,9 @@ public:
 private:
     TSaleScreenModel &m_model;
 };
+
+//! How many times a tile list was built from a sellable list (for tests of when it is taken
+//! instead).
+int TileListBuilds();
 
 } // namespace sale

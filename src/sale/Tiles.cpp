@@ -26,7 +26,9 @@
 #include "services/context/HostContext.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <optional>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -205,6 +207,18 @@ bool HasText(const std::string &text, const std::string &part)
     return text.find(part) != std::string::npos;
 }
 
+//! Whether ","+part+"," stands in ","+list+",", without making either (asked once an item of a
+//! catalogue when a label tile is chosen).
+bool HasBetweenCommas(const std::string &list, const std::string &part)
+{
+    for (std::size_t at = list.find(part); at != std::string::npos; at = list.find(part, at + 1)) {
+        const std::size_t end = at + part.size();
+        if ((at == 0 || list[at - 1] == ',') && (end == list.size() || list[end] == ','))
+            return true;
+    }
+    return false;
+}
+
 std::unordered_set<int> NumbersOf(const model::TPosItemArray *items)
 {
     std::unordered_set<int> numbers;
@@ -248,6 +262,12 @@ bool GradePasses(const model::TPosItem &item,
         !params::PosItemListContainsGrade(machineItems, item.ItemNum, grade.ItemGradeNum))
         return false;
     return true;
+}
+
+//! `held` remembers `list` itself (both none included).
+bool Remembers(const std::weak_ptr<const model::TPosItemArray> &held, const std::shared_ptr<const model::TPosItemArray> &list)
+{
+    return !held.owner_before(list) && !list.owner_before(held) && held.lock() == list;
 }
 
 //! The cached sellable list; while a fill builds it, none yet (the screen opens at once, a scan
@@ -345,11 +365,35 @@ TSaleScreenModel::TCategoryChoice ChooseCategories(services::ILogContext &log,
 
 } // namespace
 
+struct TSaleScreenModel::TChosenCategories
+{
+    std::weak_ptr<const model::TPosItemArray> Items;
+    std::shared_ptr<const model::TPosItemArray> Machine;
+    std::shared_ptr<model::TBranch> Branch;
+    TCategoryChoice Choice;
+};
+
+namespace {
+
+bool NoneOrEmpty(const model::TPosItemArray *list)
+{
+    return !list || list->Count() == 0;
+}
+
+} // namespace
+
 void TSaleScreenModel::LoadCategories()
 {
     // While the fill builds the list the categories cannot come from its items: every active
     // one is offered, and those of the items once the list is in.
     m_categoriesAwaitList = params::ItemCacheFilling();
+    // Chosen with the tiles of this list off the screen thread: taken once.
+    if (const auto chosen = std::exchange(m_chosenCategories, nullptr);
+        chosen && !m_categoriesAwaitList && Remembers(chosen->Items, Items) && chosen->Branch == params::CurrentBranch()
+        && (chosen->Machine == MachineItems || (NoneOrEmpty(chosen->Machine.get()) && NoneOrEmpty(MachineItems.get())))) {
+        TakeCategories(std::move(chosen->Choice));
+        return;
+    }
     TakeCategories(ChooseCategories(m_env.Session->Log(), MachineItems.get(), Items.get(), m_categoriesAwaitList));
 }
 
@@ -373,6 +417,17 @@ struct TSaleScreenModel::TTileListInputs
     bool NewItemCapture = false;
     int EnableKitItemQuery = 0;
     int ItemFilterType = 0;
+    //! The items' own tile order (the cached list read when the inputs were taken).
+    std::shared_ptr<const model::TPosItemArray> SortParam;
+
+    //! Tiles built from one set of inputs are those of the other (the log aside).
+    bool operator==(const TTileListInputs &o) const
+    {
+        return Branch == o.Branch && Machine == o.Machine && MachineNums == o.MachineNums && Excluded == o.Excluded
+               && LossReport == o.LossReport && NewItemCapture == o.NewItemCapture
+               && EnableKitItemQuery == o.EnableKitItemQuery && ItemFilterType == o.ItemFilterType
+               && SortParam == o.SortParam;
+    }
 };
 
 TSaleScreenModel::TTileListInputs TSaleScreenModel::TileListInputs() const
@@ -392,18 +447,43 @@ TSaleScreenModel::TTileListInputs TSaleScreenModel::TileListInputs() const
                         && (m_env.AIShowType == "AI上新模式" || m_env.AIShowType == "上新模式");
     in.EnableKitItemQuery = EnableKitItemQuery;
     in.ItemFilterType = ItemFilterType;
+    if (!in.Branch || in.Branch->BranchNum != 99)
+        in.SortParam = params::GetItemSortParam();
     return in;
+}
+
+void TSaleScreenModel::KeepTileItemsOrigin(const std::shared_ptr<const model::TPosItemArray> &items,
+                                           std::shared_ptr<const TTileListInputs> inputs)
+{
+    m_tileItemsOf = items;
+    m_tileItemsInputs = std::move(inputs);
 }
 
 void TSaleScreenModel::PrepareItemList()
 {
     if (!Items)
         return;
-    TileItems = BuildTileItems(TileListInputs(), *Items);
+    auto inputs = std::make_shared<const TTileListInputs>(TileListInputs());
+    // The tiles of this list and these inputs are in (the fill's worker built them, or the
+    // screen did a moment ago as it opened): sorting a catalogue again would only hold the screen.
+    if (m_tileItemsInputs && *m_tileItemsInputs == *inputs && Remembers(m_tileItemsOf, Items))
+        return;
+    TileItems = BuildTileItems(*inputs, *Items);
+    KeepTileItemsOrigin(Items, std::move(inputs));
+}
+
+namespace {
+std::atomic<int> g_tileListBuilds{0};
+} // namespace
+
+int TileListBuilds()
+{
+    return g_tileListBuilds.load();
 }
 
 std::vector<TTileItem> TSaleScreenModel::BuildTileItems(const TTileListInputs &in, const model::TPosItemArray &items)
 {
+    ++g_tileListBuilds;
     services::ILogContext &log = *in.Log;
     log.LogInfo("开始整理商品数据");
     const bool machine = in.Machine;
@@ -428,7 +508,7 @@ std::vector<TTileItem> TSaleScreenModel::BuildTileItems(const TTileListInputs &i
     }
     log.LogInfo("开始检测商品");
     std::unordered_map<int, int> sequences;
-    if (const auto sortParam = params::GetItemSortParam(); sortParam && sortParam->Count() > 0) {
+    if (const auto &sortParam = in.SortParam; sortParam && sortParam->Count() > 0) {
         log.LogInfo("开始检测排序商品");
         for (int i = 0; i < sortParam->Count(); ++i)
             if (const model::TPosItem *s = sortParam->GetItems(i))
@@ -529,7 +609,10 @@ struct TSaleScreenModel::TListTiles
     //! What follows was laid out with the list, from `Inputs`.
     bool Laid = false;
     TGridInputs Inputs;
+    //! Chosen with the list (laid out or not), over `CategoriesOfMachine` as the terminal's items.
+    bool Chosen = false;
     TCategoryChoice Categories;
+    std::shared_ptr<const model::TPosItemArray> CategoriesOfMachine;
     std::shared_ptr<const std::unordered_set<std::string>> UsedLabels;
     //! The terminal's items the labels were read with.
     std::shared_ptr<const model::TPosItemArray> LabelsOfMachine;
@@ -539,6 +622,11 @@ struct TSaleScreenModel::TListTiles
     std::vector<TTileCell> Replaced;
 };
 
+namespace {
+std::shared_ptr<const std::unordered_set<std::string>> UsedLabelSet(const model::TPosItemArray *machineItems,
+                                                                    const model::TPosItemArray *items);
+} // namespace
+
 std::function<std::function<void()>()>
 TSaleScreenModel::ItemsShowing(std::shared_ptr<const model::TPosItemArray> items)
 {
@@ -546,16 +634,35 @@ TSaleScreenModel::ItemsShowing(std::shared_ptr<const model::TPosItemArray> items
     // The categories that waited for the fill's list are chosen from its items, and both grids
     // laid out over them, with its tiles: the screen thread then only swaps them in.
     std::shared_ptr<const TGridInputs> grids;
-    if (m_categoriesAwaitList && !params::ItemCacheFilling())
+    if (m_categoriesAwaitList)
         grids = std::make_shared<const TGridInputs>(GridInputs());
-    return [this, items = std::move(items), inputs, grids]() -> std::function<void()> {
+    return [this, items = std::move(items), inputs, grids, machine = MachineItems]() -> std::function<void()> {
         auto tiles = std::make_shared<TListTiles>();
         if (items) {
             tiles->Items = BuildTileItems(*inputs, *items);
-            if (grids)
+            if (grids) {
                 LayListTiles(*grids, *items, *tiles);
+            } else {
+                // the categories and labels a screen opened later takes with the tiles
+                tiles->Categories = ChooseCategories(*inputs->Log, machine.get(), items.get(), false);
+                tiles->LabelsOfMachine = params::GetCachePosMachineItems();
+                tiles->UsedLabels = UsedLabelSet(tiles->LabelsOfMachine.get(), items.get());
+            }
+            tiles->Chosen = true;
+            tiles->CategoriesOfMachine = grids ? grids->Machine : machine;
         }
-        return [this, items, tiles] { ShowItems(items, tiles); };
+        return [this, items, tiles, inputs] {
+            // the screen opened meanwhile on other inputs (the terminal's items): its own tiles
+            const bool same = *inputs == TileListInputs();
+            ShowItems(items, tiles);
+            if (same) {
+                KeepTileItemsOrigin(items, inputs);
+            } else {
+                m_tileItemsInputs.reset();
+                PrepareItemList();
+                ShowListInTiles();
+            }
+        };
     };
 }
 
@@ -624,11 +731,6 @@ bool SameGrids(const TSaleScreenModel::TGridInputs &a, const TSaleScreenModel::T
            && a.ItemRows == b.ItemRows && a.HideZeroPrice == b.HideZeroPrice && a.GradeDirectShow == b.GradeDirectShow;
 }
 
-//! `held` remembers `list` itself (both none included).
-bool Remembers(const std::weak_ptr<const model::TPosItemArray> &held, const std::shared_ptr<const model::TPosItemArray> &list)
-{
-    return !held.owner_before(list) && !list.owner_before(held) && held.lock() == list;
-}
 
 std::shared_ptr<const std::unordered_set<std::string>> UsedLabelSet(const model::TPosItemArray *machineItems,
                                                                     const model::TPosItemArray *items)
@@ -734,8 +836,7 @@ TTileGrid LayItemGrid(const TSaleScreenModel::TGridInputs &in,
             if (item.ItemCategoryCode != category->PosItemCategoryCode)
                 continue;
         } else if (labelSelected && !keepSelection) {
-            const std::string labels = "," + item.ItemLabelNum + ",";
-            if (!HasText(labels, "," + selected->LabelNum + ","))
+            if (!HasBetweenCommas(item.ItemLabelNum, selected->LabelNum))
                 continue;
         } else if (!set.empty() && !set.count(item.ItemCategoryCode)) {
             continue;
@@ -820,6 +921,14 @@ void TSaleScreenModel::ShowItems(std::shared_ptr<const model::TPosItemArray> ite
         std::swap(ItemGrid, tiles->ItemGrid);
         LogShownItems(m_env.Session->Log(), ItemGrid, TileItems.size());
     } else {
+        if (tiles->Chosen) {
+            // kept for the categories' next load over this list (the screen opening on it)
+            m_chosenCategories = std::make_shared<TChosenCategories>(
+                TChosenCategories{Items, tiles->CategoriesOfMachine, params::CurrentBranch(), std::move(tiles->Categories)});
+            m_usedLabels = tiles->UsedLabels;
+            m_usedLabelsOfItems = Items;
+            m_usedLabelsOfMachine = tiles->LabelsOfMachine;
+        }
         ShowListInTiles();
     }
     Notify();
@@ -828,10 +937,8 @@ void TSaleScreenModel::ShowItems(std::shared_ptr<const model::TPosItemArray> ite
 void TSaleScreenModel::ClearLoadingTip()
 {
     // the items are in: the tip that said they were loading no longer holds
-    if (m_view.TipVisible && m_view.TipHtml == params::kItemsLoadingText && !params::ItemCacheFilling()) {
-        m_view.TipVisible = false;
-        m_view.TipHtml.clear();
-    }
+    if (m_view.TipVisible && m_view.TipHtml == params::kItemsLoadingText && !params::ItemCacheFilling())
+        m_view.TipHtml = DefaultTipText();
 }
 
 const std::unordered_set<std::string> &TSaleScreenModel::UsedLabels()
@@ -868,6 +975,53 @@ void TSaleScreenModel::FillCategoryGrid()
     Notify();
 }
 
+struct TSaleScreenModel::TItemCellsOrigin
+{
+    //! The tiles and the cells laid from them (their storage: a list or grid made anew is
+    //! elsewhere while the old one lives).
+    const TTileItem *Tiles = nullptr;
+    std::size_t TileCount = 0;
+    const TTileCell *Cells = nullptr;
+    std::size_t CellCount = 0;
+    //! The chosen category tile (none: Kind unset).
+    std::optional<ETileKind> SelectedKind;
+    const model::TPosItemCategory *SelectedCategory = nullptr;
+    std::string SelectedLabel;
+    params::CategoryList AllCategories;
+    std::shared_ptr<const model::TPosItemArray> Machine;
+    bool HideZeroPrice = false;
+    bool GradeDirectShow = false;
+
+    bool operator==(const TItemCellsOrigin &o) const
+    {
+        return Tiles == o.Tiles && TileCount == o.TileCount && Cells == o.Cells && CellCount == o.CellCount
+               && SelectedKind == o.SelectedKind && SelectedCategory == o.SelectedCategory
+               && SelectedLabel == o.SelectedLabel && AllCategories == o.AllCategories && Machine == o.Machine
+               && HideZeroPrice == o.HideZeroPrice && GradeDirectShow == o.GradeDirectShow;
+    }
+};
+
+std::shared_ptr<const TSaleScreenModel::TItemCellsOrigin> TSaleScreenModel::ItemCellsOrigin() const
+{
+    auto origin = std::make_shared<TItemCellsOrigin>();
+    origin->Tiles = TileItems.data();
+    origin->TileCount = TileItems.size();
+    origin->Cells = ItemGrid.Cells.data();
+    origin->CellCount = ItemGrid.Cells.size();
+    if (CategoryGrid.Selected >= 0 && CategoryGrid.Selected < static_cast<int>(CategoryGrid.Cells.size())) {
+        const TTileCell &selected = CategoryGrid.Cells[static_cast<std::size_t>(CategoryGrid.Selected)];
+        origin->SelectedKind = selected.Kind;
+        origin->SelectedCategory = selected.Category.get();
+        origin->SelectedLabel = selected.LabelNum;
+    }
+    origin->AllCategories = TileAllCategories;
+    const TGridInputs in = GridInputs();
+    origin->Machine = in.Machine;
+    origin->HideZeroPrice = in.HideZeroPrice;
+    origin->GradeDirectShow = in.GradeDirectShow;
+    return origin;
+}
+
 void TSaleScreenModel::FillItemTiles(const model::TPosItemCategory *category, bool keepSelection)
 {
     ItemPages = TPageButtons();
@@ -880,8 +1034,29 @@ void TSaleScreenModel::FillItemTiles(const model::TPosItemCategory *category, bo
                                     ? &CategoryGrid.Cells[static_cast<std::size_t>(CategoryGrid.Selected)]
                                     : nullptr;
     ItemGrid = LayItemGrid(GridInputs(), TileItems, TileAllCategories, selected, category, keepSelection);
+    m_itemCellsOrigin = !category && !keepSelection ? ItemCellsOrigin() : nullptr;
     LogShownItems(m_env.Session->Log(), ItemGrid, TileItems.size());
     Notify();
+}
+
+bool TSaleScreenModel::RelayItemCells()
+{
+    if (!m_itemCellsOrigin || ItemGrid.Cells.empty() || !(*m_itemCellsOrigin == *ItemCellsOrigin()))
+        return false;
+    // The cells FillItemTiles would lay are those it laid (the tiles, the chosen category and
+    // what filters them unchanged): laid out for the grid's columns and rows from the first page.
+    const TGridInputs in = GridInputs();
+    ItemPages = TPageButtons();
+    TTileGrid grid;
+    grid.Cells = std::move(ItemGrid.Cells);
+    grid.Columns = in.ItemColumns;
+    grid.RowsPerPage = in.ItemRows;
+    NarrowSingleRow(grid);
+    ItemGrid = std::move(grid);
+    m_itemCellsOrigin = ItemCellsOrigin();
+    LogShownItems(m_env.Session->Log(), ItemGrid, TileItems.size());
+    Notify();
+    return true;
 }
 
 void TSaleScreenModel::FillMatrixTiles(const model::TPosItem &item)

@@ -6,6 +6,7 @@
 #include "core/Logging.h"
 #include "core/prompt/IPrompt.h"
 #include "localdb/factory/ServiceFactories.h"
+#include "platform/FreeHeap.h"
 #include "services/shifts.h"
 
 #include <cmath>
@@ -154,6 +155,10 @@ bool TDailySync::SyncData(bool noDownload, bool forceDownload)
         } catch (const std::exception &e) {
             core::LogError(ErrorMessage(e));
         }
+        // The download's pages, rows and working lists are gone: what the allocator keeps of
+        // them goes back to the system, else a till's first day holds them under the item
+        // cache's fill that follows (whose worker never reuses them) all day.
+        platform::ReturnFreeHeap();
     }
     if (m_progress) {
         m_progress->close();

@@ -200,6 +200,9 @@ void TItemCacheFill::Finish()
     if (std::exchange(m_showing, false)) {
         auto replaced = std::static_pointer_cast<TReplaced>(std::exchange(m_replaced, nullptr));
         std::function<void()> shown = std::move(m_shown);
+        // the first fill's lists become the sale's as the screen shows them
+        if (m_mark)
+            EndFillMark(replaced);
         try {
             if (shown)
                 shown();
@@ -221,14 +224,9 @@ void TItemCacheFill::Finish()
     std::shared_ptr<TReplaced> replaced;
     bool changed = false;
     if (m_mark) {
-        m_mark.reset();
+        // The mark stays while the screen's view of the lists is built (a screen opened
+        // meanwhile waits for it as during the fill, and does not build its own on this thread).
         replaced = std::make_shared<TReplaced>();
-        {
-            // the barcodes' item numbers of a whole catalogue: freed with the rest, off this thread
-            const std::lock_guard<std::mutex> guard(m_codesLock);
-            replaced->Codes = std::exchange(m_codes, nullptr);
-        }
-        replaced->Remembered = params::TakeBranchAttributeIndexesHere();
         changed = true;
     } else if (m_prepared) {
         const std::unique_ptr<TPrepared> prepared = std::move(m_prepared);
@@ -247,6 +245,18 @@ void TItemCacheFill::Finish()
         StartPass();
 }
 
+void TItemCacheFill::EndFillMark(const std::shared_ptr<void> &replaced)
+{
+    m_mark.reset();
+    auto *lists = static_cast<TReplaced *>(replaced.get());
+    {
+        // the barcodes' item numbers of a whole catalogue: freed with the rest, off this thread
+        const std::lock_guard<std::mutex> guard(m_codesLock);
+        lists->Codes = std::exchange(m_codes, nullptr);
+    }
+    lists->Remembered = params::TakeBranchAttributeIndexesHere();
+}
+
 void TItemCacheFill::Show(std::shared_ptr<void> replaced)
 {
     TShow::result_type work;
@@ -257,6 +267,8 @@ void TItemCacheFill::Show(std::shared_ptr<void> replaced)
         // shown as without a view built off the thread
         core::LogWarn(std::string("item cache: ") + e.what());
     }
+    if (!work && m_mark)
+        EndFillMark(replaced);
     if (work) {
         // the screen's view of the new lists is built off the thread; the old lists stay held
         // until it is shown
@@ -266,8 +278,10 @@ void TItemCacheFill::Show(std::shared_ptr<void> replaced)
         m_worker = std::thread([this, work = std::move(work)] {
             platform::RunThisThreadInTheBackground();
             try {
-                // what the view reads of the database, on a session of its own
+                // what the view reads of the database, on a session of its own; the first
+                // fill's lists, whose mark lasts until they are shown, are this thread's to read
                 localdb::TThreadConnection own(m_pool);
+                const params::TItemCacheFillerThread filler;
                 m_shown = work();
             } catch (const std::exception &e) {
                 core::LogWarn(std::string("item cache: ") + e.what());

@@ -56,7 +56,8 @@ public:
     //! Merges a broadcast's changed items (and the branch's changed attributes, may be null)
     //! into copies of the cached lists and swaps them in when ready.
     void Merge(std::unique_ptr<model::TPosItemArray> items, std::unique_ptr<model::TStoreMatrixArray> matrices);
-    //! A fill is under way (its lists are not yet the sale's).
+    //! A fill is under way (its lists are not yet the sale's: they are once the screen's view
+    //! of them is built and shown).
     bool Running() const { return static_cast<bool>(m_mark); }
     //! A fill or a refresh is under way, or one is queued.
     bool Preparing() const { return m_busy || HasQueued(); }
@@ -74,6 +75,9 @@ private:
     void Finish();
     //! The lists are in: the screen shows them, then what they replaced is let go.
     void Show(std::shared_ptr<void> replaced);
+    //! The first fill's lists are the sale's: the mark ends, and what served the scans during
+    //! the fill goes with what `replaced` holds.
+    void EndFillMark(const std::shared_ptr<void> &replaced);
     void Release(std::shared_ptr<const void> replaced);
     void JoinWorker();
 

@@ -1,5 +1,7 @@
 #include "shell/ProgramRun.h"
 
+#include "platform/FreeHeap.h"
+
 #include "shell/AppContext.h"
 #include "shell/ConstValue.h"
 #include "shell/ShellStartupSteps.h"
@@ -21,6 +23,7 @@ namespace shell {
 
 int RunProgram(TAppContext &context, const std::vector<std::string> &args, TProgramRun run)
 {
+    platform::KeepLargeBlocksOutOfTheHeap();
     RegisterFrames(context, &run.Prompt);
     // Messages of the print queue and other worker threads reach the screen on this thread;
     // made before the steps, so that it outlives the receipt output they end.

@@ -814,8 +814,11 @@ void TSaleFrameAdapter::FillItemCache()
                     // its tiles built off the screen thread; with no list cached (the fill failed)
                     // the screen reads as it always did
                     auto items = params::PeekCacheFilterPosItems();
-                    if (!m_model || !items)
+                    if (!items)
                         return nullptr;
+                    // a screen not yet opened is made now, so that it opens on the tiles built
+                    // here instead of sorting the catalogue on this thread as it opens
+                    EnsureModel();
                     return m_model->ItemsShowing(std::move(items));
                 });
         m_fill->Start();

@@ -131,6 +131,69 @@ TEST_F(TilesTest, EnteringTheScreenFillsTheCategoriesAndTapsTheFirst)
     EXPECT_EQ(Model().ItemGrid.Cells[0].Item->ItemNum, first);
 }
 
+// The grid sized again (the screen's panel given its width once shown): the item cells are the
+// same for the new columns and are kept, laid out from the first page; a grid whose cells another
+// choice laid (a category tapped, grades shown directly) is laid again as before.
+TEST_F(TilesTest, AGridSizedAgainKeepsItsItemCellsForTheNewColumns)
+{
+    for (int num = 1; num <= 5; ++num)
+        PricedItem(num, 10, num % 2 ? "02" : "03");
+    PutCatalogue();
+    Model().LoadItemsAndCategories();
+    Model().ItemGridWidth = 3 * kDefaultTileWidth;
+    Model().FillCategoryGrid();
+    Model().FillItemTiles(nullptr, false);
+    const auto nums = [this] {
+        std::vector<int> shown;
+        for (const TTileCell &cell : Model().ItemGrid.Cells)
+            shown.push_back(cell.Item ? cell.Item->ItemNum : 0);
+        return shown;
+    };
+    const std::vector<int> laid = nums();
+    ASSERT_EQ(laid.size(), 5u);
+    const TTileCell *cells = Model().ItemGrid.Cells.data();
+    Model().ItemGrid.Page = 1;
+
+    Model().ItemGridWidth = 2 * kDefaultTileWidth;
+    Model().RelayTileGrids();
+    EXPECT_EQ(Model().ItemGrid.Cells.data(), cells) << "the same cells, not laid from the tiles again";
+    EXPECT_EQ(nums(), laid);
+    EXPECT_EQ(Model().ItemGrid.Columns, 2);
+    EXPECT_EQ(Model().ItemGrid.Page, 0) << "from the first page";
+    Model().FillItemTiles(nullptr, false);
+    EXPECT_EQ(nums(), laid) << "what a new lay shows";
+    EXPECT_EQ(Model().ItemGrid.Columns, 2);
+
+    // a category tapped: its items, kept through the new size
+    Model().TapCategoryTile(1);
+    const std::vector<int> chosen = nums();
+    ASSERT_LT(chosen.size(), laid.size());
+    Model().ItemGridWidth = 1 * kDefaultTileWidth;
+    Model().RelayTileGrids();
+    EXPECT_EQ(nums(), chosen);
+    EXPECT_EQ(Model().ItemGrid.Columns, 1);
+
+    // grades shown directly since the last lay: laid again
+    model::TPosItem &graded = PricedItem(6, 10, "03");
+    graded.ItemType = 10;
+    params::testing::AddGrade(graded, 61, "G61");
+    PutCatalogue();
+    Model().LoadItemsAndCategories();
+    Model().FillCategoryGrid();
+    Model().FillItemTiles(nullptr, false);
+    const auto kindOfSix = [this] {
+        for (const TTileCell &cell : Model().ItemGrid.Cells)
+            if (cell.Item && cell.Item->ItemNum == 6)
+                return cell.Kind;
+        return ETileKind::Category;
+    };
+    ASSERT_EQ(kindOfSix(), ETileKind::Item);
+    Model().GradeDirectShow = true;
+    Model().ItemGridWidth = 2 * kDefaultTileWidth;
+    Model().RelayTileGrids();
+    EXPECT_EQ(kindOfSix(), ETileKind::Grade);
+}
+
 TEST_F(TilesTest, AGradedItemWithAStoppedGradeShowsOnceAndPagesPastTheLastHideTheGrid)
 {
     model::TPosItem &graded = FreeItem(1, 10);

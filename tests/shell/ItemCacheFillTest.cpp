@@ -206,7 +206,8 @@ TEST_F(ItemCacheFillTest, TheFirstFillReadiesWhatTheFirstScanReads)
     fill.Wait();
     services::ICacheContext &cache = params::Session().Cache();
     for (const char *key : {params::cachekey::ItemSpecs, params::cachekey::QuantityPromotions,
-                            params::cachekey::TimeslotPromotions, params::cachekey::PresentPromotions}) {
+                            params::cachekey::TimeslotPromotions, params::cachekey::PresentPromotions,
+                            params::cachekey::CardParameter}) {
         SCOPED_TRACE(key);
         EXPECT_NE(cache.GetCache(key), nullptr) << "read by the fill";
     }
@@ -454,7 +455,10 @@ TEST_P(SaleScreenDuringTheFill, ShowsTheItemsLabelsCategoriesAndTilesOnceTheList
         EXPECT_EQ(params::PeekCacheFilterPosItems(), nullptr);
     }
     fill.Wait();
-    EXPECT_FALSE(screen.View().TipVisible) << "the items are no longer said to be loading";
+    // the tip line stays, with the default tip: hiding it would lay the screen out again, and
+    // the first scan's tip would show it again
+    EXPECT_TRUE(screen.View().TipVisible);
+    EXPECT_EQ(screen.View().TipHtml, "前台操作时，请注意提示信息") << "the items are no longer said to be loading";
     EXPECT_EQ(tiles(sale::ETileKind::Label), (std::vector<std::string>{"L1"})) << "the labels of the items";
     // (a till without its branch's record offers every active category)
     EXPECT_EQ(tiles(sale::ETileKind::Category), (std::vector<std::string>{"01", "02"}));
@@ -474,6 +478,93 @@ TEST_P(SaleScreenDuringTheFill, ShowsTheItemsLabelsCategoriesAndTilesOnceTheList
 }
 
 INSTANTIATE_TEST_SUITE_P(WidthsKeptOrChanged, SaleScreenDuringTheFill, ::testing::Bool());
+
+// Tile 1 pressed once the fill is in: the screen the frame made at the fill's end opens on the
+// tiles the fill's worker built (its machine set, the cached items used, its items and categories
+// loaded, as the main window opens it) and shows the same tiles as a screen that builds its own;
+// a screen whose inputs differ from the worker's builds its tiles again.
+TEST_F(ItemCacheFillTest, AScreenOpenedAfterTheFillTakesTheWorkersTilesAndShowsTheSame)
+{
+    for (int num : {5, 3, 1, 4, 2})
+        AddItem(num);
+    services::ICacheContext &cache = params::Session().Cache();
+    cache.AddCache(params::cachekey::ItemLabels, std::make_unique<model::TItemLabelArray>(), -1, -1);
+    cache.AddCache(params::cachekey::ItemLabelItems, std::make_unique<model::TItemLabelItemArray>(), -1, -1);
+    cache.AddCache(params::cachekey::LabelBranchItems, std::make_unique<model::TItemLabelBranchItemArray>(), -1, -1);
+    auto categories = std::make_unique<model::TPosItemCategoryArray>();
+    model::TPosItemCategory *category = categories->Add();
+    category->PosItemCategoryCode = "01";
+    category->PosItemCategoryName = "类别01";
+    category->PosItemCategoryActived = true;
+    cache.AddCache(params::cachekey::PosItemCategories, std::move(categories), -1, -1);
+    sale::TSaleEnv env;
+    env.Session = state.get();
+    std::unique_ptr<sale::TSaleScreenModel> later;
+    std::unique_ptr<sale::TSaleScreenModel> changed;
+    shell::TItemCacheFill fill(*pool, nullptr, [&]() -> std::function<std::function<void()>()> {
+        // as the frame does when no screen is open yet
+        later = std::make_unique<sale::TSaleScreenModel>(env);
+        changed = std::make_unique<sale::TSaleScreenModel>(env);
+        auto work = later->ItemsShowing(params::PeekCacheFilterPosItems());
+        auto other = changed->ItemsShowing(params::PeekCacheFilterPosItems());
+        return [work, other]() -> std::function<void()> {
+            auto show = work();
+            auto showOther = other();
+            return [show, showOther] {
+                show();
+                showOther();
+            };
+        };
+    });
+    fill.Start();
+    fill.Wait();
+    ASSERT_NE(later, nullptr);
+    model::TPosMachine machine;
+    machine.PosMachineNum = 1;
+    const auto open = [&](sale::TSaleScreenModel &screen) {
+        screen.ItemGridWidth = 3 * sale::kDefaultTileWidth;
+        screen.SetPosMachine(machine);
+        screen.UseItemCache();
+        screen.LoadItemsAndCategories();
+        screen.FillCategoryGrid();
+        screen.FillItemTiles(nullptr, false);
+    };
+    const auto shown = [](const sale::TSaleScreenModel &screen) {
+        std::vector<int> nums;
+        for (const sale::TTileCell &cell : screen.ItemGrid.Cells)
+            nums.push_back(cell.Item ? cell.Item->ItemNum : 0);
+        return nums;
+    };
+    const auto listed = [](const sale::TSaleScreenModel &screen) {
+        std::vector<int> nums;
+        for (const sale::TTileItem &tile : screen.TileItems)
+            nums.push_back(tile.Item->ItemNum);
+        return nums;
+    };
+    const int builds = sale::TileListBuilds();
+    open(*later);
+    EXPECT_EQ(sale::TileListBuilds(), builds) << "the worker's tiles taken, not built again";
+    sale::TSaleScreenModel own(env);
+    open(own);
+    EXPECT_EQ(sale::TileListBuilds(), builds + 1) << "built once as the screen opens";
+    EXPECT_EQ(listed(own), (std::vector<int>{1, 2, 3, 4, 5}));
+    EXPECT_EQ(listed(*later), listed(own));
+    EXPECT_EQ(shown(*later), shown(own));
+    EXPECT_FALSE(shown(own).empty());
+    const auto categoryTiles = [](const sale::TSaleScreenModel &screen) {
+        std::vector<std::string> codes;
+        for (const sale::TTileCell &cell : screen.CategoryGrid.Cells)
+            codes.push_back(cell.Category ? cell.Category->PosItemCategoryCode : cell.LabelNum);
+        return codes;
+    };
+    EXPECT_EQ(categoryTiles(own), (std::vector<std::string>{"01"}));
+    EXPECT_EQ(categoryTiles(*later), categoryTiles(own)) << "the categories chosen with the worker's tiles";
+    // another kit search than the worker's: built again
+    changed->EnableKitItemQuery = 2;
+    open(*changed);
+    EXPECT_EQ(sale::TileListBuilds(), builds + 2);
+    EXPECT_EQ(listed(*changed), listed(own));
+}
 
 // While the fill builds the list the item picker takes the database's road (a category's items,
 // a search) instead of waiting for the list on the screen thread; once the list is in, it lists

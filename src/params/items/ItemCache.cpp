@@ -6,6 +6,7 @@
 #include "params/items/BranchItemAttributes.h"
 #include "params/items/ItemLookup.h"
 #include "params/items/ItemRules.h"
+#include "params/members/CardLookups.h"
 #include "params/cache/ParamCacheKeys.h"
 #include "params/retail/ListGetters.h"
 #include "params/session/CachedLists.h"
@@ -369,6 +370,8 @@ std::shared_ptr<const model::TPosItemArray> FillItemCacheLists()
     ahead("quantity promotions", [] { GetQuantityPromotions(); });
     ahead("timeslot promotions", [] { GetTimeslotPromotions(); });
     ahead("present promotions", [] { GetPresentPromotions(); });
+    // the member price of every line looks at the card parameters' discount type
+    ahead("card parameters", [] { ReadCardParameter(); });
     return items;
 }
 

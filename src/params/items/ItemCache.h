@@ -111,7 +111,9 @@ void SetFillItemReader(TFillItemReader read);
 std::shared_ptr<const model::TPosItemArray> ReadItemsWhileFilling(const std::string &code);
 //! The fill's work, in order: the stock check's two answers about the whole catalogue (whether
 //! any item sells only from stock, whether any sells without), asked anew, the branch's attributes and
-//! their sale-enabled copy, the sellable item list, which it answers.
+//! their sale-enabled copy, the sellable item list, which it answers; then what the first scan
+//! reads besides (the lists' indexes, the item specifications, the promotion lists and the card
+//! parameters), each left to the scan when its read fails.
 std::shared_ptr<const model::TPosItemArray> FillItemCacheLists();
 //! The branch's attributes of the item say the branch does not deal in it (the sellable list
 //! leaves such an item out).

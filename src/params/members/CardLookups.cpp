@@ -85,16 +85,20 @@ std::shared_ptr<const model::TCardTypeArray> GetCardTypes()
     }
 }
 
-std::shared_ptr<const model::TCardParameter> GetCardParameter()
+std::shared_ptr<const model::TCardParameter> ReadCardParameter()
 {
     static cache::TKeyMemo memo{cachekey::CardParameter};
     ISessionState &session = Session();
+    return cache::GetSingle<model::TCardParameterArray, model::TCardParameter>(session.Cache(), memo, [&] {
+        return localdb::CreateCardParameterService()->LoadCardPara(session.BookCode());
+    });
+}
+
+std::shared_ptr<const model::TCardParameter> GetCardParameter()
+{
     std::shared_ptr<const model::TCardParameter> parameter;
     try {
-        parameter = cache::GetSingle<model::TCardParameterArray, model::TCardParameter>(
-            session.Cache(), memo, [&] {
-                return localdb::CreateCardParameterService()->LoadCardPara(session.BookCode());
-            });
+        parameter = ReadCardParameter();
     } catch (const std::exception &e) {
         ShowMemberError("C_BOOK_RESOURCE_CARD_PARA错误[%s]", e.what());
         return nullptr;

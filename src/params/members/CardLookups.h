@@ -29,6 +29,9 @@ std::shared_ptr<const model::TCardTypeArray> GetCardTypes();
 //! record handed out is a copy whose CardConsumeDiscountType is "储值卡类型"; the cached
 //! record itself is never changed.
 std::shared_ptr<const model::TCardParameter> GetCardParameter();
+//! The cached "消费卡参数" record as stored, read once; a failure is thrown, not shown (the
+//! item cache's fill reads it ahead of the first line, whose member price looks at it).
+std::shared_ptr<const model::TCardParameter> ReadCardParameter();
 //! "存款金额赠送"; null on failure.
 std::shared_ptr<const model::TDepositPresentArray> GetDepositPresent();
 //! "积分兑换物"; on failure a new empty list that is not cached (the next call asks again).
