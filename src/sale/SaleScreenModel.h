@@ -995,7 +995,9 @@ private:
     struct TChosenCategories;
     std::shared_ptr<TChosenCategories> m_chosenCategories;
     //! What the item grid's cells were last laid from with no category of their own: another
-    //! number of columns lays the same cells (a catalogue's are not walked again for it).
+    //! number of columns lays the same cells (a catalogue's are not walked again for it). None
+    //! once other cells (an item's matrix or grades) take the grid: the origin names the cells
+    //! by their storage, which the next grid's may reuse once these are freed.
     struct TItemCellsOrigin;
     std::shared_ptr<const TItemCellsOrigin> m_itemCellsOrigin;
     std::shared_ptr<const TItemCellsOrigin> ItemCellsOrigin() const;

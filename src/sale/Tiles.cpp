@@ -919,6 +919,8 @@ void TSaleScreenModel::ShowItems(std::shared_ptr<const model::TPosItemArray> ite
         CategoryPage = 0;
         ItemPages = TPageButtons();
         std::swap(ItemGrid, tiles->ItemGrid);
+        // laid as FillItemTiles lays a grid with no category chosen
+        m_itemCellsOrigin = CategoryGrid.Selected < 0 ? ItemCellsOrigin() : nullptr;
         LogShownItems(m_env.Session->Log(), ItemGrid, TileItems.size());
     } else {
         if (tiles->Chosen) {
@@ -1076,6 +1078,7 @@ void TSaleScreenModel::FillMatrixTiles(const model::TPosItem &item)
             }
     NarrowSingleRow(grid);
     ItemGrid = std::move(grid);
+    m_itemCellsOrigin.reset();
     Notify();
 }
 
@@ -1114,6 +1117,7 @@ void TSaleScreenModel::ShowGradeTiles(const model::TPosItem &item)
     }
     NarrowSingleRow(grid);
     ItemGrid = std::move(grid);
+    m_itemCellsOrigin.reset();
     Notify();
 }
 
@@ -1304,6 +1308,7 @@ void TSaleScreenModel::SearchItemTiles(int mode, const std::string &text)
     NarrowSingleRow(grid);
     grid.Selected = grid.Cells.empty() ? -1 : 0;
     ItemGrid = std::move(grid);
+    m_itemCellsOrigin.reset();
     ItemBackPanelVisible = false;
     ItemPagePanelVisible = true;
     Notify();
