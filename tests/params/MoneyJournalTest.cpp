@@ -29,6 +29,7 @@
 #include "params/rights/RightsChecks.h"
 #include "params/money/ReversalJournal.h"
 #include "params/members/CardOpResolvers.h"
+#include "services/jsonrpc/PeerOutcome.h"
 #include "services/rpc/MemberRpcService.h"
 #include "support/ScriptedPrompt.h"
 
@@ -36,6 +37,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <optional>
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -924,6 +926,81 @@ TEST_F(MoneyJournalTest, AnOperationStillReadableBackIsReadBackBeforeAPersonClos
     EXPECT_TRUE(ClosedByHandEntries(journal).empty());
     EXPECT_EQ(CloseMoneyOpByHand(journal, open.front().JournalFile, EHandFinding::NotMoved, "店长王"),
               EHandClosed::NotOpen);
+}
+
+//! A finding kept when the till stopped before the closing's own resolve is taken by the next
+//! resolve, once: the road that took it and still waits for its peer (the centre's record after
+//! the money) has it marked answered, so that a later resolve gives it to no other read-back; a
+//! finding no road took leaves the operation for the manager to close again.
+TEST_F(MoneyJournalTest, AFindingTakenAtALoginAnswersOneReadBackOnly)
+{
+    constexpr const char *kKind = "findingTest";
+    TMoneyEntry entry = DepositEntry("F1", TMoneyStage::InFlight);
+    entry.Kind = kKind;
+    entry.Details = R"({"closedByHand":{"finding":"moved","by":"店长王","time":"2026-12-31 10:00:00"}})";
+    journal.Write(entry);
+    const fs::path file = journal.FileOf(kKind, "F1");
+
+    // the money's own read-back, then the centre's record of it
+    std::optional<bool> money;
+    std::vector<services::EHeld> records;
+    RegisterMoneyResolver(kKind, [&](TMoneyEntry &, const TMoneyJournal &) {
+        if (services::ReadBack([&] { return money; }) != services::EHeld::Held)
+            return TMoneyResolution::Pending;
+        records.push_back(services::ReadBack([] { return std::optional<bool>(); }));
+        return TMoneyResolution::Pending;
+    });
+    (void)ResolvePendingMoneyOps(journal);
+    EXPECT_EQ(records, std::vector<services::EHeld>{services::EHeld::CannotTell})
+        << "the finding answered the money's read-back, and only that";
+    EXPECT_TRUE(HandFindingAnswered(TMoneyJournal::Read(file)));
+    EXPECT_TRUE(HandClosableMoneyOps(journal).empty()) << "taken: the road finishes it";
+
+    // the channel answers by itself now; the centre still cannot tell
+    money = true;
+    (void)ResolvePendingMoneyOps(journal);
+    EXPECT_EQ(records.back(), services::EHeld::CannotTell) << "the finding is of the money, not of the record";
+
+    // a road that has no use for a finding: it stays unanswered and closable again
+    entry.DocumentNum = "F2";
+    journal.Write(entry);
+    RegisterMoneyResolver(kKind, [](TMoneyEntry &, const TMoneyJournal &) { return TMoneyResolution::Pending; });
+    (void)ResolvePendingMoneyOps(journal);
+    UnregisterMoneyResolver(kKind);
+    EXPECT_FALSE(HandFindingAnswered(TMoneyJournal::Read(journal.FileOf(kKind, "F2"))));
+    const std::vector<TOpenMoneyOp> closable = HandClosableMoneyOps(journal);
+    ASSERT_EQ(closable.size(), 1u);
+    EXPECT_EQ(closable.front().JournalFile, journal.FileOf(kKind, "F2"));
+}
+
+//! The manager's finding as an entry's details keep it: answered once, then only named; read
+//! from the closing's own members, whatever else the details hold.
+TEST(HandFindingTest, TheFindingIsReadFromTheClosingItself)
+{
+    struct TCase
+    {
+        const char *Details;
+        std::optional<services::EHeld> Finding;
+        std::optional<services::EHeld> ToAnswer;
+    };
+    const TCase cases[] = {
+        {"", std::nullopt, std::nullopt},
+        {"not json closedByHand", std::nullopt, std::nullopt},
+        {R"({"closedByHand":{"finding":"moved"}})", services::EHeld::Held, services::EHeld::Held},
+        {R"({"closedByHand":{"finding":"notMoved","answered":true}})", services::EHeld::NotHeld, std::nullopt},
+        // another member named so is no mark of the closing's
+        {R"({"reply":{"answered":true},"closedByHand":{"finding":"moved"}})", services::EHeld::Held,
+         services::EHeld::Held},
+        {R"({"closedByHand":{"finding":"moved","answered":"yes"}})", services::EHeld::Held, services::EHeld::Held},
+        {R"({"closedByHand":{"finding":7}})", std::nullopt, std::nullopt},
+        {R"({"closedByHand":"moved"})", std::nullopt, std::nullopt},
+    };
+    for (const TCase &c : cases) {
+        TMoneyEntry entry;
+        entry.Details = c.Details;
+        EXPECT_EQ(HandFindingOf(entry), c.Finding) << c.Details;
+        EXPECT_EQ(HandFindingToAnswer(entry), c.ToAnswer) << c.Details;
+    }
 }
 
 } // namespace

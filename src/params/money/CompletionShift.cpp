@@ -4,6 +4,7 @@
 #include "core/Logging.h"
 #include "model/sales.h"
 #include "params/money/MoneyJournal.h"
+#include "params/money/MoneyJournalParts.h"
 #include "params/session/SessionState.h"
 #include "services/jsonrpc/JsonUtils.h"
 
@@ -35,23 +36,6 @@ bool MoveIntoOpenShift(std::string &bizday, int &num, const TShiftOfTill &open)
     return true;
 }
 
-namespace {
-
-services::TJsonValue ShiftDetailsOf(const TMoneyEntry &entry)
-{
-    services::TJsonValue details = entry.Details.empty()
-                                       ? services::TJsonValue::object()
-                                       : services::TJsonValue::parse(entry.Details, nullptr, false);
-    return details.is_object() ? details : services::TJsonValue::object();
-}
-
-void KeepShiftDetails(TMoneyEntry &entry, const services::TJsonValue &details)
-{
-    entry.Details = details.dump(-1, ' ', false, services::TJsonValue::error_handler_t::replace);
-}
-
-} // namespace
-
 bool BookIntoOpenShift(TMoneyEntry &entry, std::string &bizday, int &num, const TShiftOfTill &open,
                        const std::string &what)
 {
@@ -60,9 +44,9 @@ bool BookIntoOpenShift(TMoneyEntry &entry, std::string &bizday, int &num, const 
         return false;
     core::LogInfo(core::Format("%s[%s]原班次[%s]已交班，计入当前班次[%s-%d]", what, entry.DocumentNum, was,
                                open.Bizday, open.Num));
-    services::TJsonValue details = ShiftDetailsOf(entry);
+    services::TJsonValue details = MoneyDetailsOf(entry);
     details[kBookedIntoShiftDetail] = BookedIntoOpenShiftText(open);
-    KeepShiftDetails(entry, details);
+    KeepMoneyDetails(entry, details);
     return true;
 }
 
@@ -70,13 +54,13 @@ void TellShiftOfCompletion(TMoneyEntry &entry)
 {
     if (entry.Details.find(kBookedIntoShiftDetail) == std::string::npos)
         return;
-    services::TJsonValue details = ShiftDetailsOf(entry);
+    services::TJsonValue details = MoneyDetailsOf(entry);
     const auto booked = details.find(kBookedIntoShiftDetail);
     if (booked == details.end() || !booked->is_string())
         return;
     const std::string text = booked->get<std::string>();
     details.erase(kBookedIntoShiftDetail);
-    KeepShiftDetails(entry, details);
+    KeepMoneyDetails(entry, details);
     if (!text.empty())
         AddCompletedNote(entry, text);
 }

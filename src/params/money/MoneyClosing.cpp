@@ -57,41 +57,58 @@ double MoneyOf(const std::vector<TOpenMoneyOp> &ops)
     return money;
 }
 
-//! The entry's details with the closing added.
-std::string DetailsWithClosing(const TMoneyEntry &entry, EHandFinding finding, const std::string &closedBy,
-                               const std::string &time)
+//! Adds the closing to the entry's details.
+void AddClosing(TMoneyEntry &entry, EHandFinding finding, const std::string &closedBy, const std::string &time)
 {
-    services::TJsonValue details = entry.Details.empty()
-                                       ? services::TJsonValue::object()
-                                       : services::TJsonValue::parse(entry.Details, nullptr, false);
-    if (!details.is_object())
-        details = services::TJsonValue::object();
+    services::TJsonValue details = MoneyDetailsOf(entry);
     details[kClosedByHandDetail] = {{"finding", finding == EHandFinding::Moved ? kMovedName : kNotMovedName},
                                     {"by", closedBy},
                                     {"time", time}};
-    return details.dump(-1, ' ', false, services::TJsonValue::error_handler_t::replace);
+    KeepMoneyDetails(entry, details);
 }
 
-//! The details with the closing marked answered: a road took the finding once.
-std::string WithFindingAnswered(const TMoneyEntry &entry)
+//! Marks the entry's closing answered: a road took the finding once.
+void MarkFindingAnswered(TMoneyEntry &entry)
 {
-    services::TJsonValue details = services::TJsonValue::parse(entry.Details, nullptr, false);
-    if (!details.is_object() || !details.contains(kClosedByHandDetail) || !details[kClosedByHandDetail].is_object())
-        return entry.Details;
-    details[kClosedByHandDetail]["answered"] = true;
-    return details.dump(-1, ' ', false, services::TJsonValue::error_handler_t::replace);
+    services::TJsonValue details = MoneyDetailsOf(entry);
+    const auto closing = details.find(kClosedByHandDetail);
+    if (closing == details.end() || !closing->is_object())
+        return;
+    (*closing)["answered"] = true;
+    KeepMoneyDetails(entry, details);
 }
 
-//! The member of the details a road's answer keeps for the manager (the completed note).
-std::string CompletedNoteOf(const TMoneyEntry &entry)
+//! The closing a manager kept in the entry's details; none (null) for an entry without one.
+services::TJsonValue ClosingOf(const TMoneyEntry &entry)
 {
-    if (entry.Details.find(kCompletedNoteDetail) == std::string::npos)
-        return {};
-    const services::TJsonValue details = services::TJsonValue::parse(entry.Details, nullptr, false);
-    if (!details.is_object())
-        return {};
-    const auto note = details.find(kCompletedNoteDetail);
-    return note != details.end() && note->is_string() ? note->get<std::string>() : std::string();
+    // only an entry a manager closed carries the member: no other entry's details are parsed
+    if (entry.Details.find(kClosedByHandDetail) == std::string::npos)
+        return nullptr;
+    services::TJsonValue details = MoneyDetailsOf(entry);
+    const auto closing = details.find(kClosedByHandDetail);
+    if (closing == details.end() || !closing->is_object())
+        return nullptr;
+    return std::move(*closing);
+}
+
+//! A road took the closing's finding.
+bool AnsweredClosing(const services::TJsonValue &closing)
+{
+    const auto answered = closing.find("answered");
+    return answered != closing.end() && answered->is_boolean() && answered->get<bool>();
+}
+
+std::optional<services::EHeld> FindingOfClosing(const services::TJsonValue &closing)
+{
+    if (!closing.is_object())
+        return std::nullopt;
+    const auto finding = closing.find("finding");
+    const std::string found = finding != closing.end() && finding->is_string() ? finding->get<std::string>() : "";
+    if (found == kMovedName)
+        return services::EHeld::Held;
+    if (found == kNotMovedName)
+        return services::EHeld::NotHeld;
+    return std::nullopt;
 }
 
 //! Keeps the closed entry in kClosedByHandFolder, takes it out of the journal (when it is still
@@ -130,30 +147,30 @@ const char *HandFindingText(EHandFinding finding)
 
 std::optional<services::EHeld> HandFindingToAnswer(const TMoneyEntry &entry)
 {
-    // most entries carry no closing: one look for its member is all they cost
-    if (entry.Details.find(kClosedByHandDetail) == std::string::npos
-        || entry.Details.find("\"answered\"") != std::string::npos)
-        return std::nullopt;
-    return HandFindingOf(entry);
+    const services::TJsonValue closing = ClosingOf(entry);
+    return AnsweredClosing(closing) ? std::nullopt : FindingOfClosing(closing);
 }
 
 std::optional<services::EHeld> HandFindingOf(const TMoneyEntry &entry)
 {
-    // only an entry a manager closed carries the member: no other entry's details are parsed
-    if (entry.Details.find(kClosedByHandDetail) == std::string::npos)
-        return std::nullopt;
-    const services::TJsonValue details = services::TJsonValue::parse(entry.Details, nullptr, false);
-    if (!details.is_object())
-        return std::nullopt;
-    const auto closing = details.find(kClosedByHandDetail);
-    if (closing == details.end() || !closing->is_object())
-        return std::nullopt;
-    const std::string found = closing->value("finding", std::string());
-    if (found == kMovedName)
-        return services::EHeld::Held;
-    if (found == kNotMovedName)
-        return services::EHeld::NotHeld;
-    return std::nullopt;
+    return FindingOfClosing(ClosingOf(entry));
+}
+
+bool HandFindingAnswered(const TMoneyEntry &entry)
+{
+    const services::TJsonValue closing = ClosingOf(entry);
+    return FindingOfClosing(closing) && AnsweredClosing(closing);
+}
+
+void KeepHandFindingAnswered(const TMoneyJournal &journal, const fs::path &file)
+{
+    try {
+        TMoneyEntry kept = TMoneyJournal::Read(file);
+        MarkFindingAnswered(kept);
+        journal.Write(kept);
+    } catch (const std::exception &e) {
+        Session().Log().LogError(core::Format("资金操作[%s]核实结果标记失败：%s", file.filename().string(), e.what()));
+    }
 }
 
 std::vector<TOpenMoneyOp> HandClosableMoneyOps(const TMoneyJournal &journal)
@@ -163,7 +180,7 @@ std::vector<TOpenMoneyOp> HandClosableMoneyOps(const TMoneyJournal &journal)
         if (op.JournalFile.empty())
             return true;
         try {
-            return HandFindingOf(TMoneyJournal::Read(op.JournalFile)).has_value();
+            return HandFindingAnswered(TMoneyJournal::Read(op.JournalFile));
         } catch (const std::exception &) {
             return true; // gone or unreadable meanwhile: nothing a person can close
         }
@@ -193,7 +210,7 @@ EHandClosed CloseMoneyOpByHand(const TMoneyJournal &journal, const fs::path &fil
     // which every later resolve takes as the read-back's answer
     entry = TMoneyJournal::Read(file);
     const std::string time = core::FormatDateTime("yyyy-mm-dd hh:nn:ss", Session().Now());
-    entry.Details = DetailsWithClosing(entry, finding, closedBy, time);
+    AddClosing(entry, finding, closedBy, time);
     journal.Write(entry);
     // the finding answers the resolve as the read-back would have
     const services::TStandInAnswer answer(finding == EHandFinding::Moved ? services::EHeld::Held
@@ -210,13 +227,7 @@ EHandClosed CloseMoneyOpByHand(const TMoneyJournal &journal, const fs::path &fil
         // the road took the finding, and what it does after it waits for its peer: the finding is
         // marked answered (no later resolve takes it again) and the rest is finished by the next
         // resolve as the road's own read-backs find it
-        try {
-            TMoneyEntry kept = TMoneyJournal::Read(file);
-            kept.Details = WithFindingAnswered(kept);
-            journal.Write(kept);
-        } catch (const std::exception &e) {
-            Session().Log().LogError(core::Format("资金操作[%s]核实结果标记失败：%s", entry.DocumentNum, e.what()));
-        }
+        KeepHandFindingAnswered(journal, file);
         Session().Log().LogWarn(core::Format("资金操作%s已由[%s]核实（%s），待系统按核实结果完成：%s", LinesOf(ops),
                                              closedBy, HandFindingText(finding), entry.LastError));
         return EHandClosed::FindingKept;
@@ -263,7 +274,8 @@ std::string WhyStillOpen(const TOpenMoneyOp &op)
         return "（由其原操作核实，请在原操作界面处理，不能手工关闭）";
     }
     try {
-        if (const std::optional<services::EHeld> found = HandFindingOf(TMoneyJournal::Read(op.JournalFile)))
+        const TMoneyEntry entry = TMoneyJournal::Read(op.JournalFile);
+        if (const std::optional<services::EHeld> found = HandFindingOf(entry); found && HandFindingAnswered(entry))
             return core::Format("（已按[%s]核实，待中心应答后由系统完成）",
                                 *found == services::EHeld::Held ? kMovedText : kNotMovedText);
     } catch (const std::exception &) {

@@ -60,10 +60,18 @@ std::optional<services::EHeld> HandFindingOf(const TMoneyEntry &entry);
 //! The same while no road took it yet (a stop before the closing's resolve): what a resolve gives
 //! the entry's read-backs; none once answered.
 std::optional<services::EHeld> HandFindingToAnswer(const TMoneyEntry &entry);
+//! A road took the entry's finding and waits for its peer for the rest (no later read-back is
+//! answered by it).
+bool HandFindingAnswered(const TMoneyEntry &entry);
+//! Marks the finding of the journal file's entry answered, once a road took it without settling
+//! the operation: a later resolve's first read-back that cannot tell may be of the bookkeeping
+//! that follows the money (the centre's record), which only its peer settles. A failure is logged.
+void KeepHandFindingAnswered(const TMoneyJournal &journal, const std::filesystem::path &file);
 
 //! The open operations of the journal, each with its journal file, that a person may close: what
-//! the journal holds open without a finding kept already (an operation of a road's own store is
-//! settled by that road, never by hand).
+//! the journal holds open but a finding a road already took (an operation of a road's own store
+//! is settled by that road, never by hand). A finding kept that no road took (a road with no use
+//! for it, the till stopped before the closing ended) is closed again.
 std::vector<TOpenMoneyOp> HandClosableMoneyOps(const TMoneyJournal &journal);
 
 //! Closes the open operation of the journal file by the manager's finding: read back first by its

@@ -3,6 +3,7 @@
 #include "params/money/MoneyJournal.h"
 
 #include "core/Format.h"
+#include "params/money/MoneyJournalParts.h"
 #include "params/session/SessionState.h"
 #include "services/jsonrpc/JsonUtils.h"
 
@@ -18,26 +19,31 @@ constexpr const char *kFollowUpsDetail = "followUps";
 constexpr const char *kTerminalCallsDetail = "terminalCalls";
 constexpr const char *kFollowUpsOwedDetail = "followUpsOwed";
 
-services::TJsonValue DetailsOf(const TMoneyEntry &entry)
+} // namespace
+
+services::TJsonValue MoneyDetailsOf(const TMoneyEntry &entry)
 {
     services::TJsonValue details =
         entry.Details.empty() ? services::TJsonValue::object() : services::TJsonValue::parse(entry.Details, nullptr, false);
     return details.is_object() ? details : services::TJsonValue::object();
 }
 
-} // namespace
+void KeepMoneyDetails(TMoneyEntry &entry, const services::TJsonValue &details)
+{
+    entry.Details = details.dump(-1, ' ', false, services::TJsonValue::error_handler_t::replace);
+}
 
 namespace {
 
 //! Appends a text to the array member of the entry's details (made when there is none).
 void AppendToDetail(TMoneyEntry &entry, const char *member, const std::string &text)
 {
-    services::TJsonValue details = DetailsOf(entry);
+    services::TJsonValue details = MoneyDetailsOf(entry);
     services::TJsonValue &list = details[member];
     if (!list.is_array())
         list = services::TJsonValue::array();
     list.push_back(text);
-    entry.Details = details.dump(-1, ' ', false, services::TJsonValue::error_handler_t::replace);
+    KeepMoneyDetails(entry, details);
 }
 
 //! The texts of the array member of the entry's details (none when it has no such member).
@@ -47,7 +53,7 @@ std::vector<std::string> TextsOfDetail(const TMoneyEntry &entry, const char *mem
     // most entries hold none: their details are not parsed
     if (entry.Details.find(member) == std::string::npos)
         return texts;
-    const services::TJsonValue details = DetailsOf(entry);
+    const services::TJsonValue details = MoneyDetailsOf(entry);
     const auto list = details.find(member);
     if (list == details.end() || !list->is_array())
         return texts;
@@ -68,7 +74,7 @@ bool MoneyFollowUpOwed(const TMoneyEntry &entry, const std::string &key)
 {
     if (entry.Details.find(kFollowUpsOwedDetail) == std::string::npos)
         return false;
-    const services::TJsonValue details = DetailsOf(entry);
+    const services::TJsonValue details = MoneyDetailsOf(entry);
     const auto owed = details.find(kFollowUpsOwedDetail);
     return owed != details.end() && owed->is_array()
            && std::any_of(owed->begin(), owed->end(), [&](const services::TJsonValue &one) {
@@ -96,17 +102,27 @@ bool MoneyFollowUpSent(const TMoneyEntry &entry, const std::string &key)
 
 void AddCompletedNote(TMoneyEntry &entry, const std::string &text)
 {
-    services::TJsonValue details = DetailsOf(entry);
+    services::TJsonValue details = MoneyDetailsOf(entry);
     services::TJsonValue &note = details[kCompletedNoteDetail];
     note = note.is_string() && !note.get<std::string>().empty() ? note.get<std::string>() + "；" + text : text;
-    entry.Details = details.dump(-1, ' ', false, services::TJsonValue::error_handler_t::replace);
+    KeepMoneyDetails(entry, details);
+}
+
+std::string CompletedNoteOf(const TMoneyEntry &entry)
+{
+    // only an entry a follow-up failed for carries the member: no other entry's details are parsed
+    if (entry.Details.find(kCompletedNoteDetail) == std::string::npos)
+        return {};
+    const services::TJsonValue details = MoneyDetailsOf(entry);
+    const auto note = details.find(kCompletedNoteDetail);
+    return note != details.end() && note->is_string() ? note->get<std::string>() : std::string();
 }
 
 void NoteCheckedByHand(TMoneyEntry &entry, const TMoneyJournal &journal, const std::string &why)
 {
-    services::TJsonValue details = DetailsOf(entry);
+    services::TJsonValue details = MoneyDetailsOf(entry);
     details[kCheckedByHandDetail] = true;
-    entry.Details = details.dump(-1, ' ', false, services::TJsonValue::error_handler_t::replace);
+    KeepMoneyDetails(entry, details);
     journal.Note(entry, why);
 }
 
@@ -114,7 +130,7 @@ bool CheckedByHand(const TMoneyEntry &entry)
 {
     if (entry.Details.find(kCheckedByHandDetail) == std::string::npos)
         return false;
-    const services::TJsonValue details = DetailsOf(entry);
+    const services::TJsonValue details = MoneyDetailsOf(entry);
     const auto mark = details.find(kCheckedByHandDetail);
     return mark != details.end() && mark->is_boolean() && mark->get<bool>();
 }
@@ -133,7 +149,7 @@ std::string RunMoneyFollowUps(TMoneyEntry &entry, const TMoneyJournal *journal, 
             Session().Log().LogError(core::Format("资金日志[%s][%s]", entry.Kind, entry.DocumentNum) + failure);
             failures.push_back(failure);
         }
-        services::TJsonValue details = DetailsOf(entry);
+        services::TJsonValue details = MoneyDetailsOf(entry);
         services::TJsonValue &sent = details[kFollowUpsDetail];
         if (!sent.is_array())
             sent = services::TJsonValue::array();
@@ -144,7 +160,7 @@ std::string RunMoneyFollowUps(TMoneyEntry &entry, const TMoneyJournal *journal, 
                 note += (note.empty() ? "" : "；") + one;
             details[kCompletedNoteDetail] = note;
         }
-        entry.Details = details.dump(-1, ' ', false, services::TJsonValue::error_handler_t::replace);
+        KeepMoneyDetails(entry, details);
         if (!journal)
             continue;
         try {

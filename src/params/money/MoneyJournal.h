@@ -431,6 +431,8 @@ bool MoneyFollowUpSent(const TMoneyEntry &entry, const std::string &key);
 //! without writing it: what the cashier is told after the completed operation's line (the shift it
 //! was booked into, when its own was closed meanwhile).
 void AddCompletedNote(TMoneyEntry &entry, const std::string &text);
+//! The entry's completed note; empty for none.
+std::string CompletedNoteOf(const TMoneyEntry &entry);
 
 //! The member of an entry's details that marks an operation its resolver cannot read back by
 //! itself (a record cut short, an older till's refund without a number of its own): the login

@@ -175,13 +175,8 @@ TOpenMoneyOp MoneyOpOf(const TMoneyEntry &entry)
     FillOpenAmount(entry, op);
     if (!op.Money && !op.Points && entry.Amount)
         op.Money = entry.Amount;
-    // only an entry a follow-up failed for carries the member: no other entry's details are parsed
-    if (entry.Details.find(kCompletedNoteDetail) != std::string::npos) {
-        const services::TJsonValue details = services::TJsonValue::parse(entry.Details, nullptr, false);
-        if (details.is_object())
-            if (const auto note = details.find(kCompletedNoteDetail); note != details.end() && note->is_string())
-                op.Note = "（" + note->get<std::string>() + "）";
-    }
+    if (const std::string note = CompletedNoteOf(entry); !note.empty())
+        op.Note = "（" + note + "）";
     return op;
 }
 

@@ -329,6 +329,9 @@ TMoneyResolution ResolveOne(TMoneyEntry &entry, const TMoneyJournal &journal, bo
                 (void)journal.SetAside(entry);
             return resolved;
         }
+        // the road took it and waits for its peer for the rest, as after the closing itself
+        if (finding && finding->Taken())
+            KeepHandFindingAnswered(journal, journal.FileOf(entry.Kind, entry.DocumentNum));
     } catch (const std::exception &e) {
         Session().Log().LogError(
             core::Format("卡操作[%s][%s]补处理失败：%s", entry.Kind, entry.DocumentNum, e.what()));
