@@ -556,9 +556,12 @@ bool ReadDay(const fs::path &file, TDay &day)
     day.SaleSeconds.resize(sales);
     for (double &seconds : day.SaleSeconds)
         in >> seconds;
+    // a file cut short, or none, holds no figures
+    if (!in)
+        return false;
     in >> std::ws;
     std::getline(in, day.Failure);
-    return static_cast<bool>(in) || in.eof();
+    return true;
 }
 
 //! The day run by a process of its own, as a till's program runs once in its process: what an
@@ -570,6 +573,9 @@ int RunDayInChild(const fs::path &home, const fs::path &locks, bool firstDay, TD
         return RunTill(home, locks, firstDay ? ELogin::DownloadThenLogin : ELogin::Login, day);
     const std::string self = fs::read_symlink("/proc/self/exe").string();
     const fs::path figures = home.parent_path() / "day-figures.txt";
+    // an earlier day's figures are not this one's
+    std::error_code removed;
+    fs::remove(figures, removed);
     const pid_t pid = ::fork();
     if (pid == 0) {
         ::execl(self.c_str(), self.c_str(), kDayArg, home.c_str(), locks.c_str(), firstDay ? "1" : "0",

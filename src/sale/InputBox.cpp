@@ -265,8 +265,10 @@ void TSaleScreenModel::ActOk()
     // The one rule for every road the text took: an entry that left the box as it was refused
     // it, whatever it showed (a message, a tip or nothing), and the text waits, selected, for
     // the next scan to replace it.
-    if (TrimText(m_view.InputText) == text)
+    if (TrimText(m_view.InputText) == text) {
         OfferInputAgain();
+        return;
+    }
     Notify();
     FocusInput();
 }

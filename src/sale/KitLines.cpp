@@ -200,10 +200,13 @@ bool TSaleScreenModel::PrepareKitAndLotLines(model::TPosOrder &order, bool fillE
                 if ((!list || list->Count() == 0) && m_env.Remote) {
                     std::unique_ptr<model::TPosItemKitArray> fetched =
                         m_env.Remote->RemoteFindPosItemKits(item->ItemNum);
-                    if (!ownItem)
-                        line->SetPosItem(model::CloneOf(*item));
-                    line->GetPosItem()->SetPOSItemKitList(std::move(fetched));
-                    list = line->PeekPosItem()->PeekPOSItemKitList();
+                    // none fetched is asked again at the next pass: nothing to keep
+                    if (fetched && fetched->Count() > 0) {
+                        if (!ownItem)
+                            line->SetPosItem(model::CloneOf(*item));
+                        line->GetPosItem()->SetPOSItemKitList(std::move(fetched));
+                        list = line->PeekPosItem()->PeekPOSItemKitList();
+                    }
                 }
                 for (int i = 0; list && i < list->Count(); ++i) {
                     const model::TPosItemKit *kit = list->GetItems(i);

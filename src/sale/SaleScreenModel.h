@@ -995,12 +995,18 @@ private:
     struct TChosenCategories;
     std::shared_ptr<TChosenCategories> m_chosenCategories;
     //! What the item grid's cells were last laid from with no category of their own: another
-    //! number of columns lays the same cells (a catalogue's are not walked again for it). None
-    //! once other cells (an item's matrix or grades) take the grid: the origin names the cells
-    //! by their storage, which the next grid's may reuse once these are freed.
+    //! number of columns lays the same cells (a catalogue's are not walked again for it), while
+    //! the grid holds that laying (TTileGrid::ItemLaying) and the tiles and categories are those
+    //! of the same revision.
     struct TItemCellsOrigin;
     std::shared_ptr<const TItemCellsOrigin> m_itemCellsOrigin;
-    std::shared_ptr<const TItemCellsOrigin> ItemCellsOrigin() const;
+    std::shared_ptr<const TItemCellsOrigin> ItemCellsOrigin(const TGridInputs &in) const;
+    //! Numbers the item grid's layings of the tiles with no category of their own, for the
+    //! origin to name.
+    void NumberItemLaying(const TGridInputs &in);
+    //! Raised whenever TileItems or TileAllCategories are taken anew.
+    unsigned long m_tilesRevision = 0;
+    unsigned long m_itemLayings = 0;
     //! The item grid's cells laid out for the grid's size when FillItemTiles(nullptr, false)
     //! would lay the same ones; false (nothing done) otherwise.
     bool RelayItemCells();

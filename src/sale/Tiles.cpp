@@ -3,6 +3,7 @@
 #include "sale/SaleScreenModel.h"
 
 #include "calc/TenantSwitch.h"
+#include "calc/promotions/Applicability.h"
 #include "config/PosConfig.h"
 #include "config/TenantLists.h"
 #include "core/Format.h"
@@ -207,18 +208,6 @@ bool HasText(const std::string &text, const std::string &part)
     return text.find(part) != std::string::npos;
 }
 
-//! Whether ","+part+"," stands in ","+list+",", without making either (asked once an item of a
-//! catalogue when a label tile is chosen).
-bool HasBetweenCommas(const std::string &list, const std::string &part)
-{
-    for (std::size_t at = list.find(part); at != std::string::npos; at = list.find(part, at + 1)) {
-        const std::size_t end = at + part.size();
-        if ((at == 0 || list[at - 1] == ',') && (end == list.size() || list[end] == ','))
-            return true;
-    }
-    return false;
-}
-
 std::unordered_set<int> NumbersOf(const model::TPosItemArray *items)
 {
     std::unordered_set<int> numbers;
@@ -401,6 +390,7 @@ void TSaleScreenModel::TakeCategories(TCategoryChoice &&choice)
 {
     TileCategories = std::move(choice.Tiles);
     TileAllCategories = std::move(choice.All);
+    ++m_tilesRevision;
     MachineCategoryMode = choice.MachineMode;
 }
 
@@ -469,6 +459,7 @@ void TSaleScreenModel::PrepareItemList()
     if (m_tileItemsInputs && *m_tileItemsInputs == *inputs && Remembers(m_tileItemsOf, Items))
         return;
     TileItems = BuildTileItems(*inputs, *Items);
+    ++m_tilesRevision;
     KeepTileItemsOrigin(Items, std::move(inputs));
 }
 
@@ -836,7 +827,7 @@ TTileGrid LayItemGrid(const TSaleScreenModel::TGridInputs &in,
             if (item.ItemCategoryCode != category->PosItemCategoryCode)
                 continue;
         } else if (labelSelected && !keepSelection) {
-            if (!HasBetweenCommas(item.ItemLabelNum, selected->LabelNum))
+            if (!calc::CommaListContains(item.ItemLabelNum, selected->LabelNum))
                 continue;
         } else if (!set.empty() && !set.count(item.ItemCategoryCode)) {
             continue;
@@ -907,6 +898,7 @@ void TSaleScreenModel::ShowItems(std::shared_ptr<const model::TPosItemArray> ite
     Items = std::move(items);
     PrepareItemLookups(Items);
     TileItems.swap(tiles->Items);
+    ++m_tilesRevision;
     if (tiles->Laid && m_categoriesAwaitList && !params::ItemCacheFilling() && SameGrids(tiles->Inputs, GridInputs())) {
         ClearLoadingTip();
         m_categoriesAwaitList = false;
@@ -920,7 +912,8 @@ void TSaleScreenModel::ShowItems(std::shared_ptr<const model::TPosItemArray> ite
         ItemPages = TPageButtons();
         std::swap(ItemGrid, tiles->ItemGrid);
         // laid as FillItemTiles lays a grid with no category chosen
-        m_itemCellsOrigin = CategoryGrid.Selected < 0 ? ItemCellsOrigin() : nullptr;
+        if (CategoryGrid.Selected < 0)
+            NumberItemLaying(GridInputs());
         LogShownItems(m_env.Session->Log(), ItemGrid, TileItems.size());
     } else {
         if (tiles->Chosen) {
@@ -979,49 +972,45 @@ void TSaleScreenModel::FillCategoryGrid()
 
 struct TSaleScreenModel::TItemCellsOrigin
 {
-    //! The tiles and the cells laid from them (their storage: a list or grid made anew is
-    //! elsewhere while the old one lives).
-    const TTileItem *Tiles = nullptr;
-    std::size_t TileCount = 0;
-    const TTileCell *Cells = nullptr;
-    std::size_t CellCount = 0;
+    unsigned long TilesRevision = 0;
+    unsigned long Laying = 0;
     //! The chosen category tile (none: Kind unset).
     std::optional<ETileKind> SelectedKind;
     const model::TPosItemCategory *SelectedCategory = nullptr;
     std::string SelectedLabel;
-    params::CategoryList AllCategories;
     std::shared_ptr<const model::TPosItemArray> Machine;
     bool HideZeroPrice = false;
     bool GradeDirectShow = false;
 
     bool operator==(const TItemCellsOrigin &o) const
     {
-        return Tiles == o.Tiles && TileCount == o.TileCount && Cells == o.Cells && CellCount == o.CellCount
-               && SelectedKind == o.SelectedKind && SelectedCategory == o.SelectedCategory
-               && SelectedLabel == o.SelectedLabel && AllCategories == o.AllCategories && Machine == o.Machine
+        return TilesRevision == o.TilesRevision && Laying == o.Laying && SelectedKind == o.SelectedKind
+               && SelectedCategory == o.SelectedCategory && SelectedLabel == o.SelectedLabel && Machine == o.Machine
                && HideZeroPrice == o.HideZeroPrice && GradeDirectShow == o.GradeDirectShow;
     }
 };
 
-std::shared_ptr<const TSaleScreenModel::TItemCellsOrigin> TSaleScreenModel::ItemCellsOrigin() const
+std::shared_ptr<const TSaleScreenModel::TItemCellsOrigin> TSaleScreenModel::ItemCellsOrigin(const TGridInputs &in) const
 {
     auto origin = std::make_shared<TItemCellsOrigin>();
-    origin->Tiles = TileItems.data();
-    origin->TileCount = TileItems.size();
-    origin->Cells = ItemGrid.Cells.data();
-    origin->CellCount = ItemGrid.Cells.size();
+    origin->TilesRevision = m_tilesRevision;
+    origin->Laying = ItemGrid.ItemLaying;
     if (CategoryGrid.Selected >= 0 && CategoryGrid.Selected < static_cast<int>(CategoryGrid.Cells.size())) {
         const TTileCell &selected = CategoryGrid.Cells[static_cast<std::size_t>(CategoryGrid.Selected)];
         origin->SelectedKind = selected.Kind;
         origin->SelectedCategory = selected.Category.get();
         origin->SelectedLabel = selected.LabelNum;
     }
-    origin->AllCategories = TileAllCategories;
-    const TGridInputs in = GridInputs();
     origin->Machine = in.Machine;
     origin->HideZeroPrice = in.HideZeroPrice;
     origin->GradeDirectShow = in.GradeDirectShow;
     return origin;
+}
+
+void TSaleScreenModel::NumberItemLaying(const TGridInputs &in)
+{
+    ItemGrid.ItemLaying = ++m_itemLayings;
+    m_itemCellsOrigin = ItemCellsOrigin(in);
 }
 
 void TSaleScreenModel::FillItemTiles(const model::TPosItemCategory *category, bool keepSelection)
@@ -1035,27 +1024,31 @@ void TSaleScreenModel::FillItemTiles(const model::TPosItemCategory *category, bo
     const TTileCell *selected = CategoryGrid.Selected >= 0 && CategoryGrid.Selected < static_cast<int>(CategoryGrid.Cells.size())
                                     ? &CategoryGrid.Cells[static_cast<std::size_t>(CategoryGrid.Selected)]
                                     : nullptr;
-    ItemGrid = LayItemGrid(GridInputs(), TileItems, TileAllCategories, selected, category, keepSelection);
-    m_itemCellsOrigin = !category && !keepSelection ? ItemCellsOrigin() : nullptr;
+    const TGridInputs in = GridInputs();
+    ItemGrid = LayItemGrid(in, TileItems, TileAllCategories, selected, category, keepSelection);
+    if (!category && !keepSelection)
+        NumberItemLaying(in);
     LogShownItems(m_env.Session->Log(), ItemGrid, TileItems.size());
     Notify();
 }
 
 bool TSaleScreenModel::RelayItemCells()
 {
-    if (!m_itemCellsOrigin || ItemGrid.Cells.empty() || !(*m_itemCellsOrigin == *ItemCellsOrigin()))
+    if (!m_itemCellsOrigin || ItemGrid.ItemLaying == 0 || ItemGrid.Cells.empty())
+        return false;
+    const TGridInputs in = GridInputs();
+    if (!(*m_itemCellsOrigin == *ItemCellsOrigin(in)))
         return false;
     // The cells FillItemTiles would lay are those it laid (the tiles, the chosen category and
     // what filters them unchanged): laid out for the grid's columns and rows from the first page.
-    const TGridInputs in = GridInputs();
     ItemPages = TPageButtons();
     TTileGrid grid;
     grid.Cells = std::move(ItemGrid.Cells);
     grid.Columns = in.ItemColumns;
     grid.RowsPerPage = in.ItemRows;
+    grid.ItemLaying = ItemGrid.ItemLaying;
     NarrowSingleRow(grid);
     ItemGrid = std::move(grid);
-    m_itemCellsOrigin = ItemCellsOrigin();
     LogShownItems(m_env.Session->Log(), ItemGrid, TileItems.size());
     Notify();
     return true;
@@ -1078,7 +1071,6 @@ void TSaleScreenModel::FillMatrixTiles(const model::TPosItem &item)
             }
     NarrowSingleRow(grid);
     ItemGrid = std::move(grid);
-    m_itemCellsOrigin.reset();
     Notify();
 }
 
@@ -1117,7 +1109,6 @@ void TSaleScreenModel::ShowGradeTiles(const model::TPosItem &item)
     }
     NarrowSingleRow(grid);
     ItemGrid = std::move(grid);
-    m_itemCellsOrigin.reset();
     Notify();
 }
 
@@ -1308,7 +1299,6 @@ void TSaleScreenModel::SearchItemTiles(int mode, const std::string &text)
     NarrowSingleRow(grid);
     grid.Selected = grid.Cells.empty() ? -1 : 0;
     ItemGrid = std::move(grid);
-    m_itemCellsOrigin.reset();
     ItemBackPanelVisible = false;
     ItemPagePanelVisible = true;
     Notify();

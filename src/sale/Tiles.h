@@ -68,6 +68,9 @@ struct TTileGrid
     bool Hidden = false;
     //! The highlighted cell (index into Cells), -1 when none.
     int Selected = -1;
+    //! Which laying of the screen's item tiles these cells are (0: none: any other grid, made
+    //! anywhere, is no laying of them).
+    unsigned long ItemLaying = 0;
 
     int RowCount() const
     {

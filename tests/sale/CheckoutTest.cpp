@@ -334,12 +334,14 @@ TEST_F(CheckoutTest, AKitListFetchedAtCheckoutIsKeptOnTheLineAndReadFromIt)
     struct Case
     {
         const char *name;
+        bool ownCopy;
         bool listOnTheLine;
         int reads;
     };
     const Case cases[] = {
-        {"a list first fetched at checkout", false, 1},
-        {"the list the scan kept on the line", true, 0},
+        {"a list first fetched at checkout", true, false, 1},
+        {"a list fetched for a line without its own copy of the item", false, false, 1},
+        {"the list the scan kept on the line", true, true, 0},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -347,11 +349,13 @@ TEST_F(CheckoutTest, AKitListFetchedAtCheckoutIsKeptOnTheLineAndReadFromIt)
         serveKits();
         model::TPosOrder &order = Model().CurrentOrder();
         model::TPosOrderDetail *line = OneKitLine(order);
-        model::TPosItem &own = *line->GetPosItem();
-        own.ItemNum = 10;
-        own.ItemType = 4;
-        if (c.listOnTheLine)
-            own.SetPOSItemKitList(model::CloneOf(remote.Kits));
+        if (c.ownCopy) {
+            model::TPosItem &own = *line->GetPosItem();
+            own.ItemNum = 10;
+            own.ItemType = 4;
+            if (c.listOnTheLine)
+                own.SetPOSItemKitList(model::CloneOf(remote.Kits));
+        }
 
         for (int pass = 0; pass < 3; ++pass) {
             ASSERT_TRUE(Model().PrepareKitAndLotLines(order));

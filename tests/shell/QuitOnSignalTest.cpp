@@ -133,6 +133,7 @@ TEST_F(QuitSignalChild, DISABLED_AWorkersLongReadEndsWithTheQuit)
     uitest::EnsureApp();
     const shell::TQuitOnSignal quit;
     std::promise<void> reading;
+    bool started = false;
     std::string ended = "the read ran to its end";
     std::thread worker([&, owner = pool.get()] {
         try {
@@ -141,16 +142,26 @@ TEST_F(QuitSignalChild, DISABLED_AWorkersLongReadEndsWithTheQuit)
             const soci::rowset<int> read = own.Session().prepare
                                            << "select 1 from rdb$fields a, rdb$fields b, rdb$fields c, rdb$fields d";
             for ([[maybe_unused]] const int value : read) {
-                if (rows++ == 0)
+                if (rows++ == 0) {
+                    started = true;
                     reading.set_value();
+                }
                 if (rows == kRowsOfAnUncancelledRead)
                     break;
             }
         } catch (const std::exception &e) {
             ended = std::string("the read was cancelled: ") + e.what();
         }
+        // a read that failed before its first row ends the child at once, not at the parent's
+        // time limit
+        if (!started)
+            reading.set_value();
     });
     reading.get_future().wait();
+    if (!started) {
+        worker.join();
+        FAIL() << ended;
+    }
     // the engine's own handlers, installed on its first connection, give way to the till's
     shell::TQuitOnSignal::TakeBackSignals();
     std::cout << "reading" << std::endl;

@@ -18,6 +18,7 @@
 #pragma once
 
 #include "model/runtime/TROComplexType.h"
+#include "services/jsonrpc/JsonUtils.h"
 
 #include <nlohmann/json.hpp>
 
@@ -411,6 +412,12 @@ TMoneySummary ResolveAllMoneyRoads(const TMoneyJournal &journal, core::IPrompt *
 void AskedOfTheCashier(const std::string &kind, const std::string &documentNum);
 //! Every operation still open on every road, without resolving anything.
 std::vector<TOpenMoneyOp> OpenMoneyOpsOfAllRoads(const TMoneyJournal &journal);
+
+//! The entry's details as an object (an empty one for none, or for a text that is not one).
+services::TJsonValue MoneyDetailsOf(const TMoneyEntry &entry);
+//! Keeps the object as the entry's details (not written); a text that is no UTF-8 is kept with
+//! its bad bytes replaced, never raised.
+void KeepMoneyDetails(TMoneyEntry &entry, const services::TJsonValue &details);
 
 //! The member of an entry's details under which what its completion could not finish is kept (a
 //! follow-up that failed): named after the entry's number and amount when the resolve completed

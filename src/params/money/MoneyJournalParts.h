@@ -3,7 +3,6 @@
 #pragma once
 
 #include "params/money/MoneyJournal.h"
-#include "services/jsonrpc/JsonUtils.h"
 
 #include <filesystem>
 #include <string>
@@ -22,11 +21,6 @@ void AdoptOlderJournal(const std::filesystem::path &older, const std::filesystem
 //! An entry an older till left at its stage "intent": numbered, unless the road that wrote it
 //! says it may be inside a charge (RegisterOlderIntentAdoption).
 void AdoptOlderIntent(TMoneyEntry &entry);
-
-//! The entry's details as an object (an empty one for none, or for a text that is not one).
-services::TJsonValue MoneyDetailsOf(const TMoneyEntry &entry);
-//! Keeps the object as the entry's details (not written).
-void KeepMoneyDetails(TMoneyEntry &entry, const services::TJsonValue &details);
 
 //! The card or member the entry's records name, as the cashier is told it; empty for none.
 std::string MoneyCardShownOf(const TMoneyEntry &entry);

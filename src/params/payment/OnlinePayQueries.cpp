@@ -14,8 +14,6 @@
 #include "services/allpay/RefundNumbers.h"
 #include "services/rpc/RemoteRpcService.h"
 
-#include <nlohmann/json.hpp>
-
 #include <cmath>
 #include <filesystem>
 #include <exception>
@@ -50,26 +48,18 @@ namespace {
 
 constexpr const char *kPayModeDetail = "payMode";
 
-nlohmann::json EntryDetails(const TMoneyEntry &entry)
-{
-    if (entry.Details.empty())
-        return nlohmann::json::object();
-    nlohmann::json details = nlohmann::json::parse(entry.Details, nullptr, false);
-    return details.is_object() ? details : nlohmann::json::object();
-}
-
 } // namespace
 
 void KeepPayMode(TMoneyEntry &entry, const std::string &mode)
 {
-    nlohmann::json details = EntryDetails(entry);
+    services::TJsonValue details = MoneyDetailsOf(entry);
     details[kPayModeDetail] = mode;
-    entry.Details = details.dump();
+    KeepMoneyDetails(entry, details);
 }
 
 std::optional<std::string> PayModeOf(const TMoneyEntry &entry)
 {
-    const nlohmann::json details = EntryDetails(entry);
+    const services::TJsonValue details = MoneyDetailsOf(entry);
     const auto mode = details.find(kPayModeDetail);
     if (mode == details.end() || !mode->is_string())
         return std::nullopt;
