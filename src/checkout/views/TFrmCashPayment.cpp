@@ -2,6 +2,7 @@
 
 #include "checkout/views/ViewTexts.h"
 #include "core/Logging.h"
+#include "core/prompt/ConfirmBoxModel.h"
 #include "core/prompt/PromptKeys.h"
 #include "ui/TouchKeyboard.h"
 
@@ -57,9 +58,6 @@ void SmallCaption(QPushButton *button, const QString &caption)
     button->setFont(font);
 }
 
-//! From the show on, the time before OK settles (the till's boxes keep the same).
-constexpr std::int64_t kOkDelayMs = 500;
-
 } // namespace
 
 TFrmCashPayment::TFrmCashPayment(QuickCashModel &model, bool shortcutsEnabled, const ui::DialogContext &context,
@@ -68,7 +66,7 @@ TFrmCashPayment::TFrmCashPayment(QuickCashModel &model, bool shortcutsEnabled, c
     , m_model(model)
     , m_shortcuts(shortcutsEnabled)
     , m_padGuard(context.Clock(), 0)
-    , m_okGuard(context.Clock(), kOkDelayMs)
+    , m_okGuard(context.Clock(), core::ConfirmBoxModel::kOkDelayMs)
     , m_lineCount(Value("lblCount", 14, this))
     , m_discount(Value("lblDiscountMoney", 14, this))
     , m_mgrDiscountCaption(new QLabel(ui::Q("抹零："), this))
