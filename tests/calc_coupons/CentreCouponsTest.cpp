@@ -406,5 +406,44 @@ TEST_F(CentreCouponsTest, AGiveBackReadsTheCouponsOpenWriteOffBackBeforeItIsSent
     EXPECT_EQ(log.Count("消费券[T1]远程退回失败"), 1u);
 }
 
+// A write-off the centre holds whose line the till could not store (left done for the login to
+// record) is recorded before its coupon is given back; while the record still cannot be kept the
+// give-back waits, the cashier told the write-off's number and amount, so the line is never stored
+// written off after the coupon went back. Once the store takes it, the login records the write-off
+// and the give-back goes once.
+TEST_F(CentreCouponsTest, AGiveBackWaitsWhileItsWriteOffsRecordCannotBeStored)
+{
+    const auto exec = [this](const std::string &sql) {
+        pool->GetConnection() << sql;
+        localdb::FinishAutoStatement(pool->GetConnection(), true);
+    };
+    Store();
+    Ticket(1);
+    exec("CREATE EXCEPTION test_coupon_refused 'refused by the test'");
+    exec("CREATE TRIGGER test_coupon_fail FOR pos_order_detail BEFORE UPDATE AS BEGIN "
+         "EXCEPTION test_coupon_refused; END");
+    EXPECT_TRUE(WriteOff()) << "the centre holds the write-off";
+    EXPECT_EQ(Moves("writeOff"), 1u);
+    ASSERT_EQ(journal.FilesOf(coupons::kCouponWriteOffJournalKind).size(), 1u) << "left done for the login";
+    EXPECT_EQ(StoredState(), 1);
+
+    EXPECT_FALSE(GiveBack());
+    EXPECT_EQ(Calls("BizJsonRPC.antiUsedTicket"), 0u) << "given back while its write-off is not recorded";
+    EXPECT_EQ(TicketState(), 3);
+    EXPECT_TRUE(Shown("消费券[T1]已核销，单号[5-0100/T1]金额[5.00]，本机核销记录未保存，暂不退回"));
+    EXPECT_EQ(journal.FilesOf(coupons::kCouponWriteOffJournalKind).size(), 1u);
+    EXPECT_TRUE(journal.FilesOf(coupons::kCouponGiveBackJournalKind).empty());
+
+    exec("DROP TRIGGER test_coupon_fail");
+    (void)Login();
+    EXPECT_EQ(StoredState(), 0) << "the login records the write-off the centre holds";
+    EXPECT_TRUE(journal.Files().empty());
+    EXPECT_TRUE(GiveBack());
+    EXPECT_EQ(Calls("BizJsonRPC.antiUsedTicket"), 1u);
+    EXPECT_EQ(TicketState(), 1);
+    EXPECT_EQ(givenBack, (std::vector<std::string>{std::string("T1@") + kGiveBackNo}));
+    EXPECT_TRUE(journal.Files().empty());
+}
+
 } // namespace
 } // namespace calc::testing

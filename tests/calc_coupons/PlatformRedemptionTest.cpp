@@ -393,6 +393,84 @@ TEST_F(PlatformRedemptionTest, DepositCouponsAreRedeemedByBatchAndWrittenOnTheDe
     EXPECT_EQ(Calls("BizJsonRPC.consumeTicket"), 3u);
 }
 
+//! A batch whose reply was lost is read back coupon by coupon: when only some are found held, the
+//! batch failed, and each held one stays traced under the till's number (as one nobody can tell),
+//! so the login gives back what a sale or deposit never completed took; the deposit, which keeps
+//! no mark of it, names it with its number and value, and a retry of the same deposit finds both
+//! its own.
+TEST_F(PlatformRedemptionTest, ACouponFoundHeldInABatchThatFailedStaysTracedForTheLogin)
+{
+    struct Case
+    {
+        const char *name;
+        bool deposit;
+    };
+    for (const Case c : {Case{"a sale's batch", false}, Case{"a deposit's batch", true}}) {
+        SCOPED_TRACE(c.name);
+        Tenant().SetDataSet("platformCoupons", json::array());
+        server.ClearFaults();
+        order.GetPosOrderDetailArray()->Clear();
+        AddCoupons({{"MT0000000001", "美团"}, {"MT0000000002", "美团"}});
+        // the platform redeemed both and the reply was lost; the read-back finds the first coupon
+        // held and cannot read the second (the pre-checks and the first read-back answer)
+        fakecenter::TenantFault lost{fakecenter::TenantFault::Kind::DropBeforeReply};
+        lost.AfterEffect = true;
+        server.PlanFault("BizJsonRPC.consumeTicket", lost);
+        fakecenter::TenantFault checkLost{fakecenter::TenantFault::Kind::DropConnection};
+        checkLost.AfterCalls = 3;
+        server.PlanFault("BizJsonRPC.checkTicket", checkLost);
+        const std::string number = c.deposit ? "D-1" : "5-0001";
+        const std::size_t sent = Calls("BizJsonRPC.consumeTicket");
+
+        model::TTicketParamArray entries;
+        model::TCardDeposit deposit;
+        deposit.DepositFid = "D-1";
+        PlatformRedemptionContext ctx{*remote, prompt, clock, "4020", 5, false, {}};
+        ctx.Trace = &trace;
+        ctx.OperationLog = [](const std::string &, const std::string &, const std::string &, const std::string &) {};
+        if (c.deposit) {
+            for (const char *code : {"MT0000000001", "MT0000000002"}) {
+                model::TTicketParam *entry = entries.Add();
+                entry->TicketKind = "美团";
+                entry->TicketOrderId = "B1";
+                entry->TicketRefNo = code;
+                entry->TicketAmount = 1;
+                entry->TicketValue = 20;
+                entry->TicketName = "储值券";
+            }
+            EXPECT_FALSE(coupons::RedeemDepositCoupons(entries, deposit, message, ctx));
+            EXPECT_TRUE(deposit.DepositMemo.empty()) << "the deposit is not made";
+            EXPECT_THAT(message, ::testing::HasSubstr("美团券[MT0000000001]已核销而本单未完成，单号[D-1-MT0000000001]金额[20.00]"))
+                << "the held coupon named with its number and value";
+            EXPECT_THAT(message, ::testing::HasSubstr("美团券[MT0000000002]核销结果未确认，单号[D-1-MT0000000002]金额[20.00]"));
+        } else {
+            model::TPosOrderDetail &first = Platform("MT0000000001", "美团", "U1");
+            Platform("MT0000000002", "美团", "U1");
+            EXPECT_FALSE(Redeem());
+            EXPECT_EQ(first.OrderDetailCouponState, 0) << "the line shows the coupon the platform holds";
+        }
+        EXPECT_EQ(Traced(), (std::vector<std::string>{"platformCoupon:" + number + "-MT0000000001|unknown",
+                                                      "platformCoupon:" + number + "-MT0000000002|unknown"}))
+            << "a coupon spent under the till's number for a batch that failed left no trace";
+        EXPECT_EQ(Calls("BizJsonRPC.consumeTicket") - sent, 1u);
+        server.ClearFaults();
+
+        if (c.deposit) {
+            // the same deposit tried again: the check names it for both, nothing sent again
+            ASSERT_TRUE(coupons::RedeemDepositCoupons(entries, deposit, message, ctx)) << message;
+            EXPECT_EQ(Calls("BizJsonRPC.consumeTicket") - sent, 1u);
+            EXPECT_EQ(deposit.DepositBillref, "PMT0000000002");
+            EXPECT_TRUE(Traced().empty());
+            continue;
+        }
+        // the sale abandoned (never stored): the login gives both coupons back to the customer
+        ResolveTraced(false);
+        EXPECT_TRUE(Traced().empty());
+        EXPECT_EQ(Coupon("MT0000000001").value("relateOrderNo", ""), "") << "spent for a sale never made";
+        EXPECT_EQ(Coupon("MT0000000002").value("relateOrderNo", ""), "");
+    }
+}
+
 TEST_F(PlatformRedemptionTest, AWalletCouponWhoseReplyWasLostIsTracedAndTheResendUnderItsNumberCompletesIt)
 {
     AddCoupons({{"Z1", "支付宝"}});

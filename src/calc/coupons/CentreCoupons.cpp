@@ -98,44 +98,12 @@ public:
             m_bookCode = bookCode;
     }
 
-    //! The write-off `entry` left open, read back before its coupon is given back: held, it is
-    //! settled (the line stored written off) and the give-back goes (nullopt); not held, nothing
-    //! is to be given back and the entry closes (true); cannot tell, the give-back waits and the
-    //! cashier is told the write-off's number and amount (false).
-    std::optional<bool> SettleBeforeItsGiveBack(params::TMoneyEntry entry)
-    {
-        m_entry = std::move(entry);
-        if (m_entry.Stage == params::TMoneyStage::Done) {
-            (void)Finish();
-            return std::nullopt;
-        }
-        std::string why;
-        switch (services::ReadBack([&] { return HeldAtCentre(); }, &why)) {
-        case services::EHeld::Held:
-            core::LogInfo(core::Format("消费券[%s]券中心已核销，按单号[%s]完成，再退回", Code(), Number()));
-            (void)Finish();
-            return std::nullopt;
-        case services::EHeld::NotHeld:
-            core::LogInfo(core::Format("消费券[%s]券中心未核销（单号[%s]），无需退回", Code(), Number()));
-            CloseEntry();
-            return true;
-        case services::EHeld::CannotTell:
-            break;
-        }
-        core::LogError(core::Format("消费券[%s]回查失败：%s", Code(), why));
-        const std::string text = core::Format(
-            "消费券[%s]核销结果未确认，单号[%s]金额[%.2f]，暂不退回，系统将按此单号向券中心核实后再退回！", Code(),
-            Number(), Value());
-        core::LogWarn(text);
-        ++m_ctx.LeftUnknown;
-        m_ctx.Prompt.message(text, false);
-        return false;
-    }
-
 private:
     //! A give-back's coupon whose write-off is still open in the journal: that write-off is read
-    //! back first, from the entry as it was sent (see SettleBeforeItsGiveBack); nullopt: the
-    //! give-back goes.
+    //! back first (SettleEarlier's read-back), from the entry as it was sent. Held and recorded, the
+    //! give-back goes (nullopt); not held, nothing is to be given back and the entry closes (true);
+    //! cannot tell, or its record cannot be kept, the give-back waits and the cashier is told the
+    //! write-off's number and amount (false).
     std::optional<bool> SettleWriteOffFirst();
 
     const std::string &Code() const { return m_line.OrderDetailMemo; }
@@ -277,6 +245,12 @@ private:
     //! the coupon's value.
     void LeaveUnknown(const std::string &failure) override
     {
+        if (m_aheadOfGiveBack) {
+            TellUnknown(failure,
+                        core::Format("消费券[%s]核销结果未确认，单号[%s]金额[%.2f]，暂不退回，系统将按此单号向券中心核实后再退回！",
+                                     Code(), Number(), Value()));
+            return;
+        }
         TellUnknown(
             failure, core::Format(m_giveBack
                                       ? "消费券[%s]退回结果未确认，单号[%s]金额[%.2f]，系统将按此单号向券中心核实，请勿重复退券！"
@@ -326,6 +300,8 @@ private:
     std::string m_giveBackNo;
     //! The shift close's second pass tells the cashier nothing of a refusal.
     bool m_quiet = false;
+    //! A write-off read back before its coupon is given back (SettleWriteOffFirst).
+    bool m_aheadOfGiveBack = false;
     std::string m_bookCode;
 };
 
@@ -345,15 +321,38 @@ std::optional<bool> CentreCoupon::SettleWriteOffFirst()
         core::LogError(core::Format("消费券[%s]核销记录读取失败：%s", Code(), std::string(e.what())));
         return std::nullopt;
     }
-    if (!params::MayHaveMoved(writeOff.Stage) && writeOff.Stage != params::TMoneyStage::Done)
-        return std::nullopt;
     const auto *line = writeOff.RecordAs<model::TPosOrderDetail>(0);
     const auto *order = writeOff.RecordAs<model::TPosOrder>(1);
     std::unique_ptr<model::TPosOrderDetail> sent = model::CloneOf(line ? *line : m_line);
     std::unique_ptr<model::TPosOrder> brief = model::CloneOf(order ? *order : m_order);
     CentreCoupon earlier(*brief, *sent, false, {}, m_ctx, true);
     earlier.UseBookCode(DetailText(writeOff, kBookCodeDetail));
-    return earlier.SettleBeforeItsGiveBack(std::move(writeOff));
+    earlier.m_aheadOfGiveBack = true;
+    earlier.m_entry = std::move(writeOff);
+    switch (earlier.ReadBackEarlier(true, false)) {
+    case EEarlier::None:
+        return std::nullopt;
+    case EEarlier::Recorded:
+        core::LogInfo(core::Format("消费券[%s]按单号[%s]核销已完成，再退回", Code(), earlier.Number()));
+        return std::nullopt;
+    case EEarlier::NotHeld:
+        core::LogInfo(core::Format("消费券[%s]券中心未核销（单号[%s]），无需退回", Code(), earlier.Number()));
+        earlier.CloseEntry();
+        return true;
+    case EEarlier::Waits:
+        break;
+    }
+    if (earlier.m_entry.Stage == params::TMoneyStage::Done) {
+        // given back now, the login's record of the write-off would follow it: the line stored
+        // written off for a coupon the customer holds again
+        const std::string text =
+            core::Format("消费券[%s]已核销，单号[%s]金额[%.2f]，本机核销记录未保存，暂不退回，请稍后重新退券！", Code(),
+                         earlier.Number(), earlier.Value());
+        core::LogWarn(text);
+        ++m_ctx.LeftUnknown;
+        m_ctx.Prompt.message(text, false);
+    }
+    return false;
 }
 
 } // namespace

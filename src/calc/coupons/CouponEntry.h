@@ -77,29 +77,51 @@ protected:
     //! What the login makes of an entry found done whose record it kept.
     virtual params::TMoneyResolution FoundDone() const { return params::TMoneyResolution::Completed; }
 
+    //! What reading back an entry an earlier attempt left found.
+    enum class EEarlier {
+        None,     //!< no entry that may have moved (nor one read anyway): nothing to settle
+        Recorded, //!< held at the centre, and the till's record followed
+        NotHeld,  //!< proven not held
+        Waits,    //!< cannot tell (an open entry told again), or held and its record not kept
+    };
+
     //! An entry an earlier attempt left under the number (or, with `readAnyway`, none where an
     //! older till may have sent it unjournalled): read back before anything is sent. Held: the
     //! record, true; proven not held: nullopt, it may go; cannot tell: false, nothing sent (an open
     //! entry told again).
     std::optional<bool> SettleEarlier(const std::string &kind, const std::string &number, bool readAnyway)
     {
-        bool open = ReadEarlier(kind, number);
-        if (open && m_entry.Stage == params::TMoneyStage::Done)
-            return Finish();
-        open = open && params::MayHaveMoved(m_entry.Stage);
+        switch (ReadBackEarlier(ReadEarlier(kind, number), readAnyway)) {
+        case EEarlier::Recorded:
+            return true;
+        case EEarlier::Waits:
+            return false;
+        case EEarlier::None:
+        case EEarlier::NotHeld:
+            break;
+        }
+        return std::nullopt;
+    }
+
+    //! The read-back of SettleEarlier, of the entry already in hand (`read`: there is one).
+    EEarlier ReadBackEarlier(bool read, bool readAnyway)
+    {
+        if (read && m_entry.Stage == params::TMoneyStage::Done)
+            return Finish() ? EEarlier::Recorded : EEarlier::Waits;
+        const bool open = read && params::MayHaveMoved(m_entry.Stage);
         if (!open && !readAnyway)
-            return std::nullopt;
+            return EEarlier::None;
         std::string why;
         const services::EHeld held = services::ReadBack([&] { return HeldAtCentre(); }, &why);
         if (held == services::EHeld::Held)
-            return Finish();
+            return Finish() ? EEarlier::Recorded : EEarlier::Waits;
         if (held == services::EHeld::NotHeld)
-            return std::nullopt;
+            return EEarlier::NotHeld;
         if (open)
             LeaveUnknown(m_entry.LastError.empty() ? why : m_entry.LastError);
         else
             core::LogError(Named() + "回查失败，本次不发送：" + why);
-        return false;
+        return EEarlier::Waits;
     }
 
     //! The login's read-back: done, recorded; numbered or refused, nothing moved; in flight or

@@ -156,6 +156,9 @@ struct TCouponCheck
     std::string Code;
     //! Failed: the cashier's words for it (the log keeps the transport's).
     std::string Failure;
+
+    //! The platform answered what it holds of the coupon.
+    bool Answered() const { return What == EWhat::Usable || What == EWhat::Held || What == EWhat::Spent; }
 };
 
 TCouponCheck CheckUnder(PlatformRedemptionContext &ctx, int grouponType, const std::string &platform,
@@ -197,13 +200,83 @@ bool ProvesNothing(const TCouponCheck &checked, bool timesCoupon)
            || (checked.What == W::Usable && timesCoupon);
 }
 
-//! The cashier's words for a coupon whose redemption nobody can tell yet: its trace stays under
-//! the number the login names it with, and its value.
-std::string UnknownRedemptionText(const std::string &platform, const std::string &code, const std::string &number,
+//! Whether a sale's coupon line is a times coupon (some of its uses may be spent already).
+bool IsTimesCoupon(const Line &line)
+{
+    return line.OrderDetailCouponNum > 0;
+}
+
+//! Whether a deposit's coupon is a times coupon.
+bool IsTimesCoupon(const model::TTicketParam &coupon)
+{
+    return coupon.TicketDefaultValidDay > 0;
+}
+
+//! Logs a coupon whose redemption nobody can tell yet and gives the cashier's words for it: its
+//! trace stays under the number the login names it with, and its value.
+std::string TellUnknownRedemption(const std::string &number, const std::string &platform, const std::string &code,
                                   double money)
 {
+    core::LogError(core::Format("【%s】【%s】【%s】券号核销结果未知,未核销处理！", number, platform, code));
     return core::Format("%s券[%s]核销结果未确认，单号[%s]金额[%.2f]，请勿删除此券：再次结算时系统先向平台核实！",
                         platform, code, CouponTraceKey(number, code), money);
+}
+
+void AddLine(std::string &text, const std::string &line)
+{
+    if (!text.empty())
+        text += "\r\n";
+    text += line;
+}
+
+//! One coupon of a request, as its read-back checks it.
+struct TSentCoupon
+{
+    std::string Platform;
+    std::string Code;
+    int GrouponType = 0;
+    bool Times = false;
+};
+
+//! What the read-back found of one coupon of a request.
+enum class EFound {
+    Held,        //!< redeemed under the till's number (the platform's code with it)
+    NotRedeemed, //!< proven not redeemed under it: its trace has gone
+    Unknown,     //!< nobody can tell: its trace stays
+};
+
+//! After a request whose reply proves nothing (lost, none, or a refusal in place of it): each coupon
+//! is read back by its check under the till's number. The request stands only when every coupon
+//! proves redeemed (true: every trace goes). A coupon proven not redeemed has its trace go; one
+//! nobody can tell keeps it, and so does one found held when the request does not stand: it is
+//! spent under the till's number for a document that may never complete, and its trace is what
+//! the login reads to give it back (or to leave it, once the document is stored with it).
+//! `found` gets each coupon's finding, `codes` the platform's code of each (empty when none).
+bool ReadBackRequest(PlatformRedemptionContext &ctx, const std::string &number, const std::vector<TSentCoupon> &sent,
+                     TCouponTrace &trace, std::vector<EFound> &found, std::vector<std::string> &codes)
+{
+    found.clear();
+    codes.clear();
+    bool all = true;
+    for (const TSentCoupon &coupon : sent) {
+        const TCouponCheck checked = CheckUnder(ctx, coupon.GrouponType, coupon.Platform, coupon.Code, number);
+        codes.push_back(checked.Code);
+        if (checked.What == TCouponCheck::EWhat::Held) {
+            found.push_back(EFound::Held);
+            continue;
+        }
+        all = false;
+        if (ProvesNothing(checked, coupon.Times)) {
+            found.push_back(EFound::Unknown);
+            continue;
+        }
+        trace.Settle(coupon.Code);
+        found.push_back(EFound::NotRedeemed);
+    }
+    if (all)
+        for (const TSentCoupon &coupon : sent)
+            trace.Settle(coupon.Code);
+    return all;
 }
 
 //! One wallet coupon's redemption under the till's number, read the one way: a coupon the
@@ -362,10 +435,13 @@ private:
 
     //! The coupon's redemption cannot be told yet: its trace stays, and the cashier is told its
     //! number and value (the coupon is not refused: the next run reads it back first).
+    std::string UnknownText(const Line &line, const std::string &platform, const std::string &code)
+    {
+        return TellUnknownRedemption(m_order.OrderNo, platform, code, line.OrderDetailMoney);
+    }
     bool TellUnknown(const Line &line, const std::string &platform, const std::string &code)
     {
-        core::LogError(core::Format("【%s】【%s】【%s】券号核销结果未知,未核销处理！", m_order.OrderNo, platform, code));
-        return Fail(UnknownRedemptionText(platform, code, m_order.OrderNo, line.OrderDetailMoney));
+        return Fail(UnknownText(line, platform, code));
     }
 
     bool RunBatch(const std::string &key)
@@ -385,11 +461,10 @@ private:
         for (Line *line : batch) {
             const std::string platform = params::GetPlatformNameFromMemo(line->OrderDetailMemo);
             const std::string code = line->OrderDetailTicketUuid;
-            const bool times = line->OrderDetailCouponNum > 0;
+            const bool times = IsTimesCoupon(*line);
             const bool earlier = IsCouponTraced(m_ctx.Trace, m_order.OrderNo, code);
             const TCouponCheck checked = CheckUnder(m_ctx, line->OrderDetailDiscountFlag, platform, code, m_order.OrderNo);
-            anyCheckAnswer = anyCheckAnswer || checked.What == TCouponCheck::EWhat::Usable
-                             || checked.What == TCouponCheck::EWhat::Held || checked.What == TCouponCheck::EWhat::Spent;
+            anyCheckAnswer = anyCheckAnswer || checked.Answered();
             if (checked.What == TCouponCheck::EWhat::Held) {
                 DropCouponTrace(m_ctx.Trace, m_order.OrderNo, code);
                 MarkRedeemed(*line, checked.Code, platform, "【%s】【%s】【%s】券号check完成核销！");
@@ -506,37 +581,38 @@ private:
         return true;
     }
 
-    //! After a request whose reply proves nothing (lost, none, or a refusal in place of it): each
-    //! coupon is read back by its check under the order's number; the batch stands only when
-    //! every coupon proves redeemed. A coupon proven not redeemed is settled (and named refused,
-    //! as the platform did not take it); one nobody can tell stays traced and is told.
+    //! After a request whose reply proves nothing: its coupons read back (ReadBackRequest). A
+    //! coupon found held is marked redeemed on its line; one proven not redeemed is named refused,
+    //! as the platform did not take it; one nobody can tell is told with its number and value.
     bool ReadBackAfterFailure(const std::vector<Line *> &batch, TCouponTrace &trace, const std::string &notRedeemed)
     {
-        bool all = true;
+        std::vector<Line *> lines;
+        std::vector<TSentCoupon> sent;
+        for (Line *line : batch)
+            if (line->OrderDetailCouponState != 0) {
+                lines.push_back(line);
+                sent.push_back({params::GetPlatformNameFromMemo(line->OrderDetailMemo), line->OrderDetailTicketUuid,
+                                line->OrderDetailDiscountFlag, IsTimesCoupon(*line)});
+            }
+        std::vector<EFound> found;
+        std::vector<std::string> codes;
+        const bool all = ReadBackRequest(m_ctx, m_order.OrderNo, sent, trace, found, codes);
         std::string unknown;
-        for (Line *line : batch) {
-            if (line->OrderDetailCouponState == 0)
-                continue;
-            const std::string platform = params::GetPlatformNameFromMemo(line->OrderDetailMemo);
-            const std::string code = line->OrderDetailTicketUuid;
-            const TCouponCheck checked = CheckUnder(m_ctx, line->OrderDetailDiscountFlag, platform, code, m_order.OrderNo);
-            if (checked.What == TCouponCheck::EWhat::Held) {
-                trace.Settle(code);
-                MarkRedeemed(*line, checked.Code, platform, "【%s】【%s】【%s】1券号完成核销！");
-                continue;
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            const std::string &platform = sent[i].Platform;
+            const std::string &code = sent[i].Code;
+            switch (found[i]) {
+            case EFound::Held:
+                MarkRedeemed(*lines[i], codes[i], platform, "【%s】【%s】【%s】1券号完成核销！");
+                break;
+            case EFound::Unknown:
+                AddLine(unknown, UnknownText(*lines[i], platform, code));
+                break;
+            case EFound::NotRedeemed:
+                AddCode(m_refused, code);
+                core::LogError(core::Format("【%s】【%s】【%s】券号可用,未核销处理！", m_order.OrderNo, platform, code));
+                break;
             }
-            all = false;
-            if (ProvesNothing(checked, line->OrderDetailCouponNum > 0)) {
-                // the trace stays "unknown" under the order's number
-                TellUnknown(*line, platform, code);
-                if (!unknown.empty())
-                    unknown += "\r\n";
-                unknown += m_message;
-                continue;
-            }
-            trace.Settle(code);
-            AddCode(m_refused, code);
-            core::LogError(core::Format("【%s】【%s】【%s】券号可用,未核销处理！", m_order.OrderNo, platform, code));
         }
         if (all)
             return true;
@@ -659,7 +735,7 @@ private:
         entry.TeamType = platform;
         entry.Barcode = coupon.TicketRefNo;
         entry.RelateOrderNo = m_deposit.DepositFid;
-        entry.Memo = coupon.TicketDefaultValidDay > 0 ? core::Format("电子券核销|次卡%d", coupon.TicketDefaultValidDay)
+        entry.Memo = IsTimesCoupon(coupon) ? core::Format("电子券核销|次卡%d", coupon.TicketDefaultValidDay)
                                                       : std::string("电子券");
         entry.ConsumeAt = m_ctx.Clock.Now();
         entry.ConsumeBranchId = m_ctx.BranchNum;
@@ -700,19 +776,30 @@ private:
 
     //! The coupon's redemption cannot be told yet: its trace stays under the deposit's number and
     //! the cashier is told that number and the coupon's value.
-    bool TellUnknown(const TPlatformCoupon &entry)
+    std::string UnknownText(const TPlatformCoupon &entry)
     {
-        core::LogError(core::Format("【%s】【%s】【%s】券号核销结果未知,未核销处理！", m_deposit.DepositFid, entry.TeamType,
+        return TellUnknownRedemption(m_deposit.DepositFid, entry.TeamType, entry.Barcode, entry.Value);
+    }
+    bool TellUnknown(const TPlatformCoupon &entry) { return Fail(UnknownText(entry)); }
+
+    //! A coupon the platform holds redeemed under the deposit's number while its batch failed: the
+    //! deposit is not made and keeps no mark of it, so its trace stays for the login and the cashier
+    //! is told its number and value.
+    std::string HeldText(const TPlatformCoupon &entry)
+    {
+        core::LogError(core::Format("【%s】【%s】【%s】券号已核销而存款未完成！", m_deposit.DepositFid, entry.TeamType,
                                     entry.Barcode));
-        return Fail(UnknownRedemptionText(entry.TeamType, entry.Barcode, m_deposit.DepositFid, entry.Value));
+        return core::Format("%s券[%s]已核销而本单未完成，单号[%s]金额[%.2f]，请勿删除此券：再次结算时系统先向平台核实！",
+                            entry.TeamType, entry.Barcode, CouponTraceKey(m_deposit.DepositFid, entry.Barcode),
+                            entry.Value);
     }
 
     //! Sends the request; false (with the message) when it raised or had no answer. An answer
     //! settles the trace of every coupon of the request; a reply that proves nothing (lost, none,
-    //! or a refusal in place of it) is read back first (`readBack` true: every coupon proved
-    //! redeemed and is written on the deposit).
+    //! or a refusal in place of it) is read back first (ReadBackRequest; `readBack` true: every
+    //! coupon proved redeemed and is written on the deposit).
     bool Consume(const TPlatformCoupon &request, const std::vector<TPlatformCoupon> &entries,
-                 const std::vector<int> &grouponTypes, std::unique_ptr<TTicketResult> &result, TCouponTrace &trace,
+                 const std::vector<TSentCoupon> &sent, std::unique_ptr<TTicketResult> &result, TCouponTrace &trace,
                  bool &readBack)
     {
         readBack = false;
@@ -735,33 +822,34 @@ private:
             return true;
         }
         // a redemption that may have gone through is read back, never sent again blindly
-        std::vector<std::string> held;
-        std::string unknown;
-        for (std::size_t i = 0; i < entries.size(); ++i) {
-            const TPlatformCoupon &entry = entries[i];
-            const TCouponCheck checked =
-                CheckUnder(m_ctx, grouponTypes[i], entry.TeamType, entry.Barcode, m_deposit.DepositFid);
-            if (checked.What == TCouponCheck::EWhat::Held) {
-                trace.Settle(entry.Barcode);
-                held.push_back(checked.Code.empty() ? entry.Barcode : checked.Code);
-                continue;
-            }
-            if (ProvesNothing(checked, entry.Memo != "电子券")) {
-                TellUnknown(entry);
-                unknown += (unknown.empty() ? "" : "\r\n") + m_message;
-                continue;
-            }
-            trace.Settle(entry.Barcode);
-            core::LogError(core::Format("【%s】【%s】【%s】券号可用,未核销处理！", m_deposit.DepositFid, entry.TeamType,
-                                        entry.Barcode));
-        }
-        if (held.size() == entries.size()) {
+        std::vector<EFound> found;
+        std::vector<std::string> codes;
+        if (ReadBackRequest(m_ctx, m_deposit.DepositFid, sent, trace, found, codes)) {
             for (std::size_t i = 0; i < entries.size(); ++i)
-                MarkRedeemed(held[i], entries[i].TeamType);
+                MarkRedeemed(codes[i].empty() ? entries[i].Barcode : codes[i], entries[i].TeamType);
             readBack = true;
             return true;
         }
-        return Fail(unknown.empty() ? notRedeemed : unknown);
+        std::string unknown;
+        std::string held;
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            const TPlatformCoupon &entry = entries[i];
+            switch (found[i]) {
+            case EFound::Held:
+                AddLine(held, HeldText(entry));
+                break;
+            case EFound::Unknown:
+                AddLine(unknown, UnknownText(entry));
+                break;
+            case EFound::NotRedeemed:
+                core::LogError(core::Format("【%s】【%s】【%s】券号可用,未核销处理！", m_deposit.DepositFid,
+                                            entry.TeamType, entry.Barcode));
+                break;
+            }
+        }
+        std::string told = unknown.empty() ? notRedeemed : unknown;
+        AddLine(told, held);
+        return Fail(told);
     }
 
     bool RunBatch(const model::TTicketParamArray &batch)
@@ -770,22 +858,21 @@ private:
         // check naming this deposit as proof of the till's own redemption
         bool anyCheckAnswer = false;
         std::vector<TPlatformCoupon> entries;
-        std::vector<int> grouponTypes;
+        std::vector<TSentCoupon> sent;
         for (int i = 0; i < batch.Count(); ++i) {
             const model::TTicketParam &coupon = *batch.GetItems(i);
             const std::string platform = params::GetPlatformNameFromMemo(coupon.TicketKind);
             const bool earlier = IsCouponTraced(m_ctx.Trace, m_deposit.DepositFid, coupon.TicketRefNo);
             const TCouponCheck checked =
                 CheckUnder(m_ctx, coupon.TicketDefaultStartValidDay, platform, coupon.TicketRefNo, m_deposit.DepositFid);
-            anyCheckAnswer = anyCheckAnswer || checked.What == TCouponCheck::EWhat::Usable
-                             || checked.What == TCouponCheck::EWhat::Held || checked.What == TCouponCheck::EWhat::Spent;
+            anyCheckAnswer = anyCheckAnswer || checked.Answered();
             if (checked.What == TCouponCheck::EWhat::Held) {
                 DropCouponTrace(m_ctx.Trace, m_deposit.DepositFid, coupon.TicketRefNo);
                 MarkRedeemed(checked.Code.empty() ? coupon.TicketRefNo : checked.Code, platform);
                 continue;
             }
             if (earlier) {
-                if (ProvesNothing(checked, coupon.TicketDefaultValidDay > 0))
+                if (ProvesNothing(checked, IsTimesCoupon(coupon)))
                     return TellUnknown(Entry(coupon, platform));
                 DropCouponTrace(m_ctx.Trace, m_deposit.DepositFid, coupon.TicketRefNo);
             }
@@ -794,7 +881,7 @@ private:
             if (checked.What == TCouponCheck::EWhat::Spent)
                 return Fail("券核销失败，消费券已核销，请删除对应的券！");
             entries.push_back(Entry(coupon, platform));
-            grouponTypes.push_back(coupon.TicketDefaultStartValidDay);
+            sent.push_back({platform, coupon.TicketRefNo, coupon.TicketDefaultStartValidDay, IsTimesCoupon(coupon)});
         }
         if (entries.empty())
             return true;
@@ -813,7 +900,7 @@ private:
             return false;
         std::unique_ptr<TTicketResult> result;
         bool readBack = false;
-        if (!Consume(request, entries, grouponTypes, result, trace, readBack))
+        if (!Consume(request, entries, sent, result, trace, readBack))
             return false;
         if (readBack)
             return true;
