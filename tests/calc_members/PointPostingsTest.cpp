@@ -445,16 +445,21 @@ TEST_F(PointPostingsTest, ARefusalAfterTheSaleTookThePointsStaysOpenNamedUntilAP
         bool anotherHoldsTheNumber;
         const char *number;
         const char *line;
+        const char *told; // what the manager's "not moved" leaves him to settle
     };
     const Case cases[] = {
         {"the programme refuses a deduction", "积分抵扣", false, "payPointV2", {TenantFault::Kind::ErrorWithCode, 3, "积分不足"},
-         false, "5-0600", "[积分抵扣]单号[5-0600]金额[20.00]"},
+         false, "5-0600", "[积分抵扣]单号[5-0600]金额[20.00]",
+         "销售单[5-0600]的积分抵扣[20.00]合作方未扣除，请向顾客另行收取20.00元"},
         {"the programme refuses a deduction's refund", "积分抵扣", true, "refundPointV2",
-         {TenantFault::Kind::ErrorWithCode, 3, "订单不存在"}, false, "5-0601C", "[积分抵扣退款]单号[5-0601C]金额[20.00]"},
+         {TenantFault::Kind::ErrorWithCode, 3, "订单不存在"}, false, "5-0601C", "[积分抵扣退款]单号[5-0601C]金额[20.00]",
+         "退货单[5-0601C]的积分抵扣退款[20.00]合作方未退回，请向合作方核实后为顾客处理"},
         {"the centre refuses points paid with", "积分消费", false, "CustomerRPC.addPoint",
-         {TenantFault::Kind::ErrorWithCode, 3, "会员已冻结"}, false, "5-0602C", "[销售积分]单号[5-0602C]积分[300.00]"},
+         {TenantFault::Kind::ErrorWithCode, 3, "会员已冻结"}, false, "5-0602C", "[销售积分]单号[5-0602C]积分[300.00]",
+         "销售单[5-0602C]的积分消费[3.00]会员中心未扣除积分，请向顾客另行收取3.00元"},
         {"the centre's duplicate answer to the first send", "积分消费", false, "CustomerRPC.addPoint", {}, true,
-         "5-0603C", "[销售积分]单号[5-0603C]积分[300.00]"},
+         "5-0603C", "[销售积分]单号[5-0603C]积分[300.00]",
+         "销售单[5-0603C]的积分消费[3.00]会员中心未扣除积分，请向顾客另行收取3.00元"},
     };
     int order = 0;
     for (const Case &c : cases) {
@@ -490,12 +495,35 @@ TEST_F(PointPostingsTest, ARefusalAfterTheSaleTookThePointsStaysOpenNamedUntilAP
         EXPECT_FALSE(coreLog.Contains(std::string("单据[") + c.number + "]已入账"));
         const std::vector<params::TOpenMoneyOp> open = params::HandClosableMoneyOps(pointJournal);
         ASSERT_EQ(open.size(), 1u);
+        std::string told;
         EXPECT_EQ(params::CloseMoneyOpByHand(pointJournal, open.front().JournalFile, params::EHandFinding::NotMoved,
-                                             "店长王"),
+                                             "店长王", &told),
                   params::EHandClosed::Closed);
+        EXPECT_THAT(told, HasSubstr(c.told)) << "the money to settle named by its amount";
         EXPECT_TRUE(pointJournal.Files().empty());
         EXPECT_EQ(params::ResolveAllMoneyRoads(pointJournal, &cashier).Pending, 0);
     }
+
+    // A refusal kept before the till kept the sum with the points: the points are named, never a
+    // sum of nothing.
+    params::TMoneyEntry older;
+    older.Kind = params::kSalePointsJournalKind;
+    older.DocumentNum = "5-0620C";
+    older.Peer = "member centre";
+    older.Stage = params::TMoneyStage::Refused;
+    older.Details = R"({"earned":false})";
+    auto kept = std::make_unique<model::TCustomerPointDTO>();
+    kept->CustomerId = "41";
+    kept->RefBillNo = "5-0620C";
+    kept->PointValue = 300;
+    older.Records.push_back(std::move(kept));
+    pointJournal.Write(older);
+    std::string told;
+    EXPECT_EQ(params::CloseMoneyOpByHand(pointJournal, pointJournal.FileOf(params::kSalePointsJournalKind, "5-0620C"),
+                                         params::EHandFinding::NotMoved, "店长王", &told),
+              params::EHandClosed::Closed);
+    EXPECT_THAT(told, HasSubstr("销售单[5-0620C]的积分消费[300积分]会员中心未扣除积分"));
+    EXPECT_THAT(told, ::testing::Not(HasSubstr("0.00")));
 
     // A gateway's 403 is no word of the programme: the deduction may have reached it, so it is kept
     // for a person and never sent again; the member centre's points sent again under their number
