@@ -11,6 +11,9 @@
 
 #include <gmock/gmock.h>
 
+#include <filesystem>
+#include <functional>
+
 namespace calc::testing {
 namespace {
 
@@ -420,6 +423,96 @@ TEST_F(PointPostingsTest, AResendThatNeverLeavesTheTillLeavesTheEarlierSendOpen)
         ASSERT_TRUE(booked.has_value());
         EXPECT_EQ(booked->Fen, c.earned ? 3000 : 30000);
         EXPECT_EQ(coreLog.Count("积分单据[" + number + "]已入账"), 1u);
+    }
+    params::UnregisterSalePointsRecovery();
+}
+
+//! The journal's folder as it stood when a call went out: what a till killed inside the call
+//! leaves (every write before the request left kept, none after it).
+class KilledInsideTheCall
+{
+public:
+    KilledInsideTheCall(const std::filesystem::path &folder, std::function<bool()> sent)
+        : m_folder(folder)
+        , m_sent(std::move(sent))
+        , m_watch([this](const params::TMoneyEntry &, const std::filesystem::path &) { Keep(); },
+                  [this](const params::TMoneyEntry &, const std::filesystem::path &) { Keep(); })
+    {
+        Keep();
+    }
+    //! Puts the folder back as the kill found it.
+    void LeaveTheFiles() const
+    {
+        std::filesystem::remove_all(m_folder);
+        std::filesystem::copy(m_kept.Path(), m_folder, std::filesystem::copy_options::recursive);
+    }
+
+private:
+    void Keep()
+    {
+        if (m_sent())
+            return;
+        std::filesystem::remove_all(m_kept.Path());
+        std::filesystem::copy(m_folder, m_kept.Path(), std::filesystem::copy_options::recursive);
+    }
+
+    std::filesystem::path m_folder;
+    std::function<bool()> m_sent;
+    testsupport::TempDir m_kept;
+    params::TMoneyKindsWritten m_watch;
+};
+
+//! A posting whose every send provably never left the till is sent by the login as a first send:
+//! its entry goes in flight before the request leaves, so a till killed inside that send (the
+//! centre booked, its reply lost) leaves a send that may have reached the centre, and the next
+//! login takes the centre's duplicate answer as its proof, never as a refusal.
+TEST_F(PointPostingsTest, TheLoginsFirstSendOfAnOwedPostingIsInFlightBeforeItLeaves)
+{
+    checkouttest::OkPrompt cashier;
+    params::RegisterSalePointsRecovery([this] { return services::rpc::CoMemberRpcService::Create(*callers); });
+    int order = 0;
+    for (const bool earned : {true, false}) {
+        SCOPED_TRACE(earned ? "points earned" : "points paid with");
+        model::TPosOrder &sale = Order("41", 30);
+        sale.OrderNo = "5-07" + std::to_string(++order);
+        if (!earned)
+            Pay(sale, "积分消费", 3, 300);
+        const std::string number = earned ? sale.OrderNo : sale.OrderNo + "C";
+        CutOffTheCentre(*callers, services::testing::ClosedLoopbackPort());
+        if (earned)
+            params::PostOrderPointsToCustomer(sale, false, "", Ports());
+        else
+            params::PostOrderPointPayments(sale, false, Ports());
+        Finish();
+        const auto file = pointJournal.FileOf(params::kSalePointsJournalKind, number);
+        ASSERT_TRUE(std::filesystem::exists(file));
+        ASSERT_EQ(params::TMoneyJournal::Read(file).Stage, params::TMoneyStage::Numbered);
+
+        CutOffTheCentre(*callers, center.Port());
+        TenantFault lost{TenantFault::Kind::DropBeforeReply};
+        lost.AfterEffect = true;
+        server.PlanFault("CustomerRPC.addPoint", lost);
+        {
+            const std::size_t before = Calls("CustomerRPC.addPoint");
+            const KilledInsideTheCall kill(pointFolder.Path(),
+                                           [&] { return Calls("CustomerRPC.addPoint") > before; });
+            (void)params::ResolveAllMoneyRoads(pointJournal, &cashier);
+            ASSERT_GT(Calls("CustomerRPC.addPoint"), before) << "the login sent nothing";
+            kill.LeaveTheFiles();
+        }
+        ASSERT_TRUE(std::filesystem::exists(file));
+        EXPECT_TRUE(params::MayHaveMoved(params::TMoneyJournal::Read(file).Stage))
+            << "a send that may have reached the centre kept as never sent";
+
+        const params::TMoneySummary next = params::ResolveAllMoneyRoads(pointJournal, &cashier);
+        EXPECT_EQ(next.Pending, 0);
+        EXPECT_FALSE(std::filesystem::exists(file));
+        EXPECT_THAT(next.CompletedText, HasSubstr("单号[" + number + "]"));
+        EXPECT_EQ(coreLog.Count("积分单据[" + number + "]已入账"), 1u);
+        EXPECT_FALSE(coreLog.Contains("积分单据[" + number + "]会员中心拒绝"));
+        const auto booked = Tenant().Ledger("points").Find(earned ? "earned" : "spent", number);
+        ASSERT_TRUE(booked.has_value());
+        EXPECT_EQ(booked->Fen, earned ? 3000 : 30000);
     }
     params::UnregisterSalePointsRecovery();
 }

@@ -319,6 +319,23 @@ void PostPartnerPoints(std::unique_ptr<model::TVqdPointRequest> request, const P
         ReleaseSending(claim);
 }
 
+//! A first send of an owed entry, claimed under `claim`, goes in flight in the journal before its
+//! first byte. False when the journal could not keep it: nothing goes, the entry stays numbered
+//! and its claim is released.
+bool JournaledInFlight(TMoneyEntry &entry, const TMoneyJournal &journal, const std::string &claim, const char *what)
+{
+    try {
+        entry.Stage = TMoneyStage::InFlight;
+        journal.Write(entry);
+        return true;
+    } catch (const std::exception &e) {
+        ReleaseSending(claim);
+        core::LogError(core::Format("%s[%s]日志写入失败，未上传：%s", what, entry.DocumentNum, std::string(e.what())));
+        entry.Stage = TMoneyStage::Numbered;
+        return false;
+    }
+}
+
 // --- a manager's finding (the closing by hand) -----------------------------------------------
 
 //! The programme answers no read of what it booked, so only a person's finding settles a request
@@ -369,16 +386,8 @@ TMoneyResolution ResolvePartnerPoints(TMoneyEntry &entry, const TMoneyJournal &j
         const std::string claim = PartnerClaim(entry.DocumentNum);
         if (!ClaimSending(claim))
             return TMoneyResolution::Pending;
-        try {
-            entry.Stage = TMoneyStage::InFlight;
-            journal.Write(entry);
-        } catch (const std::exception &e) {
-            // not journaled in flight: nothing goes, it stays as it was
-            ReleaseSending(claim);
-            core::LogError(core::Format("积分抵扣[%s]日志写入失败，未上传：%s", entry.DocumentNum, std::string(e.what())));
-            entry.Stage = TMoneyStage::Numbered;
+        if (!JournaledInFlight(entry, journal, claim, "积分抵扣"))
             return TMoneyResolution::Pending;
-        }
         services::TPeerOutcome outcome = services::TPeerOutcome::Unknown("");
         try {
             const std::unique_ptr<services::rpc::IGiftRpcService> client = partner();
@@ -450,9 +459,16 @@ TMoneyResolution ResolveSalePoints(TMoneyEntry &entry, const TMoneyJournal &jour
         NoteCheckedByHand(entry, journal, "积分记录缺失");
         return TMoneyResolution::Pending;
     }
-    // the centre keeps nothing else to ask: the same bill number sent again is the read-back
+    // the centre keeps nothing else to ask: the same bill number sent again is the read-back; a
+    // first send goes in flight before its first byte, so a stop inside it leaves a send that may
+    // have reached the centre (its duplicate answer then proves it)
+    if (!ClaimSending(entry.DocumentNum))
+        return TMoneyResolution::Pending;
+    if (entry.Stage == TMoneyStage::Numbered && !JournaledInFlight(entry, journal, entry.DocumentNum, "积分单据"))
+        return TMoneyResolution::Pending;
     services::TPeerOutcome outcome =
         services::rpc::AddPointOutcome(members, Session().BookCode(), *point, EarnedOf(entry), mayHaveLeft);
+    ReleaseSending(entry.DocumentNum);
     // (a manager's finding that the centre holds the posting answers for a resend that cannot
     // tell: the closing by hand; found not held, it waits for the next resend)
     if (outcome.IsUnknown() && services::TStandInAnswer::For(services::EHeld::CannotTell) == services::EHeld::Held)
