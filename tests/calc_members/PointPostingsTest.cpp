@@ -268,6 +268,75 @@ TEST_F(PointPostingsTest, APartnerRequestIsSentAgainOnlyWhileItProvablyNeverLeft
     }
 }
 
+//! A job whose client cannot be made sent nothing: its attempts go as first sends, and the posting
+//! stays owed, as never sent, for the login to send. The centre's duplicate answer to that first
+//! send (its number is another movement's) then proves nothing of it; the partner programme's
+//! deduction is sent by the login once.
+TEST_F(PointPostingsTest, AJobWhoseClientCannotBeMadeLeavesItsPostingOwedAsNeverSent)
+{
+    checkouttest::OkPrompt cashier;
+    params::RegisterSalePointsRecovery([this] { return services::rpc::CoMemberRpcService::Create(*callers); });
+    params::RegisterPartnerPointsRecovery(clients.Partner);
+    const services::rpc::PointJobClients working = clients;
+    clients.Members = []() -> std::unique_ptr<services::rpc::IMemberRpcService> {
+        throw std::runtime_error("会员中心客户端无法创建");
+    };
+    clients.Partner = []() -> std::unique_ptr<services::rpc::IGiftRpcService> {
+        throw std::runtime_error("合作方客户端无法创建");
+    };
+    struct Case
+    {
+        const char *name;
+        const char *tender; // none: points earned
+        const char *kind;
+        const char *number;
+        std::vector<long> waits;
+    };
+    const Case cases[] = {
+        {"points earned", nullptr, params::kSalePointsJournalKind, "5-0800", {3000, 3000}},
+        {"points paid with", "积分消费", params::kSalePointsJournalKind, "5-0801C", {3000, 3000}},
+        {"a partner deduction", "积分抵扣", params::kPartnerPointsJournalKind, "5-0802", {1000, 1000}},
+    };
+    int order = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        model::TPosOrder &sale = Order("41", 30);
+        sale.OrderNo = "5-080" + std::to_string(order++);
+        const std::size_t waited = waits->Waits().size();
+        if (!c.tender) {
+            params::PostOrderPointsToCustomer(sale, false, "", Ports());
+        } else {
+            Pay(sale, c.tender, 20, 300);
+            params::PostOrderPointPayments(sale, false, Ports());
+        }
+        Finish();
+        const auto file = pointJournal.FileOf(c.kind, c.number);
+        ASSERT_TRUE(std::filesystem::exists(file));
+        const params::TMoneyEntry owed = params::TMoneyJournal::Read(file);
+        EXPECT_EQ(owed.Stage, params::TMoneyStage::Numbered) << "nothing was sent, yet kept as a send that may have left";
+        EXPECT_FALSE(params::CheckedByHand(owed));
+        const std::vector<long> all = waits->Waits();
+        EXPECT_EQ(std::vector<long>(all.begin() + static_cast<std::ptrdiff_t>(waited), all.end()), c.waits)
+            << "every attempt a first send";
+    }
+    EXPECT_EQ(Calls("CustomerRPC.addPoint") + Calls("payPointV2"), 0u);
+
+    Tenant().Ledger("points").Add({"earned", "5-0800", 1200, "anotherMovement", {}, {}, {}, {}});
+    Tenant().Ledger("points").Add({"spent", "5-0801C", 10000, "anotherMovement", {}, {}, {}, {}});
+    const params::TMoneySummary login = params::ResolveAllMoneyRoads(pointJournal, &cashier);
+    EXPECT_FALSE(coreLog.Contains("积分单据[5-0800]已入账")) << "another movement's number taken as this one's proof";
+    EXPECT_FALSE(coreLog.Contains("积分单据[5-0801C]已入账")) << "another movement's number taken as this one's proof";
+    EXPECT_EQ(params::TMoneyJournal::Read(pointJournal.FileOf(params::kSalePointsJournalKind, "5-0801C")).Stage,
+              params::TMoneyStage::Refused)
+        << "points the sale took as money kept for a person";
+    EXPECT_FALSE(std::filesystem::exists(pointJournal.FileOf(params::kPartnerPointsJournalKind, "5-0802")));
+    EXPECT_EQ(Tenant().Ledger("partnerPoints").Count("deduction"), 1u);
+    EXPECT_EQ(login.Pending, 1);
+    clients = working;
+    params::UnregisterSalePointsRecovery();
+    params::UnregisterPartnerPointsRecovery();
+}
+
 //! The pool stopping while a job waits between its attempts: the wait is cut short.
 class StoppingWaits final : public core::IJobSleeper
 {
