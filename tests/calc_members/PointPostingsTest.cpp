@@ -11,6 +11,9 @@
 
 #include <gmock/gmock.h>
 
+#include <filesystem>
+#include <functional>
+
 namespace calc::testing {
 namespace {
 
@@ -265,6 +268,75 @@ TEST_F(PointPostingsTest, APartnerRequestIsSentAgainOnlyWhileItProvablyNeverLeft
     }
 }
 
+//! A job whose client cannot be made sent nothing: its attempts go as first sends, and the posting
+//! stays owed, as never sent, for the login to send. The centre's duplicate answer to that first
+//! send (its number is another movement's) then proves nothing of it; the partner programme's
+//! deduction is sent by the login once.
+TEST_F(PointPostingsTest, AJobWhoseClientCannotBeMadeLeavesItsPostingOwedAsNeverSent)
+{
+    checkouttest::OkPrompt cashier;
+    params::RegisterSalePointsRecovery([this] { return services::rpc::CoMemberRpcService::Create(*callers); });
+    params::RegisterPartnerPointsRecovery(clients.Partner);
+    const services::rpc::PointJobClients working = clients;
+    clients.Members = []() -> std::unique_ptr<services::rpc::IMemberRpcService> {
+        throw std::runtime_error("会员中心客户端无法创建");
+    };
+    clients.Partner = []() -> std::unique_ptr<services::rpc::IGiftRpcService> {
+        throw std::runtime_error("合作方客户端无法创建");
+    };
+    struct Case
+    {
+        const char *name;
+        const char *tender; // none: points earned
+        const char *kind;
+        const char *number;
+        std::vector<long> waits;
+    };
+    const Case cases[] = {
+        {"points earned", nullptr, params::kSalePointsJournalKind, "5-0800", {3000, 3000}},
+        {"points paid with", "积分消费", params::kSalePointsJournalKind, "5-0801C", {3000, 3000}},
+        {"a partner deduction", "积分抵扣", params::kPartnerPointsJournalKind, "5-0802", {1000, 1000}},
+    };
+    int order = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        model::TPosOrder &sale = Order("41", 30);
+        sale.OrderNo = "5-080" + std::to_string(order++);
+        const std::size_t waited = waits->Waits().size();
+        if (!c.tender) {
+            params::PostOrderPointsToCustomer(sale, false, "", Ports());
+        } else {
+            Pay(sale, c.tender, 20, 300);
+            params::PostOrderPointPayments(sale, false, Ports());
+        }
+        Finish();
+        const auto file = pointJournal.FileOf(c.kind, c.number);
+        ASSERT_TRUE(std::filesystem::exists(file));
+        const params::TMoneyEntry owed = params::TMoneyJournal::Read(file);
+        EXPECT_EQ(owed.Stage, params::TMoneyStage::Numbered) << "nothing was sent, yet kept as a send that may have left";
+        EXPECT_FALSE(params::CheckedByHand(owed));
+        const std::vector<long> all = waits->Waits();
+        EXPECT_EQ(std::vector<long>(all.begin() + static_cast<std::ptrdiff_t>(waited), all.end()), c.waits)
+            << "every attempt a first send";
+    }
+    EXPECT_EQ(Calls("CustomerRPC.addPoint") + Calls("payPointV2"), 0u);
+
+    Tenant().Ledger("points").Add({"earned", "5-0800", 1200, "anotherMovement", {}, {}, {}, {}});
+    Tenant().Ledger("points").Add({"spent", "5-0801C", 10000, "anotherMovement", {}, {}, {}, {}});
+    const params::TMoneySummary login = params::ResolveAllMoneyRoads(pointJournal, &cashier);
+    EXPECT_FALSE(coreLog.Contains("积分单据[5-0800]已入账")) << "another movement's number taken as this one's proof";
+    EXPECT_FALSE(coreLog.Contains("积分单据[5-0801C]已入账")) << "another movement's number taken as this one's proof";
+    EXPECT_EQ(params::TMoneyJournal::Read(pointJournal.FileOf(params::kSalePointsJournalKind, "5-0801C")).Stage,
+              params::TMoneyStage::Refused)
+        << "points the sale took as money kept for a person";
+    EXPECT_FALSE(std::filesystem::exists(pointJournal.FileOf(params::kPartnerPointsJournalKind, "5-0802")));
+    EXPECT_EQ(Tenant().Ledger("partnerPoints").Count("deduction"), 1u);
+    EXPECT_EQ(login.Pending, 1);
+    clients = working;
+    params::UnregisterSalePointsRecovery();
+    params::UnregisterPartnerPointsRecovery();
+}
+
 //! The pool stopping while a job waits between its attempts: the wait is cut short.
 class StoppingWaits final : public core::IJobSleeper
 {
@@ -424,6 +496,96 @@ TEST_F(PointPostingsTest, AResendThatNeverLeavesTheTillLeavesTheEarlierSendOpen)
     params::UnregisterSalePointsRecovery();
 }
 
+//! The journal's folder as it stood when a call went out: what a till killed inside the call
+//! leaves (every write before the request left kept, none after it).
+class KilledInsideTheCall
+{
+public:
+    KilledInsideTheCall(const std::filesystem::path &folder, std::function<bool()> sent)
+        : m_folder(folder)
+        , m_sent(std::move(sent))
+        , m_watch([this](const params::TMoneyEntry &, const std::filesystem::path &) { Keep(); },
+                  [this](const params::TMoneyEntry &, const std::filesystem::path &) { Keep(); })
+    {
+        Keep();
+    }
+    //! Puts the folder back as the kill found it.
+    void LeaveTheFiles() const
+    {
+        std::filesystem::remove_all(m_folder);
+        std::filesystem::copy(m_kept.Path(), m_folder, std::filesystem::copy_options::recursive);
+    }
+
+private:
+    void Keep()
+    {
+        if (m_sent())
+            return;
+        std::filesystem::remove_all(m_kept.Path());
+        std::filesystem::copy(m_folder, m_kept.Path(), std::filesystem::copy_options::recursive);
+    }
+
+    std::filesystem::path m_folder;
+    std::function<bool()> m_sent;
+    testsupport::TempDir m_kept;
+    params::TMoneyKindsWritten m_watch;
+};
+
+//! A posting whose every send provably never left the till is sent by the login as a first send:
+//! its entry goes in flight before the request leaves, so a till killed inside that send (the
+//! centre booked, its reply lost) leaves a send that may have reached the centre, and the next
+//! login takes the centre's duplicate answer as its proof, never as a refusal.
+TEST_F(PointPostingsTest, TheLoginsFirstSendOfAnOwedPostingIsInFlightBeforeItLeaves)
+{
+    checkouttest::OkPrompt cashier;
+    params::RegisterSalePointsRecovery([this] { return services::rpc::CoMemberRpcService::Create(*callers); });
+    int order = 0;
+    for (const bool earned : {true, false}) {
+        SCOPED_TRACE(earned ? "points earned" : "points paid with");
+        model::TPosOrder &sale = Order("41", 30);
+        sale.OrderNo = "5-07" + std::to_string(++order);
+        if (!earned)
+            Pay(sale, "积分消费", 3, 300);
+        const std::string number = earned ? sale.OrderNo : sale.OrderNo + "C";
+        CutOffTheCentre(*callers, services::testing::ClosedLoopbackPort());
+        if (earned)
+            params::PostOrderPointsToCustomer(sale, false, "", Ports());
+        else
+            params::PostOrderPointPayments(sale, false, Ports());
+        Finish();
+        const auto file = pointJournal.FileOf(params::kSalePointsJournalKind, number);
+        ASSERT_TRUE(std::filesystem::exists(file));
+        ASSERT_EQ(params::TMoneyJournal::Read(file).Stage, params::TMoneyStage::Numbered);
+
+        CutOffTheCentre(*callers, center.Port());
+        TenantFault lost{TenantFault::Kind::DropBeforeReply};
+        lost.AfterEffect = true;
+        server.PlanFault("CustomerRPC.addPoint", lost);
+        {
+            const std::size_t before = Calls("CustomerRPC.addPoint");
+            const KilledInsideTheCall kill(pointFolder.Path(),
+                                           [&] { return Calls("CustomerRPC.addPoint") > before; });
+            (void)params::ResolveAllMoneyRoads(pointJournal, &cashier);
+            ASSERT_GT(Calls("CustomerRPC.addPoint"), before) << "the login sent nothing";
+            kill.LeaveTheFiles();
+        }
+        ASSERT_TRUE(std::filesystem::exists(file));
+        EXPECT_TRUE(params::MayHaveMoved(params::TMoneyJournal::Read(file).Stage))
+            << "a send that may have reached the centre kept as never sent";
+
+        const params::TMoneySummary next = params::ResolveAllMoneyRoads(pointJournal, &cashier);
+        EXPECT_EQ(next.Pending, 0);
+        EXPECT_FALSE(std::filesystem::exists(file));
+        EXPECT_THAT(next.CompletedText, HasSubstr("单号[" + number + "]"));
+        EXPECT_EQ(coreLog.Count("积分单据[" + number + "]已入账"), 1u);
+        EXPECT_FALSE(coreLog.Contains("积分单据[" + number + "]会员中心拒绝"));
+        const auto booked = Tenant().Ledger("points").Find(earned ? "earned" : "spent", number);
+        ASSERT_TRUE(booked.has_value());
+        EXPECT_EQ(booked->Fen, earned ? 3000 : 30000);
+    }
+    params::UnregisterSalePointsRecovery();
+}
+
 //! A refusal of points the sale took as money (the partner programme's deduction or refund, the
 //! member centre's "积分消费"), and the centre's duplicate answer to the first send of one (its
 //! number is another movement's): the sale holds the tender paid and the peer took nothing, so the
@@ -445,16 +607,21 @@ TEST_F(PointPostingsTest, ARefusalAfterTheSaleTookThePointsStaysOpenNamedUntilAP
         bool anotherHoldsTheNumber;
         const char *number;
         const char *line;
+        const char *told; // what the manager's "not moved" leaves him to settle
     };
     const Case cases[] = {
         {"the programme refuses a deduction", "积分抵扣", false, "payPointV2", {TenantFault::Kind::ErrorWithCode, 3, "积分不足"},
-         false, "5-0600", "[积分抵扣]单号[5-0600]金额[20.00]"},
+         false, "5-0600", "[积分抵扣]单号[5-0600]金额[20.00]",
+         "销售单[5-0600]的积分抵扣[20.00]合作方未扣除，请向顾客另行收取20.00元"},
         {"the programme refuses a deduction's refund", "积分抵扣", true, "refundPointV2",
-         {TenantFault::Kind::ErrorWithCode, 3, "订单不存在"}, false, "5-0601C", "[积分抵扣退款]单号[5-0601C]金额[20.00]"},
+         {TenantFault::Kind::ErrorWithCode, 3, "订单不存在"}, false, "5-0601C", "[积分抵扣退款]单号[5-0601C]金额[20.00]",
+         "退货单[5-0601C]的积分抵扣退款[20.00]合作方未退回，请向合作方核实后为顾客处理"},
         {"the centre refuses points paid with", "积分消费", false, "CustomerRPC.addPoint",
-         {TenantFault::Kind::ErrorWithCode, 3, "会员已冻结"}, false, "5-0602C", "[销售积分]单号[5-0602C]积分[300.00]"},
+         {TenantFault::Kind::ErrorWithCode, 3, "会员已冻结"}, false, "5-0602C", "[销售积分]单号[5-0602C]积分[300.00]",
+         "销售单[5-0602C]的积分消费[3.00]会员中心未扣除积分，请向顾客另行收取3.00元"},
         {"the centre's duplicate answer to the first send", "积分消费", false, "CustomerRPC.addPoint", {}, true,
-         "5-0603C", "[销售积分]单号[5-0603C]积分[300.00]"},
+         "5-0603C", "[销售积分]单号[5-0603C]积分[300.00]",
+         "销售单[5-0603C]的积分消费[3.00]会员中心未扣除积分，请向顾客另行收取3.00元"},
     };
     int order = 0;
     for (const Case &c : cases) {
@@ -490,12 +657,35 @@ TEST_F(PointPostingsTest, ARefusalAfterTheSaleTookThePointsStaysOpenNamedUntilAP
         EXPECT_FALSE(coreLog.Contains(std::string("单据[") + c.number + "]已入账"));
         const std::vector<params::TOpenMoneyOp> open = params::HandClosableMoneyOps(pointJournal);
         ASSERT_EQ(open.size(), 1u);
+        std::string told;
         EXPECT_EQ(params::CloseMoneyOpByHand(pointJournal, open.front().JournalFile, params::EHandFinding::NotMoved,
-                                             "店长王"),
+                                             "店长王", &told),
                   params::EHandClosed::Closed);
+        EXPECT_THAT(told, HasSubstr(c.told)) << "the money to settle named by its amount";
         EXPECT_TRUE(pointJournal.Files().empty());
         EXPECT_EQ(params::ResolveAllMoneyRoads(pointJournal, &cashier).Pending, 0);
     }
+
+    // A refusal kept before the till kept the sum with the points: the points are named, never a
+    // sum of nothing.
+    params::TMoneyEntry older;
+    older.Kind = params::kSalePointsJournalKind;
+    older.DocumentNum = "5-0620C";
+    older.Peer = "member centre";
+    older.Stage = params::TMoneyStage::Refused;
+    older.Details = R"({"earned":false})";
+    auto kept = std::make_unique<model::TCustomerPointDTO>();
+    kept->CustomerId = "41";
+    kept->RefBillNo = "5-0620C";
+    kept->PointValue = 300;
+    older.Records.push_back(std::move(kept));
+    pointJournal.Write(older);
+    std::string told;
+    EXPECT_EQ(params::CloseMoneyOpByHand(pointJournal, pointJournal.FileOf(params::kSalePointsJournalKind, "5-0620C"),
+                                         params::EHandFinding::NotMoved, "店长王", &told),
+              params::EHandClosed::Closed);
+    EXPECT_THAT(told, HasSubstr("销售单[5-0620C]的积分消费[300积分]会员中心未扣除积分"));
+    EXPECT_THAT(told, ::testing::Not(HasSubstr("0.00")));
 
     // A gateway's 403 is no word of the programme: the deduction may have reached it, so it is kept
     // for a person and never sent again; the member centre's points sent again under their number

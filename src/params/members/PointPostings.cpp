@@ -146,8 +146,11 @@ void SettleEntry(const TMoneyJournal &journal, TMoneyEntry &entry, const service
 }
 
 //! Journals the movement in flight under its bill number, then hands it to its job. Nothing goes
-//! out that the journal could not keep.
-void PostPoint(std::unique_ptr<model::TCustomerPointDTO> point, bool earned, const PointPostingPorts &ports)
+//! out that the journal could not keep. `money`: what the sale took the points paid with for (its
+//! "积分消费" tenders), kept on the entry so a person settling a refusal is told the sum; none for
+//! points earned.
+void PostPoint(std::unique_ptr<model::TCustomerPointDTO> point, bool earned, std::optional<double> money,
+               const PointPostingPorts &ports)
 {
     const TMoneyJournal journal = ports.Journal ? *ports.Journal : TMoneyJournal(platform::ProgramDir());
     const std::string number = point->RefBillNo;
@@ -156,6 +159,7 @@ void PostPoint(std::unique_ptr<model::TCustomerPointDTO> point, bool earned, con
     entry->DocumentNum = number;
     entry->Peer = "member centre";
     entry->Stage = TMoneyStage::InFlight;
+    entry->Amount = money;
     entry->Time = core::FormatDateTime("yyyy-mm-dd hh:nn:ss", core::Now());
     entry->Details = services::TJsonValue{{kEarnedDetail, earned}}.dump();
     entry->Records.push_back(model::CloneOf(*point));
@@ -315,6 +319,23 @@ void PostPartnerPoints(std::unique_ptr<model::TVqdPointRequest> request, const P
         ReleaseSending(claim);
 }
 
+//! A first send of an owed entry, claimed under `claim`, goes in flight in the journal before its
+//! first byte. False when the journal could not keep it: nothing goes, the entry stays numbered
+//! and its claim is released.
+bool JournaledInFlight(TMoneyEntry &entry, const TMoneyJournal &journal, const std::string &claim, const char *what)
+{
+    try {
+        entry.Stage = TMoneyStage::InFlight;
+        journal.Write(entry);
+        return true;
+    } catch (const std::exception &e) {
+        ReleaseSending(claim);
+        core::LogError(core::Format("%s[%s]日志写入失败，未上传：%s", what, entry.DocumentNum, std::string(e.what())));
+        entry.Stage = TMoneyStage::Numbered;
+        return false;
+    }
+}
+
 // --- a manager's finding (the closing by hand) -----------------------------------------------
 
 //! The programme answers no read of what it booked, so only a person's finding settles a request
@@ -365,16 +386,8 @@ TMoneyResolution ResolvePartnerPoints(TMoneyEntry &entry, const TMoneyJournal &j
         const std::string claim = PartnerClaim(entry.DocumentNum);
         if (!ClaimSending(claim))
             return TMoneyResolution::Pending;
-        try {
-            entry.Stage = TMoneyStage::InFlight;
-            journal.Write(entry);
-        } catch (const std::exception &e) {
-            // not journaled in flight: nothing goes, it stays as it was
-            ReleaseSending(claim);
-            core::LogError(core::Format("积分抵扣[%s]日志写入失败，未上传：%s", entry.DocumentNum, std::string(e.what())));
-            entry.Stage = TMoneyStage::Numbered;
+        if (!JournaledInFlight(entry, journal, claim, "积分抵扣"))
             return TMoneyResolution::Pending;
-        }
         services::TPeerOutcome outcome = services::TPeerOutcome::Unknown("");
         try {
             const std::unique_ptr<services::rpc::IGiftRpcService> client = partner();
@@ -393,6 +406,18 @@ TMoneyResolution ResolvePartnerPoints(TMoneyEntry &entry, const TMoneyJournal &j
         NoteCheckedByHand(entry, journal,
                           entry.RecordAs<model::TVqdPointRequest>() ? "合作方积分抵扣结果未知" : "积分抵扣记录缺失");
     return TMoneyResolution::Pending;
+}
+
+//! What a person who found points paid with not taken is left to collect: the sum the sale took
+//! them for; an entry kept without it (written before the till kept it) names the points.
+std::string SalePointsToCollect(const TMoneyEntry &entry)
+{
+    if (entry.Amount)
+        return core::Format("销售单[%s]的积分消费[%.2f]会员中心未扣除积分，请向顾客另行收取%.2f元", entry.DocumentNum,
+                            *entry.Amount, *entry.Amount);
+    const auto *point = entry.RecordAs<model::TCustomerPointDTO>();
+    return core::Format("销售单[%s]的积分消费[%d积分]会员中心未扣除积分，请向顾客另行收取这些积分所抵的金额",
+                        entry.DocumentNum, point ? point->PointValue : 0);
 }
 
 //! The resolve in which the centre did not answer a movement sent again: the others of that
@@ -417,9 +442,7 @@ TMoneyResolution ResolveSalePoints(TMoneyEntry &entry, const TMoneyJournal &jour
         if (found == services::EHeld::Held)
             return TMoneyResolution::Completed;
         if (found == services::EHeld::NotHeld) {
-            const double money = entry.Amount.value_or(0);
-            const std::string settle = core::Format(
-                "销售单[%s]的积分消费[%.2f]会员中心未扣除积分，请向顾客另行收取%.2f元", entry.DocumentNum, money, money);
+            const std::string settle = SalePointsToCollect(entry);
             AddCompletedNote(entry, settle);
             core::LogWarn(settle);
             return TMoneyResolution::Done;
@@ -436,9 +459,16 @@ TMoneyResolution ResolveSalePoints(TMoneyEntry &entry, const TMoneyJournal &jour
         NoteCheckedByHand(entry, journal, "积分记录缺失");
         return TMoneyResolution::Pending;
     }
-    // the centre keeps nothing else to ask: the same bill number sent again is the read-back
+    // the centre keeps nothing else to ask: the same bill number sent again is the read-back; a
+    // first send goes in flight before its first byte, so a stop inside it leaves a send that may
+    // have reached the centre (its duplicate answer then proves it)
+    if (!ClaimSending(entry.DocumentNum))
+        return TMoneyResolution::Pending;
+    if (entry.Stage == TMoneyStage::Numbered && !JournaledInFlight(entry, journal, entry.DocumentNum, "积分单据"))
+        return TMoneyResolution::Pending;
     services::TPeerOutcome outcome =
         services::rpc::AddPointOutcome(members, Session().BookCode(), *point, EarnedOf(entry), mayHaveLeft);
+    ReleaseSending(entry.DocumentNum);
     // (a manager's finding that the centre holds the posting answers for a resend that cannot
     // tell: the closing by hand; found not held, it waits for the next resend)
     if (outcome.IsUnknown() && services::TStandInAnswer::For(services::EHeld::CannotTell) == services::EHeld::Held)
@@ -557,7 +587,7 @@ void PostOrderPointsToCustomer(const model::TPosOrder &order,
     point->OriginalRefBillNo = returnedBillNo;
     point->OperateType = "POINT_POS";
     point->ConsumeOrderNo = order.OrderNo;
-    PostPoint(std::move(point), true, ports);
+    PostPoint(std::move(point), true, std::nullopt, ports);
 }
 
 void PostOrderPointPayments(const model::TPosOrder &order, bool isReturn, const PointPostingPorts &ports)
@@ -565,7 +595,12 @@ void PostOrderPointPayments(const model::TPosOrder &order, bool isReturn, const 
     // The centre holds one movement per bill number, and every "积分消费" payment of the order
     // goes under the same one: a member's payments are one movement of their points together,
     // or the second would be answered as the first and its points never taken.
-    std::vector<std::unique_ptr<model::TCustomerPointDTO>> used;
+    struct TUsed
+    {
+        std::unique_ptr<model::TCustomerPointDTO> Point;
+        double Money = 0;
+    };
+    std::vector<TUsed> used;
     const model::TPaymentArray *payments = order.PeekPaymentArray();
     for (int i = 0; payments && i < payments->Count(); ++i) {
         const model::TPayment &p = *(*payments)[i];
@@ -573,9 +608,10 @@ void PostOrderPointPayments(const model::TPosOrder &order, bool isReturn, const 
             const double points = WholePoints(p.PaymentPoint);
             const int value = static_cast<int>(isReturn ? std::fabs(points) : points);
             const auto same = std::find_if(used.begin(), used.end(),
-                                           [&p](const auto &point) { return point->CustomerId == p.PaymentBillNo; });
+                                           [&p](const TUsed &u) { return u.Point->CustomerId == p.PaymentBillNo; });
             if (same != used.end()) {
-                (*same)->PointValue += value;
+                same->Point->PointValue += value;
+                same->Money += std::fabs(p.PaymentMoney);
                 continue;
             }
             auto point = TillPoint(p.PaymentBillNo);
@@ -584,7 +620,7 @@ void PostOrderPointPayments(const model::TPosOrder &order, bool isReturn, const 
             point->ConsumeOrderNo = order.OrderNo;
             point->OperateType = "POINT_TO_DEPOSIT";
             point->Memo = std::string(kPostPointConsume);
-            used.push_back(std::move(point));
+            used.push_back({std::move(point), std::fabs(p.PaymentMoney)});
         } else if (p.PaymentPayBy == kPostPointDeduct) {
             auto request = std::make_unique<model::TVqdPointRequest>();
             request->BranchNum = Session().BranchNum();
@@ -603,8 +639,8 @@ void PostOrderPointPayments(const model::TPosOrder &order, bool isReturn, const 
             PostPartnerPoints(std::move(request), ports);
         }
     }
-    for (auto &point : used)
-        PostPoint(std::move(point), false, ports);
+    for (TUsed &u : used)
+        PostPoint(std::move(u.Point), false, u.Money, ports);
 }
 
 } // namespace params

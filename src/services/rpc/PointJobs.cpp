@@ -20,6 +20,30 @@ const char *FlagText(bool flag)
     return flag ? "-1" : "0";
 }
 
+//! Only the peer's own word refuses: a refusal that is not it (a transport's 4xx, a request that
+//! never left the till) proves nothing, and is unknown; but a first send that never left stays the
+//! refusal that needs no read-back (the operation is still owed). `sentBefore`: an earlier send may
+//! have reached the peer, so what never left now proves nothing of it.
+services::TPeerOutcome OnlyThePeersWordRefuses(services::TPeerOutcome outcome, bool peersWord, bool sentBefore)
+{
+    if (outcome.IsRefused() && !peersWord && (sentBefore || !outcome.NeverSent()))
+        return services::TPeerOutcome::Unknown(outcome.Reason);
+    return outcome;
+}
+
+//! The outcome of a call that raised.
+services::TPeerOutcome FailedCall(const std::exception &error, bool sentBefore)
+{
+    return OnlyThePeersWordRefuses(services::TPeerOutcome::OfFailure(error), services::RefusedByThePeer(error),
+                                   sentBefore);
+}
+
+//! The outcome of an attempt whose client could not be made: nothing was sent.
+services::TPeerOutcome ClientNotMade(const std::exception &error, bool sentBefore)
+{
+    return OnlyThePeersWordRefuses(services::TPeerOutcome::NotSentRefusal(error.what()), false, sentBefore);
+}
+
 } // namespace
 
 services::TPeerOutcome AddPointOutcome(IMemberRpcService &members,
@@ -39,13 +63,9 @@ services::TPeerOutcome AddPointOutcome(IMemberRpcService &members,
         core::LogInfo(core::Format("积分单据[%s]会员中心已入账，按已上传完成", point.RefBillNo));
         return services::TPeerOutcome::Done({point.RefBillNo, point.PointValue, {}});
     } catch (const std::exception &e) {
-        services::TPeerOutcome outcome = services::TPeerOutcome::OfFailure(e);
-        // Only the centre's own word refuses a movement: a request turned back by the transport,
-        // or one that never left the till, proves nothing of an earlier send of the same number,
-        // whose outcome stays as unknown as it was. A first send that never left is still owed.
-        if (outcome.IsRefused() && !services::RefusedByThePeer(e) && (sentBefore || !outcome.NeverSent()))
-            return services::TPeerOutcome::Unknown(outcome.Reason);
-        return outcome;
+        // a request turned back by the transport, or one that never left the till, proves nothing
+        // of an earlier send of the same number, whose outcome stays as unknown as it was
+        return FailedCall(e, sentBefore);
     }
 }
 
@@ -79,13 +99,11 @@ bool TRemoteVipPointService::Start(core::BackgroundJobs &jobs,
             try {
                 if (!members)
                     members = factory();
-                outcome = AddPointOutcome(*members, book, *owned, earned, mayHaveLeft);
             } catch (const std::exception &e) {
-                // the client could not be made: nothing was sent
-                outcome = services::TPeerOutcome::OfFailure(e);
-                if (mayHaveLeft && outcome.IsRefused())
-                    outcome = services::TPeerOutcome::Unknown(outcome.Reason);
+                outcome = ClientNotMade(e, mayHaveLeft);
             }
+            if (members)
+                outcome = AddPointOutcome(*members, book, *owned, earned, mayHaveLeft);
             mayHaveLeft = mayHaveLeft || !outcome.NeverSent();
             if (outcome.IsDone()) {
                 if (attempt == 1)
@@ -138,11 +156,9 @@ services::TPeerOutcome PartnerPointOutcome(IGiftRpcService &partner,
         }
         return services::TPeerOutcome::Done({request.PosOrderNo, request.Money, {}});
     } catch (const std::exception &e) {
-        services::TPeerOutcome outcome = services::TPeerOutcome::OfFailure(e);
-        // a transport's refusal is no word of the programme: the request may have reached it
-        if (outcome.IsRefused() && !outcome.NeverSent() && !services::RefusedByThePeer(e))
-            return services::TPeerOutcome::Unknown(outcome.Reason);
-        return outcome;
+        // a transport's refusal is no word of the programme: the request may have reached it (the
+        // programme is never sent a request again after one that may have reached it)
+        return FailedCall(e, false);
     }
 }
 
@@ -170,10 +186,11 @@ bool TRemotePayPointService::Start(core::BackgroundJobs &jobs,
             try {
                 if (!partner)
                     partner = factory();
-                outcome = PartnerPointOutcome(*partner, book, *owned);
             } catch (const std::exception &e) {
-                outcome = services::TPeerOutcome::OfFailure(e);
+                outcome = ClientNotMade(e, false);
             }
+            if (partner)
+                outcome = PartnerPointOutcome(*partner, book, *owned);
             if (outcome.IsDone()) {
                 core::LogInfo(core::Format("[%s]第[%d]次上传成功", key, attempt));
                 break;

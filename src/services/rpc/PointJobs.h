@@ -44,9 +44,9 @@ bool RunThreeUploadAttempts(core::JobContext &context, const std::string &key, c
 //! centre's own refusal, and for that answer to a first send (the number is another movement's,
 //! an order settled again after its reversal: this one is not booked); a first send that provably
 //! never left the till is a refusal with `NotSent` (the movement is still owed); unknown for
-//! anything else (a reply lost or unreadable, a client that could not be made, a transport's
-//! refusal, and after an earlier send any refusal that is not the centre's own word: a resend that
-//! never left proves nothing of that send).
+//! anything else (a reply lost or unreadable, a transport's refusal, and after an earlier send any
+//! refusal that is not the centre's own word: a resend that never left proves nothing of that
+//! send).
 services::TPeerOutcome AddPointOutcome(IMemberRpcService &members,
                                        const std::string &bookCode,
                                        const model::TCustomerPointDTO &point,
@@ -59,7 +59,8 @@ using PointPostingSettled = std::function<void(const std::optional<services::TPe
 
 //! A member point movement to the member centre: two more attempts 3000 ms apart while its
 //! outcome is unknown or its request never left the till, under the same bill number; the
-//! centre's refusal or a proof ends it at once.
+//! centre's refusal or a proof ends it at once. An attempt whose client cannot be made sent
+//! nothing: as a request that never left.
 class TRemoteVipPointService
 {
 public:
@@ -77,17 +78,17 @@ public:
 
 //! One send of a partner deduction (money above 0.001) or its refund, as the one outcome: done
 //! when the programme answered success, refused for its own refusal and for a request that never
-//! left the till (`NotSent`), unknown for anything else (a reply lost or unreadable, a client that
-//! could not be made, a transport's refusal, which is no word of the programme).
+//! left the till (`NotSent`), unknown for anything else (a reply lost or unreadable, a transport's
+//! refusal, which is no word of the programme).
 services::TPeerOutcome PartnerPointOutcome(IGiftRpcService &partner,
                                            const std::string &bookCode,
                                            const model::TVqdPointRequest &request);
 
 //! A partner deduction (money above 0.001) or refund, logged under the request's POS order
 //! number ("[key]第[n]次上传", …): up to three attempts 1000 ms apart, a later one only after the
-//! one before provably never left the till. The programme keeps no check of the number and
-//! answers no read of what it booked, so a request that may have reached it is never sent again:
-//! its outcome goes to `settled` as it is.
+//! one before provably never left the till (or had no client to send it by). The programme keeps
+//! no check of the number and answers no read of what it booked, so a request that may have
+//! reached it is never sent again: its outcome goes to `settled` as it is.
 class TRemotePayPointService
 {
 public:
