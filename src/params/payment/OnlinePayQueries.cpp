@@ -67,6 +67,15 @@ void KeepPayMode(TMoneyEntry &entry, const std::string &mode)
     entry.Details = details.dump();
 }
 
+void KeepPayModeRead(TMoneyEntry &entry, const std::function<std::string()> &mode)
+{
+    try {
+        KeepPayMode(entry, mode());
+    } catch (const std::exception &e) {
+        core::LogError(std::string("线上支付方式读取失败：") + e.what());
+    }
+}
+
 std::optional<std::string> PayModeOf(const TMoneyEntry &entry)
 {
     const nlohmann::json details = EntryDetails(entry);
