@@ -4,6 +4,7 @@
 // journalled before the money goes back; against the tenant server on loopback.
 #include "FaultTable.h"
 #include "PrizeExchangeFixture.h"
+#include "params/payment/OnlinePayQueries.h"
 #include "UiTestApp.h"
 #include "cards/common/DepositPaymentTypes.h"
 #include "cards/prizes/PrizeViews.h"
@@ -236,6 +237,34 @@ TEST_F(PrizeExchangeTest, APaidExchangeWhoseIncomeSaveFailsIsCompletedWithoutASe
     ASSERT_EQ(IncomeSaves(), 2u);
     EXPECT_EQ(IncomeSent(1)["otherInoutBillNo"], "B1") << "the same bill";
     EXPECT_EQ(IncomeSent(1)["otherInoutPayNo"], "B1Y");
+    EXPECT_EQ(JournalFiles(), 0u);
+}
+
+// The till's payment mode cannot be read as the exchange's entry keeps it: nothing escapes the key,
+// the payment goes on, and its entry keeps no mode (read back as a code the customer may still
+// pay, never as one whose "not paid" is believed).
+TEST_F(PrizeExchangeTest, AnExchangePaidWhileTheTillsPayModeCannotBeReadKeepsNone)
+{
+    const TPrizeOffer offer = OfferOf(Offer(1, 11, 12, 5, 1, 0));
+    // the pay code's screen reads it first, the entry's keep second
+    payments.modeUnreadableAtRead = 2;
+    payments.answerAt = 3;
+    payments.answer.Paid = true;
+    std::vector<std::optional<std::string>> modesWhileWaiting;
+    ports.RunUntil = [this, &modesWhileWaiting](const std::function<bool()> &done) {
+        for (const auto &file : journal.Files())
+            modesWhileWaiting.push_back(params::PayModeOf(params::TMoneyJournal::Read(file)));
+        cardstest::WaitInSeconds(payments, done, scheduler, dispatcher);
+    };
+    PrizeExchangeRecordModel dialog(ports, offer);
+    dialog.SelectTender(1);
+    prompt.ExpectConfirm("确认兑奖商品[保温杯]，收款金额[5.00]？").Answer(true);
+    PrizeExchangeRecordModel::Outcome outcome = PrizeExchangeRecordModel::Outcome::Stay;
+    EXPECT_NO_THROW(outcome = dialog.Confirm());
+    EXPECT_EQ(outcome, PrizeExchangeRecordModel::Outcome::Ok);
+    EXPECT_EQ(modesWhileWaiting, (std::vector<std::optional<std::string>>{std::nullopt}));
+    EXPECT_EQ(payments.starts.size(), 1u);
+    EXPECT_EQ(IncomeSaves(), 1u);
     EXPECT_EQ(JournalFiles(), 0u);
 }
 

@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -30,7 +31,12 @@ public:
     }
     bool PaymentBoxConfigured() override { return box; }
     void ClosePaymentBoxPages() override { ++boxClosed; }
-    std::string PaymentMode() override { return mode; }
+    std::string PaymentMode() override
+    {
+        if (++modeReads == modeUnreadableAtRead)
+            throw std::runtime_error("PosConfig unreadable");
+        return mode;
+    }
     bool CreateCustomerScanCode(model::TPosOrder &, const std::string &) override { return true; }
     bool PayPseudoOrderOnline(const model::TPosOrder &order, const std::string &type,
                               std::function<void(cards::TCardOnlinePayAnswer)> done, std::string &) override
@@ -66,6 +72,9 @@ public:
     bool box = false;
     int boxClosed = 0;
     std::string mode;
+    //! The read of the till's mode (counted from 1) that cannot be made (PaymentMode raises).
+    int modeUnreadableAtRead = 0;
+    int modeReads = 0;
     int answerAt = -1;
     cards::TCardOnlinePayAnswer answer;
     //! The appeal confirms the payment unless a test says otherwise.

@@ -310,30 +310,48 @@ struct TLoginCase
     bool open;                              //!< still open after the login
 };
 
-class OtherInOutLogin : public OtherInOutTest, public ::testing::WithParamInterface<TLoginCase>
+//! The login's resolve of the other income over this till's server and local database.
+class OtherInOutLoginTest : public OtherInOutTest
+{
+protected:
+    void RegisterTheLoginsResolve()
+    {
+        checkout::TOtherInoutRecovery recovery;
+        recovery.Biz = [this] { return biz; };
+        recovery.LocalInouts = [this] { return local; };
+        recovery.Clock = clock.get();
+        checkout::RegisterOtherInoutRecovery(std::move(recovery));
+    }
+
+    //! A cash income of 7 whose send's outcome its dialog could not learn (the faults planned
+    //! before), the dialog closed: its bill number.
+    std::string LeaveACashIncomeUnknown()
+    {
+        {
+            auto dialog = Open();
+            Fill(*dialog, "水费", "现金", 7);
+            prompt.Expect(PromptKind::SystemBox, "网络超时，请稍后查看是否生成");
+            dialog->Ok();
+            dialog->Cancel();
+        }
+        EXPECT_EQ(store->All().size(), 1u);
+        return store->All().empty() ? std::string() : store->All()[0].Key;
+    }
+};
+
+class OtherInOutLogin : public OtherInOutLoginTest, public ::testing::WithParamInterface<TLoginCase>
 {};
 
 TEST_P(OtherInOutLogin, TheLoginCompletesADocumentItsDialogLeftUnknown)
 {
     const TLoginCase &c = GetParam();
-    checkout::TOtherInoutRecovery recovery;
-    recovery.Biz = [this] { return biz; };
-    recovery.LocalInouts = [this] { return local; };
-    recovery.Clock = clock.get();
-    checkout::RegisterOtherInoutRecovery(std::move(recovery));
+    RegisterTheLoginsResolve();
     TenantFault lost{c.booked ? TenantFault::Kind::DropBeforeReply : TenantFault::Kind::Http502};
     lost.AfterEffect = c.booked;
     server.PlanFault("BizJsonRPC.saveAndAuditOtherInout", lost);
     server.PlanFault("BizJsonRPC.readOtherInout", TenantFault{TenantFault::Kind::Http502});
-    {
-        auto dialog = Open();
-        Fill(*dialog, "水费", "现金", 7);
-        prompt.Expect(PromptKind::SystemBox, "网络超时，请稍后查看是否生成");
-        dialog->Ok();
-        dialog->Cancel();
-    }
-    ASSERT_EQ(store->All().size(), 1u);
-    const std::string billNo = store->All()[0].Key;
+    const std::string billNo = LeaveACashIncomeUnknown();
+    ASSERT_FALSE(billNo.empty());
     const int drawersBefore = inoutDevices.Drawers();
     if (c.readFailsAtLogin)
         server.PlanFault("BizJsonRPC.readOtherInout", TenantFault{TenantFault::Kind::Http502});
@@ -367,6 +385,38 @@ INSTANTIATE_TEST_SUITE_P(
                       TLoginCase{"cannotTellFoundMoved", true, true, services::EHeld::Held, 1, false},
                       TLoginCase{"cannotTellFoundNotMoved", false, true, services::EHeld::NotHeld, 2, false}),
     [](const ::testing::TestParamInfo<TLoginCase> &info) { return std::string(info.param.name); });
+
+// The login's resend reaches the server, which holds the document, and then the till cannot keep
+// the entry of the copy still to make (something else stands where its file goes): the server's
+// word was no refusal, so the income stays open to be read back, never waiting as refused for its
+// dialog; the next login finds it on the server and makes the copy without sending it again.
+TEST_F(OtherInOutLoginTest, AResendTheServerHeldWhoseCopysEntryCannotBeKeptIsReadBackNotRefused)
+{
+    RegisterTheLoginsResolve();
+    server.PlanFault("BizJsonRPC.saveAndAuditOtherInout", TenantFault{TenantFault::Kind::Http502});
+    server.PlanFault("BizJsonRPC.readOtherInout", TenantFault{TenantFault::Kind::Http502});
+    const std::string billNo = LeaveACashIncomeUnknown();
+    ASSERT_FALSE(billNo.empty());
+    const params::TMoneyJournal journal(paths.ProgramDir());
+    const std::filesystem::path copysEntry = journal.FileOf(checkout::kOtherInoutLocalKind, billNo);
+    std::filesystem::create_directories(copysEntry);
+
+    const params::TMoneySummary first = params::ResolveAllMoneyRoads(journal, nullptr);
+    EXPECT_EQ(Documents().Count("otherInout"), 1u) << "the resend was booked";
+    EXPECT_THAT(first.OpenText, HasSubstr(billNo));
+    const params::TMoneyEntry left = params::TMoneyJournal::Read(journal.FileOf(checkout::kOtherInoutKind, billNo));
+    EXPECT_EQ(left.Stage, params::TMoneyStage::Unknown) << "the server refused nothing";
+    EXPECT_FALSE(left.LastError.empty());
+
+    std::filesystem::remove_all(copysEntry);
+    const params::TMoneySummary second = params::ResolveAllMoneyRoads(journal, nullptr);
+    params::UnregisterMoneyResolver(checkout::kOtherInoutKind);
+    EXPECT_EQ(server.JournalOf("BizJsonRPC.saveAndAuditOtherInout").size(), 2u) << "found, not sent again";
+    EXPECT_EQ(Documents().Count("otherInout"), 1u);
+    EXPECT_EQ(LocalCopies(), 1);
+    EXPECT_TRUE(store->All().empty());
+    EXPECT_THAT(second.CompletedText, HasSubstr(billNo));
+}
 
 TEST_F(OtherInOutTest, ALocalCopyRefusedOnceIsMadeByTheNextOkAlone)
 {

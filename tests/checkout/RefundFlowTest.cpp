@@ -1176,8 +1176,9 @@ protected:
 
 //! A 触联 refund sent before (its step left in flight by a stop inside the terminal's call) is
 //! read back from the terminal's log under its refund order's number before anything is sent:
-//! a refund the cashier read from the slip at the login is stored without a second one, one the
-//! slip showed none of is sent again, and one the log cannot tell is asked of the cashier.
+//! a refund the cashier read from the slip at the login (or a manager found refunded when he
+//! closed it by hand) is stored without a second one, one the slip showed none of is sent again,
+//! and one the log cannot tell is asked of the cashier.
 TEST_F(ChulianRefundLogTest, AChulianRefundSentBeforeIsReadBackFromTheTerminalsLogBeforeItIsSentAgain)
 {
     struct Row
@@ -1197,6 +1198,7 @@ TEST_F(ChulianRefundLogTest, AChulianRefundSentBeforeIsReadBackFromTheTerminalsL
     const Case cases[] = {
         {"the slip showed the refund", {{50, "CASHIER", "T900"}}, false, 0, true},
         {"the slip showed none", {{50, "CASHIER", ""}}, false, 1, true},
+        {"a manager found it refunded", {{50, checkout::kFoundByHandRejCode, ""}}, false, 0, true},
         {"the answer never came", {{50, "UNKNOWN", ""}}, true, 0, false},
         {"the till stopped before the call's row", {}, true, 0, false},
         {"a later call of it still open", {{50, "CASHIER", ""}, {50, "PENDING", ""}}, true, 0, false},

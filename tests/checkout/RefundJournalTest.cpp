@@ -219,5 +219,41 @@ TEST_F(RefundJournalTest, AManagersFindingAnswersTheRefundsReadBackThatCannotTel
     }
 }
 
+// A refund of two steps closed by a manager: the first step's peer answers its read-back in the
+// closing's resolve, the second's cannot tell and his finding answers it. His note names only the
+// step his finding settled; the one its own peer settled is the peer's word, not his.
+TEST_F(RefundJournalTest, TheManagersNoteNamesOnlyTheStepHisFindingAnswered)
+{
+    checkout::RefundJournalEntry entry;
+    entry.OriginalOrderNo = "S-8";
+    entry.RefundOrderNo = "R-8";
+    entry.Channels.push_back({"allpay", "微信支付", "PAY-8", "RF-8A", -10, params::TMoneyStage::Unknown});
+    entry.Channels.push_back({"allpay", "支付宝", "PAY-8", "RF-8B", -8.80, params::TMoneyStage::Unknown});
+    refunds.Write(entry);
+    params::RegisterMoneyResolver(
+        params::moneykind::kRefund,
+        checkout::RefundResolver({}, {}, [](const std::string &, const std::string &no) {
+            // the first step's peer answers once the closing's own resolve runs
+            if (no == "RF-8A" && services::TStandInAnswer::Living())
+                return services::TPeerOutcome::Done({no, 10, {}});
+            return services::TPeerOutcome::Unknown("回查失败");
+        }));
+    // each step a line of the one entry
+    const std::vector<params::TOpenMoneyOp> open = params::HandClosableMoneyOps(refunds.Journal());
+    ASSERT_EQ(open.size(), 2u);
+    EXPECT_EQ(open.front().JournalFile, open.back().JournalFile);
+    std::string told;
+    (void)params::CloseMoneyOpByHand(refunds.Journal(), open.front().JournalFile, params::EHandFinding::Moved, "店长王",
+                                     &told);
+    params::UnregisterMoneyResolver(params::moneykind::kRefund);
+    EXPECT_NE(told.find("支付宝退款[RF-8B]金额[8.80]元已退回顾客"), std::string::npos) << told;
+    EXPECT_EQ(told.find("RF-8A"), std::string::npos) << told;
+    const std::optional<checkout::RefundJournalEntry> kept = refunds.Read("S-8");
+    ASSERT_TRUE(kept);
+    ASSERT_EQ(kept->Channels.size(), 2u);
+    EXPECT_EQ(kept->Channels[0].Stage, params::TMoneyStage::Done);
+    EXPECT_EQ(kept->Channels[1].Stage, params::TMoneyStage::Done);
+}
+
 } // namespace refund_journal
 } // namespace checkouttest

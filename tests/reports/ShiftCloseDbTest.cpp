@@ -665,6 +665,38 @@ TEST_F(ShiftCloseDbTest, TheOnlineShiftIncomeWaitsForItsAnswerAndNeverPaysTwice)
     EXPECT_FALSE(ShiftClosed(num));
 }
 
+// Without the till's payment query the close cannot tell the mode its shift's cash is paid in:
+// the payment's entry keeps none, so that a later read-back treats it as a code the customer may
+// still pay (closed before "not paid" is believed), never as a mode that proves it.
+TEST_F(ShiftCloseDbTest, TheShiftIncomePaidWithoutAPayQueryKeepsNoPayMode)
+{
+    SeedPaidSale("S1", "现金", 160.0);
+    sources.Retail.Sale.ShiftEndNeedInputActualCash = true;
+    branchRecord->PosShiftEnableOnlineCash = true;
+    ports.PayQuery = nullptr;
+    sequence.Ports() = ports;
+    sequence.InputClosedCash = [](core::IPrompt &, model::TShiftTable &s, double) {
+        s.ShiftTableActualMoney = 160.0;
+        return true;
+    };
+    sequence.RunWait = [&](reports::ShiftIncomeWait &wait) {
+        const core::TDateTime start = session.Now();
+        for (int second = 0; !wait.Done() && second < 200; ++second) {
+            dispatcher.Drain();
+            wait.tick(start + second / 86400.0);
+        }
+    };
+    income.answer.reset();
+    auto model = Screen();
+    prompt.ExpectConfirm(reports::kCloseQuestion).Answer(true);
+    prompt.ExpectConfirm(reports::kPayOpenQuestion).Answer(false);
+    model->close();
+    EXPECT_FALSE(ShiftClosed(1));
+    const std::vector<std::filesystem::path> files = journal.Files();
+    ASSERT_EQ(files.size(), 1u) << "the payment stays open under its number";
+    EXPECT_EQ(params::PayModeOf(params::TMoneyJournal::Read(files.front())), std::nullopt);
+}
+
 TEST_F(ShiftCloseDbTest, AnAppealedSaleIsSettledIntoTheClosedShift)
 {
     SeedPaidSale("S1", "现金", 10.0);

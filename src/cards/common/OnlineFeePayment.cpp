@@ -89,14 +89,8 @@ OnlineFeePayment::~OnlineFeePayment()
 
 void KeepFeePayMode(params::TMoneyEntry &entry, ICardOnlinePayments *payments)
 {
-    if (!payments)
-        return;
-    try {
-        params::KeepPayMode(entry, payments->PaymentMode());
-    } catch (const std::exception &e) {
-        // none kept: read back as a code the customer may still pay
-        core::LogError(std::string("线上支付方式读取失败：") + e.what());
-    }
+    if (payments)
+        params::KeepPayModeRead(entry, [payments] { return payments->PaymentMode(); });
 }
 
 bool OnlineFeePayment::AskPayCode(double amount)

@@ -381,7 +381,7 @@ PrizeExchangeRecordModel::Outcome PrizeExchangeRecordModel::PayOnline(PrizeBooki
     // leaves: a till that dies waiting leaves its trace; without that trace nothing is paid
     booking.Entry->PaymentRef = orderNo;
     // read back by the mode it is paid in, whatever the till's mode is by then
-    params::KeepPayMode(*booking.Entry, m_ports.OnlinePayments->PaymentMode());
+    KeepFeePayMode(*booking.Entry, m_ports.OnlinePayments);
     PrizeStaged(booking, params::TMoneyStage::InFlight);
     if (m_ports.Journal) {
         try {

@@ -96,7 +96,14 @@ std::unique_ptr<model::TOtherInout> SaveOtherInoutOnce(params::PendingDocumentSt
     // the server holds it: its local copy still to make is kept, and its payment's entry goes,
     // before the entry of the send goes, so a stop at any moment leaves one of them
     std::unique_ptr<model::TOtherInout> saved = params::SaveDocumentOnce<model::TOtherInout>(
-        pending, kOtherInoutKind, billNo, DocumentJson(doc), [&] { return biz.SaveAndAuditOtherInout(book, doc); },
+        pending, kOtherInoutKind, billNo, DocumentJson(doc),
+        [&] {
+            // a reply without the document proves nothing of the save: its outcome is not known
+            std::unique_ptr<model::TOtherInout> stored = biz.SaveAndAuditOtherInout(book, doc);
+            if (!stored)
+                throw services::ERpcOutcomeUnknown("保存其他收支结果未知：服务器没有返回单据");
+            return stored;
+        },
         [&] {
             // a person's finding answers a read that cannot tell: held, the document as it was sent
             return services::ReadBackRecord([&] { return biz.ReadOtherInout(book, billNo); },
@@ -107,8 +114,6 @@ std::unique_ptr<model::TOtherInout> SaveOtherInoutOnce(params::PendingDocumentSt
                 pending.Put(kOtherInoutLocalKind, billNo, DocumentJson(held), kLocalStateSaved);
             pending.Remove(kOtherInoutPayKind, billNo);
         });
-    if (!saved)
-        throw core::Exception("保存其他收支失败：服务器没有返回单据");
     return saved;
 }
 
@@ -707,22 +712,17 @@ params::TMoneyResolution ResolveOtherInoutEntry(params::TMoneyEntry &entry,
     std::unique_ptr<model::TOtherInout> held;
     try {
         held = SaveOtherInoutOnce(pending, *till.Biz(), *doc, billNo, local);
-    } catch (const services::ERpcOutcomeUnknown &e) {
-        // the read-back could not tell, or the resend's outcome is not known: open, read back again
-        core::LogError(core::Format("其他收支[%s]补处理结果未知：%s", billNo, std::string(e.what())));
-        if (const std::optional<params::TPendingDocument> left = pending.Find(kOtherInoutKind, billNo))
-            entry.Stage = left->State == params::PendingDocumentStore::kSending ? params::TMoneyStage::InFlight
-                                                                                 : params::TMoneyStage::Unknown;
-        entry.LastError = e.what();
-        return params::TMoneyResolution::Pending;
     } catch (const std::exception &e) {
-        // the server proved it holds none and refused it sent again: the customer's money is in the
-        // drawer, so the document stays open under its number (a resend that never left the till
-        // is read back again; a refusal waits for the dialog)
-        core::LogError(core::Format("其他收支[%s]补发送失败：%s", billNo, std::string(e.what())));
-        entry.Stage = services::ProvenNotSent(e) ? params::TMoneyStage::Unknown : params::TMoneyStage::Refused;
-        entry.LastError = e.what();
-        journal.Write(entry);
+        // only the server's own refusal of a resend it proved it holds none of waits, refused, for
+        // the dialog (the customer's money is in the drawer, so it stays open under its number);
+        // anything else (a read-back that could not tell, a resend whose outcome is not known or
+        // that never left the till, a step of the till's own that failed after the server took it)
+        // is read back again
+        const bool refused = services::RefusedByThePeer(e);
+        core::LogError(core::Format(refused ? "其他收支[%s]补发送失败：%s" : "其他收支[%s]补处理结果未知：%s", billNo,
+                                    std::string(e.what())));
+        entry.Stage = refused ? params::TMoneyStage::Refused : params::TMoneyStage::Unknown;
+        journal.Note(entry, e.what());
         return params::TMoneyResolution::Pending;
     }
     // the server's copy of a document sent before its shift was closed is the open shift's here

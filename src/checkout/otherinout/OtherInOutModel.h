@@ -93,8 +93,9 @@ struct TOtherInOutEnv
 //! an earlier send's entry is left, read back by that number first and sent again only when the
 //! server proves it holds none; a read that cannot tell takes a person's finding where one lives.
 //! Before the send's entry goes, the copy still to make of the document the server holds is kept
-//! (`local`: the till keeps local copies) and the entry of its payment goes. Returns what the
-//! server holds; raises as params::SaveDocumentOnce does.
+//! (`local`: the till keeps local copies) and the entry of its payment goes. A reply without the
+//! document is an outcome not known (read back, never believed). Returns what the server holds;
+//! raises as params::SaveDocumentOnce does.
 std::unique_ptr<model::TOtherInout> SaveOtherInoutOnce(params::PendingDocumentStore &pending,
                                                        services::IBizJsonRpcService &biz,
                                                        const model::TOtherInout &doc,
@@ -121,9 +122,10 @@ struct TOtherInoutRecovery
 //! "unknown"): read back by its bill number as the dialog does; held, the till's copy is made in
 //! the shift open now and the operation completed, never sent again; proven not held, sent once
 //! more under the same number and completed when the server takes it; a read that cannot tell, or
-//! a resend whose outcome is unknown, leaves it open. A resend the server refuses stays open as
-//! refused, for the dialog (which takes it up) to send again; one that never left the till stays
-//! to be read back again. An entry already refused is left to the dialog.
+//! a resend whose outcome is unknown, leaves it open. A resend the server itself refuses stays open
+//! as refused, for the dialog (which takes it up) to send again; any other failure (one that never
+//! left the till, a step of the till's own after the server took it) stays to be read back again.
+//! An entry already refused is left to the dialog.
 params::TMoneyResolution ResolveOtherInoutEntry(params::TMoneyEntry &entry,
                                                 const params::TMoneyJournal &journal,
                                                 const TOtherInoutRecovery &till);

@@ -210,6 +210,12 @@ params::TMoneyEntry RefundJournal::ToMoneyEntry(const RefundJournalEntry &refund
         entry.Records.push_back(std::move(record));
     }
     FollowRefundSteps(refund, entry);
+    entry.Details = DetailsOf(refund);
+    return entry;
+}
+
+std::string RefundJournal::DetailsOf(const RefundJournalEntry &refund)
+{
     nlohmann::json details = refund.OtherDetails.empty()
                                  ? nlohmann::json::object()
                                  : nlohmann::json::parse(refund.OtherDetails, nullptr, false);
@@ -223,9 +229,9 @@ params::TMoneyEntry RefundJournal::ToMoneyEntry(const RefundJournalEntry &refund
         details[kSettledBySendingAgain] = std::move(again);
     if (!refund.CompletedNote.empty())
         details[params::kCompletedNoteDetail] = refund.CompletedNote;
-    if (!details.empty())
-        entry.Details = details.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-    return entry;
+    if (details.empty())
+        return {};
+    return details.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
 RefundJournalEntry RefundJournal::FromMoneyEntry(const params::TMoneyEntry &entry)

@@ -158,6 +158,8 @@ public:
     //! that is not a refund's or holds a figure no till wrote).
     static params::TMoneyEntry ToMoneyEntry(const RefundJournalEntry &entry);
     static RefundJournalEntry FromMoneyEntry(const params::TMoneyEntry &entry);
+    //! The money entry's details of the refund (what ToMoneyEntry keeps beside its records).
+    static std::string DetailsOf(const RefundJournalEntry &entry);
     //! An older till's file, as it wrote them.
     static std::string EncodeOlderFile(const RefundJournalEntry &entry);
     static RefundJournalEntry DecodeOlderFile(const std::string &text);

@@ -396,9 +396,11 @@ bool ReadBackRefundSteps(RefundJournalEntry &refund,
         }
         // a manager's finding (the closing by hand) answers for a read-back that cannot tell (a
         // 触联 refund's slip takes it inside its own read-back): the step goes as that answer
-        // takes it, and what is left of the refund is kept as his note
-        const bool findingLives = services::TStandInAnswer::Living();
+        // takes it, and what is left of the refund is kept as his note; a step its own peer
+        // settled is no part of it
+        const bool findingToAnswer = services::TStandInAnswer::Answering();
         const services::TPeerOutcome seen = services::WithStandIn(ReadBackRefundStep(step, readBacks));
+        const bool byTheFinding = findingToAnswer && !services::TStandInAnswer::Answering();
         // a 触联 refund read from the terminal's log is met once: by its slip's question, or as
         // the one resolve's line while it stays open; never also in a message of its own (only
         // logged). Any other step still open (unknown, or refunded with its refund order not
@@ -427,7 +429,7 @@ bool ReadBackRefundSteps(RefundJournalEntry &refund,
                      : core::Format("%s退款[%s]金额[%.2f]元未退款，再次打开原单退款时将重新退款。", step.Tender,
                                     step.RefundNo, std::fabs(step.Amount));
         TellRefund(refunded ? tellOpen : tell, found);
-        if (findingLives)
+        if (byTheFinding)
             refund.CompletedNote += (refund.CompletedNote.empty() ? "" : "；") + found;
     }
     if (changed) {
@@ -484,7 +486,7 @@ params::TMoneyResolver RefundResolver(std::function<core::IPrompt *()> prompt,
         const bool open =
             ReadBackRefundSteps(refund, refunds, {readBack, terminalReadBack, partnerReadBack}, shown, true);
         // the entry as its steps now leave it (a manager's note of what his finding left to do)
-        entry.Details = RefundJournal::ToMoneyEntry(refund).Details;
+        entry.Details = RefundJournal::DetailsOf(refund);
         return open ? params::TMoneyResolution::Pending : params::TMoneyResolution::Done;
     };
 }

@@ -509,7 +509,10 @@ services::EHeld TerminalRefundHeld(localdb::TShopDBPool *pool, const std::string
             const model::TAllinpayLog &row = *rows->GetItems(i);
             if (row.TransType != refundKind)
                 continue;
-            if (row.RejCode != "CASHIER")
+            // a call a manager found refunded (the closing by hand) has no trace number to read
+            if (row.RejCode == kFoundByHandRejCode)
+                held = true;
+            else if (row.RejCode != "CASHIER")
                 unsure = true;
             else if (!std::string(core::TrimControl(row.PosTraceNumber)).empty())
                 held = true;
@@ -547,14 +550,23 @@ std::vector<std::unique_ptr<model::TAllinpayLog>> UnansweredRefundCalls(localdb:
 //! calls still unanswered are answered as he found, as the slip's answer marks them (refunded:
 //! marked by a person without a trace number; not refunded: as the slip's "未扣款"), so the
 //! terminal's log names none of them again.
-services::EHeld TakeFindingOnRefundCalls(localdb::TShopDBPool *pool, const std::string &refundOrderNo, int refundKind)
+//! `unanswered`: those calls as just read (none: read here).
+services::EHeld TakeFindingOnRefundCalls(localdb::TShopDBPool *pool,
+                                         const std::string &refundOrderNo,
+                                         int refundKind,
+                                         const std::vector<std::unique_ptr<model::TAllinpayLog>> *unanswered = nullptr)
 {
     const services::EHeld found = services::TStandInAnswer::For(services::EHeld::CannotTell);
     if (found == services::EHeld::CannotTell)
         return found;
     try {
         localdb::TShopDBPool &shop = localdb::PoolOrDefault(pool);
-        for (const auto &call : UnansweredRefundCalls(shop, refundOrderNo, refundKind)) {
+        std::vector<std::unique_ptr<model::TAllinpayLog>> read;
+        if (!unanswered) {
+            read = UnansweredRefundCalls(shop, refundOrderNo, refundKind);
+            unanswered = &read;
+        }
+        for (const auto &call : *unanswered) {
             if (found == services::EHeld::NotHeld) {
                 MarkTerminalLogUnchargedByCashier(call->AllinpayLogId, &shop);
                 continue;
@@ -589,7 +601,7 @@ services::EHeld TerminalRefundHeldBySlip(localdb::TShopDBPool *pool,
         const std::vector<std::unique_ptr<model::TAllinpayLog>> unanswered =
             UnansweredRefundCalls(shop, refundOrderNo, refundKind);
         if (unanswered.empty())
-            return TakeFindingOnRefundCalls(pool, refundOrderNo, refundKind);
+            return TakeFindingOnRefundCalls(pool, refundOrderNo, refundKind, &unanswered);
         AskUnknownCallsBySlip(*prompt, shop, unanswered);
     } catch (const std::exception &e) {
         core::LogError(core::Format("退款单[%s]终端交易日志无法读取：%s", refundOrderNo, e.what()));

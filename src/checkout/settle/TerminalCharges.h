@@ -141,7 +141,8 @@ params::TMoneyRoad AllinpayLogRoad(std::function<localdb::TShopDBPool *()> pool,
 inline constexpr const char *kFoundByHandRejCode = "HAND";
 
 //! What the terminal's log holds of the refund calls (kind `refundKind`) made for the refund
-//! order of that number: held once the cashier read a trace number of one from its slip; not
+//! order of that number: held once the cashier read a trace number of one from its slip, or a
+//! manager found one refunded (kFoundByHandRejCode: read the same at every later read); not
 //! held when the cashier read from the slip that none of them refunded; cannot tell without a
 //! row (a stop before it, or a terminal pay type that is an online channel and keeps none), while
 //! a call's answer never came or came back without the till keeping what it said (a stop between

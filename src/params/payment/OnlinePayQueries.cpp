@@ -57,6 +57,15 @@ void KeepPayMode(TMoneyEntry &entry, const std::string &mode)
     KeepMoneyDetails(entry, details);
 }
 
+void KeepPayModeRead(TMoneyEntry &entry, const std::function<std::string()> &mode)
+{
+    try {
+        KeepPayMode(entry, mode());
+    } catch (const std::exception &e) {
+        core::LogError(std::string("线上支付方式读取失败：") + e.what());
+    }
+}
+
 std::optional<std::string> PayModeOf(const TMoneyEntry &entry)
 {
     const services::TJsonValue details = MoneyDetailsOf(entry);

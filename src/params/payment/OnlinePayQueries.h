@@ -37,6 +37,9 @@ inline constexpr const char *kCustomerScanPayMode = "顾客扫码";
 //! Keeps in a journal entry's details the online-pay kind its payment was made in, so that its
 //! read-back goes by that kind and not by the till's kind of the moment.
 void KeepPayMode(TMoneyEntry &entry, const std::string &mode);
+//! Keeps the kind `mode` reads (the till's now); nothing, logged, when it cannot be read: the
+//! entry is then read back as a code the customer may still pay. Never raises.
+void KeepPayModeRead(TMoneyEntry &entry, const std::function<std::string()> &mode);
 //! The online-pay kind an entry's payment was made in; nothing for an entry that keeps none (an
 //! older till's).
 std::optional<std::string> PayModeOf(const TMoneyEntry &entry);

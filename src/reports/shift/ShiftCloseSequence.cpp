@@ -697,8 +697,10 @@ bool ShiftCloseSequence::PayInShiftIncome(Close &c)
     params::TMoneyEntry entry = NewShiftIncomeEntry(
         *c.S, sale->OrderNo, c.S->ShiftTableActualMoney, payType,
         core::FormatDateTime("yyyy-mm-dd hh:nn:ss", params::Session().Now()));
-    // its read-back goes by the mode it is paid in, whatever the till's mode is by then
-    params::KeepPayMode(entry, m_ports.PayQuery ? m_ports.PayQuery->PaymentMode() : std::string());
+    // its read-back goes by the mode it is paid in, whatever the till's mode is by then; none
+    // kept when the mode cannot be read (read back as a code the customer may still pay)
+    if (m_ports.PayQuery)
+        params::KeepPayModeRead(entry, [this] { return m_ports.PayQuery->PaymentMode(); });
     try {
         journal.Write(entry);
     } catch (const std::exception &error) {

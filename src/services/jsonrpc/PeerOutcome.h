@@ -117,6 +117,12 @@ public:
     bool Taken() const { return m_taken; }
     //! Whether a finding lives on this thread.
     static bool Living() { return t_current != nullptr; }
+    //! Whether the living finding is still to answer a read-back (one made before and after a
+    //! read-back tells whether that read-back took it).
+    static bool Answering()
+    {
+        return t_current && t_current->m_found != EHeld::CannotTell && !t_current->m_taken;
+    }
 
     //! The answer a read-back gives: its own, or the living finding in place of CannotTell.
     static EHeld For(EHeld answer)
