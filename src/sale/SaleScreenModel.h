@@ -970,6 +970,9 @@ private:
     //! The checks a paid order passes before its return, in the order of the return action or
     //! of the query; the first refusal is shown and answers false.
     bool PassesReturnChecks(const model::TPosOrder &paid, bool query);
+    //! A return the server could not check: the cashier is told, and a supervisor's temporary
+    //! authorisation lets it go on (logged with the order's number); false when none is given.
+    bool AuthoriseUncheckedReturn(const std::string &orderNo);
     //! The number of a 美团 coupon of the order whose write-off can no longer be taken back;
     //! empty when none or when the platform cannot say.
     std::string NonRefundableMeituanCoupon(const model::TPosOrder &order);
