@@ -1083,7 +1083,9 @@ private:
     bool SuspendOrder();
     void RecallOrder();
     //! The card and member of a recalled or reopened order read again (recall: its own log texts).
-    void ReadRecalledMember(model::TPosOrder &order, bool recall);
+    //! byCardUserNum: a card without printed number is read by its card user number, and the
+    //! member, without a customer id, by the card user number too.
+    void ReadRecalledMember(model::TPosOrder &order, bool recall, bool byCardUserNum = false);
     //! The order's card and member read again (after money was put on a card): the member
     //! line and the order's card balance show what the centre holds now.
     void RereadOrderMember();
