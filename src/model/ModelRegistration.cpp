@@ -98,6 +98,7 @@ void RegisterModelClasses()
     for (const TROClassInfo *cls : ModelArrayClasses())
         RegisterROClass(*cls);
     RegisterExceptionClass(kERemoteExceptionClass);
+    RegisterExceptionClass(kEROSessionNotFoundClass);
 }
 
 void UnregisterModelClasses()
@@ -107,6 +108,7 @@ void UnregisterModelClasses()
     for (const TROClassInfo *cls : ModelArrayClasses())
         UnregisterROClass(*cls);
     UnregisterExceptionClass(kERemoteExceptionClass);
+    UnregisterExceptionClass(kEROSessionNotFoundClass);
 }
 
 } // namespace model

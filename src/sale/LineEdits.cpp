@@ -22,6 +22,7 @@
 #include "params/items/ItemRules.h"
 #include "params/items/BranchItemAttributes.h"
 #include "params/lines/OrderLines.h"
+#include "params/retail/ListGetters.h"
 #include "params/retail/ParamGetters.h"
 #include "params/retail/ReasonLists.h"
 #include "params/rights/RightsChecks.h"
@@ -142,6 +143,23 @@ double LevelTwoPrice(const model::TPosOrderDetail &line)
 {
     const auto item = params::FindPosItemByNum(line.ItemNum);
     return item ? params::GetItemLevelPrice(*item, 2, line.ItemGradeNum) : 0;
+}
+
+//! The minimum quantity of an over-quantity price's detail; 0 when the promotion is not known.
+double QuantityDetailMinimum(const std::string &policyNo, int detailNum)
+{
+    const auto policies = params::GetQuantityPromotions();
+    for (int i = 0; policies && i < policies->Count(); ++i) {
+        const model::TPolicyPromotionQuantity *p = policies->GetItems(i);
+        const model::TPolicyPromotionQuantityDetailArray *details = p ? p->PeekPromotionQuantityDetailArray() : nullptr;
+        if (!details || p->PromotionQuantityNo != policyNo)
+            continue;
+        for (int d = 0; d < details->Count(); ++d)
+            if (const model::TPolicyPromotionQuantityDetail *detail = details->GetItems(d);
+                detail && detail->PromotionQuantityDetailNum == detailNum)
+                return detail->PromotionQuantityDetailMinAmount;
+    }
+    return 0;
 }
 
 } // namespace
@@ -358,12 +376,18 @@ void TSaleScreenModel::ActRemoveOrderDetail()
     model::TPosOrderDetail *kept = line;
     const std::string packageNo = line->CustomizePackageNo;
     const std::string packageUnit = line->OrderDetailOnlineUnit;
+    // A line on an over-quantity price: the lines left may fall below the promotion's minimum.
+    const bool quantityFollowUp = line->OrderDetailPolicyPromotionQuantityFlag && line->OrderDetailMemo != "偶数特价";
+    model::TPosOrderDetail quantityKey;
+    quantityKey.ItemNum = line->ItemNum;
+    quantityKey.ItemGradeNum = line->ItemGradeNum;
+    quantityKey.OrderDetailPolicyFid = line->OrderDetailPolicyFid;
+    quantityKey.OrderDetailPolicyDetailNum = line->OrderDetailPolicyDetailNum;
+    quantityKey.OrderDetailPolicyPromotionQuantityFlag = quantityFollowUp;
     // A removed present-item line takes the presents of its ticket with it.
     const std::string ticketUuid = line->OrderDetailTicketUuid;
-    const bool presentItemFollowUp =
-        !(line->OrderDetailPolicyPromotionQuantityFlag && line->OrderDetailMemo != "偶数特价") &&
-        line->OrderDetailPolicyPresentItemFlag && !Has(*line, model::PosOrderDetailStatePresent()) &&
-        !ticketUuid.empty();
+    const bool presentItemFollowUp = !quantityFollowUp && line->OrderDetailPolicyPresentItemFlag &&
+                                     !Has(*line, model::PosOrderDetailStatePresent()) && !ticketUuid.empty();
     if (restoring) {
         if (line->OrderDetailType == kCouponLine && !line->OrderDetailTicketUuid.empty()) {
             for (const char *platform : {"抖音V2", "快手", "支付宝", "美团"})
@@ -406,7 +430,16 @@ void TSaleScreenModel::ActRemoveOrderDetail()
         }
     }
     // Follow-ups on the other lines.
-    if (presentItemFollowUp) {
+    if (quantityFollowUp) {
+        const double minimum = QuantityDetailMinimum(quantityKey.OrderDetailPolicyFid,
+                                                     quantityKey.OrderDetailPolicyDetailNum);
+        const double promoted =
+            calc::SumItemAmountByPromotion(*order, quantityKey.ItemNum, quantityKey.ItemGradeNum, 2);
+        if (minimum - promoted > 0.0001 && !ReleaseQuantityPromotion(*order, quantityKey).empty())
+            refill = true;
+        if (lines.Count() > 0 && ApplyLineQuantityPrice(*lines.GetItems(lines.Count() - 1)))
+            refill = true;
+    } else if (presentItemFollowUp) {
         refill = FollowPresentItemTicket(lines, kept, ticketUuid, restoring) || refill;
     } else if (package) {
         for (int i = lines.Count() - 1; i >= 0; --i) {
@@ -424,9 +457,6 @@ void TSaleScreenModel::ActRemoveOrderDetail()
     } else if (restoring && kept) {
         calc::RecalcPosOrderDetail(*kept, true);
         ApplyLineQuantityPrice(*kept);
-    } else if (lines.Count() > 0 && line && kept && kept->OrderDetailPolicyPromotionQuantityFlag &&
-               kept->OrderDetailMemo != "偶数特价") {
-        ApplyLineQuantityPrice(*lines.GetItems(lines.Count() - 1));
     }
     if (refill)
         FillOrderDetailGrid(*order);
@@ -897,8 +927,10 @@ void TSaleScreenModel::OrderGridClick(int row, int)
     }
     if (calc::IsWeightOrderDetail(*line) && m_env.Scale)
         m_env.Scale->SetUnitPrice(line->OrderDetailPrice);
-    std::string text;
-    if (!line->OrderDetailPolicyFid.empty()) {
+    // The promotion's name and number; its kind and number alone when the promotion is no
+    // longer among the cached ones.
+    std::string text = line->OrderDetailPolicyFid.empty() ? std::string() : params::GetDetailPromotionNote(*line);
+    if (text.empty() && !line->OrderDetailPolicyFid.empty()) {
         const char *kind = line->OrderDetailPolicyPromotionQuantityFlag ? " 超量特价:"
                            : line->OrderDetailPolicyPromotionMoneyFlag  ? " 超额奖励:"
                            : line->OrderDetailPolicyPromotionFlag       ? " 促销特价:"

@@ -42,6 +42,11 @@ constexpr double kReturnWindowDays = 30;
 //! Made and reverse-settled: an order sold again after its anti-settlement.
 constexpr int kReversedMadeState = 9;
 constexpr const char *kReturnNotFound = "提示：找不到此笔交易。-- ";
+//! The right a return needs, which a supervisor's authorisation also lends.
+constexpr const char *kReturnRight = "退货";
+constexpr const char *kReturnAction = "查询";
+constexpr const char *kUncheckedReturnText = "无法在服务器核对单据[%s]是否已在其他终端退货，需授权后才能退货！";
+constexpr const char *kUncheckedRefusedText = "单据[%s]未经授权，不能退货！";
 constexpr const char *kNotUploadedQuestion = "订单未上传，无法分摊抹零，四舍五入以及经理折扣到商品，是否继续退货?";
 
 bool ReturnLineHas(const model::TPosOrderDetail &line, const model::TState &state)
@@ -101,7 +106,7 @@ void TSaleScreenModel::ReturnCurrentLine()
         return;
     }
     std::string authoriser;
-    if (!params::CheckPrivilege("退货", authoriser, "查询")) {
+    if (!params::CheckPrivilege(kReturnRight, authoriser, kReturnAction)) {
         FocusInput();
         return;
     }
@@ -284,6 +289,7 @@ bool TSaleScreenModel::PassesReturnChecks(const model::TPosOrder &paid, bool que
     const std::shared_ptr<services::IPOSOrderService> service = StoredOrders();
     const std::string bookCode = session.BookCode();
     const int branchNum = session.BranchNum();
+    bool unchecked = false;
     //! One check: its place in the return action and in the query (0: not applied there), and
     //! whether its refusal is a message rather than a tip; the refusal is empty when it passes.
     struct TReturnCheck
@@ -346,16 +352,24 @@ bool TSaleScreenModel::PassesReturnChecks(const model::TPosOrder &paid, bool que
              const std::string coupon = NonRefundableMeituanCoupon(paid);
              return coupon.empty() ? "" : core::Format("美团：电子券[%s]不允许退款！", coupon);
          }},
+        // Only the server knows the refunds made at other tills: when it cannot say, the return
+        // waits for a supervisor below, after every other check has passed.
         {10, 0, false,
          [&]() -> std::string {
-             if (!session.IsOnline() || !m_env.ReturnLookups.CheckPosOrderByRefBillNo)
+             if (!m_env.ReturnLookups.CheckPosOrderByRefBillNo)
                  return {};
+             if (!session.IsOnline()) {
+                 session.Log().LogWarn(core::Format("服务器退货查询[%s]未做：离线", paid.OrderNo));
+                 unchecked = true;
+                 return {};
+             }
              try {
                  return m_env.ReturnLookups.CheckPosOrderByRefBillNo(bookCode, paid.OrderNo)
                             ? "该单据终端已退货，不能重复退货！"
                             : "";
              } catch (const std::exception &e) {
                  session.Log().LogWarn(core::Format("服务器退货查询[%s]失败：%s", paid.OrderNo, std::string(e.what())));
+                 unchecked = true;
                  return {};
              }
          }},
@@ -384,6 +398,24 @@ bool TSaleScreenModel::PassesReturnChecks(const model::TPosOrder &paid, bool que
             ShowTip(refusal);
         return false;
     }
+    return !unchecked || AuthoriseUncheckedReturn(paid.OrderNo);
+}
+
+bool TSaleScreenModel::AuthoriseUncheckedReturn(const std::string &orderNo)
+{
+    params::ISessionState &session = *m_env.Session;
+    m_env.Prompt->message(core::Format(kUncheckedReturnText, orderNo));
+    const std::shared_ptr<params::IAuthorizer> authorizer = params::GetAuthorizer();
+    const std::shared_ptr<const model::TAppUser> user =
+        authorizer ? authorizer->RequestTempAuthorization(kReturnRight, kReturnAction) : nullptr;
+    if (!user) {
+        if (!authorizer)
+            session.Log().LogWarn(core::Format("没有可用的临时授权，单据[%s]不能退货", orderNo));
+        ShowTip(core::Format(kUncheckedRefusedText, orderNo));
+        return false;
+    }
+    session.Log().LogWarn(
+        core::Format("单据[%s]未能在服务器核对是否已退货，由[%s]授权退货", orderNo, user->AppUserName));
     return true;
 }
 

@@ -915,7 +915,7 @@ void TSaleScreenModel::ActUnPayment()
                 + core::MaskPaymentCode(current.OrderPrintedNum.empty()
                                             ? std::to_string(current.OrderCardUserNum)
                                             : current.OrderPrintedNum));
-    ReadRecalledMember(current, false);
+    ReadRecalledMember(current, false, true);
     log.LogInfo(kReverseDone);
 }
 

@@ -970,6 +970,9 @@ private:
     //! The checks a paid order passes before its return, in the order of the return action or
     //! of the query; the first refusal is shown and answers false.
     bool PassesReturnChecks(const model::TPosOrder &paid, bool query);
+    //! A return the server could not check: the cashier is told, and a supervisor's temporary
+    //! authorisation lets it go on (logged with the order's number); false when none is given.
+    bool AuthoriseUncheckedReturn(const std::string &orderNo);
     //! The number of a 美团 coupon of the order whose write-off can no longer be taken back;
     //! empty when none or when the platform cannot say.
     std::string NonRefundableMeituanCoupon(const model::TPosOrder &order);
@@ -1080,7 +1083,9 @@ private:
     bool SuspendOrder();
     void RecallOrder();
     //! The card and member of a recalled or reopened order read again (recall: its own log texts).
-    void ReadRecalledMember(model::TPosOrder &order, bool recall);
+    //! byCardUserNum: a card without printed number is read by its card user number, and the
+    //! member, without a customer id, by the card user number too.
+    void ReadRecalledMember(model::TPosOrder &order, bool recall, bool byCardUserNum = false);
     //! The order's card and member read again (after money was put on a card): the member
     //! line and the order's card balance show what the centre holds now.
     void RereadOrderMember();

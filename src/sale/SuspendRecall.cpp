@@ -16,6 +16,7 @@
 #include "model/runtime/CloneOf.h"
 #include "params/lines/OrderLines.h"
 #include "params/members/CardLookups.h"
+#include "params/members/CardRemote.h"
 #include "params/members/CrmMemberParam.h"
 #include "params/members/MemberReads.h"
 #include "params/money/MoneyJournal.h"
@@ -351,15 +352,20 @@ void TSaleScreenModel::RecallOrder()
     }
 }
 
-void TSaleScreenModel::ReadRecalledMember(model::TPosOrder &order, bool recall)
+void TSaleScreenModel::ReadRecalledMember(model::TPosOrder &order, bool recall, bool byCardUserNum)
 {
     services::ILogContext &log = m_env.Session->Log();
     const char *prefix = recall ? "解挂" : "";
     const auto cardParams = params::GetCardParameter();
-    if (!order.OrderPrintedNum.empty()) {
-        const std::string masked = core::MaskPaymentCode(order.OrderPrintedNum);
+    // A card known only by its card user number (a member entered by phone or code keeps no
+    // printed number) is read by that number where the caller allows it.
+    const bool cardByNum = byCardUserNum && order.OrderPrintedNum.empty() && order.OrderCardUserNum != 0;
+    if (!order.OrderPrintedNum.empty() || cardByNum) {
+        const std::string masked = core::MaskPaymentCode(
+            cardByNum ? std::to_string(order.OrderCardUserNum) : order.OrderPrintedNum);
         try {
-            CardUser = params::ReadCardUserByPrintedNum(order.OrderPrintedNum, "", "挂单重新读取卡");
+            CardUser = cardByNum ? params::RemoteReadCardUser(order.OrderCardUserNum, "反结账重新读取卡")
+                                 : params::ReadCardUserByPrintedNum(order.OrderPrintedNum, "", "挂单重新读取卡");
         } catch (const std::exception &e) {
             log.LogError(core::Format("读取卡[%s]失败：%s", masked, std::string(e.what())));
             CardUser.reset();
@@ -379,12 +385,20 @@ void TSaleScreenModel::ReadRecalledMember(model::TPosOrder &order, bool recall)
                 order.UsedTicketNoDiscount = true;
         }
     }
-    if (!order.CustomerId.empty() && order.CustomerId != "0") {
+    const bool hasCustomerId = !order.CustomerId.empty() && order.CustomerId != "0";
+    const bool memberByNum = byCardUserNum && !hasCustomerId && order.OrderCardUserNum != 0;
+    if (hasCustomerId || memberByNum) {
         try {
-            Customer = params::ReadMemberById(order.CustomerId);
+            Customer = memberByNum ? params::ReadMemberByCardUserNum(order.OrderCardUserNum, "反结账读取会员")
+                                   : params::ReadMemberById(order.CustomerId);
         } catch (const std::exception &e) {
             log.LogError(std::string("读取会员失败：") + e.what());
             Customer.reset();
+        }
+        if (memberByNum && Customer && Customer->CustomerId != 0) {
+            // The order names its member from now on, as when the member is entered.
+            order.CustomerId = std::to_string(Customer->CustomerId);
+            order.CustomerLevel = Customer->Level;
         }
         if (calc::IsUsedTicketNoDiscount(order.OrderCardType, order.CustomerLevel) && order.OrderCouponTotalMoney > 0.01)
             order.UsedTicketNoDiscount = true;

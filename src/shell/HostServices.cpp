@@ -141,6 +141,12 @@ void THostServices::BuildChannels(const config::TClientBizServer &server)
     m_channel.SetOnFailure(logFailure);
     m_echoChannel.SetOnFailure(logFailure);
     m_shortChannel.SetOnFailure(logFailure);
+    // The till logs in only through its login screen: a channel never logs in again by itself.
+    for (services::TROHTTPChannel *channel : {&m_channel, &m_asyncChannel, &m_echoChannel, &m_shortChannel})
+        channel->SetOnLoginNeeded([](const model::EROSessionNotFound &) {
+            core::LogInfo("重新登录失败");
+            return false;
+        });
     m_message.SetCompressThreshold(2048);
     m_asyncMessage.SetCompressThreshold(2048);
     m_message.SetOnServerException(

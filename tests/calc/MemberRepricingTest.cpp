@@ -106,6 +106,55 @@ TEST_F(MemberRepricingTest, MemberSpecialPricesAtIdentification)
     EXPECT_EQ(log.Count("INFO", "1-1-Remind:3"), 1);
 }
 
+TEST_F(MemberRepricingTest, ABillLimitCountsTheLinesGradeOnly)
+{
+    PutCardParameter("身份等级", true);
+    model::TPosItem &graded = PricedItem(3, 10);
+    AddGrade(graded, 31, "G31");
+    AddGrade(graded, 32, "G32");
+    PutCatalogue();
+    model::TPolicyPromotion &p = SpecialPrice("GL");
+    p.PolicyPromotionCardOnly = true;
+    Detail(p, 3, 7, 31).PolicyPromotionDetailBillLimit = 2;
+    PutSpecials();
+    model::TPosOrder order;
+    ItemLineOf(order, 3, 3).ItemGradeNum = 32; // another grade, not under the limit
+    ItemLineOf(order, 3, 2).ItemGradeNum = 31;
+    ApplyMemberPricesAtIdentification(order, &member, nullptr);
+    ASSERT_EQ(LineCount(order), 2) << "nothing cut off";
+    const model::TPosOrderDetail &other = *order.GetPosOrderDetailArray()->GetItems(0);
+    const model::TPosOrderDetail &limited = *order.GetPosOrderDetailArray()->GetItems(1);
+    EXPECT_DOUBLE_EQ(limited.OrderDetailAmount, 2);
+    EXPECT_DOUBLE_EQ(limited.OrderDetailPrice, 7) << "both units of its own grade at the special price";
+    EXPECT_EQ(limited.OrderDetailPolicyFid, "GL");
+    EXPECT_DOUBLE_EQ(other.OrderDetailAmount, 3);
+    EXPECT_DOUBLE_EQ(other.OrderDetailPrice, 10);
+}
+
+TEST_F(MemberRepricingTest, UnitsABillLimitCutsOffStayOnTheOrder)
+{
+    // Two bill-limited member prices meet an item that takes no discounts; the first prices by
+    // a rate and so cannot price it.
+    PutCardParameter("身份等级", true);
+    items[0]->ItemDiscounted = false;
+    PutCatalogue();
+    MemberPrice("RATE", 0, 2).PolicyPromotionDiscount = 0.8;
+    MemberPrice("FIX", 7, 3);
+    PutSpecials();
+    model::TPosOrder order;
+    ItemLineOf(order, 1, 5);
+    ApplyMemberPricesAtIdentification(order, &member, nullptr);
+    ASSERT_EQ(LineCount(order), 2);
+    const model::TPosOrderDetail &kept = *order.GetPosOrderDetailArray()->GetItems(0);
+    const model::TPosOrderDetail &rest = *order.GetPosOrderDetailArray()->GetItems(1);
+    EXPECT_DOUBLE_EQ(kept.OrderDetailAmount, 3) << "the second limit splits all five units";
+    EXPECT_DOUBLE_EQ(kept.OrderDetailPrice, 7);
+    EXPECT_EQ(kept.OrderDetailPolicyFid, "FIX");
+    EXPECT_DOUBLE_EQ(rest.OrderDetailAmount, 2);
+    EXPECT_DOUBLE_EQ(rest.OrderDetailPrice, 10) << "the rest at the normal price";
+    EXPECT_FALSE(rest.OrderDetailPolicyPromotionFlag);
+}
+
 TEST_F(MemberRepricingTest, DetailMemberPricesStockMarkAndCouponsThatCancelMemberPrices)
 {
     PutCardParameter("身份等级");

@@ -117,6 +117,32 @@ protected:
         d->PolicyPromotionDetailSpecialPrice = price;
         return *d;
     }
+    //! An over-quantity price of the type given, running all of March 2026 on Mondays (the
+    //! fixed day is one), added to the list.
+    static model::TPolicyPromotionQuantity &QuantityPrice(model::TPolicyPromotionQuantityArray &list,
+                                                          const std::string &no,
+                                                          const char *type)
+    {
+        model::TPolicyPromotionQuantity *q = list.Add();
+        q->PromotionQuantityNo = no;
+        q->PromotionQuantityType = type;
+        q->PromotionQuantityDateFrom = core::EncodeDate(2026, 3, 1);
+        q->PromotionQuantityDateTo = core::EncodeDate(2026, 3, 31);
+        q->PromotionQuantityTimeFrom = core::EncodeTime(0, 0, 0, 0);
+        q->PromotionQuantityTimeTo = core::EncodeTime(23, 59, 59, 0);
+        q->PromotionQuantityMonActived = true;
+        return *q;
+    }
+    static model::TPolicyPromotionQuantityDetail &QuantityDetail(model::TPolicyPromotionQuantity &q, int item,
+                                                                 double price)
+    {
+        model::TPolicyPromotionQuantityDetail *d = q.GetPromotionQuantityDetailArray()->Add();
+        d->PromotionQuantityNo = q.PromotionQuantityNo;
+        d->PromotionQuantityDetailNum = q.GetPromotionQuantityDetailArray()->Count();
+        d->ItemNum = item;
+        d->PromotionQuantityDetailSpecialPrice = price;
+        return *d;
+    }
     static void AddCardType(model::TCardTypeArray *types, int code)
     {
         types->Add()->CardTypeCode = code;

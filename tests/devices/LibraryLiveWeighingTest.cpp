@@ -412,6 +412,41 @@ TEST_F(LibraryLiveWeighingTest, Ps1xUnitPriceWaitsForTheScaleWithThePollPaused)
     EXPECT_TRUE(s.TimersRunning());
 }
 
+TEST_F(LibraryLiveWeighingTest, APollWhoseLibraryRaisesLogsTheModelsExceptionText)
+{
+    const struct
+    {
+        const char *Model;
+        const char *File;
+        const char *Entry;
+        const char *Logged;
+        const char *NotLogged;
+    } cases[] = {
+        {"PS1X", "PS1DLL.dll", "GetWeight", "读取PS系列电子秤异常", "读取PS系列电子秤错误"},
+        {"OS2X", "SensorDll.dll", "__GetWeight", "读取OS系列电子秤异常", "读取OS系列电子秤错误"},
+        {"iSmart", "pos_ad_dll.dll", "read_standard", "读取iSmart系列电子秤异常", "取iSmart重量失败"},
+        {"WINTEC_SCALC", "wintec_pos_ad_dll.dll", "read_standard", "读取Wintec系列电子秤异常", "取Wintec重量失败"},
+        // a model without a text of its own for it logs its failure text
+        {"RONGTA", "pcboxdllv1.dll", "pcbox_GetWeight", "取RONGDA重量失败", "异常"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Model);
+        comm1.Close();
+        scales.Script("PS1DLL.dll", "openport", {{1}});
+        scales.Script("SensorDll.dll", "__Open", {{1}});
+        scales.Sim(c.File).FailCalls(c.Entry, "端口未打开");
+        TLiveWeighing &s = Enter(c.Model);
+        const std::string before = logs.Text();
+        Tick(2);
+        const std::string logged = logs.Text().substr(before.size());
+        EXPECT_NE(logged.find(c.Logged), std::string::npos) << logged;
+        EXPECT_EQ(logged.find(c.NotLogged), std::string::npos) << logged;
+        EXPECT_NE(logged.find("端口未打开"), std::string::npos) << "with what the library said";
+        EXPECT_DOUBLE_EQ(s.Panel().Weight, 0);
+        s.Leave();
+    }
+}
+
 TEST_F(LibraryLiveWeighingTest, ZeroAndTareReachTheirLibraries)
 {
     scales.Script("pos_ad_dll.dll", "set_tare_bykey", {{0}});

@@ -35,17 +35,7 @@ protected:
 TEST_F(EntryPromotionsTest, EvenPricePresentsAndTheRewardThroughTheProgramsRows)
 {
     auto quantities = std::make_unique<model::TPolicyPromotionQuantityArray>();
-    model::TPolicyPromotionQuantity *q = quantities->Add();
-    q->PromotionQuantityNo = "Q1";
-    q->PromotionQuantityType = calc::quantitytype::kEven;
-    RunAllMarch(q->PromotionQuantityDateFrom, q->PromotionQuantityDateTo, q->PromotionQuantityTimeFrom,
-                q->PromotionQuantityTimeTo);
-    q->PromotionQuantityMonActived = true; // the fixed day is a Monday
-    model::TPolicyPromotionQuantityDetail *qd = q->GetPromotionQuantityDetailArray()->Add();
-    qd->PromotionQuantityNo = "Q1";
-    qd->PromotionQuantityDetailNum = 1;
-    qd->ItemNum = 1;
-    qd->PromotionQuantityDetailSpecialPrice = 6;
+    QuantityDetail(QuantityPrice(*quantities, "Q1", calc::quantitytype::kEven), 1, 6);
     PutList(params::cachekey::QuantityPromotions, std::move(quantities));
 
     auto presentList = std::make_unique<model::TPolicyPresentArray>();

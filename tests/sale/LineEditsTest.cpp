@@ -6,6 +6,7 @@
 #include "SaleScreenShown.h"
 #include "UiTestApp.h"
 
+#include "calc/promotions/QuantityPrices.h"
 #include "model/StateOps.h"
 #include "params/cache/ParamCacheKeys.h"
 #include "params/session/Privileges.h"
@@ -138,6 +139,50 @@ TEST_F(LineEditsTest, RemovingIsHardWithoutAnOrderNumberAndSoftWithOneThatRestor
     EXPECT_EQ(Count("删除"), 3);
     EXPECT_EQ(logged.back().Memo, "撤销删除");
     EXPECT_NEAR(logged.back().Money, -5, 1e-9);
+}
+
+TEST_F(LineEditsTest, RemovingALineBelowAnOverQuantityMinimumGivesThePriceBack)
+{
+    FreeItem(1, 10);
+    auto quantities = std::make_unique<model::TPolicyPromotionQuantityArray>();
+    model::TPolicyPromotionQuantity &q = QuantityPrice(*quantities, "Q1", calc::quantitytype::kSingle);
+    q.PromotionQuantityName = "满三件特价";
+    QuantityDetail(q, 1, 8).PromotionQuantityDetailMinAmount = 3;
+    PutList(params::cachekey::QuantityPromotions, std::move(quantities));
+
+    const struct
+    {
+        const char *What;
+        std::vector<double> Amounts;
+        bool Saved; // the order has a number: the line stays as a cancelled one
+        double PriceLeft;
+    } cases[] = {
+        {"2 of 4 removed", {2, 2}, false, 10},
+        {"2 of 4 cancelled", {2, 2}, true, 10},
+        {"2 of 6 removed", {2, 2, 2}, false, 8},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.What);
+        model.reset();
+        for (const double amount : c.Amounts)
+            Enter(1, amount);
+        ASSERT_EQ(Lines().Count(), static_cast<int>(c.Amounts.size()));
+        ASSERT_DOUBLE_EQ(LineAt(0).OrderDetailPrice, 8) << "the minimum reached";
+        if (c.Saved)
+            Model().CurrentOrder().OrderNo = "T01-0009";
+        Select(Lines().Count() - 1);
+        Model().ActRemoveOrderDetail();
+        EXPECT_DOUBLE_EQ(LineAt(0).OrderDetailPrice, c.PriceLeft);
+        EXPECT_EQ(LineAt(0).OrderDetailPolicyPromotionQuantityFlag, c.PriceLeft < 10);
+        EXPECT_EQ(LineAt(0).OrderDetailPolicyFid, c.PriceLeft < 10 ? "Q1" : "");
+        const double left = (static_cast<double>(c.Amounts.size()) - 1) * 2;
+        EXPECT_NEAR(Model().CurrentOrder().OrderPaymentMoney, left * c.PriceLeft, 1e-9);
+    }
+
+    // A click on a promoted line names the promotion.
+    Select(0);
+    Model().OrderGridClick(1, 0);
+    EXPECT_NE(Model().View().TipHtml.find(" 超量特价:满三件特价,Q1"), std::string::npos) << Model().View().TipHtml;
 }
 
 TEST_F(LineEditsTest, ARemovedPresentItemLineTakesTheSavedAndUnsavedPresentsOfItsTicket)

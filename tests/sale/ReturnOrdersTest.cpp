@@ -1,9 +1,13 @@
 // The return of a paid order from the return action, on the real embedded database: the number
 // forms and their look-ups at the till and at the server, the question for an order the server
 // does not hold, the checks that refuse a return, and the lines picked coming in return mode.
+#include "LoopbackCaller.h"
 #include "SettledOrderFixture.h"
 
+#include "fakecenter/tenant/TenantServer.h"
 #include "model/runtime/CloneOf.h"
+#include "params/rights/RightsChecks.h"
+#include "services/retail/BizJsonRpcService.h"
 
 #include <gtest/gtest.h>
 
@@ -225,6 +229,83 @@ TEST_F(ReturnOrdersTest, ChecksRefuseInTheirOrderAndLeaveTheScreenEmpty)
         EXPECT_EQ(Model().CurrentOrder().PeekPosOrderDetailArray()->Count(), 0);
         EXPECT_TRUE(prompt.AllAnswered());
     }
+}
+
+//! A supervisor who grants or refuses, counting the rights he is asked for.
+class CountingAuthorizer final : public params::IAuthorizer
+{
+public:
+    bool Grants = true;
+    std::vector<std::string> Asked;
+    std::shared_ptr<const model::TAppUser> RequestTempAuthorization(const std::string &resource,
+                                                                    const std::string &action) override
+    {
+        Asked.push_back(resource + "/" + action);
+        if (!Grants)
+            return nullptr;
+        auto user = std::make_shared<model::TAppUser>();
+        user->AppUserName = "主管";
+        return user;
+    }
+};
+
+TEST_F(ReturnOrdersTest, AReturnTheServerCannotCheckWaitsForASupervisor)
+{
+    const std::string no = Settled({{"现金", 50}});
+    fakecenter::FakeCenter center;
+    fakecenter::TenantServer server(center);
+    server.Tenant(state.Book);
+    center.Start(0);
+    params::testing::LoopbackCaller callers(center.Port());
+    Model().Env().ReturnLookups.CheckPosOrderByRefBillNo = [&](const std::string &book, const std::string &orderNo) {
+        return services::CoBizJsonRpcService::Create(callers)->CheckPosOrderByRefBillNo(book, orderNo);
+    };
+    auto supervisor = std::make_shared<CountingAuthorizer>();
+    const std::string told = "无法在服务器核对单据[" + no + "]是否已在其他终端退货，需授权后才能退货！";
+    const std::string granted = "单据[" + no + "]未能在服务器核对是否已退货，由[主管]授权退货";
+    using Fault = fakecenter::TenantFault::Kind;
+    const struct
+    {
+        const char *What;
+        std::optional<Fault> Fault;
+        bool Offline;
+        bool Authorizer;
+        bool Grants;
+        bool Returns;
+    } cases[] = {
+        {"the server answers", std::nullopt, false, true, true, true},
+        {"a 502, granted", Fault::Http502, false, true, true, true},
+        {"a closed connection, refused", Fault::DropConnection, false, true, false, false},
+        {"offline, granted", std::nullopt, true, true, true, true},
+        {"a 502 and no authorisation at this till", Fault::Http502, false, false, true, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.What);
+        if (c.Fault)
+            server.PlanFault("BizJsonRPC.checkPosOrderByRefBillNo", fakecenter::TenantFault{*c.Fault});
+        state.Online = !c.Offline;
+        supervisor->Asked.clear();
+        supervisor->Grants = c.Grants;
+        params::RegisterAuthorizer(c.Authorizer ? supervisor : nullptr);
+        const bool checkable = !c.Fault && !c.Offline;
+        if (!checkable)
+            prompt.ExpectMessage(told);
+        log.Lines.clear();
+        Model().ShowTip("");
+        Model().ReturnMode = false;
+        ReturnByNumber(no);
+        EXPECT_TRUE(prompt.AllAnswered());
+        EXPECT_EQ(Model().ReturnMode, c.Returns) << Tip();
+        EXPECT_EQ(supervisor->Asked, checkable || !c.Authorizer ? std::vector<std::string>{}
+                                                                : std::vector<std::string>{"退货/查询"});
+        EXPECT_EQ(log.Count("WARN", granted), checkable || !c.Returns ? 0 : 1);
+        if (!c.Returns) {
+            EXPECT_TRUE(TipHas("单据[" + no + "]未经授权，不能退货！")) << Tip();
+            EXPECT_EQ(Model().CurrentOrder().PeekPosOrderDetailArray()->Count(), 0);
+        }
+    }
+    params::RegisterAuthorizer(nullptr);
+    state.Online = true;
 }
 
 TEST_F(ReturnOrdersTest, TheQueryTakesOverReturnsOrCopiesTheOrderFound)

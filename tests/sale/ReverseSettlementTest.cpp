@@ -2,6 +2,7 @@
 // service: the refusals that leave everything as it was, the channels given money back once each
 // under the reversal journal (also across a failed anti-settlement, a restart of the pool and a
 // lost reply), the record, the steps after it and the sale started again.
+#include "LoopbackCaller.h"
 #include "SettledOrderFixture.h"
 #include "calc/LineMoney.h"
 #include "calc/OrderTotals.h"
@@ -18,7 +19,11 @@
 #include "localdb/retail/LocalLoginService.h"
 #include "model/StateOps.h"
 #include "model/runtime/CloneOf.h"
+#include "fakecenter/tenant/TenantServer.h"
 #include "params/lines/OrderRecalc.h"
+#include "params/members/CardRemote.h"
+#include "params/members/RpcMemberCentre.h"
+#include "services/rpc/CardRemoteRpcService.h"
 #include "services/posorder.h"
 #include "support/DeviceSettings.h"
 
@@ -173,6 +178,48 @@ TEST_F(ReverseSettlementTest, TheSaleStartedAgainTotalsItsLinesWithoutTheReverse
     EXPECT_NEAR(again->OrderTotalMoney, 50, 1e-9);
     EXPECT_NEAR(again->OrderPaymentMoney, 50, 1e-9);
     EXPECT_TRUE(prompt.AllAnswered());
+}
+
+TEST_F(ReverseSettlementTest, TheSaleStartedAgainReadsACardAndMemberKnownOnlyByTheCardUserNumber)
+{
+    fakecenter::FakeCenter center;
+    fakecenter::TenantServer server(center);
+    center.Start(0);
+    params::testing::LoopbackCaller callers(center.Port());
+    params::RegisterMemberCentre([&] { return params::CreateRpcMemberCentre(callers); });
+    params::RegisterCardRemoteService([&] { return services::rpc::CoCardRemoteRpcService::Create(callers); });
+    const nlohmann::json card = {{"cardUserNum", 4711}, {"cardUserPrintedNum", "8800047110"},
+                                 {"cardUserCardType", 1}, {"cardUserCustName", "持卡人"}};
+    server.Tenant(state.Book).SetDataSet(
+        "members", nlohmann::json::array({{{"customerId", 9001}, {"level", 1}, {"point", 120}, {"phone", "13800001111"},
+                                           {"cardUser", card}, {"cardUsers", {{"list", {card}}}}}}));
+    auto crm = std::make_unique<model::TPosPersistenceParamArray>();
+    crm->Add();
+    PutList(params::cachekey::CrmMemberParam, std::move(crm));
+    // The member was entered by phone: the sale knows the card user number only.
+    const std::string no = Settled({{"现金", 50}}, [](model::TPosOrder &order) {
+        order.InputCardType = 1;
+        order.OrderCardUserNum = 4711;
+        order.OrderPrintedNum.clear();
+        order.CustomerId.clear();
+    });
+    prompt.ExpectConfirm("是否反结账当前订单？").Answer(true);
+    prompt.ExpectConfirm("反结账成功，是否重新结账？").Answer(true);
+    Model().ActUnPayment();
+    params::RegisterCardRemoteService(nullptr);
+    params::RegisterMemberCentre(nullptr);
+
+    EXPECT_TRUE(prompt.AllAnswered());
+    ASSERT_NE(Model().PeekCurrentOrder(), nullptr);
+    EXPECT_EQ(server.JournalOf("CardJsonRPC.readCardV2").size(), 1u);
+    EXPECT_EQ(server.JournalOf("CustomerRPC.readByCardUserNumV2").size(), 1u);
+    ASSERT_NE(Model().CardUser, nullptr);
+    EXPECT_EQ(Model().CardUser->CardUserNum, 4711);
+    ASSERT_NE(Model().Customer, nullptr);
+    const model::TPosOrder &again = *Model().PeekCurrentOrder();
+    EXPECT_EQ(again.CustomerId, "9001") << "the sale names its member again";
+    EXPECT_EQ(again.CustomerLevel, 1);
+    EXPECT_EQ(again.CardPoint, 120);
 }
 
 TEST_F(ReverseSettlementTest, APaymentRefundedAtTheServiceAlreadyIsNotSentAgain)

@@ -56,6 +56,33 @@ TEST_F(RecognitionOnWeight, TheCameraServiceIsAskedOnceALoadAndAgainAfterLifting
     EXPECT_EQ(Requests(), 2u);
 }
 
+TEST_F(RecognitionOnWeight, ALoadTellsAMissingGoodsListFromAnEmptyOneAndAServiceThatIsDown)
+{
+    Use(kAiCamera, "图片模式");
+    const struct
+    {
+        const char *Reply;
+        const char *Tip;
+    } cases[] = {
+        {R"({"sessionId":"R1"})", "重量AI未识别到商品，请重试！"},
+        {R"({"sessionId":"R1","goodsList":[]})", "重量AI未识别到商品数量为空，请重试！"},
+        {"<html>", "设备异常，拍照插件服务没启动！"},
+    };
+    for (const auto &c : cases) {
+        Answer(c.Reply);
+        Model().RecognizeOnWeight(0.050);
+        ASSERT_TRUE(Settle());
+        EXPECT_EQ(Tip(), c.Tip) << c.Reply;
+        EXPECT_TRUE(tillLog.Contains(std::string("four_ai_Result:") + c.Reply)) << "the reply itself is logged";
+        Model().RecognizeOnWeight(0.001); // lifted: armed again
+    }
+    center.Stop();
+    Model().RecognizeOnWeight(0.050);
+    ASSERT_TRUE(Settle());
+    EXPECT_EQ(Tip(), "重量设备异常，拍照插件服务没启动 wei！");
+    EXPECT_TRUE(tillLog.Contains("[ERROR] Error:"));
+}
+
 TEST_F(RecognitionOnWeight, TheWorkerModesWaitForTheTimeAndABusyWorkerStartsNothing)
 {
     Use(kAiPellow, "图片模式");
@@ -132,13 +159,18 @@ TEST_F(RecognitionOnWeight, TheButtonOfTheCameraServiceCountsItsAttemptsAndSaysW
     EXPECT_TRUE(tillLog.Contains("[ WARN] 已发起三次AI识别"));
     EXPECT_TRUE(tillLog.Contains("AI返回多个商品，不展示"));
 
-    // a reply that comes too late: the same tip, and the action is enabled again
+    EXPECT_TRUE(tillLog.Contains("ai_Result:<html>")) << "the reply itself is logged";
+    EXPECT_TRUE(tillLog.Contains(R"(ai_Result:{"errMsg":"相机未连接","goodsList":[]})"));
+
+    // a reply that comes too late is no answer: a message, and the action is enabled again
     delayed = true;
     Answer(kOneApple);
+    prompt.ExpectMessage("设备异常，拍照插件服务没启动 error！");
     Ai().actAiPositemExecute();
     EXPECT_TRUE(Model().View().DisabledActions.count("actAiPositem")) << "disabled while the request runs";
     ASSERT_TRUE(ui.RunUntil([this] { return !Ai().CameraRequestRunning; }, std::chrono::milliseconds(5000)));
-    EXPECT_EQ(Tip(), "设备异常，拍照插件服务没启动1！");
+    EXPECT_TRUE(prompt.AllAnswered());
+    EXPECT_TRUE(tillLog.Contains("[ERROR] Error1:"));
     EXPECT_FALSE(Model().View().DisabledActions.count("actAiPositem"));
 
     // practice mode refuses

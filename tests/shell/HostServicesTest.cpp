@@ -1,9 +1,13 @@
 #include "HostFixture.h"
+#include "fakecenter/BinaryEndpoint.h"
 #include "fakecenter/JsonRpcEndpoint.h"
 #include "model/organisation.h"
 #include "model/runtime/ROExceptions.h"
 #include "services/jsonrpc/JsonRpcClient.h"
+#include "model/runtime/TRORegistry.h"
 #include "services/ro/ROErrors.h"
+#include "services/ro/TROBinMessage.h"
+#include "support/DeviceFakes.h"
 #include "support/ScriptedPrompt.h"
 
 #include <gtest/gtest.h>
@@ -392,6 +396,35 @@ TEST_F(HostServicesTest, StreamReadErrorClosesAsOutdatedClient)
     EXPECT_FALSE(host.HandleServerException(model::EROServerException("其它错误")));
     EXPECT_EQ(closed, 1);
     EXPECT_TRUE(prompt.AllAnswered());
+}
+
+TEST_F(HostServicesTest, AChannelAskedForANewLoginLogsItAndLetsTheErrorThrough)
+{
+    testsupport::LogCapture log;
+    model::RegisterExceptionClass(model::kEROSessionNotFoundClass);
+    fakecenter::FakeCenter center;
+    fakecenter::BinaryEndpoint endpoint(center);
+    int calls = 0;
+    endpoint.On("EchoService", "Ping", [&](fakecenter::BinaryCall &call) {
+        ++calls;
+        call.FailAs("EROSessionNotFound", "Session could not be found");
+    });
+    center.Start();
+    config::TClientBizServer server;
+    server.TargetUrl = center.BaseUrl() + "/bin";
+    THostServices &host = MakeHost(server);
+    int expected = 0;
+    for (services::TROHTTPChannel *channel :
+         {&host.NormalChannel(), &host.AsyncChannel(), &host.EchoChannel(), &host.ShortChannel()}) {
+        services::TROBinMessage message;
+        message.InitializeRequest(*channel, services::kAppModuleName, "EchoService", "Ping");
+        message.FinalizeMessage();
+        EXPECT_THROW(channel->Dispatch(message), model::EROSessionNotFound);
+        EXPECT_EQ(calls, ++expected) << "never sent again";
+    }
+    EXPECT_EQ(log.Count("重新登录失败"), 4u);
+    center.Stop();
+    model::UnregisterExceptionClass(model::kEROSessionNotFoundClass);
 }
 
 } // namespace

@@ -247,7 +247,8 @@ bool ApplyMemberSpecialPrice(model::TPosOrder &order,
     if (!item || !list)
         return false;
     const std::int64_t grade = line.ItemGradeNum;
-    const double others = SumItemAmountByPromotion(order, line.ItemNum, 0, 0) - line.OrderDetailAmount;
+    // A bill limit is on the item and grade of its detail: other grades' units use none of it.
+    const double others = SumItemAmountByPromotion(order, line.ItemNum, grade, 0) - line.OrderDetailAmount;
     const auto card = params::GetCardParameter();
     const bool noCardPay = !card || !card->EnableCardPayDiscount;
     const std::string type = card ? card->CardConsumeDiscountType : std::string();
@@ -323,10 +324,22 @@ bool ApplyMemberSpecialPrice(model::TPosOrder &order,
                 CalcLogInfo("1-1-Remind:" + core::FloatToStr(excess));
                 CalcLogInfo("1-1-Detail:" + core::FloatToStr(line.OrderDetailAmount));
             }
+            // The units a bill limit cut off go back to the line whenever this detail does not
+            // price it, so that a later limit splits the whole quantity and none is lost.
+            auto giveBackExcess = [&] {
+                if (!billLimited || excess <= 0.0001)
+                    return;
+                line.OrderDetailAmount += excess;
+                excess = 0;
+                CalcLogInfo("order-2-Remind:" + core::FloatToStr(excess));
+                CalcLogInfo("order-2-Detail:" + core::FloatToStr(line.OrderDetailAmount));
+            };
             double price;
             if (HasRate(p->PolicyPromotionDiscount)) {
-                if (!prices.DiscountAllowed)
+                if (!prices.DiscountAllowed) {
+                    giveBackExcess();
                     continue;
+                }
                 price = prices.Regular * p->PolicyPromotionDiscount;
             } else if (detail->PolicyPromotionDetailMemberPrice > 0.001 && p->PolicyPromotionMemberPrice && member &&
                        member->Level != -1) {
@@ -342,12 +355,7 @@ bool ApplyMemberSpecialPrice(model::TPosOrder &order,
                 CalcLogInfo("order-3-Detail:" + core::FloatToStr(line.OrderDetailAmount));
                 return true;
             }
-            if (billLimited && excess > 0.0001) {
-                line.OrderDetailAmount += excess;
-                excess = 0;
-                CalcLogInfo("order-2-Remind:" + core::FloatToStr(excess));
-                CalcLogInfo("order-2-Detail:" + core::FloatToStr(line.OrderDetailAmount));
-            }
+            giveBackExcess();
         }
     }
     return false;

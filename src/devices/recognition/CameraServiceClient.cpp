@@ -71,6 +71,14 @@ std::string TCameraServiceClient::DataBackQuery(const TDataBackRequest &r)
 
 std::optional<std::string> TCameraServiceClient::Get(const std::string &query, bool jsonHeader) const
 {
+    TCameraAnswer answer = Request(query, jsonHeader);
+    if (!answer.Ok)
+        return std::nullopt;
+    return std::move(answer.Text);
+}
+
+TCameraAnswer TCameraServiceClient::Request(const std::string &query, bool jsonHeader) const
+{
     TRecognitionGet request;
     request.Url = "http://" + m_settings.Host + ":" + std::to_string(m_settings.Port) +
                   "/api/call?" + query;
@@ -80,18 +88,23 @@ std::optional<std::string> TCameraServiceClient::Get(const std::string &query, b
     request.TotalTimeoutMs = m_settings.TotalTimeoutMs;
     TRecognitionGetReply reply = RecognitionHttpGet(request);
     if (!reply.Ok)
-        return std::nullopt;
+        return {false, std::move(reply.Error)};
     std::erase(reply.Body, '?');
-    return std::move(reply.Body);
+    return {true, std::move(reply.Body)};
 }
 
 std::unique_ptr<services::json::TAIGroodResponseJson>
 TCameraServiceClient::ShootAndRecognition(const std::string &sessionId) const
 {
-    const auto reply = Get(ShootQuery(sessionId), false);
-    if (!reply)
+    const TCameraAnswer reply = Shoot(sessionId);
+    if (!reply.Ok)
         return nullptr;
-    return services::json::TAIGroodResponseJson::FromJsonText(*reply);
+    return services::json::TAIGroodResponseJson::FromJsonText(reply.Text);
+}
+
+TCameraAnswer TCameraServiceClient::Shoot(const std::string &sessionId) const
+{
+    return Request(ShootQuery(sessionId), false);
 }
 
 std::optional<std::string> TCameraServiceClient::DataBack(const TDataBackRequest &request) const

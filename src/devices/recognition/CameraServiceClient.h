@@ -43,6 +43,13 @@ struct TDataBackRequest
     std::string DisplayType;
 };
 
+//! A request's reply text, or (Ok false) the failure's text.
+struct TCameraAnswer
+{
+    bool Ok = false;
+    std::string Text;
+};
+
 class TCameraServiceClient
 {
 public:
@@ -51,6 +58,8 @@ public:
     //! The recognition's answer; null when the request failed or the reply is not JSON.
     std::unique_ptr<services::json::TAIGroodResponseJson>
     ShootAndRecognition(const std::string &sessionId) const;
+    //! The recognition's reply text with every "?" removed, or why the request got none.
+    TCameraAnswer Shoot(const std::string &sessionId) const;
     //! The feedback's reply text with every "?" removed; nothing when the request failed.
     std::optional<std::string> DataBack(const TDataBackRequest &request) const;
 
@@ -65,6 +74,7 @@ public:
 
 private:
     std::optional<std::string> Get(const std::string &query, bool jsonHeader) const;
+    TCameraAnswer Request(const std::string &query, bool jsonHeader) const;
 
     TCameraServiceSettings m_settings;
 };

@@ -43,6 +43,22 @@ void EROUnregisteredServerException::Raise() const
     throw *this;
 }
 
+void EROSessionNotFound::Raise() const
+{
+    throw *this;
+}
+
+namespace {
+
+std::unique_ptr<EROServerException> CreateSessionNotFound(const std::string &message)
+{
+    return std::make_unique<EROSessionNotFound>(message);
+}
+
+} // namespace
+
+constinit const TROExceptionClass kEROSessionNotFoundClass{"EROSessionNotFound", &CreateSessionNotFound};
+
 void WriteServerException(TROBinaryMemoryStream &stream, const EROServerException &error)
 {
     TROStreamSerializer serializer(stream);

@@ -48,6 +48,19 @@ public:
     [[noreturn]] void Raise() const override;
 };
 
+//! The server no longer knows the caller's session: the channel may log in again and retry.
+class EROSessionNotFound : public EROServerException
+{
+public:
+    using EROServerException::EROServerException;
+    const char *ClassName() const noexcept override { return "EROSessionNotFound"; }
+    [[noreturn]] void Raise() const override;
+};
+
+struct TROExceptionClass;
+//! The registry entry of EROSessionNotFound.
+extern const TROExceptionClass kEROSessionNotFoundClass;
+
 //! The prefix the till puts before a server's message.
 inline constexpr const char *kServerExceptionPrefix = "An exception was raised on the server: ";
 

@@ -30,10 +30,13 @@ struct TRecognitionSettings
     int AITime = 1;
 };
 
-//! The camera service's answer to one recognition; Json null when the request failed, ran past
-//! its bound or the reply was not JSON.
+//! The camera service's answer to one recognition: Failure holds why the request got no answer
+//! (no connection, past its bound, an HTTP error); else Text is the reply and Json its reading,
+//! null when the reply is not JSON.
 struct TCameraShootReply
 {
+    std::optional<std::string> Failure;
+    std::string Text;
     std::unique_ptr<services::json::TAIGroodResponseJson> Json;
     std::int64_t ElapsedMs = 0;
 };

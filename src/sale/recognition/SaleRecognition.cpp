@@ -552,8 +552,20 @@ void TSaleRecognition::HandleCameraReply(TCameraShootReply reply, const std::str
 {
     CameraRequestRunning = false;
     m_model.MutableView().DisabledActions.erase("actAiPositem");
+    if (reply.Failure) {
+        // No answer at all: the service is not running, or did not answer in time.
+        if (button) {
+            core::LogError("Error1:" + *reply.Failure);
+            Message("设备异常，拍照插件服务没启动 error！");
+        } else {
+            Tip("重量设备异常，拍照插件服务没启动 wei！");
+            core::LogError("Error:" + *reply.Failure);
+        }
+        Notify();
+        return;
+    }
     const services::json::TAIGroodResponseJson *json = reply.Json.get();
-    Log(std::string(button ? "ai_Result:" : "four_ai_Result:") + (json ? json->GoodsIds : std::string()));
+    Log(std::string(button ? "ai_Result:" : "four_ai_Result:") + reply.Text);
     if (!button)
         Log("time:" + std::to_string(reply.ElapsedMs));
     if (!json) {
@@ -567,7 +579,9 @@ void TSaleRecognition::HandleCameraReply(TCameraShootReply reply, const std::str
         return;
     }
     if (json->GoodsList.empty()) {
-        Tip(button ? "AI未识别到商品，请重试！" : "重量AI未识别到商品数量为空，请重试！");
+        Tip(button                  ? "AI未识别到商品，请重试！"
+            : json->GoodsListGiven ? "重量AI未识别到商品数量为空，请重试！"
+                                   : "重量AI未识别到商品，请重试！");
         Notify();
         return;
     }

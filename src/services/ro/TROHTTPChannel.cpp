@@ -1,5 +1,7 @@
 #include "services/ro/TROHTTPChannel.h"
 
+#include "model/runtime/ROExceptions.h"
+
 #include "core/Exception.h"
 #include "services/ro/IROMessage.h"
 #include "services/ro/ROErrors.h"
@@ -131,8 +133,16 @@ void TROHTTPChannel::Fail(const std::string &text)
 void TROHTTPChannel::Dispatch(IROMessage &message)
 {
     std::lock_guard lock(m_mutex);
-    std::string reply = Post(message.RequestData());
-    message.ProcessReply(std::move(reply));
+    for (;;) {
+        std::string reply = Post(message.RequestData());
+        try {
+            message.ProcessReply(std::move(reply));
+            return;
+        } catch (const model::EROSessionNotFound &e) {
+            if (!m_onLoginNeeded || !m_onLoginNeeded(e))
+                throw;
+        }
+    }
 }
 
 std::string TROHTTPChannel::Post(const std::string &body)

@@ -15,6 +15,9 @@
 namespace core {
 class Exception;
 }
+namespace model {
+class EROSessionNotFound;
+}
 
 namespace services {
 
@@ -38,6 +41,9 @@ public:
     //! Sees every transport failure before it is raised (for the log); the
     //! failure is raised whatever it does.
     using FailureHook = std::function<void(const core::Exception &)>;
+    //! Asked when the server no longer knows the session: true to send the call once more
+    //! (after logging in again), false to let the error reach the caller.
+    using LoginNeededHook = std::function<bool(const model::EROSessionNotFound &)>;
 
     explicit TROHTTPChannel(TROHTTPChannelSettings settings = {});
     ~TROHTTPChannel() override;
@@ -51,6 +57,7 @@ public:
     void SetTimeoutMs(long ms);
     long TimeoutMs() const { return m_settings.TimeoutMs; }
     void SetOnFailure(FailureHook hook) { m_onFailure = std::move(hook); }
+    void SetOnLoginNeeded(LoginNeededHook hook) { m_onLoginNeeded = std::move(hook); }
 
 private:
     struct Curl;
@@ -60,6 +67,7 @@ private:
 
     TROHTTPChannelSettings m_settings;
     FailureHook m_onFailure;
+    LoginNeededHook m_onLoginNeeded;
     std::unique_ptr<Curl> m_curl;
     std::mutex m_mutex;
 };

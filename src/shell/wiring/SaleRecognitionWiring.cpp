@@ -25,7 +25,9 @@ void TSaleRecognitionServices::ShootAndRecognition(const std::string &sessionId,
             deliver();
     };
     if (!m_devices.Jobs) {
-        answer(std::make_shared<sale::TCameraShootReply>());
+        auto none = std::make_shared<sale::TCameraShootReply>();
+        none->Failure = "no worker for the camera service";
+        answer(none);
         return;
     }
     // The request never runs on the user-interface thread: the service may not answer.
@@ -33,9 +35,16 @@ void TSaleRecognitionServices::ShootAndRecognition(const std::string &sessionId,
         auto reply = std::make_shared<sale::TCameraShootReply>();
         const auto start = std::chrono::steady_clock::now();
         try {
-            reply->Json = devices::recognition::TCameraServiceClient(service).ShootAndRecognition(sessionId);
+            devices::recognition::TCameraAnswer got =
+                devices::recognition::TCameraServiceClient(service).Shoot(sessionId);
+            if (got.Ok) {
+                reply->Text = std::move(got.Text);
+                reply->Json = services::json::TAIGroodResponseJson::FromJsonText(reply->Text);
+            } else {
+                reply->Failure = std::move(got.Text);
+            }
         } catch (const std::exception &e) {
-            core::LogError(std::string("Error1:") + e.what());
+            reply->Failure = e.what();
         }
         reply->ElapsedMs = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
                                .count();

@@ -121,5 +121,26 @@ TEST(ImageJson, TemplatesFoldTheirWeekdayFlagsAndReadTheirPicturesInTheirForm)
     EXPECT_EQ(same.PeekSystemImages()->GetItems(0)->SystemImageType, "jpg");
 }
 
+TEST(ImageJson, AWeekdayFlagIsOffForEveryFormOfFalse)
+{
+    const struct
+    {
+        TJsonValue Flag;
+        char Day;
+    } cases[] = {
+        {false, '0'}, {0, '0'},      {0.0, '0'},       {"0", '0'},    {"false", '0'},  {"False", '0'},
+        {" FALSE ", '0'}, {"0.0", '0'}, {true, '1'},   {1, '1'},      {"1", '1'},      {"true", '1'},
+        {"", '1'},    {nullptr, '1'}, {"ja", '1'},    {"0x", '1'},   {"-1", '1'},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Flag.dump());
+        const TJsonValue reply = {
+            {"result", {{"list", TJsonValue::array({{{"assistScreenFid", "T1"}, {"tueActived", c.Flag}}})}}}};
+        auto templates = TAssistScreenTemplateJson::FromJsonListResult(&reply);
+        ASSERT_TRUE(templates && templates->Count() == 1);
+        EXPECT_EQ(templates->GetItems(0)->AssistScreenWeek, std::string("1") + c.Day + "11111");
+    }
+}
+
 } // namespace
 } // namespace services::json

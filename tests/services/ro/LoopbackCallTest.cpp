@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 namespace {
 
 using fakecenter::BinaryCall;
@@ -186,6 +188,32 @@ TEST_F(LoopbackCall, ServerErrorsArriveAsTheirClassWithThePrefixedText)
     }
     // The message is clean again afterwards.
     EXPECT_EQ(echo->EchoInteger(7), 7);
+}
+
+TEST_F(LoopbackCall, ALostSessionIsSentAgainOnlyWhenTheChannelLogsIn)
+{
+    model::RegisterExceptionClass(model::kEROSessionNotFoundClass);
+    std::atomic<int> calls{0};
+    endpoint.On("EchoService", "Ping", [&](BinaryCall &call) {
+        if (calls++ == 0)
+            call.FailAs("EROSessionNotFound", "Session could not be found");
+    });
+    int asked = 0;
+    bool logsIn = true;
+    channel->SetOnLoginNeeded([&](const model::EROSessionNotFound &) {
+        ++asked;
+        return logsIn;
+    });
+    EXPECT_NO_THROW(echo->Ping());
+    EXPECT_EQ(calls, 2) << "sent again after the new login";
+    EXPECT_EQ(asked, 1);
+
+    calls = 0;
+    logsIn = false;
+    EXPECT_THROW(echo->Ping(), model::EROSessionNotFound);
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(asked, 2);
+    model::UnregisterExceptionClass(model::kEROSessionNotFoundClass);
 }
 
 TEST_F(LoopbackCall, ARecordOfAnotherClassThanDeclaredIsRefused)

@@ -657,6 +657,7 @@ void TLiveWeighing::LibraryPollTick()
     }
     const std::weak_ptr<int> alive = m_alive;
     TLibraryReading r;
+    bool raised = false;
     try {
         if (bizerba)
             m_bizerbaBusy = true;
@@ -665,12 +666,15 @@ void TLiveWeighing::LibraryPollTick()
         r = {};
         r.Kind = LibraryRead::Failed;
         r.Detail = e.what();
+        raised = true;
     }
     if (bizerba)
         m_bizerbaBusy = false;
     // A timer's handler: nothing it meets may reach the event loop.
     try {
-        if (r.Kind == LibraryRead::Failed)
+        if (raised)
+            LibraryRaised(r);
+        else if (r.Kind == LibraryRead::Failed)
             LibraryFailed(r);
         else if (r.Kind != LibraryRead::Skip)
             LibraryReading(r);
@@ -689,6 +693,31 @@ void TLiveWeighing::LibraryFailure(const std::string &text, const TLibraryReadin
     m_weightStable = false;
     ShowWeight(LiveWeightText(0));
     m_lastWeight = -0.01;
+}
+
+void TLiveWeighing::LibraryRaised(const TLibraryReading &r)
+{
+    struct TLiveRaiseText
+    {
+        LibraryModel Model;
+        const char *Text;
+    };
+    // The models whose polls name a library that raised; the others log it as a failure.
+    // clang-format off
+    static const TLiveRaiseText texts[] = {
+        {LibraryModel::Ps1x, "读取PS系列电子秤异常"},         {LibraryModel::Os2x, "读取OS系列电子秤异常"},
+        {LibraryModel::Os2xV2, "读取OS系列电子秤异常"},       {LibraryModel::ISmart, "读取iSmart系列电子秤异常"},
+        {LibraryModel::StarISmart, "读取iSmart系列电子秤异常"}, {LibraryModel::Wintec, "读取Wintec系列电子秤异常"},
+        {LibraryModel::WintecV2, "读取Wintec系列电子秤异常"}, {LibraryModel::DigiRm5800, "读取DIGI系列电子秤异常"},
+        {LibraryModel::Bizerba, "读取BIZERBA系列电子秤异常"}, {LibraryModel::SmartA180, "读取SmartA180系列电子秤异常"},
+    };
+    // clang-format on
+    for (const TLiveRaiseText &t : texts)
+        if (t.Model == *m_library) {
+            LibraryFailure(t.Text, r);
+            return;
+        }
+    LibraryFailed(r);
 }
 
 void TLiveWeighing::LibraryFailed(const TLibraryReading &r)

@@ -180,6 +180,8 @@ private:
     void LibraryPollTick();
     void LibraryReading(const TLibraryReading &r);
     void LibraryFailed(const TLibraryReading &r);
+    //! The library raised: logged with the model's own text for that where it has one.
+    void LibraryRaised(const TLibraryReading &r);
     void LibraryFailure(const std::string &text, const TLibraryReading &r);
     void SendPs1Price(double price, int attempt);
     //! A negative weight shown, then the underload tip and the alarm step.

@@ -70,7 +70,9 @@ std::unique_ptr<TAIGroodResponseJson> TAIGroodResponseJson::FromJson(const TJson
     reply->PhotoPath = ReadText(Member(object, "photoPath"));
     reply->RecognitioTime = ReadDouble(Member(object, "recognitioTime"));
     reply->TotalGoodsId = ReadText(Member(object, "totalGoodsId"));
-    reply->GoodsList = TAIGroodItem::ListFromJson(Member(object, "goodsList"));
+    const TJsonValue *goods = Member(object, "goodsList");
+    reply->GoodsListGiven = goods && goods->is_array();
+    reply->GoodsList = TAIGroodItem::ListFromJson(goods);
     for (const TAIGroodItem &item : reply->GoodsList) {
         if (item.GoodsId.empty())
             continue;

@@ -49,6 +49,8 @@ public:
     double RecognitioTime = 0;
     std::string TotalGoodsId;
     std::vector<TAIGroodItem> GoodsList;
+    //! The reply carried a goodsList array (perhaps an empty one).
+    bool GoodsListGiven = false;
     //! The candidates' goods ids in order joined with ",", empty ones skipped.
     std::string GoodsIds;
 

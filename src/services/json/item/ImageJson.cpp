@@ -2,6 +2,12 @@
 
 #include "services/json/FormRows.h"
 #include "services/json/RowMakers.h"
+#include "services/json/JsonValueForms.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <string_view>
 
 namespace services::json {
 
@@ -99,6 +105,30 @@ const TJsonConverterDef &TPosImageJson::Table()
 
 namespace {
 
+//! A weekday flag switches its day off when it reads as false: JSON false, a number 0, or a
+//! text that is "false" in any letter case or a number equal to 0. Missing, empty or any other
+//! value leaves the day on.
+bool WeekdayOff(const TJsonValue &flag)
+{
+    if (flag.is_boolean())
+        return !flag.get<bool>();
+    if (flag.is_number())
+        return flag.get<double>() == 0;
+    if (!flag.is_string())
+        return false;
+    const std::string_view text = TrimmedView(flag.get_ref<const std::string &>());
+    if (text.empty())
+        return false;
+    static constexpr std::string_view kFalse = "false";
+    if (text.size() == kFalse.size() &&
+        std::equal(text.begin(), text.end(), kFalse.begin(),
+                   [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; }))
+        return true;
+    double number = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+    return error == std::errc() && end == text.data() + text.size() && number == 0;
+}
+
 TJsonConverterDef AssistScreenTemplateDef(const TJsonConverterDef &images)
 {
     static const char *const kWeekFlags[] = {"monActived", "tueActived", "wedActived", "thuActived",
@@ -124,7 +154,7 @@ TJsonConverterDef AssistScreenTemplateDef(const TJsonConverterDef &images)
                                     std::string week;
                                     for (const char *flag : kWeekFlags) {
                                         const auto it = object.find(flag);
-                                        const bool off = it != object.end() && it->is_boolean() && !it->get<bool>();
+                                        const bool off = it != object.end() && WeekdayOff(*it);
                                         week += off ? '0' : '1';
                                     }
                                     As<model::TAssistScreenTemplate>(record).AssistScreenWeek = week;
