@@ -6,19 +6,26 @@
 //   data with the login's download key, so that the database holds the 100,000 items before
 //   the day starts, as on a till that has run before;
 // - the measured run, in this process: the program's own start-up and wiring, the login, the
-//   sale tile, the item cache's fill after the login (waited for), then 500 cash sales of three
-//   lines each through the sale screen's input box and the cash key's quick cash window,
-//   settled, printed and uploaded as the program does them; each sale is an event of its own on
-//   the program's message loop, as a cashier's keys are.
+//   sale tile, the item cache's fill after the login (waited for), a large order of 300 lines
+//   (300 items scanned) paid in cash, then 500 cash sales of three lines each, all through the
+//   sale screen's input box and the cash key's quick cash window, settled, printed and uploaded
+//   as the program does them; each sale is an event of its own on the program's message loop,
+//   as a cashier's keys are. The till runs with its function keys on, as the run command sets
+//   it up.
 //
-// The counters are the process's resident set (VmRSS) and its peak (VmHWM) after the login,
-// after the fill and after the 500 sales, in MB, the allocator's heap in use and held at the
-// same points, and the resident and heap bytes from the login to the filled cache per item.
+// The counters are the process's resident set (VmRSS), its anonymous part (the heaps: what the
+// allocator gives back shows there, while the mapped files' pages come and go with the
+// machine's other work) and its peak (VmHWM) after the login, after the fill, after the large
+// order (once the loop has done what its end left) and after the 500 sales, in MB, the
+// allocator's heap in use and held at the same points, and the resident and heap bytes from the
+// login to the filled cache per item.
 // Goal: the whole till after 500 sales at most 300 MB. The first day's case downloads the
 // catalogue at the login of the measured run itself (the till's first run), its peak under
-// 350 MB. The sales' own counters: a sale's event
+// 350 MB. The sales' own counters: the large order's event, a small sale's event
 // (the median, the 10th and 90th percentiles) and the day's wall time per sale with the loop's
-// work between sales (the uploads marking the orders sent); goal: a sale back at 40-54 ms.
+// work between sales (the uploads marking the orders sent); goal: a sale back at 40-54 ms. And
+// what giving the heap's free memory back costs once after the last sale ("trim_ms"), which a
+// sale would pay if the till gave it back after every sale.
 //
 // Each day runs in a process of its own (this program started again), as the till's program
 // runs once in its process: a case run after another in one process would hold what the other
@@ -26,7 +33,7 @@
 //
 // Run: taskset -c 4,5 build/bench/bench_till_memory (about a minute). For a heap profile of
 // what the till holds at a point, the day in this process:
-// TILL_MEMORY_IN_PROCESS=1 TILL_MEMORY_EXIT_AT=fill|sales heaptrack <the bench> --benchmark_filter=<one case>.
+// TILL_MEMORY_IN_PROCESS=1 TILL_MEMORY_EXIT_AT=fill|large|sales heaptrack <the bench> --benchmark_filter=<one case>.
 #include "OffscreenBenchMain.h"
 
 #include "checkout/session/CheckoutEntries.h"
@@ -34,6 +41,7 @@
 #include "config/AppPaths.h"
 #include "core/AtomicFile.h"
 #include "core/prompt/IPrompt.h"
+#include "platform/FreeHeap.h"
 #include "fakecenter/TenantServerProcess.h"
 #include "model/sales.h"
 #include "params/cache/ParamCache.h"
@@ -91,6 +99,7 @@ namespace fs = std::filesystem;
 constexpr int kItems = 100000;
 constexpr int kSales = 500;
 constexpr int kLinesPerSale = 3;
+constexpr int kLargeOrderLines = 300;
 constexpr const char *kPrepareArg = "--till-memory-prepare";
 constexpr const char *kDayArg = "--till-memory-day";
 constexpr const char *kNewDayQuestion = "选择了新的营业日之后，原来的营业日的数据将不允许操作！";
@@ -115,9 +124,9 @@ struct TResident
     double HeapHeld = 0;
 };
 
-//! For a heap profiler: with TILL_MEMORY_EXIT_AT set to "fill" or "sales" the process ends at
-//! that point (std::exit, the stack as it is), so that what the till holds there is what the
-//! profile shows as never freed.
+//! For a heap profiler: with TILL_MEMORY_EXIT_AT set to "fill", "large" or "sales" the process
+//! ends at that point (std::exit, the stack as it is), so that what the till holds there is what
+//! the profile shows as never freed.
 void ExitHereIfAsked(const char *point)
 {
     const char *at = std::getenv("TILL_MEMORY_EXIT_AT");
@@ -264,6 +273,12 @@ void BringToDemo(const fs::path &home, int port)
     if (at == std::string::npos)
         throw std::runtime_error("PosConfig.xml names no receipt printer");
     pos.replace(at, printer.size(), "<Printer LDN=\"\" PortName=\"\" WinName=\"LPT1\"");
+    // the function keys on, as the run command sets the till up
+    const std::string keysOff = "EnableShortcut=\"0\"";
+    const auto keys = pos.find(keysOff);
+    if (keys == std::string::npos)
+        throw std::runtime_error("PosConfig.xml has no function-key switch");
+    pos.replace(keys, keysOff.size(), "EnableShortcut=\"1\"");
     core::WriteFileAtomically(home / "PosConfig.xml", pos);
 }
 
@@ -294,12 +309,18 @@ struct TDay
 {
     TResident AfterLogin;
     TResident AfterFill;
+    //! After the large order, at the next event of the loop.
+    TResident AfterLarge;
     TResident AfterSales;
     int Items = 0;
     int Sold = 0;
     //! Each sale's event, in seconds: the three scans typed into the input box and the cash key
     //! to the order settled (stored, printed and queued for its upload).
     std::vector<double> SaleSeconds;
+    //! The large order's event: its scans and the cash key to the order settled.
+    double LargeSaleSeconds = 0;
+    //! The heap's free memory given back to the system once after the last sale.
+    double TrimSeconds = 0;
     //! From the first sale's event to the end of the last, the loop's work between them (the
     //! uploads marking the orders sent, their answers, timers) in it.
     double SalesSeconds = 0;
@@ -366,10 +387,20 @@ public:
     //! ends after the last.
     void SellNext()
     {
+        if (!m_largeSold)
+            return SellLarge();
+        if (m_order == 0) {
+            m_day.AfterLarge = Resident();
+            ExitHereIfAsked("large");
+        }
         if (m_order == kSales) {
             m_day.SalesSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - m_salesStart).count();
             m_day.AfterSales = Resident();
             ExitHereIfAsked("sales");
+            // what giving the heap back after every sale would cost each: once after the last
+            const auto trimStart = std::chrono::steady_clock::now();
+            platform::ReturnFreeHeap();
+            m_day.TrimSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - trimStart).count();
             End();
             return;
         }
@@ -388,22 +419,47 @@ public:
         m_day.SaleSeconds.push_back(
             std::chrono::duration<double>(std::chrono::steady_clock::now() - saleStart).count());
         ++m_order;
-        if (m_day.Sold != before + 1) {
-            std::string failure = "sale " + std::to_string(m_order) + " was not settled";
-            if (m_prompt.Shown.size() > m_shownBefore)
-                failure += ": " + m_prompt.Shown.back();
-            Fail(failure);
-            End();
-            return;
-        }
+        if (m_day.Sold != before + 1)
+            return NotSettled("sale " + std::to_string(m_order) + " was not settled");
         QMetaObject::invokeMethod(QCoreApplication::instance(), [this] { SellNext(); }, Qt::QueuedConnection);
     }
 
 private:
+    //! The day's large order: 300 items scanned, each a line of its own, paid in cash; the small
+    //! sales are queued after it.
+    void SellLarge()
+    {
+        m_largeSold = true;
+        const auto start = std::chrono::steady_clock::now();
+        m_cashier.start();
+        for (int line = 0; line < kLargeOrderLines; ++line) {
+            char barcode[24];
+            std::snprintf(barcode, sizeof barcode, "69%08d", m_first + line * (kItems / kLargeOrderLines) + 7);
+            Type(m_frame->Model(), barcode);
+        }
+        const model::TPosOrder *order = m_frame->Model().PeekCurrentOrder();
+        const model::TPosOrderDetailArray *lines = order ? order->PeekPosOrderDetailArray() : nullptr;
+        const int entered = lines ? lines->Count() : 0;
+        const int before = m_day.Sold;
+        m_frame->Actions().Run("actCashPayment");
+        m_cashier.stop();
+        m_day.LargeSaleSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (entered != kLargeOrderLines || m_day.Sold != before + 1)
+            return NotSettled("the large order (" + std::to_string(entered) + " lines) was not settled");
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [this] { SellNext(); }, Qt::QueuedConnection);
+    }
     bool Fail(const std::string &failure)
     {
         m_day.Failure = failure;
         return false;
+    }
+    //! Ends the day at a sale that was not settled, with the last text the cashier was shown.
+    void NotSettled(std::string failure)
+    {
+        if (m_prompt.Shown.size() > m_shownBefore)
+            failure += ": " + m_prompt.Shown.back();
+        Fail(failure);
+        End();
     }
     void End()
     {
@@ -421,6 +477,7 @@ private:
     std::mt19937 m_random{20261230u};
     int m_first = 0;
     int m_order = 0;
+    bool m_largeSold = false;
     std::size_t m_shownBefore = 0;
     std::chrono::steady_clock::time_point m_salesStart;
 };
@@ -538,9 +595,10 @@ void WriteDay(const TDay &day, const fs::path &file)
 {
     std::ofstream out(file);
     out.precision(17);
-    for (const TResident *r : {&day.AfterLogin, &day.AfterFill, &day.AfterSales})
+    for (const TResident *r : {&day.AfterLogin, &day.AfterFill, &day.AfterLarge, &day.AfterSales})
         out << r->Rss << ' ' << r->Hwm << ' ' << r->RssAnon << ' ' << r->HeapInUse << ' ' << r->HeapHeld << '\n';
-    out << day.Items << ' ' << day.Sold << ' ' << day.SalesSeconds << ' ' << day.SaleSeconds.size() << '\n';
+    out << day.Items << ' ' << day.Sold << ' ' << day.SalesSeconds << ' ' << day.LargeSaleSeconds << ' '
+        << day.TrimSeconds << ' ' << day.SaleSeconds.size() << '\n';
     for (const double seconds : day.SaleSeconds)
         out << seconds << '\n';
     out << day.Failure << '\n';
@@ -549,10 +607,10 @@ void WriteDay(const TDay &day, const fs::path &file)
 bool ReadDay(const fs::path &file, TDay &day)
 {
     std::ifstream in(file);
-    for (TResident *r : {&day.AfterLogin, &day.AfterFill, &day.AfterSales})
+    for (TResident *r : {&day.AfterLogin, &day.AfterFill, &day.AfterLarge, &day.AfterSales})
         in >> r->Rss >> r->Hwm >> r->RssAnon >> r->HeapInUse >> r->HeapHeld;
     std::size_t sales = 0;
-    in >> day.Items >> day.Sold >> day.SalesSeconds >> sales;
+    in >> day.Items >> day.Sold >> day.SalesSeconds >> day.LargeSaleSeconds >> day.TrimSeconds >> sales;
     day.SaleSeconds.resize(sales);
     for (double &seconds : day.SaleSeconds)
         in >> seconds;
@@ -913,7 +971,14 @@ void BM_TillMemoryOverADay(benchmark::State &state)
             state.counters["fill_anon_MB"] = day.AfterFill.RssAnon / kMB;
             state.counters["fill_rss_MB"] = day.AfterFill.Rss / kMB;
             state.counters["fill_hwm_MB"] = day.AfterFill.Hwm / kMB;
+            state.counters["large_rss_MB"] = day.AfterLarge.Rss / kMB;
+            state.counters["large_anon_MB"] = day.AfterLarge.RssAnon / kMB;
+            state.counters["large_heap_MB"] = day.AfterLarge.HeapInUse / kMB;
+            state.counters["large_heap_held_MB"] = day.AfterLarge.HeapHeld / kMB;
+            state.counters["large_sale_ms"] = day.LargeSaleSeconds * 1000;
+            state.counters["trim_ms"] = day.TrimSeconds * 1000;
             state.counters["sales_rss_MB"] = day.AfterSales.Rss / kMB;
+            state.counters["sales_anon_MB"] = day.AfterSales.RssAnon / kMB;
             state.counters["sales_hwm_MB"] = day.AfterSales.Hwm / kMB;
             state.counters["fill_heap_MB"] = day.AfterFill.HeapInUse / kMB;
             state.counters["fill_heap_held_MB"] = day.AfterFill.HeapHeld / kMB;
@@ -931,8 +996,8 @@ void BM_TillMemoryOverADay(benchmark::State &state)
             state.counters["sale_ms"] = Median(day.SaleSeconds) * 1000;
             state.counters["sale_p10_ms"] = Quantile(day.SaleSeconds, 0.1) * 1000;
             state.counters["sale_p90_ms"] = Quantile(day.SaleSeconds, 0.9) * 1000;
-            if (day.Sold > 0)
-                state.counters["sale_round_ms"] = day.SalesSeconds * 1000 / day.Sold;
+            if (!day.SaleSeconds.empty())
+                state.counters["sale_round_ms"] = day.SalesSeconds * 1000 / static_cast<double>(day.SaleSeconds.size());
         }
     } catch (const std::exception &e) {
         state.SkipWithError(e.what());

@@ -232,6 +232,8 @@ void TSaleScreenModel::Checkout(int kind)
     if (flags.CheckoutRunning.load())
         return;
     const TCheckoutRunningGuard running(*this, flags);
+    // after the saved copy below is gone
+    const TLargeOrderEndGuard largeOrder(*this);
     Paid = false;
     m_view.WeighTotalText.clear();
 

@@ -157,6 +157,9 @@ struct TSaleEnv
     std::function<void()> RunBroadcastCommands;
     //! Prints the stock-take grid as a receipt (stock-take mode's checkout).
     std::function<void(model::TPosOrder &)> PrintStockTake;
+    //! Gives the heap's free memory back to the system, once an order of many lines has ended
+    //! and what it held is freed (TLargeOrderEndGuard). Null: the allocator keeps it.
+    std::function<void()> ReturnFreeHeap;
     //! The branch matrix asks the customer to evaluate each sale.
     std::function<bool()> RequireEvaluation;
     //! Opens the cash drawer of the till's settings (null: no drawer).
@@ -1188,6 +1191,44 @@ public:
 
 private:
     TSaleScreenModel &m_model;
+};
+
+//! An order of many lines frees many MB when it ends (its lines, the checkout's copy of them, the
+//! grid's rows). The allocator keeps what was freed for later blocks, and a till that holds it all
+//! day shows it as resident memory it does not use: once the routine that ended such an order has
+//! let everything go (the guard's end), the heap's free memory goes back to the system. A small
+//! sale gives nothing back: the give-back walks the whole heap (1-2 ms on a day's heap at 100,000
+//! items), time the cashier would wait after every sale for the little a small sale frees.
+class TLargeOrderEndGuard
+{
+public:
+    //! From this many lines an order counts as large.
+    static constexpr int kLargeOrderLines = 100;
+
+    explicit TLargeOrderEndGuard(TSaleScreenModel &model) : m_model(model)
+    {
+        const model::TPosOrder *order = model.PeekCurrentOrder();
+        const model::TPosOrderDetailArray *lines = order ? order->PeekPosOrderDetailArray() : nullptr;
+        m_large = lines && lines->Count() >= kLargeOrderLines;
+    }
+    //! The order ended when the screen holds none any more (settled, voided, suspended); one
+    //! taken back to the screen (a cancelled payment) has not.
+    ~TLargeOrderEndGuard()
+    {
+        if (!m_large || m_model.PeekCurrentOrder() || !m_model.Env().ReturnFreeHeap)
+            return;
+        try {
+            m_model.Env().ReturnFreeHeap();
+        } catch (...) {
+            // memory given back or not, the order has ended as it should
+        }
+    }
+    TLargeOrderEndGuard(const TLargeOrderEndGuard &) = delete;
+    TLargeOrderEndGuard &operator=(const TLargeOrderEndGuard &) = delete;
+
+private:
+    TSaleScreenModel &m_model;
+    bool m_large = false;
 };
 
 //! How many times a tile list was built from a sellable list (for tests of when it is taken

@@ -142,6 +142,7 @@ void TSaleScreenModel::ActSuspend()
     if (session.Memos().SaleFlags.CheckoutRunning.load())
         return;
     bool refresh = true;
+    const TLargeOrderEndGuard largeOrder(*this);
     if (!RefuseInMode(kModeStockCheck | kModeReturn)) {
         const model::TPosOrderDetailArray *lines = m_current ? m_current->PeekPosOrderDetailArray() : nullptr;
         if (m_current && RefuseUnfinishedReversal(*m_current))

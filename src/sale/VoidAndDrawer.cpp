@@ -58,6 +58,7 @@ void TSaleScreenModel::ActVoidOrder()
     core::IPrompt &prompt = *m_env.Prompt;
     services::ILogContext &log = session.Log();
     TFocusInputGuard focus(*this);
+    const TLargeOrderEndGuard largeOrder(*this);
 
     if (RefuseInMode(kModeStockCheck) || !m_current || session.Memos().SaleFlags.CheckoutRunning.load())
         return;

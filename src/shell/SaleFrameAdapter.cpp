@@ -18,6 +18,7 @@
 #include "params/retail/BranchMatrix.h"
 #include "params/session/SessionState.h"
 #include "platform/Beeper.h"
+#include "platform/FreeHeap.h"
 #include "params/retail/RemoteClients.h"
 #include "reports/receipt/ReceiptPrinting.h"
 #include "sale/BarcodeSearch.h"
@@ -403,6 +404,9 @@ void TSaleFrameAdapter::EnsureModel()
         // Stock-take mode's checkout prints the counted lines through the receipt printer.
         if (!m_env.PrintStockTake)
             m_env.PrintStockTake = [](model::TPosOrder &order) { reports::PrintPosOrderReceipt(&order, false, false); };
+        // What a large order freed goes back to the system when it ends.
+        if (!m_env.ReturnFreeHeap)
+            m_env.ReturnFreeHeap = [] { platform::ReturnFreeHeap(); };
         if (!m_env.MoreActions) {
             m_moreActions = std::make_unique<TSaleMoreActions>(*this);
             m_env.MoreActions = m_moreActions.get();

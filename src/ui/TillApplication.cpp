@@ -2,6 +2,7 @@
 
 #include "core/Format.h"
 #include "core/Logging.h"
+#include "ui/InputStamps.h"
 
 #include <QEvent>
 #include <QMetaObject>
@@ -18,6 +19,8 @@ TillApplication::~TillApplication() = default;
 bool TillApplication::notify(QObject *receiver, QEvent *event)
 {
     try {
+        if (event)
+            NoteInput(*event);
         return QApplication::notify(receiver, event);
     } catch (const std::exception &e) {
         Failed(receiver, event, e.what());

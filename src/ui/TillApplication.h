@@ -1,7 +1,8 @@
 // The till's application object: every event the program dispatches passes its guard. An
 // exception that leaves an event handler (a key's or a button's slot, a timer, a paint) does not
 // end the till: it is logged with the object and the event it came from, the event counts as
-// not handled, and the cashier is told in the till's words once the handler has unwound.
+// not handled, and the cashier is told in the till's words once the handler has unwound. The
+// stamp of each input event is kept on the way (LastInputStamp).
 #pragma once
 
 #include <QApplication>

@@ -11,13 +11,16 @@
 #include "checkout/views/TenderInputDialogs.h"
 #include "params/session/Privileges.h"
 #include "support/DeviceFakes.h"
+#include "ui/InputStamps.h"
 #include "ui/TouchKeyboard.h"
 #include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QApplication>
 #include <QCoreApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -76,6 +79,63 @@ protected:
     std::unique_ptr<ScopedOperationLogs> operationLogs = std::make_unique<ScopedOperationLogs>();
 };
 
+// The cash key and Enter at once, the way a fast cashier settles cash, settle in one go: the
+// window takes every key pressed after it showed. A key from before it showed was meant for the
+// window before it (the coupon's redemption, a message) and goes nowhere, so that the order is not
+// settled in cash before the cashier could type the amount: the key that opened it delivered to it
+// after all, and that key held down and repeating.
+TEST_F(CheckoutWindowsTest, TheQuickCashScreenTakesEveryEnterPressedAfterItShowedAndNoneFromBefore)
+{
+    // the stamps: of the key that opened the window, the last input the program took before it
+    // showed, and of the Enter (0: the event carries none); the input system's clock counts
+    // milliseconds in 32 bits
+    constexpr std::uint64_t kOpenedAt = 7'000'000;
+    constexpr std::uint64_t kBeforeWrap = 0xFFFF'FF00;
+    struct Case
+    {
+        const char *name;
+        std::uint64_t openedAt;
+        std::uint64_t stamp;
+        bool autoRepeat;
+        std::int64_t afterMs; //!< the window's time shown before the key
+        bool settles;
+    };
+    const Case cases[] = {
+        {"an Enter the program makes at once after the show", kOpenedAt, 0, false, 0, true},
+        {"an Enter pressed after the opening key, at once after the show", kOpenedAt, kOpenedAt + 25, false, 0, true},
+        {"an Enter pressed after the input clock wrapped", kBeforeWrap, 0x40, false, 0, true},
+        {"the opening Enter, delivered to the window after all", kOpenedAt, kOpenedAt, false, 0, false},
+        {"an Enter pressed before the opening key", kOpenedAt, kOpenedAt - 100, false, 0, false},
+        {"the opening Enter held down, repeating", kOpenedAt, kOpenedAt + 600, true, 600, false},
+        {"the opening Enter held down, repeating, unstamped", kOpenedAt, 0, true, 600, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto model = QuickCash({{100, 10.30}});
+        QKeyEvent opener(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        opener.setTimestamp(c.openedAt);
+        ui::NoteInput(opener);
+        checkout::TFrmCashPayment screen(*model, true, context);
+        screen.show();
+        QCoreApplication::processEvents();
+        const long long before = Orders();
+        clock->Advance(c.afterMs);
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QString(), c.autoRepeat);
+        enter.setTimestamp(c.stamp);
+        QApplication::sendEvent(screen.Amount(), &enter);
+        EXPECT_EQ(!screen.isVisible(), c.settles);
+        EXPECT_EQ(model->SettleState(), c.settles ? 1 : 2);
+        EXPECT_EQ(Orders() - before, c.settles ? 1 : 0);
+        if (c.settles)
+            continue;
+        // the cashier's own Enter then settles, at once
+        QTest::keyClick(screen.Amount(), Qt::Key_Return);
+        EXPECT_FALSE(screen.isVisible());
+        EXPECT_EQ(screen.result(), QDialog::Accepted);
+        EXPECT_EQ(Orders() - before, 1);
+    }
+}
+
 TEST_F(CheckoutWindowsTest, TheQuickCashScreenTakesTheAmountFromItsPadsAndSettlesOnEnter)
 {
     Sale().CashPaymentNeedDiscount = true;
@@ -96,17 +156,6 @@ TEST_F(CheckoutWindowsTest, TheQuickCashScreenTakesTheAmountFromItsPadsAndSettle
     EXPECT_TRUE(screen.ZeroOutPad()->isVisible());
     EXPECT_EQ(screen.Due()->text(), "10.30");
     uitest::ExpectPicture(screen, QString::fromStdString(testsupport::InBuild(SCREENSHOT_DIR)), "quick-cash");
-
-    // an Enter (or the pad's OK) as the window opens was meant for the window before it: the
-    // order is not settled in cash before the cashier could type the amount
-    QTest::keyClick(screen.Amount(), Qt::Key_Return);
-    screen.Keypad()->Key(QString::fromUtf8("确定"))->click();
-    clock->Advance(499);
-    QTest::keyClick(screen.Amount(), Qt::Key_Return);
-    EXPECT_TRUE(screen.isVisible());
-    EXPECT_EQ(model->SettleState(), 2);
-    EXPECT_EQ(Orders(), 0);
-    clock->Advance(1);
 
     // F3 takes 0.3 off the bill, the keys of the pad type the amount, the 12th clears it
     QTest::keyClick(screen.Amount(), Qt::Key_F3);

@@ -652,10 +652,8 @@ TEST_F(DemoSaleTest, TheBranchFormatSetInTheSettingsScreenPrintsTheNextCashSales
             QWidget *answered = nullptr;
             QObject::connect(&cashier, &QTimer::timeout, [&answered] {
                 QWidget *modal = QApplication::activeModalWidget();
-                // one key for each window; the quick cash window's OK works from 500 ms after it
-                // opens, so it gets Enter until it closes
-                if (modal == answered && !dynamic_cast<checkout::TFrmCashPayment *>(modal))
-                    return;
+                if (modal == answered)
+                    return; // one key for each window
                 answered = modal;
                 // Enter takes the amount due at the quick cash window, and the preselected
                 // default at the receipt's choice dialog
@@ -2049,15 +2047,13 @@ TEST_F(DemoSaleTest, ThePoleDisplayShowsTheAmountDueAtTheCashWindowAndTheChangeA
         cashier.setInterval(5);
         QObject::connect(&cashier, &QTimer::timeout, [&] {
             auto *screen = dynamic_cast<checkout::TFrmCashPayment *>(QApplication::activeModalWidget());
-            if (!screen)
+            if (!screen || seen)
                 return;
-            if (!seen) {
-                atOpen = pty.FarReadFor(200ms);
-                if (auto *amount = screen->findChild<QLineEdit *>(QStringLiteral("edtCash")))
-                    amount->setText(QStringLiteral("10"));
-            }
             seen = true;
-            // its OK works from 500 ms after it opens: Enter goes again until it closes
+            atOpen = pty.FarReadFor(200ms);
+            if (auto *amount = screen->findChild<QLineEdit *>(QStringLiteral("edtCash")))
+                amount->setText(QStringLiteral("10"));
+            // one Enter: the window takes it at once
             QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
             QApplication::sendEvent(screen, &press);
         });

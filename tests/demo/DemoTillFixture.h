@@ -555,8 +555,8 @@ protected:
     }
 
     //! The cashier at the modal windows of a checkout, on the message loop's timer: the quick
-    //! cash window gets `key` until it closes (`seen` says it came); any other window is declined
-    //! with Esc and its class kept in `declined`.
+    //! cash window gets `key` once (`seen` says it came); any other window is declined with Esc
+    //! and its class kept in `declined`.
     static void AnswerCashWindow(QTimer &cashier, bool &seen, Qt::Key key, const char *picture,
                                  std::set<std::string> *declined = nullptr)
     {
@@ -575,10 +575,12 @@ protected:
                 QApplication::sendEvent(modal, &escape);
                 return;
             }
-            // the window's OK works from 500 ms after it opens: the key goes again until it closes
-            if (!seen && picture)
-                Screenshot(*screen, picture);
+            // one key: the window takes it at once
+            if (seen)
+                return;
             seen = true;
+            if (picture)
+                Screenshot(*screen, picture);
             QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
             QApplication::sendEvent(screen, &press);
         });

@@ -21,6 +21,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <stdexcept>
 
 namespace sale::testing {
@@ -145,6 +146,61 @@ TEST_F(CheckoutTest, ASettledCashSaleShowsItsMoneyAndStartsAFreshOrder)
     EXPECT_EQ(payments.SeenTender, "现金") << "the default tender";
     EXPECT_EQ(Model().PeekCurrentOrder(), nullptr);
     EXPECT_EQ(suspend.Refreshed, 0) << "the order had no number before the payment";
+}
+
+// An order of many lines gives the heap's free memory back to the system when it ends, once the
+// order is gone from the screen; a small one does not (the give-back walks the whole heap after
+// every sale), nor does a large order the cashier gets back from a cancelled payment.
+TEST_F(CheckoutTest, ALargeOrderGivesTheFreedMemoryBackWhenItEnds)
+{
+    constexpr int kLarge = TLargeOrderEndGuard::kLargeOrderLines;
+    int givenBack = 0;
+    bool orderGone = false;
+    Model().Env().ReturnFreeHeap = [&] {
+        ++givenBack;
+        orderGone = Model().PeekCurrentOrder() == nullptr;
+    };
+    for (int num = 3; num <= kLarge + 2; ++num)
+        FreeItem(num, 1.0);
+    LogIn({"整单删除"});
+    struct Case
+    {
+        const char *name;
+        int lines;
+        std::function<void()> end;
+        int givesBack;
+    };
+    const Case cases[] = {
+        {"a small cash sale", 3, [&] { Model().Checkout(1); }, 0},
+        {"a cash sale of a large order", kLarge, [&] { Model().Checkout(1); }, 1},
+        {"a large order paid at the payment screen", kLarge, [&] { Model().Checkout(0); }, 1},
+        {"a large order one line short", kLarge - 1, [&] { Model().Checkout(1); }, 0},
+        {"a large order whose payment is cancelled", kLarge,
+         [&] {
+             payments.Next = RecordingPayments::Answer::Cancel;
+             Model().Checkout(1);
+             payments.Next = RecordingPayments::Answer::Settle;
+         },
+         0},
+        {"a large order voided", kLarge,
+         [&] {
+             prompt.ExpectConfirm("确认整单删除？").Answer(true);
+             Model().ActVoidOrder();
+         },
+         1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        givenBack = 0;
+        orderGone = false;
+        for (int line = 0; line < c.lines; ++line)
+            Enter(line + 3);
+        ASSERT_EQ(Lines().Count(), c.lines);
+        c.end();
+        EXPECT_EQ(givenBack, c.givesBack);
+        EXPECT_EQ(orderGone, c.givesBack > 0) << "given back once the order was gone";
+        Model().ReplaceCurrentOrder(nullptr);
+    }
 }
 
 // The member label beside the member key shows the member the order was given, and goes with

@@ -197,6 +197,29 @@ protected:
     HeldOrderDialogs held;
 };
 
+// A large order suspended leaves the screen: the heap's free memory goes back to the system then,
+// as after a large sale; a small one gives nothing back.
+TEST_F(StoredOrdersTest, ASuspendedLargeOrderGivesTheFreedMemoryBack)
+{
+    constexpr int kLarge = TLargeOrderEndGuard::kLargeOrderLines;
+    int givenBack = 0;
+    Model().Env().ReturnFreeHeap = [&] {
+        ++givenBack;
+        EXPECT_EQ(Model().PeekCurrentOrder(), nullptr) << "given back once the order was gone";
+    };
+    for (int num = 3; num < kLarge + 3; ++num)
+        FreeItem(num, 1.0);
+    for (const int lines : {3, kLarge}) {
+        SCOPED_TRACE(lines);
+        givenBack = 0;
+        for (int line = 0; line < lines; ++line)
+            Enter(line + 3);
+        Model().ActSuspend();
+        EXPECT_EQ(Model().PeekCurrentOrder(), nullptr) << "the order left the screen";
+        EXPECT_EQ(givenBack, lines >= kLarge ? 1 : 0);
+    }
+}
+
 TEST_F(StoredOrdersTest, ASuspendedOrderSurvivesARestartAndComesBackWhole)
 {
     ThreeLines();

@@ -2,8 +2,8 @@
 
 #include "checkout/views/ViewTexts.h"
 #include "core/Logging.h"
-#include "core/prompt/ConfirmBoxModel.h"
 #include "core/prompt/PromptKeys.h"
+#include "ui/InputStamps.h"
 #include "ui/TouchKeyboard.h"
 
 #include <QCloseEvent>
@@ -66,7 +66,6 @@ TFrmCashPayment::TFrmCashPayment(QuickCashModel &model, bool shortcutsEnabled, c
     , m_model(model)
     , m_shortcuts(shortcutsEnabled)
     , m_padGuard(context.Clock(), 0)
-    , m_okGuard(context.Clock(), core::ConfirmBoxModel::kOkDelayMs)
     , m_lineCount(Value("lblCount", 14, this))
     , m_discount(Value("lblDiscountMoney", 14, this))
     , m_mgrDiscountCaption(new QLabel(ui::Q("抹零："), this))
@@ -104,7 +103,7 @@ TFrmCashPayment::TFrmCashPayment(QuickCashModel &model, bool shortcutsEnabled, c
     m_keypad->setFixedSize(300 + grow, 300 + grow);
     m_keypad->onCommand = [this](ui::KeypadKey::Kind kind) {
         if (kind == ui::KeypadKey::Kind::Ok)
-            Settle();
+            Run([this] { m_model.Settle(); });
         else if (kind == ui::KeypadKey::Kind::Cancel)
             Run([this] { m_model.Cancel(); });
         else if (kind == ui::KeypadKey::Kind::Clear && m_amount->isEnabled())
@@ -215,20 +214,10 @@ void TFrmCashPayment::ShowState()
 void TFrmCashPayment::OnShown()
 {
     m_padGuard.Start();
-    m_okGuard.Start();
+    m_keys.Shown(ui::LastInputStamp());
     m_keypad->Refresh();
     m_amount->setFocus();
     m_amount->selectAll();
-}
-
-void TFrmCashPayment::Settle()
-{
-    // an OK in the first moment after showing was meant for the window before: it goes nowhere
-    if (!m_okGuard.Passed()) {
-        core::LogInfo("现金结帐窗口刚打开，确认键未生效");
-        return;
-    }
-    Run([this] { m_model.Settle(); });
 }
 
 void TFrmCashPayment::Run(const std::function<void()> &action)
@@ -260,7 +249,7 @@ bool TFrmCashPayment::OnDialogKey(core::PromptKey key, const QKeyEvent &)
 {
     switch (key) {
     case core::PromptKey::Enter:
-        Settle();
+        Run([this] { m_model.Settle(); });
         return true;
     case core::PromptKey::Escape:
     case core::PromptKey::F12:
@@ -292,9 +281,20 @@ bool TFrmCashPayment::OwnKey(const QKeyEvent &event)
 
 bool TFrmCashPayment::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::KeyPress && ui::ToPromptKey(static_cast<QKeyEvent &>(*event)) == core::PromptKey::Other
-        && OwnKey(static_cast<QKeyEvent &>(*event)))
-        return true;
+    if (event->type() == QEvent::KeyPress) {
+        const auto &key = static_cast<QKeyEvent &>(*event);
+        // a key pressed before the window showed was meant for the window before it (the coupon's
+        // redemption, a message): it goes nowhere, so that its Enter cannot settle the order in
+        // cash before the cashier typed the amount; a key pressed since goes where it is meant
+        if (!m_keys.Takes(key.key(), key.timestamp(), key.isAutoRepeat())) {
+            if (ui::ToPromptKey(key) == core::PromptKey::Enter)
+                core::LogInfo("现金结帐窗口刚打开，确认键未生效");
+            event->accept();
+            return true;
+        }
+        if (ui::ToPromptKey(key) == core::PromptKey::Other && OwnKey(key))
+            return true;
+    }
     return TouchDialog::eventFilter(watched, event);
 }
 

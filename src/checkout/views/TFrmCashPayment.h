@@ -2,13 +2,15 @@
 // edtCash with what is due, paid and given back, the tip line, the 14-key touch pad and the
 // zero-out pad. It shows the model's state after every key and closes with the model's result;
 // it decides nothing itself. Keys: Enter settles, F1 to F6 the zero-out pad, F12 and Esc cancel,
-// Ctrl+Alt+R releases a stuck settle. Like the till's boxes, its OK (Enter or the pad's key) works
-// only from 500 ms after it shows, so that an Enter meant for the window before it (the coupon's
-// redemption, a message) cannot settle the order in cash before the cashier typed the amount.
+// Ctrl+Alt+R releases a stuck settle. It takes every key pressed after it showed, at once (a fast
+// cashier's cash key and Enter settle in one go), and none pressed before: an Enter meant for the
+// window before it (the coupon's redemption, a message), delivered late or held down, cannot
+// settle the order in cash before the cashier typed the amount.
 #pragma once
 
 #include "checkout/quickcash/QuickCashModel.h"
 #include "core/prompt/InputGuard.h"
+#include "core/prompt/KeysAfterShow.h"
 #include "ui/TouchDialog.h"
 
 #include <map>
@@ -55,7 +57,6 @@ protected:
     void OnShown() override;
 
 private:
-    void Settle();
     void Run(const std::function<void()> &action);
     void Finish();
     bool OwnKey(const QKeyEvent &event);
@@ -63,7 +64,7 @@ private:
     QuickCashModel &m_model;
     bool m_shortcuts;
     core::InputGuard m_padGuard;
-    core::InputGuard m_okGuard;
+    core::KeysAfterShow m_keys;
     QLabel *m_lineCount;
     QLabel *m_discount;
     QLabel *m_mgrDiscountCaption;
