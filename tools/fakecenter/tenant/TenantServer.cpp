@@ -863,19 +863,24 @@ void MergeMachine(TenantState &tenant, const json &machine)
 // platform's code; default "P" + code), "usable" (default true), "uses" (how often a multi-use
 // coupon may be redeemed; default once) and, once redeemed, "relateOrderNo" and "usedCount".
 // "platformConsumeAnswer" "codes" answers a redemption without details (the confirmed codes in
-// "couponCodes" only), "none" with a null result.
+// "couponCodes" only), "none" with a null result. A coupon is found by the code the customer
+// shows or by the code the platform redeemed it under (the till's line keeps the latter as its
+// ticket number, and checks and cancels the redemption by it).
+std::string ConfirmedCode(const json &coupon)
+{
+    const std::string own = Text(At(coupon, "confirmedCode"));
+    return own.empty() ? "P" + Text(At(coupon, "code")) : own;
+}
+
 json *FindPlatformCoupon(json &coupons, const std::string &code)
 {
     for (json &coupon : coupons)
         if (Text(At(coupon, "code")) == code)
             return &coupon;
+    for (json &coupon : coupons)
+        if (!code.empty() && ConfirmedCode(coupon) == code)
+            return &coupon;
     return nullptr;
-}
-
-std::string ConfirmedCode(const json &coupon)
-{
-    const std::string own = Text(At(coupon, "confirmedCode"));
-    return own.empty() ? "P" + Text(At(coupon, "code")) : own;
 }
 
 bool IsUsable(const json &coupon)
