@@ -971,6 +971,7 @@ void AddPlatformCouponRoutes(std::map<std::string, Route> &r)
                 if (ok) {
                     (*coupon)["relateOrderNo"] = Text(At(entry, "relateOrderNo"));
                     (*coupon)["usedCount"] = Integer(At(*coupon, "usedCount")) + 1;
+                    coupon->erase("cancelledFor");
                 }
                 codes.push_back(ConfirmedCode(*coupon));
             }
@@ -998,6 +999,11 @@ void AddPlatformCouponRoutes(std::map<std::string, Route> &r)
         const json &request = Param(c.Request, 0);
         json coupons = AsArray(c.Tenant.DataSet("platformCoupons"));
         json *coupon = FindPlatformCoupon(coupons, Trim(Text(At(request, "ticketPrintNum"))));
+        const std::string forOrder = Text(At(request, "relateOrderNo"));
+        // the same cancel sent again (its first answer lost) is answered as the platform does
+        if (coupon && Text(At(*coupon, "relateOrderNo")).empty() && !forOrder.empty()
+            && Text(At(*coupon, "cancelledFor")) == forOrder)
+            throw RouteError{500, "券核销已被撤销，请勿重复撤销"};
         if (!coupon || Text(At(*coupon, "relateOrderNo")).empty())
             throw RouteError{500, "券未核销，不能撤销"};
         const long long used = Integer(At(*coupon, "usedCount")) - 1;
@@ -1006,6 +1012,7 @@ void AddPlatformCouponRoutes(std::map<std::string, Route> &r)
         } else {
             coupon->erase("relateOrderNo");
             coupon->erase("usedCount");
+            (*coupon)["cancelledFor"] = forOrder;
         }
         c.Tenant.SetDataSet("platformCoupons", coupons);
         return Envelope(nullptr);
