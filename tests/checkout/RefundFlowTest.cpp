@@ -240,8 +240,8 @@ TEST_F(RefundFlowTest, ARefundOfUnknownOutcomeIsNamedAndReadBackBeforeAnythingEl
 // dialog opened again, and its step stays in the journal until the read-back settles it.
 TEST_F(RefundFlowTest, TheTurnToCashIsRefusedWhileAChannelsRefundWentBackOrMayHave)
 {
-    const std::string unknown = "微信支付退款[S2001A]金额[18.80]元结果未知，不能转现金退款：\r\n"
-                                "请待系统核实（或由主管手工处理）后再退款。";
+    const std::string unknown = "微信支付退款[S2001A]金额[18.80]元结果未知，\r\n"
+                                "不能转现金退款，请待系统核实（或由主管手工处理）后再退款。";
     auto original = Original({{100, 18.80}}, {{"微信支付", 18.80}});
     auto refund = Refund(*original, {0}, {});
     server.PlanFault("payRpc.refund", {TenantFault::Kind::DropBeforeReply});

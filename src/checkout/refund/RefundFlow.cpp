@@ -252,8 +252,8 @@ bool RefundFlow::MayChangeTenders()
         if (RefundStepMayHaveMoved(step)) {
             core::LogWarn(core::Format("原单据[%s]%s退款[%s]结果未知，拒绝转现金退款", m_original.OrderNo, step.Tender,
                                        number));
-            Refuse(core::Format("%s退款[%s]金额[%.2f]元结果未知，不能转现金退款：\r\n"
-                                "请待系统核实（或由主管手工处理）后再退款。",
+            Refuse(core::Format("%s退款[%s]金额[%.2f]元结果未知，\r\n"
+                                "不能转现金退款，请待系统核实（或由主管手工处理）后再退款。",
                                 step.Tender, number, std::fabs(step.Amount)));
             return false;
         }
