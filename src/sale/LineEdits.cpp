@@ -356,21 +356,18 @@ bool TSaleScreenModel::CancelRemovedCoupon(model::TPosOrder &order, model::TPosO
     }
     // The redemption is taken back at once under the order's number, traced while it is out: a
     // coupon left redeemed for a line the order no longer holds is the customer's money at the
-    // platform. An unknown outcome keeps the line (removed again, the same cancel settles it) and
-    // stays named at the login.
+    // platform. An unknown outcome still takes the line off (the sale never takes the value of a
+    // coupon that may be given back); its trace stays named at the login, which reads it back and
+    // sends the same cancel again while the platform still holds it redeemed.
     const services::TPeerOutcome cancelled = calc::coupons::CancelTracedRedemption(
         *platforms, m_env.CouponTrace, session.BookCode(), session.BranchNum(),
         {code, platform, 1, line.OrderDetailPaymentMoney}, order.OrderNo);
     if (cancelled.IsUnknown()) {
         session.Log().LogError(
             core::Format("【%s】券号【%s】反核销结果未知：%s", line.OrderDetailMemo, code, cancelled.Reason));
-        prompt.message(core::Format("%s券[%s]金额[%.2f]撤销核销结果未知，请勿重复使用，系统将再次核实；"
-                                    "可再次删除此券。",
-                                    platform, calc::coupons::CouponTraceKey(order.OrderNo, code),
-                                    line.OrderDetailPaymentMoney));
-        return false;
-    }
-    if (cancelled.IsRefused()) {
+        prompt.message(core::Format("%s券[%s]金额[%.2f]撤销核销结果未知，请勿再用此券，系统将再次核实。", platform,
+                                    calc::coupons::CouponTraceKey(order.OrderNo, code), line.OrderDetailPaymentMoney));
+    } else if (cancelled.IsRefused()) {
         session.Log().LogError(core::Format("【%s】券号【%s】反核销失败：%s", line.OrderDetailMemo, code, cancelled.Reason));
         if (platform == "美团") {
             prompt.message(refusedText);

@@ -9,6 +9,8 @@
 #include "KillAfterWrite.h"
 #include "OkPrompt.h"
 #include "RefundFlowFixture.h"
+#include "PlatformCouponCentre.h"
+#include "SaleFixture.h"
 #include "calc/coupons/CouponWriteOff.h"
 #include "checkout/refund/UnreadRefunds.h"
 #include "checkout/settle/SettleRecovery.h"
@@ -312,12 +314,25 @@ constexpr const char *kGiveBackRefundNo = "R5301";
 constexpr const char *kShownCode = "MT0000000001";
 constexpr const char *kRedeemedCode = "PMT0000000001";
 
+//! A road whose money call is a platform coupon's cancel, traced only while its request is out
+//! and read back by the coupon's check.
+class PlatformCancelCalls : public IMoneyRoad
+{
+public:
+    std::string MoneyMethod() const override { return "BizJsonRPC.cancelConsumeTicket"; }
+    std::string ReadBackMethod() const override { return "BizJsonRPC.checkTicket"; }
+    bool Meets(const TFaultCase &c) const override
+    {
+        return c.Kind != ECaseKind::Stopped || c.Stage == params::TMoneyStage::InFlight;
+    }
+};
+
 //! The return of a sale that a 美团 coupon worth 10.00 paid part of, from the refund screen: once
 //! the refund is stored the coupon is given back at the platform under the sale's number and the
 //! code the platform redeemed, traced while it is out. Booked when the platform holds the coupon
 //! the customer's again; the till holds it so once the line says given back or its trace is gone
 //! with the platform agreeing. The goods are back before the call: a refusal stays for a person.
-class PlatformCouponGiveBackAtReturnRoad final : public checkouttest::RefundFlowTest, public IMoneyRoad
+class PlatformCouponGiveBackAtReturnRoad final : public checkouttest::RefundFlowTest, public PlatformCancelCalls
 {
 public:
     PlatformCouponGiveBackAtReturnRoad()
@@ -375,13 +390,6 @@ public:
     void TestBody() override {}
 
     fakecenter::TenantServer &Centre() override { return server; }
-    std::string MoneyMethod() const override { return "BizJsonRPC.cancelConsumeTicket"; }
-    std::string ReadBackMethod() const override { return "BizJsonRPC.checkTicket"; }
-    bool Meets(const TFaultCase &c) const override
-    {
-        // the give-back is traced only while its request is out
-        return c.Kind != ECaseKind::Stopped || c.Stage == params::TMoneyStage::InFlight;
-    }
     bool ItsSideMovedBeforeTheCall() const override { return true; }
 
     void Run() override
@@ -462,6 +470,109 @@ private:
     bool toldGivenBack = false;
 };
 
+//! The sale screen's 删除 of a 美团 coupon line redeemed before payment (the payment then left):
+//! the redemption taken back at once under the order's number. Booked when the platform holds
+//! the coupon the customer's again; the till holds it so once the line is off the order as not
+//! redeemed, or its trace is gone with the platform agreeing.
+class SaleCouponLineRemovalRoad final : public sale::testing::SaleTest, public PlatformCancelCalls
+{
+public:
+    SaleCouponLineRemovalRoad()
+    {
+        server.Tenant("4020").SetDataSet("platformCoupons", json::array({{{"code", kShownCode},
+                                                                          {"platform", "美团"},
+                                                                          {"relateOrderNo", kRemovalOrderNo},
+                                                                          {"usedCount", 1}}}));
+        LogIn({"删除"});
+        centre.WireInto(env);
+        env.Prompt = &cashier;
+        FreeItem(1, 30);
+        calc::coupons::TPlatformCouponRoadParts road;
+        road.Store = [this] {
+            return std::make_unique<params::PendingDocumentStore>(config::AppPaths(dir.Path()), centre.traceClock);
+        };
+        road.Remote = centre.Remote();
+        road.BookCode = [] { return std::string("4020"); };
+        road.BranchNum = [] { return 5; };
+        calc::coupons::RegisterPlatformCouponsRoad(road);
+        params::RegisterMoneyRoad(params::moneyroad::kPendingDocuments,
+                                  params::PendingDocumentsRoad(config::AppPaths(dir.Path())));
+    }
+    ~SaleCouponLineRemovalRoad() override
+    {
+        params::UnregisterMoneyRoad(params::moneyroad::kPendingDocuments);
+        calc::coupons::UnregisterPlatformCouponsRoad();
+    }
+    void TestBody() override {}
+
+    fakecenter::TenantServer &Centre() override { return server; }
+
+    void Run() override
+    {
+        Enter(1);
+        model::TPosOrder &order = Model().CurrentOrder();
+        order.OrderNo = kRemovalOrderNo;
+        order.OrderTime = now;
+        model::TPosOrderDetail *line = Lines().Add();
+        line->OrderNo = kRemovalOrderNo;
+        line->OrderDetailNum = 2;
+        line->OrderDetailType = "消费券";
+        line->OrderDetailItem = "美团代金券";
+        line->OrderDetailAmount = 1;
+        line->OrderDetailMoney = line->OrderDetailPaymentMoney = 10;
+        line->SetOrderDetailState(model::CopyState(model::PosOrderDetailStateSale()));
+        line->OrderDetailItemSerialNumber = kShownCode;
+        line->OrderDetailTicketUuid = kRedeemedCode;
+        line->OrderDetailMemo = std::string("美团[") + kRedeemedCode + "]";
+        line->OrderDetailCouponState = 0;
+        line->OrderDetailCouponDate = now;
+        Model().MutableView().SelectedRow = 1;
+        Model().ActRemoveOrderDetail();
+    }
+    void LeaveStopped(const TFaultCase &c) override
+    {
+        KilledInsideTheCall(*this, calc::coupons::kPlatformCancelKind, c, dir.Path() / "killed");
+        toldFrom = cashier.Shown().size();
+    }
+    void Login() override { (void)params::ResolveAllMoneyRoads(params::TMoneyJournal(dir.Path()), &cashier); }
+
+    TRoadFacts Facts() override
+    {
+        int traced = 0;
+        for (const params::TPendingDocument &doc : trace.All())
+            traced += doc.Kind == calc::coupons::kPlatformCancelKind;
+        bool givenBack = false;
+        for (const json &coupon : server.Tenant("4020").DataSet("platformCoupons"))
+            givenBack = givenBack || (coupon.value("code", "") == kShownCode && coupon.value("relateOrderNo", "").empty());
+        // the order no longer holds the coupon as redeemed
+        bool lineOff = false;
+        const model::TPosOrder *order = Model().PeekCurrentOrder();
+        const model::TPosOrderDetailArray *lines = order ? order->PeekPosOrderDetailArray() : nullptr;
+        for (int i = 0; lines && i < lines->Count(); ++i)
+            lineOff = lineOff
+                      || (lines->GetItems(i)->OrderDetailType == "消费券" && lines->GetItems(i)->OrderDetailCouponState == 1);
+        TRoadFacts facts;
+        facts.CentreBookings = givenBack ? 1 : 0;
+        facts.CentreFen = facts.CentreBookings * 1000;
+        facts.TillRecords = lineOff && (traced == 0 ? givenBack : true) && (traced > 0 || givenBack) ? 1 : 0;
+        facts.TillFen = facts.TillRecords * 1000;
+        facts.Open = traced;
+        return facts;
+    }
+    std::vector<std::string> Told() override { return ShownSince(cashier.Shown(), toldFrom); }
+    std::string AmountText() const override { return "10.00"; }
+    std::string NumberText() const override { return calc::coupons::CouponTraceKey(kRemovalOrderNo, kRedeemedCode); }
+
+private:
+    static constexpr const char *kRemovalOrderNo = "5-0300";
+    testsupport::TempDir dir;
+    sale::testing::TPlatformCouponCentre centre{dir.Path(), now};
+    fakecenter::TenantServer &server = centre.server;
+    params::PendingDocumentStore &trace = centre.trace;
+    checkouttest::OkPrompt cashier;
+    std::size_t toldFrom = 0;
+};
+
 const int kPlatformRedemptionRow = AddRow({"platformCouponRedemption",
                                            {params::moneyroad::kPlatformCoupons, calc::coupons::kPlatformRedemptionKind},
                                            [] { return std::make_unique<PlatformRedemptionRoad>(); }});
@@ -471,6 +582,9 @@ const int kPlatformCancelRow = AddRow({"platformCouponCancel",
 const int kPlatformBatchRedemptionRow = AddRow({"platformCouponBatchRedemption",
                                                 {params::moneyroad::kPlatformCoupons},
                                                 [] { return std::make_unique<PlatformBatchRedemptionRoad>(); }});
+const int kSaleCouponLineRemovalRow = AddRow({"platformCouponLineRemoved",
+                                              {params::moneyroad::kPlatformCoupons, calc::coupons::kPlatformCancelKind},
+                                              [] { return std::make_unique<SaleCouponLineRemovalRoad>(); }});
 const int kPlatformGiveBackAtReturnRow = AddRow({"platformCouponGiveBackAtReturn",
                                                  {params::moneyroad::kPlatformCoupons, calc::coupons::kPlatformCancelKind},
                                                  [] { return std::make_unique<PlatformCouponGiveBackAtReturnRoad>(); }});

@@ -1,17 +1,12 @@
 // Removing a platform coupon line from the sale after its redemption: the redemption is taken
 // back at once at the member centre on loopback, under the order's number and the code the
 // platform redeemed, traced in the pending documents while it is out; a Douyin pick-up coupon's
-// lines go together; a lost answer keeps the line and the trace for the login.
+// lines go together; a lost answer leaves the trace for the login.
 #include "SaleFixture.h"
 
-#include "LoopbackCaller.h"
+#include "PlatformCouponCentre.h"
 #include "calc/coupons/PlatformCouponTrace.h"
-#include "config/AppPaths.h"
-#include "fakecenter/FakeCenter.h"
-#include "fakecenter/tenant/TenantServer.h"
 #include "model/StateOps.h"
-#include "params/documents/PendingDocumentStore.h"
-#include "services/rpc/PlatformCouponRpc.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -29,17 +24,9 @@ class CouponLineRemovalTest : public SaleTest
 {
 protected:
     CouponLineRemovalTest()
-        : server(center)
     {
-        server.Tenant("4020");
-        center.Start(0);
-        callers = std::make_unique<params::testing::LoopbackCaller>(center.Port());
-        services::rpc::ForgetMeituanAuthWay();
         LogIn({"删除"});
-        env.PlatformCoupons = [this] {
-            return std::shared_ptr<services::rpc::IPlatformCoupons>(services::rpc::CoPlatformCoupons::Create(*callers));
-        };
-        env.CouponTrace = &trace;
+        centre.WireInto(env);
         FreeItem(1, 30);
     }
     //! A new sale screen holding item 1 on the order kOrderNo, its operation log recorded.
@@ -53,9 +40,7 @@ protected:
         Model().CurrentOrder().OrderNo = kOrderNo;
         Model().CurrentOrder().OrderTime = now;
     }
-    ~CouponLineRemovalTest() override { services::rpc::ForgetMeituanAuthWay(); }
-
-    fakecenter::TenantState &Tenant() { return server.Tenant("4020"); }
+    fakecenter::TenantState &Tenant() { return centre.Tenant(); }
     //! A coupon line redeemed before payment (coupon state 0): the code shown as its serial
     //! number, the platform's code as its ticket number.
     model::TPosOrderDetail &Redeemed(const std::string &shown, const std::string &platform, double money,
@@ -104,12 +89,10 @@ protected:
         return trace.Find(calc::coupons::kPlatformCancelKind, calc::coupons::CouponTraceKey(kOrderNo, code));
     }
 
-    fakecenter::FakeCenter center;
-    fakecenter::TenantServer server;
-    std::unique_ptr<params::testing::LoopbackCaller> callers;
     testsupport::TempDir dir;
-    core::FixedClock traceClock{now};
-    params::PendingDocumentStore trace{config::AppPaths(dir.Path()), traceClock};
+    TPlatformCouponCentre centre{dir.Path(), now};
+    fakecenter::TenantServer &server = centre.server;
+    params::PendingDocumentStore &trace = centre.trace;
     std::vector<std::string> logged;
 };
 
@@ -162,30 +145,15 @@ TEST_F(CouponLineRemovalTest, ARedeemedPlatformCouponLineIsCancelledAtItsPlatfor
     }
 }
 
-TEST_F(CouponLineRemovalTest, ADouyinPickUpCouponsLinesGoTogetherAndALostAnswerKeepsTheLineOpenForTheLogin)
+TEST_F(CouponLineRemovalTest, ADouyinPickUpCouponsLinesGoTogetherAndALostAnswerLeavesItsTraceForTheLogin)
 {
-    Tenant().SetDataSet("platformCoupons", json::array({Spent("D0001", "抖音V2")}));
+    Tenant().SetDataSet("platformCoupons", json::array({Spent("D0001", "抖音V2"), Spent("D0002", "抖音V2")}));
     NewSale();
     Redeemed("D0001", "抖音V2", 10, "PK1");
     Redeemed("D0001", "抖音V2", 5, "PK1");
     Redeemed("D0002", "抖音V2", 5, "PK2");
 
-    // the answer lost after the platform took it back: the line stays, the cashier is told, and
-    // the trace waits for the login
-    fakecenter::TenantFault lost{fakecenter::TenantFault::Kind::DropBeforeReply};
-    lost.AfterEffect = true;
-    server.PlanFault("BizJsonRPC.cancelConsumeTicket", lost);
-    prompt.ExpectConfirm("同一提货券将一起删除，确定删除吗？").Answer(true);
-    prompt.ExpectMessage(std::string("抖音V2券[") + kOrderNo
-                         + "-PD0001]金额[10.00]撤销核销结果未知，请勿重复使用，系统将再次核实；可再次删除此券。");
-    Remove(1);
-    EXPECT_FALSE(Cancelled(1));
-    EXPECT_EQ(LineAt(1).OrderDetailCouponState, 0);
-    ASSERT_TRUE(Traced("PD0001"));
-    EXPECT_EQ(Traced("PD0001")->State, params::PendingDocumentStore::kUnknown);
-
-    // removed again: the same cancel under the same number settles it, and the package's other
-    // line goes with it; the other package stays
+    // taken back at once; the package's other line goes with it, the other package stays
     prompt.ExpectConfirm("同一提货券将一起删除，确定删除吗？").Answer(true);
     Remove(1);
     EXPECT_TRUE(Cancelled(1));
@@ -195,7 +163,24 @@ TEST_F(CouponLineRemovalTest, ADouyinPickUpCouponsLinesGoTogetherAndALostAnswerK
     EXPECT_FALSE(Cancelled(3));
     EXPECT_EQ(LineAt(3).OrderDetailCouponState, 0);
     EXPECT_TRUE(Holder("D0001").empty());
-    EXPECT_FALSE(Traced("PD0001")) << "settled by the second cancel";
+    EXPECT_EQ(Holder("D0002"), kOrderNo);
+    EXPECT_FALSE(Traced("PD0001"));
+
+    // the answer lost after the platform took it back: the line goes all the same (the sale never
+    // takes the value of a coupon that may be given back), the cashier is told, and the trace
+    // waits for the login
+    fakecenter::TenantFault lost{fakecenter::TenantFault::Kind::DropBeforeReply};
+    lost.AfterEffect = true;
+    server.PlanFault("BizJsonRPC.cancelConsumeTicket", lost);
+    prompt.ExpectConfirm("同一提货券将一起删除，确定删除吗？").Answer(true);
+    prompt.ExpectMessage(std::string("抖音V2券[") + kOrderNo
+                         + "-PD0002]金额[5.00]撤销核销结果未知，请勿再用此券，系统将再次核实。");
+    Remove(3);
+    EXPECT_TRUE(Cancelled(3));
+    EXPECT_EQ(LineAt(3).OrderDetailCouponState, 1);
+    EXPECT_TRUE(Holder("D0002").empty());
+    ASSERT_TRUE(Traced("PD0002"));
+    EXPECT_EQ(Traced("PD0002")->State, params::PendingDocumentStore::kUnknown);
     EXPECT_TRUE(prompt.AllAnswered());
 }
 

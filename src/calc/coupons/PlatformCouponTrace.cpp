@@ -121,6 +121,11 @@ public:
             m_store.Remove(entry.Kind, entry.Key);
             Completed(entry, kCancelledText);
             return true;
+        } else if (m_parts.SoldWith && m_parts.SoldWith(number, code)) {
+            // redeemed again for the order and stored with it since: that redemption stands
+            core::LogInfo(core::Format("平台券[%s]已再次用于单据[%s]，不再撤销核销", shown, number));
+            m_store.Remove(entry.Kind, entry.Key);
+            return true;
         } else if (const std::string refused = Text(doc, "refused"); !refused.empty()) {
             // refused where the till's side had moved: a person settles it at the platform, and
             // nothing is sent again by itself
@@ -206,6 +211,30 @@ services::TPeerOutcome CancelTracedRedemption(services::rpc::IPlatformCoupons &r
     }
     services::TPeerOutcome cancelled = services::rpc::CancelRedemption(remote, bookCode, branchNum, coupon.Code,
                                                                        coupon.Platform, coupon.GrouponType, number);
+    if (cancelled.IsRefused() && !cancelled.NeverSent()) {
+        // a refusal is read back by the coupon's check before it is believed: the platform may
+        // have taken the redemption back behind its error
+        std::string why;
+        const services::EHeld still = services::ReadBack(
+            [&]() -> std::optional<bool> {
+                const auto answer =
+                    remote.CheckTicket(bookCode, branchNum, coupon.GrouponType, coupon.Platform, coupon.Code);
+                const services::EHeld own = services::rpc::RedeemedUnder(answer.get(), number);
+                if (own == services::EHeld::CannotTell)
+                    return std::nullopt;
+                return own == services::EHeld::Held;
+            },
+            &why);
+        if (still == services::EHeld::NotHeld) {
+            core::LogInfo(core::Format("平台券[%s]单据[%s]撤销核销被拒绝，回查已撤销", core::MaskPaymentCode(coupon.Code),
+                                       number));
+            cancelled = services::TPeerOutcome::Done({number, std::nullopt, {}});
+        } else if (still == services::EHeld::CannotTell) {
+            core::LogWarn(core::Format("平台券[%s]单据[%s]撤销核销被拒绝，回查无法确认：%s",
+                                       core::MaskPaymentCode(coupon.Code), number, why));
+            cancelled = services::TPeerOutcome::Unknown(cancelled.Reason);
+        }
+    }
     if (cancelled.IsRefused() && keepRefused)
         trace.KeepRefused(coupon.Code, cancelled.Reason);
     else if (!cancelled.IsUnknown())

@@ -110,7 +110,9 @@ bool IsCouponTraced(const params::PendingDocumentStore *store, const std::string
 void DropCouponTrace(params::PendingDocumentStore *store, const std::string &number, const std::string &code);
 
 //! Cancels the coupon's redemption under the till's number (services::rpc::CancelRedemption),
-//! traced "sending" before the request goes out and left "unknown" when the outcome is; a trace
+//! traced "sending" before the request goes out and left "unknown" when the outcome is; a refusal
+//! is read back by the coupon's check first (the platform holding it no longer redeemed under the
+//! number: done; the check unable to tell: unknown); a trace
 //! the disk refuses is Refused with its words, and nothing is sent. `keepRefused`: the till's side
 //! moved already (the goods returned), so a refusal stays traced for a person (KeepRefused).
 services::TPeerOutcome CancelTracedRedemption(services::rpc::IPlatformCoupons &remote,
