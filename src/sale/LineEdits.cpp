@@ -10,6 +10,8 @@
 #include "calc/MemberPredicates.h"
 #include "calc/OrderTotals.h"
 #include "calc/Predicates.h"
+#include "calc/OrderUtils.h"
+#include "calc/coupons/PlatformCouponTrace.h"
 #include "calc/promotions/SpecialPrices.h"
 #include "config/PosConfig.h"
 #include "core/Format.h"
@@ -29,6 +31,7 @@
 #include "params/session/SessionState.h"
 #include "platform/Beeper.h"
 #include "services/payment.h"
+#include "services/rpc/PlatformCouponRpc.h"
 
 #include <chrono>
 #include <cmath>
@@ -327,6 +330,91 @@ void TSaleScreenModel::ActPresentOrderDetail()
     FocusInput();
 }
 
+bool TSaleScreenModel::CancelRemovedCoupon(model::TPosOrder &order, model::TPosOrderDetail &line, bool &askedPackage)
+{
+    params::ISessionState &session = *m_env.Session;
+    core::IPrompt &prompt = *m_env.Prompt;
+    const std::string platform = params::GetPlatformNameFromMemo(line.OrderDetailMemo);
+    const std::string &code = line.OrderDetailTicketUuid;
+    if (platform.empty() || code.empty() || line.OrderDetailCouponState != 0)
+        return true;
+    const bool douyinPackage = platform == "抖音V2" && !line.CustomizePackageNo.empty();
+    if (douyinPackage) {
+        if (!prompt.confirm("同一提货券将一起删除，确定删除吗？"))
+            return false;
+        askedPackage = true;
+    }
+    const std::shared_ptr<services::rpc::IPlatformCoupons> platforms =
+        m_env.PlatformCoupons ? m_env.PlatformCoupons() : nullptr;
+    if (!platforms) {
+        prompt.message(std::string("CancelConsumeTicket") + kNotBuiltText);
+        return false;
+    }
+    const std::string refusedText = platform + "券反核销失败，请继续结账";
+    try {
+        if (platform == "美团") {
+            // the retail way takes a redemption back for ten minutes only; the other way asks
+            // the platform whether it still may
+            if (services::rpc::IsMeituanRetailAuthWay(*platforms)) {
+                const core::TDateTime at =
+                    line.OrderDetailCouponDate.Value() > 0 ? line.OrderDetailCouponDate : order.OrderTime;
+                if (core::MillisecondsBetween(session.Now(), at) >= 10 * 60 * 1000LL) {
+                    prompt.message(platform + "券不允许撤销，已超过反核销时间！");
+                    return false;
+                }
+            } else if (!platforms->QueryConsumedTicket(session.BookCode(), session.BranchNum(), code, platform)) {
+                prompt.message(refusedText);
+                return false;
+            }
+        }
+    } catch (const std::exception &e) {
+        session.Log().LogError(core::Format("【%s】券号【%s】反核销查询失败：%s", line.OrderDetailMemo, code, e.what()));
+        prompt.message(refusedText);
+        return false;
+    }
+    // The redemption is taken back at once under the order's number, traced while it is out: a
+    // coupon left redeemed for a line the order no longer holds is the customer's money at the
+    // platform. An unknown outcome still takes the line off (the sale never takes the value of a
+    // coupon that may be given back); its trace stays named at the login, which reads it back and
+    // sends the same cancel again while the platform still holds it redeemed.
+    const services::TPeerOutcome cancelled = calc::coupons::CancelTracedRedemption(
+        *platforms, m_env.CouponTrace, session.BookCode(), session.BranchNum(),
+        {code, platform, 1, line.OrderDetailPaymentMoney}, order.OrderNo);
+    if (cancelled.IsUnknown()) {
+        session.Log().LogError(
+            core::Format("【%s】券号【%s】反核销结果未知：%s", line.OrderDetailMemo, code, cancelled.Reason));
+        prompt.message(core::Format("%s券[%s]金额[%.2f]撤销核销结果未知，请勿再用此券，系统将再次核实。", platform,
+                                    calc::coupons::CouponTraceKey(order.OrderNo, code), line.OrderDetailPaymentMoney));
+    } else if (cancelled.IsRefused()) {
+        session.Log().LogError(core::Format("【%s】券号【%s】反核销失败：%s", line.OrderDetailMemo, code, cancelled.Reason));
+        if (platform == "美团") {
+            prompt.message(refusedText);
+            return false;
+        }
+        if (platform == "抖音V2" && cancelled.Reason.find("不支持撤销核销") != std::string::npos) {
+            prompt.message("券反核销失败:" + cancelled.Reason);
+            return false;
+        }
+        if (!prompt.confirm(platform + "券反核销失败，是否继续"))
+            return false;
+    } else {
+        try {
+            const std::string orderNo = LogOrderNo(order);
+            if (OperationLogPort)
+                OperationLogPort("反核销电子券", 0, calc::GetOrderItemsText(order), 0, order.OrderMemo, "", orderNo, 0,
+                                 0);
+            else
+                params::WriteRetailPosLog("反核销电子券", 0, calc::GetOrderItemsText(order), 0, order.OrderMemo, "",
+                                          orderNo, 0, 0, 0);
+        } catch (const std::exception &e) {
+            session.Log().LogError(std::string("operation log: ") + e.what());
+        }
+    }
+    line.OrderDetailCouponState = 1;
+    line.OrderDetailMemo = platform;
+    return true;
+}
+
 void TSaleScreenModel::ActRemoveOrderDetail()
 {
     params::ISessionState &session = *m_env.Session;
@@ -384,6 +472,10 @@ void TSaleScreenModel::ActRemoveOrderDetail()
     quantityKey.OrderDetailPolicyFid = line->OrderDetailPolicyFid;
     quantityKey.OrderDetailPolicyDetailNum = line->OrderDetailPolicyDetailNum;
     quantityKey.OrderDetailPolicyPromotionQuantityFlag = quantityFollowUp;
+    // the coupon lines of one Douyin pick-up coupon: its package number and the code shown
+    const bool douyinPackage = line->OrderDetailType == kCouponLine && !line->OrderDetailTicketUuid.empty()
+                               && !packageNo.empty() && MemoHas(line->OrderDetailMemo, "抖音V2");
+    const std::string packageSerial = line->OrderDetailItemSerialNumber;
     // A removed present-item line takes the presents of its ticket with it.
     const std::string ticketUuid = line->OrderDetailTicketUuid;
     const bool presentItemFollowUp = !quantityFollowUp && line->OrderDetailPolicyPresentItemFlag &&
@@ -408,6 +500,18 @@ void TSaleScreenModel::ActRemoveOrderDetail()
         SetState(*line, model::PosOrderDetailStateSale());
         FillOrderDetailRow(*line, IndexOfLine(*order, line));
     } else {
+        // a platform coupon redeemed already is taken back at its platform first; a Douyin
+        // pick-up package's coupon lines go with it
+        bool askedPackage = false;
+        if (line->OrderDetailType == kCouponLine && !CancelRemovedCoupon(*order, *line, askedPackage)) {
+            RefreshOrderView(order);
+            FocusInput();
+            return;
+        }
+        if (douyinPackage && !askedPackage && !prompt.confirm("同一提货券将一起删除，确定删除吗？")) {
+            FocusInput();
+            return;
+        }
         if (package && !prompt.confirm("同一套餐商品将一起删除，确定删除吗？")) {
             FocusInput();
             return;
@@ -430,6 +534,22 @@ void TSaleScreenModel::ActRemoveOrderDetail()
         }
     }
     // Follow-ups on the other lines.
+    if (douyinPackage && !restoring) {
+        for (int i = lines.Count() - 1; i >= 0; --i) {
+            model::TPosOrderDetail *other = lines.GetItems(i);
+            if (!other || other == kept || other->OrderDetailType != kCouponLine
+                || other->CustomizePackageNo != packageNo || other->OrderDetailItemSerialNumber != packageSerial)
+                continue;
+            if (!kept) {
+                lines.Delete(i);
+            } else {
+                other->SetOrderDetailState(model::CopyState(*kept->PeekOrderDetailState()));
+                other->OrderDetailCouponState = 1;
+                other->OrderDetailMemo = "抖音V2";
+            }
+            refill = true;
+        }
+    }
     if (quantityFollowUp) {
         const double minimum = QuantityDetailMinimum(quantityKey.OrderDetailPolicyFid,
                                                      quantityKey.OrderDetailPolicyDetailNum);

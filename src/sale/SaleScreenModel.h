@@ -596,6 +596,13 @@ public:
     void ActPresentOrderDetail();
     //! "删除": removes (or cancels) the current line, or restores a cancelled one.
     void ActRemoveOrderDetail();
+    //! A platform coupon line redeemed already (coupon state 0) about to be removed: its
+    //! redemption cancelled at the platform under the order's number (traced while it is out),
+    //! the line then marked not redeemed (also when the outcome is unknown: the trace stays for the
+    //! login). False (the cashier told) when the line stays: refused, or the platform's time for it
+    //! gone. `askedPackage`: the cashier
+    //! confirmed a Douyin pick-up package's lines go with it.
+    bool CancelRemovedCoupon(model::TPosOrder &order, model::TPosOrderDetail &line, bool &askedPackage);
     //! "更改数量".
     void ActChangeAmount();
     //! "修改单价".

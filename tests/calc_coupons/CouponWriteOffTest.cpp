@@ -2,6 +2,9 @@
 // calls, each written-off line stored by the real order service in an embedded database.
 #include "StoredOrderFixture.h"
 #include "calc/coupons/CouponWriteOff.h"
+#include "calc/coupons/PlatformCouponTrace.h"
+#include "config/AppPaths.h"
+#include "params/documents/PendingDocumentStore.h"
 #include "services/rpc/CouponIssuerRpc.h"
 #include "services/rpc/PlatformCouponRpc.h"
 #include "support/DeviceFakes.h"
@@ -55,6 +58,7 @@ protected:
     {
         CouponWriteOffContext ctx{*platforms, *centre, *orders, prompt, clock, "4020", 5, {}, "五号店", forward};
         ctx.Wait = [this](std::chrono::milliseconds ms) { waits.push_back(static_cast<int>(ms.count())); };
+        ctx.Trace = trace;
         return coupons::WriteOffOrderCoupons(order, writeOff, retry, cancel, reverseNo, ctx);
     }
 
@@ -62,6 +66,8 @@ protected:
     std::unique_ptr<services::rpc::ICouponIssuers> centre;
     std::vector<int> waits;
     std::function<void(const model::TPosOrderDetail &)> forward;
+    //! Where the platform coupons' give-backs are traced (null: not kept).
+    params::PendingDocumentStore *trace = nullptr;
 };
 
 TEST_F(CouponWriteOffTest, CentreTicketsShareTheCouponTotalAndAreStoredAsWrittenOff)
@@ -204,6 +210,84 @@ TEST_F(CouponWriteOffTest, PlatformCouponsAreRecordedConfirmedOrCancelledOneByOn
     EXPECT_EQ(douyin.OrderDetailCouponState, -1);
     EXPECT_TRUE(capture.Contains("【快手】券号【KS1】撤销失败"));
     EXPECT_TRUE(prompt.AllAnswered());
+}
+
+// The give-back of a 美团 coupon at a return goes under the code the platform redeemed (the
+// line's ticket number; the code the customer showed is its serial number) and the order it was
+// redeemed for, traced while it is out: given back, nothing stays; a lost reply stays unknown and a
+// refusal stays refused, each for the login to name, never dropped with the message alone.
+TEST_F(CouponWriteOffTest, AMeituanCouponsGiveBackAtAReturnGoesUnderItsRedeemedCodeAndStaysOpenUntilKnown)
+{
+    const json redeemed = {{"code", "MT0000000001"}, {"platform", "美团"}, {"relateOrderNo", order.OrderNo},
+                           {"usedCount", 1}};
+    model::TPosOrderDetail &line = Coupon("PMT0000000001", "美团[PMT0000000001]", 10);
+    line.OrderDetailItemSerialNumber = "MT0000000001";
+    Store();
+    const std::filesystem::path folder = std::filesystem::path(::testing::TempDir()) / "give-back-trace";
+    std::filesystem::remove_all(folder);
+    params::PendingDocumentStore store(config::AppPaths(folder), clock);
+    trace = &store;
+    const auto holder = [this] {
+        return Tenant().DataSet("platformCoupons").at(0).value("relateOrderNo", std::string());
+    };
+    const std::string key = coupons::CouponTraceKey(order.OrderNo, "PMT0000000001");
+    const auto traced = [&] { return store.Find(coupons::kPlatformCancelKind, key); };
+
+    struct TCase
+    {
+        const char *Name;
+        std::optional<fakecenter::TenantFault> Fault;
+        bool GivenBack;
+        const char *Told;
+        const char *Refused;
+    };
+    fakecenter::TenantFault lost{fakecenter::TenantFault::Kind::DropBeforeReply};
+    lost.AfterEffect = true;
+    fakecenter::TenantFault refusal{fakecenter::TenantFault::Kind::ErrorWithCode};
+    refusal.Code = 3;
+    refusal.Message = "美团拒绝";
+    const TCase cases[] = {
+        {"given back", std::nullopt, true, nullptr, nullptr},
+        {"its reply lost", lost, true, "退券【美团】券号【PMT0000000001】【10.00】结果未知，请勿重复退券，系统将再次核实。", nullptr},
+        {"refused", refusal, false, "退券【美团】券号【PMT0000000001】【10.00】失败，请前往美团商家后台进行处理！", "美团拒绝"},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        Tenant().SetDataSet("platformCoupons", json::array({redeemed}));
+        line.OrderDetailCouponState = 0;
+        server.ClearFaults();
+        if (c.Fault)
+            server.PlanFault("BizJsonRPC.cancelConsumeTicket", *c.Fault);
+        const std::size_t boxes = prompt.Texts(PromptKind::SystemBox).size();
+        if (c.Told)
+            prompt.Expect(PromptKind::SystemBox, c.Told);
+
+        EXPECT_EQ(Run(false, false, true, "5-0200"), !c.Fault);
+        const json sent = server.JournalOf("BizJsonRPC.cancelConsumeTicket").back().Params.at(0);
+        EXPECT_EQ(sent.value("ticketPrintNum", std::string()), "PMT0000000001");
+        EXPECT_EQ(sent.value("relateOrderNo", std::string()), order.OrderNo);
+        EXPECT_EQ(holder().empty(), c.GivenBack) << "the platform holds the coupon given back";
+        EXPECT_EQ(line.OrderDetailCouponState, c.Fault ? 0 : -1);
+        const std::vector<std::string> shown = prompt.Texts(PromptKind::SystemBox);
+        if (c.Told) {
+            ASSERT_EQ(shown.size(), boxes + 1);
+            EXPECT_EQ(shown.back(), c.Told);
+        } else {
+            EXPECT_EQ(shown.size(), boxes);
+        }
+        const std::optional<params::TPendingDocument> kept = traced();
+        ASSERT_EQ(kept.has_value(), c.Fault.has_value()) << "open for the login exactly while its outcome is not known";
+        if (kept) {
+            EXPECT_EQ(kept->State, params::PendingDocumentStore::kUnknown);
+            const std::string refused = kept->Document.value("refused", std::string());
+            if (c.Refused)
+                EXPECT_THAT(refused, ::testing::HasSubstr(c.Refused)) << "kept refused, for a person";
+            else
+                EXPECT_EQ(refused, "") << "unknown: read back at the login";
+            EXPECT_DOUBLE_EQ(kept->Document.value("couponMoney", 0.0), 10);
+            store.Remove(coupons::kPlatformCancelKind, key);
+        }
+    }
 }
 
 TEST_F(CouponWriteOffTest, AnonymousAndMobileCouponsAreWrittenOffAtTheirIssuers)

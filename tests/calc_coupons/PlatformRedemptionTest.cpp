@@ -693,6 +693,58 @@ TEST_F(PlatformRedemptionTest, TheLoginReadsTheOrderAsStoredAndASettledSaleKeeps
     }
 }
 
+// A cancel of a redemption left traced (its answer lost) is completed at the login while the
+// platform still holds the coupon redeemed under the order's number, unless the order was stored
+// settled with the coupon since (redeemed again for it): that redemption stands. A cancel's
+// refusal is read back by the coupon's check before it is believed.
+TEST_F(PlatformRedemptionTest, ATracedCancelIsCompletedAtTheLoginUnlessTheOrderTookTheCouponAgainAndARefusalIsReadBack)
+{
+    for (const bool storedWithIt : {false, true}) {
+        SCOPED_TRACE(storedWithIt ? "the order stored with the coupon again" : "the order without it");
+        Tenant().SetDataSet("platformCoupons",
+                            json::array({{{"code", "MT0000000001"}, {"platform", "美团"}, {"relateOrderNo", "5-0001"}}}));
+        trace.Put(coupons::kPlatformCancelKind, "5-0001-PMT0000000001",
+                  {{"relateOrderNo", "5-0001"}, {"ticketPrintNum", "PMT0000000001"}, {"teamType", "美团"},
+                   {"grouponType", 1}, {"couponMoney", 10}},
+                  params::PendingDocumentStore::kUnknown);
+        ResolveTraced([storedWithIt](const std::string &, const std::string &) { return storedWithIt; }, {});
+        EXPECT_EQ(Coupon("MT0000000001").value("relateOrderNo", "") == "5-0001", storedWithIt);
+        EXPECT_TRUE(Traced().empty());
+    }
+
+    // refused by an error object after the platform took it back: done; refused while it holds
+    // the coupon redeemed: refused; refused and the check cannot tell: unknown, traced
+    struct Case
+    {
+        const char *Name;
+        bool Booked;
+        bool CheckFails;
+        services::EPeerOutcome Outcome;
+    };
+    for (const Case c : {Case{"taken back behind its error", true, false, services::EPeerOutcome::Done},
+                         Case{"refused", false, false, services::EPeerOutcome::Refused},
+                         Case{"refused, the check failing", false, true, services::EPeerOutcome::Unknown}}) {
+        SCOPED_TRACE(c.Name);
+        Tenant().SetDataSet("platformCoupons",
+                            json::array({{{"code", "MT0000000001"}, {"platform", "美团"}, {"relateOrderNo", "5-0001"}}}));
+        server.ClearFaults();
+        fakecenter::TenantFault refusal{fakecenter::TenantFault::Kind::ErrorWithCode};
+        refusal.Code = 500;
+        refusal.Message = "Read Timeout";
+        refusal.AfterEffect = c.Booked;
+        server.PlanFault("BizJsonRPC.cancelConsumeTicket", refusal);
+        if (c.CheckFails)
+            for (int i = 0; i < 4; ++i)
+                server.PlanFault("BizJsonRPC.checkTicket", {fakecenter::TenantFault::Kind::Http502});
+        const services::TPeerOutcome cancelled =
+            coupons::CancelTracedRedemption(*remote, &trace, "4020", 5, {"PMT0000000001", "美团", 1, 10}, "5-0001");
+        EXPECT_EQ(cancelled.Kind, c.Outcome);
+        EXPECT_EQ(Traced().size(), c.Outcome == services::EPeerOutcome::Unknown ? 1u : 0u);
+        for (const params::TPendingDocument &entry : trace.All())
+            trace.Remove(entry.Kind, entry.Key);
+    }
+}
+
 //! A manager's finding stands for a check that cannot tell (the closing by hand), and the road does
 //! what it does for that answer: a redemption found made stands for the sale stored with the coupon
 //! and is cancelled for one never settled; one found not made leaves nothing to give back, and the

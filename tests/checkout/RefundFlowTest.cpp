@@ -148,6 +148,7 @@ TEST_F(RefundFlowTest, ALostRefundReplyIsConfirmedUnderItsNumberAndStoredOnce)
 {
     auto original = Original({{100, 18.80}}, {{"微信支付", 18.80}});
     auto refund = Refund(*original, {0}, {{"微信支付", -18.80}});
+    refund->OrderRefBillNo = original->OrderNo;
     server.PlanFault("payRpc.refund", {TenantFault::Kind::DropBeforeReply});
     prompt.ExpectConfirm(kWechatQuestion).Answer(true);
 
@@ -173,8 +174,8 @@ TEST_F(RefundFlowTest, ALostRefundReplyIsConfirmedUnderItsNumberAndStoredOnce)
     EXPECT_EQ(receipts.Printed, std::vector<std::string>{"R2001"});
     EXPECT_FALSE(refunds.Read("S2001")) << "the journal goes once the refund is done";
 
-    // asked again for the same original (this till's stored refund does not name it, as
-    // another till's would not): the ledger says it is refunded, and nothing is stored again
+    // asked again for the same original: its stored refund refuses it, and nothing is stored
+    // or sent again
     auto again = Refund(*original, {0}, {{"微信支付", -18.80}});
     again->OrderNo = "R2002";
     prompt.ExpectMessage("单据已成功退款， 无法发起第二次退款！");
@@ -231,6 +232,65 @@ TEST_F(RefundFlowTest, ARefundOfUnknownOutcomeIsNamedAndReadBackBeforeAnythingEl
     EXPECT_EQ(Calls("payRpc.refund"), 1u);
     EXPECT_EQ(Ledger().Count("refund"), 1u);
     EXPECT_EQ(Orders(), 1);
+    EXPECT_TRUE(prompt.AllAnswered());
+}
+
+// A channel's refund that went back, or may have, is never paid again in cash: the turn to cash
+// is refused with the reason while it stays open, in the dialog it was sent from and in the
+// dialog opened again, and its step stays in the journal until the read-back settles it.
+TEST_F(RefundFlowTest, TheTurnToCashIsRefusedWhileAChannelsRefundWentBackOrMayHave)
+{
+    const std::string unknown = "微信支付退款[S2001A]金额[18.80]元结果未知，\r\n"
+                                "不能转现金退款，请待系统核实（或由主管手工处理）后再退款。";
+    auto original = Original({{100, 18.80}}, {{"微信支付", 18.80}});
+    auto refund = Refund(*original, {0}, {});
+    server.PlanFault("payRpc.refund", {TenantFault::Kind::DropBeforeReply});
+    server.PlanFault("payRpc.refundAppeal", {TenantFault::Kind::Http502});
+    checkout::RefundFlow flow(Parts(), *original, *refund, nullptr, false, true);
+    flow.ShowTenders({});
+    prompt.ExpectConfirm(kWechatQuestion).Answer(true);
+    prompt.ExpectMessage(UnknownText("S2001A"));
+    EXPECT_FALSE(flow.Confirm());
+    ASSERT_EQ(Ledger().Count("refund"), 1u) << "the service booked it";
+
+    // the dialog stays open: its turn to cash is refused, the tenders stay as they were
+    prompt.Expect(PromptKind::SystemBox, unknown);
+    EXPECT_FALSE(flow.TurnToCash(true));
+    ASSERT_EQ(refund->PeekPaymentArray()->Count(), 1);
+    EXPECT_EQ(refund->PeekPaymentArray()->GetItems(0)->PaymentPayBy, "微信支付");
+    EXPECT_EQ(Orders(), 0);
+    ASSERT_TRUE(refunds.Read("S2001"));
+    EXPECT_EQ(refunds.Read("S2001")->Channels.at(0).Stage, params::TMoneyStage::Unknown);
+
+    // the dialog opened again for the same original refuses it too
+    {
+        auto again = Refund(*original, {0}, {});
+        checkout::RefundFlow reopened(Parts(), *original, *again, nullptr, false, true);
+        reopened.ShowTenders({});
+        prompt.Expect(PromptKind::SystemBox, unknown);
+        EXPECT_FALSE(reopened.TurnToCash(true));
+        EXPECT_EQ(again->PeekPaymentArray()->GetItems(0)->PaymentPayBy, "微信支付");
+    }
+
+    // read back as given back: the refund is stored on its channel, never in cash; a turn to
+    // cash before that store is refused as given back already
+    auto last = Refund(*original, {0}, {});
+    checkout::RefundFlow reopened(Parts(), *original, *last, nullptr, false, true);
+    reopened.ShowTenders({});
+    {
+        checkout::RefundJournalEntry entry = *refunds.Read("S2001");
+        entry.Channels.at(0).Stage = params::TMoneyStage::Done;
+        refunds.Write(entry);
+    }
+    prompt.Expect(PromptKind::SystemBox, "微信支付退款[S2001A]金额[18.80]元已原路退回，不能转现金退款。");
+    EXPECT_FALSE(reopened.TurnToCash(true));
+    EXPECT_TRUE(reopened.Confirm());
+    EXPECT_EQ(Calls("payRpc.refund"), 1u) << "nothing sent again";
+    EXPECT_EQ(Ledger().Count("refund"), 1u);
+    const std::unique_ptr<model::TPosOrder> stored = orders.Read("R2001");
+    ASSERT_TRUE(stored);
+    ASSERT_EQ(stored->PeekPaymentArray()->Count(), 1);
+    EXPECT_EQ(stored->PeekPaymentArray()->GetItems(0)->PaymentPayBy, "微信支付") << "the customer's money, once";
     EXPECT_TRUE(prompt.AllAnswered());
 }
 
@@ -581,6 +641,35 @@ TEST_F(RefundFlowTest, ARefundGivenBackBeforeAStopIsNamedByItsOriginalAndStoredU
     EXPECT_TRUE(prompt.AllAnswered());
 }
 
+// The payment service holds the payment refunded for what the return gives back, and the till
+// holds no record of it (its journal's entry closed by a finding that it had not moved, or lost):
+// the return done again is stored with that refund, and nothing is sent again.
+TEST_F(RefundFlowTest, ARefundTheServiceHoldsWithNoRecordHereIsStoredWithItWhenTheReturnIsDoneAgain)
+{
+    auto original = Original({{100, 5.20}}, {{"微信支付", 5.20}});
+    auto refund = Refund(*original, {0}, {{"微信支付", -5.20}});
+    server.PlanFault("payRpc.refund", {TenantFault::Kind::DropBeforeReply});
+    server.PlanFault("payRpc.refundAppeal", {TenantFault::Kind::Http502});
+    prompt.ExpectConfirm("退款金额[-5.20]\r\n原账单使用[微信支付]完成付款，系统将原路退回，是否继续？").Answer(true);
+    prompt.ExpectMessage("微信支付退款[S2001A]金额[5.20]元结果未知，请勿重复退款，系统将再次核实。");
+    EXPECT_FALSE(Confirm(*original, *refund));
+    ASSERT_EQ(Ledger().Count("refund"), 1u);
+    refunds.Remove("S2001");
+
+    auto again = Refund(*original, {0}, {{"微信支付", -5.20}});
+    EXPECT_TRUE(Confirm(*original, *again)) << "the customer has the money back: the return is stored";
+    EXPECT_EQ(Calls("payRpc.refund"), 1u) << "nothing sent again";
+    EXPECT_EQ(Ledger().Count("refund"), 1u);
+    ASSERT_EQ(Orders(), 1);
+    const std::unique_ptr<model::TPosOrder> stored = orders.Read("R2001");
+    ASSERT_TRUE(stored);
+    ASSERT_EQ(stored->PeekPaymentArray()->Count(), 1);
+    EXPECT_EQ(stored->PeekPaymentArray()->GetItems(0)->PaymentPayBy, "微信支付");
+    EXPECT_NEAR(stored->PeekPaymentArray()->GetItems(0)->PaymentMoney, -5.20, 1e-9);
+    EXPECT_FALSE(refunds.Read("S2001"));
+    EXPECT_TRUE(prompt.AllAnswered());
+}
+
 TEST_F(RefundFlowTest, EarlierRefundsOfAnotherAmountOrStillRunningAreRefused)
 {
     auto original = Original({{100, 10}, {200, 8.80}}, {{"微信支付", 18.80}});
@@ -605,6 +694,7 @@ TEST_F(RefundFlowTest, ARefundOpenedAgainAfterARestartGoesOnUnderItsJournaledNum
 {
     auto original = Original({{100, 10}, {200, 8.80}}, {{"微信支付", 18.80}});
     auto part = Refund(*original, {0}, {{"微信支付", -10}});
+    part->OrderRefBillNo = original->OrderNo;
 
     // the till that stopped had journaled and sent the part refund under S2001A
     {
@@ -630,7 +720,7 @@ TEST_F(RefundFlowTest, ARefundOpenedAgainAfterARestartGoesOnUnderItsJournaledNum
     EXPECT_EQ(Orders(), 1);
     EXPECT_FALSE(refunds.Read("S2001"));
 
-    // without the journal the same refund is refused: the payment shows a refund already
+    // without the journal the same refund is refused by the refund order stored
     auto other = Refund(*original, {0}, {{"微信支付", -10}});
     other->OrderNo = "R2002";
     prompt.ExpectMessage("单据已成功退款， 无法发起第二次退款！");

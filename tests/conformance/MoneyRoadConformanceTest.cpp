@@ -71,6 +71,14 @@ void PlanCase(IMoneyRoad &road, const TFaultCase &c)
     case ECaseKind::DuplicateNumberToAFirstSend:
     case ECaseKind::GiveBackOfAnOpenWriteOff:
         return;
+    case ECaseKind::TurnedToAnotherTender:
+        // booked and the reply lost, its immediate read-backs failing too
+        fault.What = K::DropBeforeReply;
+        fault.AfterEffect = true;
+        road.Centre().PlanFault(road.MoneyMethod(), fault);
+        for (int i = 0; i < 4; ++i)
+            road.Centre().PlanFault(road.ReadBackMethod(), {K::Http502});
+        return;
     case ECaseKind::ResendNeverLeaves:
         if (c.LeftAtStage)
             return;
@@ -172,6 +180,8 @@ TEST_P(MoneyRoadConformance, TheLedgerAndTheTillAgreeAndNothingMovesTwice)
         && road->ItsSideMovedBeforeTheCall();
     if (c.Kind == ECaseKind::CustomerPaysLate && !road->LetsTheCustomerPayLate())
         GTEST_SKIP() << row.Name << " shows the customer no code to scan";
+    if (c.Kind == ECaseKind::TurnedToAnotherTender && !road->TurnsToAnotherTender())
+        GTEST_SKIP() << row.Name << "'s screen offers no other tender";
     const bool faultsThePayment = c.Kind == ECaseKind::PaymentNotSent || c.Kind == ECaseKind::PaymentReplyCut;
     if (faultsThePayment && !road->FaultsItsPayment(c))
         GTEST_SKIP() << row.Name << " charges no payment channel it can fault so";
@@ -186,6 +196,14 @@ TEST_P(MoneyRoadConformance, TheLedgerAndTheTillAgreeAndNothingMovesTwice)
     if (c.Kind == ECaseKind::GiveBackOfAnOpenWriteOff)
         EXPECT_EQ(road->Facts().Open, 0)
             << "the coupon's write-off left open behind its give-back: it is read back before the give-back goes";
+    if (c.Kind == ECaseKind::TurnedToAnotherTender) {
+        // still open, or completed on the peer's channel: never settled in the other tender
+        const TRoadFacts afterTheSwitch = road->Facts();
+        EXPECT_TRUE(afterTheSwitch.Open > 0
+                    || (afterTheSwitch.TillRecords == afterTheSwitch.CentreBookings
+                        && afterTheSwitch.TillFen == afterTheSwitch.CentreFen))
+            << "turned into another tender while its money may have moved: " << afterTheSwitch;
+    }
     if (cutsOff)
         EXPECT_TRUE(road->CutsOffItsPeer(true));
     if (faultsThePayment) {

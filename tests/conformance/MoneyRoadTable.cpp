@@ -51,6 +51,7 @@ std::vector<TFaultCase> AllCases()
     cases.push_back({"TheGiveBackOfACouponWhoseWriteOffIsOpen", ECaseKind::GiveBackOfAnOpenWriteOff});
     cases.push_back({"RefusedAfterTheTillsSideMoved", ECaseKind::RefusedAfterItsSideMoved, K::ErrorWithCode});
     cases.push_back({"TheCustomerPaysAfterTheTillReadItUnpaid", ECaseKind::CustomerPaysLate});
+    cases.push_back({"TurnedToAnotherTenderWhileItsReplyIsLost", ECaseKind::TurnedToAnotherTender});
     for (const auto &[name, stage, booked] : std::vector<std::tuple<const char *, S, bool>>{
              {"StoppedNumbered", S::Numbered, false},
              {"StoppedInFlightBooked", S::InFlight, true},

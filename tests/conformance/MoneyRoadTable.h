@@ -74,6 +74,12 @@ enum class ECaseKind {
     //! first read-back finds it unpaid and the customer pays right after that answer: a road that
     //! believed that "not paid" without closing the code never learns of the money
     CustomerPaysLate,
+    //! the peer books and its reply is lost, its read-backs failing, and the cashier turns the
+    //! operation into another tender on the screen it was sent from (the refund's switch to cash)
+    //! and confirms again: while its money may have moved the switch is refused, so the customer
+    //! is paid once and on the peer's channel (a road whose screen offers no other tender does not
+    //! meet it)
+    TurnedToAnotherTender,
 };
 
 struct TFaultCase
@@ -176,6 +182,11 @@ public:
     //! A road whose customer scans a code the till shows lets that customer pay late
     //! (CustomerPaysLate): true when it took the case.
     virtual bool LetsTheCustomerPayLate() { return false; }
+    //! A road whose screen can turn the operation into another tender (the refund's switch to cash)
+    //! plays a TurnedToAnotherTender case out in its next Run(): the switch pressed after the money
+    //! call's answer was lost, then the screen's OK again; true when it took the case. Its facts
+    //! count only what the till holds on the peer's channel.
+    virtual bool TurnsToAnotherTender() { return false; }
     //! Whether the road's read-back, finding the peer holding what no record of the till holds,
     //! gives it back under the till's number (a platform coupon redeemed for a sale never stored):
     //! a manager's finding that it moved then leaves nothing booked at the peer or the till.

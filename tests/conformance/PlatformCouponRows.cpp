@@ -8,6 +8,13 @@
 #include "CouponFixture.h"
 #include "KillAfterWrite.h"
 #include "OkPrompt.h"
+#include "RefundFlowFixture.h"
+#include "PlatformCouponCentre.h"
+#include "SaleFixture.h"
+#include "calc/coupons/CouponWriteOff.h"
+#include "checkout/refund/UnreadRefunds.h"
+#include "checkout/settle/SettleRecovery.h"
+#include "services/rpc/CouponIssuerRpc.h"
 #include "calc/coupons/PlatformCouponTrace.h"
 #include "calc/coupons/PlatformRedemption.h"
 #include "params/documents/PendingDocumentStore.h"
@@ -300,6 +307,272 @@ private:
     bool stopped = false;
 };
 
+constexpr const char *kGiveBackOriginalNo = "S5301";
+constexpr const char *kGiveBackRefundNo = "R5301";
+//! The 美团 code the customer showed, and the code the platform redeemed it under (the line's
+//! ticket number).
+constexpr const char *kShownCode = "MT0000000001";
+constexpr const char *kRedeemedCode = "PMT0000000001";
+
+//! A road whose money call is a platform coupon's cancel, traced only while its request is out
+//! and read back by the coupon's check.
+class PlatformCancelCalls : public IMoneyRoad
+{
+public:
+    std::string MoneyMethod() const override { return "BizJsonRPC.cancelConsumeTicket"; }
+    std::string ReadBackMethod() const override { return "BizJsonRPC.checkTicket"; }
+    bool Meets(const TFaultCase &c) const override
+    {
+        return c.Kind != ECaseKind::Stopped || c.Stage == params::TMoneyStage::InFlight;
+    }
+};
+
+//! The return of a sale that a 美团 coupon worth 10.00 paid part of, from the refund screen: once
+//! the refund is stored the coupon is given back at the platform under the sale's number and the
+//! code the platform redeemed, traced while it is out. Booked when the platform holds the coupon
+//! the customer's again; the till holds it so once the line says given back or its trace is gone
+//! with the platform agreeing. The goods are back before the call: a refusal stays for a person.
+class PlatformCouponGiveBackAtReturnRoad final : public checkouttest::RefundFlowTest, public PlatformCancelCalls
+{
+public:
+    PlatformCouponGiveBackAtReturnRoad()
+    {
+        SetUp();
+        till.callers.Callers[services::TJsonCallerKind::Main] = &till.centre;
+        till.callers.Callers[services::TJsonCallerKind::Crm] = &till.centre;
+        server.Tenant("4021").SetDataSet("platformCoupons", json::array({{{"code", kShownCode},
+                                                                          {"platform", "美团"},
+                                                                          {"relateOrderNo", kGiveBackOriginalNo},
+                                                                          {"usedCount", 1}}}));
+        original = Original({{100, 30}}, {{"现金", 30}}, kGiveBackOriginalNo);
+        auto coupon = std::make_unique<model::TPosOrderDetail>();
+        coupon->OrderNo = kGiveBackOriginalNo;
+        coupon->OrderDetailNum = 9;
+        coupon->OrderDetailType = "消费券";
+        coupon->SetOrderDetailState(model::CopyState(model::PosOrderDetailStateSale()));
+        coupon->OrderDetailItem = "美团代金券";
+        coupon->OrderDetailAmount = 1;
+        coupon->OrderDetailMoney = 10;
+        coupon->OrderDetailPaymentMoney = 10;
+        coupon->OrderDetailTicketUuid = kRedeemedCode;
+        coupon->OrderDetailItemSerialNumber = kShownCode;
+        coupon->OrderDetailMemo = std::string("美团[") + kRedeemedCode + "]";
+        coupon->OrderDetailCouponState = 0;
+        couponLines.Add(std::move(coupon));
+        platforms = services::rpc::CoPlatformCoupons::Create(till.callers);
+        coupons = services::rpc::CoCouponIssuers::Create(till.callers);
+        calc::coupons::TPlatformCouponRoadParts road;
+        road.Store = [this] { return std::make_unique<params::PendingDocumentStore>(config::AppPaths(dir.Path()), *clock); };
+        road.Remote = [this] {
+            return std::shared_ptr<services::rpc::IPlatformCoupons>(services::rpc::CoPlatformCoupons::Create(till.callers));
+        };
+        road.BookCode = [] { return std::string("4021"); };
+        road.BranchNum = [] { return 7; };
+        calc::coupons::RegisterPlatformCouponsRoad(road);
+        params::RegisterMoneyRoad(params::moneyroad::kPendingDocuments,
+                                  params::PendingDocumentsRoad(config::AppPaths(dir.Path())));
+        params::RegisterMoneyResolver(params::moneykind::kRefund,
+                                      checkout::RefundResolver([this] { return &cashier; },
+                                                               [this](const checkout::RefundJournalEntry &entry) {
+                                                                   return checkout::FinishSavedRefund(RefundParts(), entry);
+                                                               },
+                                                               {}));
+        params::RegisterMoneyRoad(params::moneyroad::kRefunds, checkout::RefundsRoad(dir.Path()));
+    }
+    ~PlatformCouponGiveBackAtReturnRoad() override
+    {
+        params::UnregisterMoneyRoad(params::moneyroad::kRefunds);
+        params::UnregisterMoneyResolver(params::moneykind::kRefund);
+        params::UnregisterMoneyRoad(params::moneyroad::kPendingDocuments);
+        calc::coupons::UnregisterPlatformCouponsRoad();
+        TearDown();
+    }
+    void TestBody() override {}
+
+    fakecenter::TenantServer &Centre() override { return server; }
+    bool ItsSideMovedBeforeTheCall() const override { return true; }
+
+    void Run() override
+    {
+        auto refund = Refund(*original, {0}, {{"现金", -30}});
+        refund->OrderNo = kGiveBackRefundNo;
+        (void)checkout::RefundFlow(RefundParts(), *original, *refund, &couponLines, false, true).Confirm();
+    }
+    void LeaveStopped(const TFaultCase &c) override
+    {
+        KilledInsideTheCall(*this, calc::coupons::kPlatformCancelKind, c, dir.Path() / "killed");
+        toldFrom = cashier.Shown().size();
+    }
+    void Login() override { (void)params::ResolveAllMoneyRoads(refunds.Journal(), &cashier); }
+
+    TRoadFacts Facts() override
+    {
+        const params::PendingDocumentStore store(config::AppPaths(dir.Path()), *clock);
+        int traced = 0;
+        for (const params::TPendingDocument &doc : store.All())
+            traced += doc.Kind == calc::coupons::kPlatformCancelKind;
+        // given back at the platform for a refund the till holds
+        const bool refundHeld =
+            Scalar(std::string("SELECT COUNT(*) FROM pos_order WHERE order_no = '") + kGiveBackRefundNo + "'") == 1;
+        const bool givenBack = Holder().empty();
+        TRoadFacts facts;
+        facts.CentreBookings = refundHeld && givenBack ? 1 : 0;
+        facts.CentreFen = facts.CentreBookings * 1000;
+        facts.TillRecords = refundHeld && (toldGivenBack || (traced == 0 && givenBack)) ? 1 : 0;
+        facts.TillFen = facts.TillRecords * 1000;
+        std::size_t open = checkout::OpenRefunds(refunds).size();
+        for (const checkout::RefundJournalEntry &entry : refunds.Entries())
+            open += checkout::OpenRefundOps(entry).size();
+        facts.Open = static_cast<int>(open) + traced;
+        return facts;
+    }
+    std::vector<std::string> Told() override { return ShownSince(cashier.Shown(), toldFrom); }
+    std::string AmountText() const override { return "10.00"; }
+    std::string NumberText() const override
+    {
+        return calc::coupons::CouponTraceKey(kGiveBackOriginalNo, kRedeemedCode);
+    }
+
+private:
+    //! The order the platform holds the coupon spent for (empty: the customer's again).
+    std::string Holder()
+    {
+        for (const json &coupon : server.Tenant("4021").DataSet("platformCoupons"))
+            if (coupon.value("code", "") == kShownCode)
+                return coupon.value("relateOrderNo", "");
+        return {};
+    }
+    //! The refund's parts, its coupons given back as the till's wiring gives them back.
+    checkout::RefundFlowParts RefundParts()
+    {
+        checkout::RefundFlowParts parts = Parts(&cashier);
+        parts.CancelCoupons = [this](model::TPosOrder &originalCopy, const model::TPosOrderDetailArray &lines,
+                                     const std::string &savedNo) {
+            originalCopy.SetPosOrderDetailArray(model::CloneOf(lines));
+            params::PendingDocumentStore store(config::AppPaths(dir.Path()), *clock);
+            calc::coupons::CouponWriteOffContext context{*platforms, *coupons, orders, cashier, *clock, "4021", 7, {},
+                                                         "七号店", {}};
+            context.Journal = &refunds.Journal();
+            context.Trace = &store;
+            toldGivenBack = calc::coupons::WriteOffOrderCoupons(originalCopy, false, false, true, savedNo, context)
+                            || toldGivenBack;
+        };
+        return parts;
+    }
+
+    checkouttest::OkPrompt cashier;
+    std::size_t toldFrom = 0;
+    std::unique_ptr<model::TPosOrder> original;
+    model::TPosOrderDetailArray couponLines;
+    std::unique_ptr<services::rpc::IPlatformCoupons> platforms;
+    std::unique_ptr<services::rpc::ICouponIssuers> coupons;
+    //! The give-back answered done to the till.
+    bool toldGivenBack = false;
+};
+
+//! The sale screen's 删除 of a 美团 coupon line redeemed before payment (the payment then left):
+//! the redemption taken back at once under the order's number. Booked when the platform holds
+//! the coupon the customer's again; the till holds it so once the line is off the order as not
+//! redeemed, or its trace is gone with the platform agreeing.
+class SaleCouponLineRemovalRoad final : public sale::testing::SaleTest, public PlatformCancelCalls
+{
+public:
+    SaleCouponLineRemovalRoad()
+    {
+        server.Tenant("4020").SetDataSet("platformCoupons", json::array({{{"code", kShownCode},
+                                                                          {"platform", "美团"},
+                                                                          {"relateOrderNo", kRemovalOrderNo},
+                                                                          {"usedCount", 1}}}));
+        LogIn({"删除"});
+        centre.WireInto(env);
+        env.Prompt = &cashier;
+        FreeItem(1, 30);
+        calc::coupons::TPlatformCouponRoadParts road;
+        road.Store = [this] {
+            return std::make_unique<params::PendingDocumentStore>(config::AppPaths(dir.Path()), centre.traceClock);
+        };
+        road.Remote = centre.Remote();
+        road.BookCode = [] { return std::string("4020"); };
+        road.BranchNum = [] { return 5; };
+        calc::coupons::RegisterPlatformCouponsRoad(road);
+        params::RegisterMoneyRoad(params::moneyroad::kPendingDocuments,
+                                  params::PendingDocumentsRoad(config::AppPaths(dir.Path())));
+    }
+    ~SaleCouponLineRemovalRoad() override
+    {
+        params::UnregisterMoneyRoad(params::moneyroad::kPendingDocuments);
+        calc::coupons::UnregisterPlatformCouponsRoad();
+    }
+    void TestBody() override {}
+
+    fakecenter::TenantServer &Centre() override { return server; }
+
+    void Run() override
+    {
+        Enter(1);
+        model::TPosOrder &order = Model().CurrentOrder();
+        order.OrderNo = kRemovalOrderNo;
+        order.OrderTime = now;
+        model::TPosOrderDetail *line = Lines().Add();
+        line->OrderNo = kRemovalOrderNo;
+        line->OrderDetailNum = 2;
+        line->OrderDetailType = "消费券";
+        line->OrderDetailItem = "美团代金券";
+        line->OrderDetailAmount = 1;
+        line->OrderDetailMoney = line->OrderDetailPaymentMoney = 10;
+        line->SetOrderDetailState(model::CopyState(model::PosOrderDetailStateSale()));
+        line->OrderDetailItemSerialNumber = kShownCode;
+        line->OrderDetailTicketUuid = kRedeemedCode;
+        line->OrderDetailMemo = std::string("美团[") + kRedeemedCode + "]";
+        line->OrderDetailCouponState = 0;
+        line->OrderDetailCouponDate = now;
+        Model().MutableView().SelectedRow = 1;
+        Model().ActRemoveOrderDetail();
+    }
+    void LeaveStopped(const TFaultCase &c) override
+    {
+        KilledInsideTheCall(*this, calc::coupons::kPlatformCancelKind, c, dir.Path() / "killed");
+        toldFrom = cashier.Shown().size();
+    }
+    void Login() override { (void)params::ResolveAllMoneyRoads(params::TMoneyJournal(dir.Path()), &cashier); }
+
+    TRoadFacts Facts() override
+    {
+        int traced = 0;
+        for (const params::TPendingDocument &doc : trace.All())
+            traced += doc.Kind == calc::coupons::kPlatformCancelKind;
+        bool givenBack = false;
+        for (const json &coupon : server.Tenant("4020").DataSet("platformCoupons"))
+            givenBack = givenBack || (coupon.value("code", "") == kShownCode && coupon.value("relateOrderNo", "").empty());
+        // the order no longer holds the coupon as redeemed
+        bool lineOff = false;
+        const model::TPosOrder *order = Model().PeekCurrentOrder();
+        const model::TPosOrderDetailArray *lines = order ? order->PeekPosOrderDetailArray() : nullptr;
+        for (int i = 0; lines && i < lines->Count(); ++i)
+            lineOff = lineOff
+                      || (lines->GetItems(i)->OrderDetailType == "消费券" && lines->GetItems(i)->OrderDetailCouponState == 1);
+        TRoadFacts facts;
+        facts.CentreBookings = givenBack ? 1 : 0;
+        facts.CentreFen = facts.CentreBookings * 1000;
+        facts.TillRecords = lineOff && (traced == 0 ? givenBack : true) && (traced > 0 || givenBack) ? 1 : 0;
+        facts.TillFen = facts.TillRecords * 1000;
+        facts.Open = traced;
+        return facts;
+    }
+    std::vector<std::string> Told() override { return ShownSince(cashier.Shown(), toldFrom); }
+    std::string AmountText() const override { return "10.00"; }
+    std::string NumberText() const override { return calc::coupons::CouponTraceKey(kRemovalOrderNo, kRedeemedCode); }
+
+private:
+    static constexpr const char *kRemovalOrderNo = "5-0300";
+    testsupport::TempDir dir;
+    sale::testing::TPlatformCouponCentre centre{dir.Path(), now};
+    fakecenter::TenantServer &server = centre.server;
+    params::PendingDocumentStore &trace = centre.trace;
+    checkouttest::OkPrompt cashier;
+    std::size_t toldFrom = 0;
+};
+
 const int kPlatformRedemptionRow = AddRow({"platformCouponRedemption",
                                            {params::moneyroad::kPlatformCoupons, calc::coupons::kPlatformRedemptionKind},
                                            [] { return std::make_unique<PlatformRedemptionRoad>(); }});
@@ -309,6 +582,12 @@ const int kPlatformCancelRow = AddRow({"platformCouponCancel",
 const int kPlatformBatchRedemptionRow = AddRow({"platformCouponBatchRedemption",
                                                 {params::moneyroad::kPlatformCoupons},
                                                 [] { return std::make_unique<PlatformBatchRedemptionRoad>(); }});
+const int kSaleCouponLineRemovalRow = AddRow({"platformCouponLineRemoved",
+                                              {params::moneyroad::kPlatformCoupons, calc::coupons::kPlatformCancelKind},
+                                              [] { return std::make_unique<SaleCouponLineRemovalRoad>(); }});
+const int kPlatformGiveBackAtReturnRow = AddRow({"platformCouponGiveBackAtReturn",
+                                                 {params::moneyroad::kPlatformCoupons, calc::coupons::kPlatformCancelKind},
+                                                 [] { return std::make_unique<PlatformCouponGiveBackAtReturnRoad>(); }});
 
 } // namespace
 } // namespace conformance

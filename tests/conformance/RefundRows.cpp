@@ -56,14 +56,17 @@ protected:
         params::UnregisterMoneyRoad(params::moneyroad::kRefunds);
         params::UnregisterMoneyResolver(params::moneykind::kRefund);
     }
-    //! The till's records of the refund order: stored or not, and its tenders' money.
-    void AddTillRecords(TRoadFacts &facts, const std::string &refundNo)
+    //! The till's records of the refund order: stored or not, and its tenders' money; with a
+    //! tender named, the stored order's tenders of that name and their money.
+    void AddTillRecords(TRoadFacts &facts, const std::string &refundNo, const std::string &tender = {})
     {
-        facts.TillRecords =
-            static_cast<int>(Scalar("SELECT COUNT(*) FROM pos_order WHERE order_no = '" + refundNo + "'"));
+        const std::string ofTender = tender.empty() ? std::string() : " AND payment_pay_by = '" + tender + "'";
+        facts.TillRecords = static_cast<int>(
+            tender.empty() ? Scalar("SELECT COUNT(*) FROM pos_order WHERE order_no = '" + refundNo + "'")
+                           : Scalar("SELECT COUNT(*) FROM payment WHERE order_no = '" + refundNo + "'" + ofTender));
         facts.TillFen = Scalar("SELECT CAST(COALESCE(SUM(ABS(payment_money)), 0) * 100 AS BIGINT) FROM payment WHERE "
                                "order_no = '"
-                               + refundNo + "'");
+                               + refundNo + "'" + ofTender);
     }
     //! The refund killed right after it wrote the step of `tender` at the case's stage, the
     //! journal's files kept meanwhile under the test's folder.
@@ -130,7 +133,17 @@ public:
     void Run() override
     {
         auto refund = RefundOrder();
-        checkout::RefundFlow(Parts(&cashier), *original, *refund, nullptr, false, true).Confirm();
+        checkout::RefundFlow flow(Parts(&cashier), *original, *refund, nullptr, false, true);
+        if (flow.Confirm() || !turnToCash)
+            return;
+        // told its outcome is unknown, the cashier presses "转全现金退款" and OK again
+        (void)flow.TurnToCash(true);
+        (void)flow.Confirm();
+    }
+    bool TurnsToAnotherTender() override
+    {
+        turnToCash = true;
+        return true;
     }
     //! The till killed right after the refund's entry was written with its channel at the case's
     //! stage (numbered: before any channel): inside the refund's call, that call books or not, its
@@ -181,7 +194,9 @@ public:
             ++facts.CentreBookings;
             facts.CentreFen += entry.Fen;
         }
-        AddTillRecords(facts, kRefundNo);
+        // the refund order's tender on the channel: a refund stored in another tender (cash)
+        // besides the channel's would be the customer's money twice
+        AddTillRecords(facts, kRefundNo, "微信支付");
         facts.Open = OpenRefundCount();
         return facts;
     }
@@ -236,6 +251,8 @@ private:
     std::unique_ptr<model::TPosOrder> original;
     //! The service out of the till's reach (the case's first login).
     bool cutOff = false;
+    //! The cashier turns the refund to cash once told its outcome is unknown.
+    bool turnToCash = false;
 };
 
 const int kOnlineRefundRow = AddRow({"onlineRefund",

@@ -6,6 +6,7 @@
 #include "calc/LineKinds.h"
 #include "calc/coupons/CouponRules.h"
 #include "calc/coupons/CouponShares.h"
+#include "calc/coupons/PlatformCouponTrace.h"
 #include "calc/coupons/PlatformRedemption.h"
 #include "core/Format.h"
 #include "core/Logging.h"
@@ -278,12 +279,22 @@ private:
             core::LogInfo(core::Format("单据卡反结账，【%s】券号【%s】不做撤销处理！", memo, code));
             return true;
         }
-        try {
-            m_ctx.Platforms.CancelConsumeTicket(m_ctx.BookCode, m_ctx.BranchNum, code, platform, 1, m_order.OrderNo);
-        } catch (const std::exception &e) {
+        // The give-back goes under the order the coupon was redeemed for, with the code the
+        // platform redeemed (the line's ticket number), traced while it is out: one whose outcome
+        // is unknown is read back at the login, and one refused stays named there for a person
+        // (the goods are back already), never dropped with a message alone.
+        const services::TPeerOutcome cancelled = CancelTracedRedemption(
+            m_ctx.Platforms, m_ctx.Trace, m_ctx.BookCode, m_ctx.BranchNum,
+            {code, platform, 1, line.OrderDetailPaymentMoney}, m_order.OrderNo, true);
+        if (!cancelled.IsDone()) {
             // One coupon's failure is reported and the next coupon follows.
-            core::LogError(core::Format("【%s】券号【%s】撤销失败：%s", memo, code, e.what()));
-            if (platform == "美团") {
+            core::LogError(core::Format("【%s】券号【%s】撤销失败：%s", memo, code, cancelled.Reason));
+            if (cancelled.IsUnknown())
+                m_ctx.Prompt.systemBox("提示",
+                                       core::Format("退券【%s】券号【%s】【%.2f】结果未知，请勿重复退券，系统将再次核实。",
+                                                    platform, code, line.OrderDetailPaymentMoney),
+                                       core::SystemIcon::Information);
+            else if (platform == "美团") {
                 core::LogError(byHand);
                 m_ctx.Prompt.systemBox("提示",
                                        core::Format("退券【%s】券号【%s】【%.2f】失败，请前往美团商家后台进行处理！", "美团",

@@ -19,6 +19,9 @@
 namespace core {
 class IPrompt;
 }
+namespace params {
+class PendingDocumentStore;
+}
 namespace services {
 class IPOSOrderService;
 }
@@ -49,6 +52,9 @@ struct CouponWriteOffContext
     //! Where each centre coupon's write-off and give-back, and the anonymous coupons' upload, is
     //! journalled under its number while it goes out (null: not kept).
     const params::TMoneyJournal *Journal = nullptr;
+    //! Where a platform coupon's give-back is traced under the order's number while it goes out
+    //! (null: not kept); a give-back refused or of unknown outcome stays there, named at the login.
+    params::PendingDocumentStore *Trace = nullptr;
     //! The till's record of a coupon the centre holds given back (its line as sent, the give-back's
     //! number); none: not recorded.
     std::function<void(const model::TPosOrderDetail &line, const std::string &number)> RecordGivenBack = {};

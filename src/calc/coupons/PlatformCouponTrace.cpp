@@ -121,6 +121,17 @@ public:
             m_store.Remove(entry.Kind, entry.Key);
             Completed(entry, kCancelledText);
             return true;
+        } else if (m_parts.SoldWith && m_parts.SoldWith(number, code)) {
+            // redeemed again for the order and stored with it since: that redemption stands
+            core::LogInfo(core::Format("平台券[%s]已再次用于单据[%s]，不再撤销核销", shown, number));
+            m_store.Remove(entry.Kind, entry.Key);
+            return true;
+        } else if (const std::string refused = Text(doc, "refused"); !refused.empty()) {
+            // refused where the till's side had moved: a person settles it at the platform, and
+            // nothing is sent again by itself
+            core::LogWarn(core::Format("平台券[%s]单据[%s]撤销核销被拒绝（%s），待人工处理", shown, number, refused));
+            Keep(entry);
+            return false;
         }
         const services::TPeerOutcome cancelled =
             services::rpc::CancelRedemption(m_remote, m_book, m_branch, code, platform, grouponType, number);
@@ -187,7 +198,8 @@ services::TPeerOutcome CancelTracedRedemption(services::rpc::IPlatformCoupons &r
                                               const std::string &bookCode,
                                               int branchNum,
                                               const TTracedCoupon &coupon,
-                                              const std::string &number)
+                                              const std::string &number,
+                                              bool keepRefused)
 {
     TCouponTrace trace(store, kPlatformCancelKind, number);
     trace.Add(coupon);
@@ -199,7 +211,33 @@ services::TPeerOutcome CancelTracedRedemption(services::rpc::IPlatformCoupons &r
     }
     services::TPeerOutcome cancelled = services::rpc::CancelRedemption(remote, bookCode, branchNum, coupon.Code,
                                                                        coupon.Platform, coupon.GrouponType, number);
-    if (!cancelled.IsUnknown())
+    if (cancelled.IsRefused() && !cancelled.NeverSent()) {
+        // a refusal is read back by the coupon's check before it is believed: the platform may
+        // have taken the redemption back behind its error
+        std::string why;
+        const services::EHeld still = services::ReadBack(
+            [&]() -> std::optional<bool> {
+                const auto answer =
+                    remote.CheckTicket(bookCode, branchNum, coupon.GrouponType, coupon.Platform, coupon.Code);
+                const services::EHeld own = services::rpc::RedeemedUnder(answer.get(), number);
+                if (own == services::EHeld::CannotTell)
+                    return std::nullopt;
+                return own == services::EHeld::Held;
+            },
+            &why);
+        if (still == services::EHeld::NotHeld) {
+            core::LogInfo(core::Format("平台券[%s]单据[%s]撤销核销被拒绝，回查已撤销", core::MaskPaymentCode(coupon.Code),
+                                       number));
+            cancelled = services::TPeerOutcome::Done({number, std::nullopt, {}});
+        } else if (still == services::EHeld::CannotTell) {
+            core::LogWarn(core::Format("平台券[%s]单据[%s]撤销核销被拒绝，回查无法确认：%s",
+                                       core::MaskPaymentCode(coupon.Code), number, why));
+            cancelled = services::TPeerOutcome::Unknown(cancelled.Reason);
+        }
+    }
+    if (cancelled.IsRefused() && keepRefused)
+        trace.KeepRefused(coupon.Code, cancelled.Reason);
+    else if (!cancelled.IsUnknown())
         trace.Settle(coupon.Code);
     return cancelled;
 }
@@ -299,17 +337,37 @@ void TCouponTrace::Begin()
 
 void TCouponTrace::Settle(const std::string &code)
 {
-    for (std::size_t i = 0; i < m_coupons.size(); ++i) {
-        if (m_settled[i] || m_coupons[i].Code != code)
-            continue;
-        m_settled[i] = true;
-        if (!m_store || !m_begun)
-            continue;
+    Close(code, [this, &code](const TTracedCoupon &) {
         try {
             m_store->Remove(m_kind, CouponTraceKey(m_number, code));
         } catch (const std::exception &e) {
             core::LogError(std::string("平台券记录删除失败：") + e.what());
         }
+    });
+}
+
+void TCouponTrace::KeepRefused(const std::string &code, const std::string &reason)
+{
+    Close(code, [this, &code, &reason](const TTracedCoupon &coupon) {
+        json document = TraceDocument(m_number, coupon, m_deposit);
+        document["refused"] = reason.empty() ? std::string("拒绝") : reason;
+        try {
+            m_store->Put(m_kind, CouponTraceKey(m_number, code), document, params::PendingDocumentStore::kUnknown);
+        } catch (const std::exception &e) {
+            // the "sending" entry stays: read back at the login, which sends it again
+            core::LogError(std::string("平台券记录失败：") + e.what());
+        }
+    });
+}
+
+void TCouponTrace::Close(const std::string &code, const std::function<void(const TTracedCoupon &)> &write)
+{
+    for (std::size_t i = 0; i < m_coupons.size(); ++i) {
+        if (m_settled[i] || m_coupons[i].Code != code)
+            continue;
+        m_settled[i] = true;
+        if (m_store && m_begun)
+            write(m_coupons[i]);
     }
 }
 

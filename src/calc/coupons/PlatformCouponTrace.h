@@ -61,9 +61,17 @@ public:
     void Begin();
     //! The coupon's fate is known: its trace goes.
     void Settle(const std::string &code);
+    //! The platform refused the coupon's request where the till's side had moved already (a
+    //! give-back at a return): the trace stays, marked refused with the platform's words, named at
+    //! every login and never sent again by itself, until the platform shows it done (a person
+    //! settled it at the platform).
+    void KeepRefused(const std::string &code, const std::string &reason);
     void SettleAll();
 
 private:
+    //! The coupon's fate is known: `write` records it in the store (when the trace was begun).
+    void Close(const std::string &code, const std::function<void(const TTracedCoupon &)> &write);
+
     params::PendingDocumentStore *m_store;
     std::string m_kind;
     std::string m_number;
@@ -102,14 +110,18 @@ bool IsCouponTraced(const params::PendingDocumentStore *store, const std::string
 void DropCouponTrace(params::PendingDocumentStore *store, const std::string &number, const std::string &code);
 
 //! Cancels the coupon's redemption under the till's number (services::rpc::CancelRedemption),
-//! traced "sending" before the request goes out and left "unknown" when the outcome is; a trace
-//! the disk refuses is Refused with its words, and nothing is sent.
+//! traced "sending" before the request goes out and left "unknown" when the outcome is; a refusal
+//! is read back by the coupon's check first (the platform holding it no longer redeemed under the
+//! number: done; the check unable to tell: unknown); a trace
+//! the disk refuses is Refused with its words, and nothing is sent. `keepRefused`: the till's side
+//! moved already (the goods returned), so a refusal stays traced for a person (KeepRefused).
 services::TPeerOutcome CancelTracedRedemption(services::rpc::IPlatformCoupons &remote,
                                               params::PendingDocumentStore *trace,
                                               const std::string &bookCode,
                                               int branchNum,
                                               const TTracedCoupon &coupon,
-                                              const std::string &number);
+                                              const std::string &number,
+                                              bool keepRefused = false);
 
 //! Whether the order holds the platform coupon redeemed (a coupon line of state 0 whose entered
 //! or confirmed code is `code`).

@@ -224,11 +224,47 @@ bool RefundFlow::CouponDeduction() const
 
 bool RefundFlow::TurnToCash(bool allowed)
 {
-    if (!allowed || !m_view.ToCashAllowed)
+    if (!allowed || !m_view.ToCashAllowed || !MayChangeTenders())
         return false;
     core::LogInfo(core::Format("操作原单据[%s]转现金支付退款", m_original.OrderNo));
     RefundTendersToCash(m_original, m_refund, CouponDeduction(), m_rules);
     m_view.Rows = Rows();
+    return true;
+}
+
+bool RefundFlow::MayChangeTenders()
+{
+    // A channel's refund sent before went back or may have: paid again in cash the customer
+    // would have it twice, and the journal's step would go with the cash refund's save. Its
+    // read-back (or a person's finding) settles it first; the refund then goes on its channels.
+    std::optional<RefundJournalEntry> journaled;
+    try {
+        journaled = m_parts.Journal.Read(m_original.OrderNo);
+    } catch (const std::exception &e) {
+        core::LogError(core::Format("原单据[%s]退款日志无法读取，拒绝转现金退款：%s", m_original.OrderNo, e.what()));
+        Refuse(core::Format("原单据[%s]的退款记录无法读取，不能转现金退款。", m_original.OrderNo));
+        return false;
+    }
+    if (!journaled)
+        return true;
+    for (const RefundChannelStep &step : journaled->Channels) {
+        const std::string number = step.RefundNo.empty() ? m_original.OrderNo : step.RefundNo;
+        if (RefundStepMayHaveMoved(step)) {
+            core::LogWarn(core::Format("原单据[%s]%s退款[%s]结果未知，拒绝转现金退款", m_original.OrderNo, step.Tender,
+                                       number));
+            Refuse(core::Format("%s退款[%s]金额[%.2f]元结果未知，\r\n"
+                                "不能转现金退款，请待系统核实（或由主管手工处理）后再退款。",
+                                step.Tender, number, std::fabs(step.Amount)));
+            return false;
+        }
+        if (step.Stage == params::TMoneyStage::Done) {
+            core::LogWarn(core::Format("原单据[%s]%s退款[%s]已退回，拒绝转现金退款", m_original.OrderNo, step.Tender,
+                                       number));
+            Refuse(core::Format("%s退款[%s]金额[%.2f]元已原路退回，不能转现金退款。", step.Tender, number,
+                                std::fabs(step.Amount)));
+            return false;
+        }
+    }
     return true;
 }
 
@@ -411,7 +447,7 @@ bool RefundFlow::Checks()
 
     if (m_parts.Settings.PointDeductTenant && calc::HasPaymentType(m_refund, "积分抵扣") && !m_whole
         && std::fabs(m_original.OrderPaymentMoney + m_refund.OrderPaymentMoney) >= 0.009) {
-        if (!prompt.confirm("积分抵扣不支持部分退款; \r\n是否【转现金退款】？"))
+        if (!prompt.confirm("积分抵扣不支持部分退款; \r\n是否【转现金退款】？") || !MayChangeTenders())
             return false;
         ConvertRefundToCash(m_refund);
         m_view.Rows = Rows();
@@ -543,13 +579,10 @@ bool RefundFlow::CheckOnlineRefundState(bool &skip)
                 core::Format("当前应退金额[%.2f]与已退款金额[%.2f]不一致，无法完成退款交易！", due, refunded));
             return false;
         }
-        if (m_journal.Channels.empty()) {
-            // refunded at the payment service, but not by this refund (another till, or a
-            // refund already finished): never given back or stored a second time
-            core::LogWarn(core::Format("原单据[%s]在支付平台已退款，拒绝再次退款", m_original.OrderNo));
-            m_parts.Prompt.message(kRefundedAlready);
-            return false;
-        }
+        // The service holds the payment refunded for what this refund gives back, and no refund
+        // order of the original is stored (checked above): the money went back to the customer
+        // with no record here (its journal lost, or closed by a finding that it had not moved),
+        // so it is this refund. Nothing is sent again, and the refund order is stored with it.
         core::LogInfo(core::Format("原单据[%s]已退款", m_original.OrderNo));
         // refunded by this refund before a stop: nothing is sent again, and its tenders keep the
         // numbers the service refunded under

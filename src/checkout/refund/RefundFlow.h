@@ -200,7 +200,8 @@ public:
     void ShowTenders(const RefundTenderRules &rules);
     const RefundTenderView &TenderView() const noexcept { return m_view; }
     //! "转全现金退款": with `allowed` (the cashier's right "转全现金退款"/"查询") the tenders become
-    //! one cash tender; false when nothing changed.
+    //! one cash tender; false when nothing changed (also while a channel's refund of the original
+    //! went back or may have: the cashier is told why).
     bool TurnToCash(bool allowed);
     //! The grid rows of the tenders as they stand.
     std::vector<RefundGridRow> Rows() const;
@@ -269,6 +270,9 @@ private:
     bool Resume(const RefundJournalEntry &entry, std::unique_ptr<model::TPosOrder> stored);
     void FinishJournal();
     bool CouponDeduction() const;
+    //! False (the cashier told why) while a channel's refund of the original went back or may
+    //! have: the refund's tenders are not turned into another tender then.
+    bool MayChangeTenders();
     //! The step of the channel, journaled in flight before its money moves (raises when the
     //! journal cannot be written: nothing is sent then).
     //! `settledBySendingAgain`: its service answers the same refund sent again as the first.

@@ -125,6 +125,8 @@ auto WithCouponContext(core::IPrompt &prompt, const std::function<void(const mod
                                                  params::Session().BranchNum(), WaitWithMessageLoop,
                                                  params::Session().BranchName(), forward};
     context.Journal = &journal;
+    const std::unique_ptr<params::PendingDocumentStore> trace = TillCouponTrace();
+    context.Trace = trace.get();
     context.RecordGivenBack = calc::coupons::LogCouponGivenBack;
     return use(context);
 }

@@ -108,12 +108,21 @@ void AddMemberQueryRoutes(std::map<std::string, Route> &routes)
         return Reply(ListOf(ArrayOf(At(c.Tenant.DataSet("preOrderCoupons"), Text(Param(c.Request, 1))))));
     };
     // "consumedTickets" ({"<coupon code>": true|false}): whether its redemption may be
-    // cancelled; no answer for a code not listed.
+    // cancelled; a code not listed may be while the platform coupon of that code (shown or
+    // redeemed under, see "platformCoupons") is redeemed, and has no answer otherwise.
     routes["BizJsonRPC.queryConsumedTicket"] = [](Context &c) {
-        const json state = At(c.Tenant.DataSet("consumedTickets"), Text(At(Param(c.Request, 0), "ticketPrintNum")));
-        if (!state.is_boolean())
-            return Reply(nullptr);
-        return Reply(json{{"couponCancelStatus", state.get<bool>()}});
+        const std::string code = Text(At(Param(c.Request, 0), "ticketPrintNum"));
+        const json state = At(c.Tenant.DataSet("consumedTickets"), code);
+        if (state.is_boolean())
+            return Reply(json{{"couponCancelStatus", state.get<bool>()}});
+        for (const json &coupon : ArrayOf(c.Tenant.DataSet("platformCoupons"))) {
+            const std::string shown = Text(At(coupon, "code"));
+            const std::string own = Text(At(coupon, "confirmedCode"));
+            if (!code.empty() && (shown == code || (own.empty() ? "P" + shown : own) == code)
+                && !Text(At(coupon, "relateOrderNo")).empty())
+                return Reply(json{{"couponCancelStatus", true}});
+        }
+        return Reply(nullptr);
     };
 }
 

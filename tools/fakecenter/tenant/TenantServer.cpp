@@ -863,19 +863,24 @@ void MergeMachine(TenantState &tenant, const json &machine)
 // platform's code; default "P" + code), "usable" (default true), "uses" (how often a multi-use
 // coupon may be redeemed; default once) and, once redeemed, "relateOrderNo" and "usedCount".
 // "platformConsumeAnswer" "codes" answers a redemption without details (the confirmed codes in
-// "couponCodes" only), "none" with a null result.
+// "couponCodes" only), "none" with a null result. A coupon is found by the code the customer
+// shows or by the code the platform redeemed it under (the till's line keeps the latter as its
+// ticket number, and checks and cancels the redemption by it).
+std::string ConfirmedCode(const json &coupon)
+{
+    const std::string own = Text(At(coupon, "confirmedCode"));
+    return own.empty() ? "P" + Text(At(coupon, "code")) : own;
+}
+
 json *FindPlatformCoupon(json &coupons, const std::string &code)
 {
     for (json &coupon : coupons)
         if (Text(At(coupon, "code")) == code)
             return &coupon;
+    for (json &coupon : coupons)
+        if (!code.empty() && ConfirmedCode(coupon) == code)
+            return &coupon;
     return nullptr;
-}
-
-std::string ConfirmedCode(const json &coupon)
-{
-    const std::string own = Text(At(coupon, "confirmedCode"));
-    return own.empty() ? "P" + Text(At(coupon, "code")) : own;
 }
 
 bool IsUsable(const json &coupon)
@@ -966,6 +971,7 @@ void AddPlatformCouponRoutes(std::map<std::string, Route> &r)
                 if (ok) {
                     (*coupon)["relateOrderNo"] = Text(At(entry, "relateOrderNo"));
                     (*coupon)["usedCount"] = Integer(At(*coupon, "usedCount")) + 1;
+                    coupon->erase("cancelledFor");
                 }
                 codes.push_back(ConfirmedCode(*coupon));
             }
@@ -993,6 +999,11 @@ void AddPlatformCouponRoutes(std::map<std::string, Route> &r)
         const json &request = Param(c.Request, 0);
         json coupons = AsArray(c.Tenant.DataSet("platformCoupons"));
         json *coupon = FindPlatformCoupon(coupons, Trim(Text(At(request, "ticketPrintNum"))));
+        const std::string forOrder = Text(At(request, "relateOrderNo"));
+        // the same cancel sent again (its first answer lost) is answered as the platform does
+        if (coupon && Text(At(*coupon, "relateOrderNo")).empty() && !forOrder.empty()
+            && Text(At(*coupon, "cancelledFor")) == forOrder)
+            throw RouteError{500, "券核销已被撤销，请勿重复撤销"};
         if (!coupon || Text(At(*coupon, "relateOrderNo")).empty())
             throw RouteError{500, "券未核销，不能撤销"};
         const long long used = Integer(At(*coupon, "usedCount")) - 1;
@@ -1001,6 +1012,7 @@ void AddPlatformCouponRoutes(std::map<std::string, Route> &r)
         } else {
             coupon->erase("relateOrderNo");
             coupon->erase("usedCount");
+            (*coupon)["cancelledFor"] = forOrder;
         }
         c.Tenant.SetDataSet("platformCoupons", coupons);
         return Envelope(nullptr);
