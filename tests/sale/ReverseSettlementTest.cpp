@@ -160,7 +160,7 @@ TEST_F(ReverseSettlementTest, TheSaleStartedAgainTotalsItsLinesWithoutTheReverse
     const std::string no = Settled({{"现金", 49.74}}, [](model::TPosOrder &order) {
         model::TPosOrderDetail &line = *order.GetPosOrderDetailArray()->GetItems(0);
         line.OrderDetailPrice = line.OrderDetailStdPrice - 0.26 / line.OrderDetailAmount;
-        line.OrderDetailMemo = "[支付折扣0.260000]";
+        line.OrderDetailMemo = "[支付折扣0.26]";
         calc::RecalcPosOrderDetail(line, true);
         calc::RecalcPosOrder(order, true, 0);
     });
