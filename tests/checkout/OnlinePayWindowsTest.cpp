@@ -94,6 +94,30 @@ TEST_F(OnlinePayWindowsTest, ThePayCodeDialogTakesTheScannedCode)
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
 }
 
+// In the customer-scan mode the cashier types no code: the line above the amount asks for the
+// wallet the customer pays with, so the amount does not stand alone.
+TEST_F(OnlinePayWindowsTest, TheCustomerScanChoiceSaysWhatToChooseAboveTheAmount)
+{
+    params::TPayCodeMemos memos;
+    checkout::TPayCodeParts parts{prompt, memos};
+    parts.Mode = "顾客扫码";
+    checkout::TPayCodeRequest request;
+    request.Amount = 5.2;
+    checkout::PayCodeModel model(parts, request);
+    model.OnShow();
+    ui::DialogContext context;
+    checkout::TFrmAlipayInput dialog(model, context);
+    dialog.show();
+    EXPECT_EQ(dialog.Balance()->text().toStdString(), "5.20");
+    EXPECT_TRUE(dialog.Prompt()->isVisible());
+    EXPECT_EQ(dialog.Prompt()->text().toStdString(), "请选择顾客扫码支付方式");
+    EXPECT_FALSE(dialog.Edit()->isVisible());
+    EXPECT_TRUE(dialog.WeixinPanel()->isVisible());
+    dialog.WeixinPanel()->click();
+    EXPECT_EQ(model.State(), checkout::PayCodeModel::Closed::Ok);
+    EXPECT_EQ(model.PayTypeName(), "微信支付");
+}
+
 TEST_F(OnlinePayWindowsTest, ThePayCodeDialogClosesWhenADevicesCodeRanOk)
 {
     params::TPayCodeMemos memos;
