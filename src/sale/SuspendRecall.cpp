@@ -7,6 +7,7 @@
 #include "sale/SaleScreenModel.h"
 
 #include "calc/MemberPredicates.h"
+#include "calc/members/QuickCardPay.h"
 #include "calc/OrderUtils.h"
 #include "config/TenantLists.h"
 #include "core/Format.h"
@@ -372,6 +373,8 @@ void TSaleScreenModel::ReadRecalledMember(model::TPosOrder &order, bool recall, 
             CardUser.reset();
         }
         if (CardUser) {
+            // the stored order keeps no balance: a receipt of this sale shows the card's as read now
+            calc::TakeCardBalance(order, *CardUser);
             if (recall)
                 log.LogInfo("解挂单据读取卡信息：" + masked);
             ShowOrderOnPaymentBox(&order);
@@ -445,8 +448,6 @@ void TSaleScreenModel::RereadOrderMember()
     if (!order || (!CardUser && !Customer))
         return;
     ReadRecalledMember(*order, false);
-    if (const model::TCardBalance *money = CardUser ? CardUser->PeekCardBalance() : nullptr)
-        order->CardBalance = money->CardBalanceMoney;
     Notify();
 }
 

@@ -3,16 +3,21 @@
 #include <algorithm>
 
 #include <QAbstractButton>
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QComboBox>
 #include <QFontMetrics>
 #include <QResizeEvent>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
 #include <QTableWidget>
 #include <QTabWidget>
+#include <QTextEdit>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -271,6 +276,43 @@ void FlattenFramePanels(QWidget *frame)
             UseButtonFace(widget);
         }
     }
+}
+
+namespace {
+
+//! Whether a box at `area` would hide an input field of `behind`.
+bool HidesAField(const QRect &area, const QWidget &behind)
+{
+    for (const QWidget *field : behind.findChildren<QWidget *>()) {
+        const bool input = qobject_cast<const QLineEdit *>(field) || qobject_cast<const QComboBox *>(field)
+                           || qobject_cast<const QAbstractSpinBox *>(field)
+                           || qobject_cast<const QPlainTextEdit *>(field) || qobject_cast<const QTextEdit *>(field);
+        if (!input || !field->isVisible() || field->window() != &behind)
+            continue;
+        if (area.intersects(QRect(field->mapToGlobal(QPoint(0, 0)), field->size())))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+void KeepOffFieldsOf(QWidget &box, const QWidget *behind)
+{
+    if (!behind || behind == &box || !behind->isVisible() || !HidesAField(box.frameGeometry(), *behind))
+        return;
+    const QRect under = behind->frameGeometry();
+    const int height = box.frameGeometry().height();
+    QRect foot = box.frameGeometry();
+    foot.moveTop(under.bottom() + 1 - height - 4);
+    if (HidesAField(foot, *behind)) {
+        QRect below = foot;
+        below.moveTop(under.bottom() + 1);
+        const QScreen *shown = behind->screen();
+        if (shown && shown->availableGeometry().contains(below))
+            foot = below;
+    }
+    box.move(foot.topLeft());
 }
 
 void CentreOverActiveWindow(QWidget &window)

@@ -24,6 +24,11 @@ void FitFormToScreen(QWidget *window, QSize screen = {});
 //! (the active modal one, else the active one), else on its screen. Without a window manager
 //! such a window would open in the screen's top-left corner.
 void CentreOverActiveWindow(QWidget &window);
+//! A box placed where it would hide an input field of the window it opens over (`behind`, a
+//! dialog on the screen) moves down to that window's foot, over its keys, or below the window
+//! when the foot would hide a field too and the screen has room: the cashier reads the box with
+//! the fields it speaks of in sight. A box that hides no field stays where it is.
+void KeepOffFieldsOf(QWidget &box, const QWidget *behind);
 //! Every column of `grid` as wide as its header and its widest cell, and the grid never narrower
 //! than all of them together (with room for a vertical scroll bar): no caption or figure is
 //! cut and none hides behind a horizontal scroll bar. `stretchColumn` (when given) takes what

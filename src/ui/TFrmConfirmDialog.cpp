@@ -2,6 +2,7 @@
 
 #include "core/prompt/PromptTexts.h"
 #include "ui/HelpPictures.h"
+#include "ui/LayoutHelpers.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -40,6 +41,7 @@ TFrmConfirmDialog::TFrmConfirmDialog(core::ConfirmVariant variant,
                   variant != core::ConfirmVariant::OrderConfirm
                       && variant != core::ConfirmVariant::OrderTip)
     , m_model(variant, autoClose, context.Clock())
+    , m_behind(QApplication::activeModalWidget())
     , m_tips(new QLabel(Q(texts::kTipsDesign), this))
     , m_ok(MakeButton("btnOK", texts::kOk, this))
     , m_close(MakeButton("btnClose", texts::kClose, this))
@@ -107,6 +109,7 @@ void TFrmConfirmDialog::OnShown()
 {
     m_model.Show();
     Refresh();
+    KeepOffFieldsOf(*this, m_behind.data());
 }
 
 void TFrmConfirmDialog::OnTypedKey()

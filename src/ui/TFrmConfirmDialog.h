@@ -7,6 +7,8 @@
 #include "core/prompt/ConfirmBoxModel.h"
 #include "ui/TouchDialog.h"
 
+#include <QPointer>
+
 #include <string>
 
 class QLabel;
@@ -40,6 +42,8 @@ private:
     void ShowHelp();
 
     core::ConfirmBoxModel m_model;
+    //! The dialog the box opened over, when one was on the screen: the box keeps off its fields.
+    QPointer<QWidget> m_behind;
     QLabel *m_tips;
     QPushButton *m_ok;
     QPushButton *m_close;

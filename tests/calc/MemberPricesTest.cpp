@@ -289,7 +289,7 @@ TEST_F(CardPayDiscountTest, CardAmountCoversLinesLargestFirst)
         b.PayDiscountRate = c.SecondRate;
         ApplyPayDiscounts(o, cardUser, c.CardAmount);
         EXPECT_NEAR(At(o, 0).OrderDetailPrice, c.FirstPrice, 1e-9) << c.Name;
-        EXPECT_NE(At(o, 0).OrderDetailMemo.find("[支付折扣10.000000]"), std::string::npos) << c.Name;
+        EXPECT_NE(At(o, 0).OrderDetailMemo.find("[支付折扣10.00]"), std::string::npos) << c.Name;
         EXPECT_NEAR(At(o, 1).OrderDetailMoney, c.SecondMoney, 1e-9) << c.Name;
         EXPECT_NEAR(o.OrderPayDiscount, c.OrderPayDiscount, 1e-9) << c.Name;
         EXPECT_EQ(At(o, 1).OrderDetailMemo.find("[支付金额[40.00]抵扣商品金额44.44]") != std::string::npos,

@@ -1,6 +1,6 @@
 // The life-cycle screens' views offscreen over their models and the tenant server on loopback:
-// the lost-card screen's query, loss key and replace key, and the renewal screen's captions and
-// its Ctrl+D.
+// the lost-card screen's query, loss key and replace key, and the renewal screen's captions, its
+// focus beside a fixed fee and its Ctrl+D.
 #include "MemberCentreFixture.h"
 #include "UiTestApp.h"
 #include "cards/lifecycle/LifeCycleViews.h"
@@ -163,6 +163,13 @@ TEST_F(LifeCycleViewsTest, TheRenewalScreenShowsTheCardAndHasNoDesigner)
     ASSERT_TRUE(model.Open("磁条卡", "P92", "", 92));
     TFrmTouchRelatCard screen(model, context);
     screen.show();
+    ASSERT_FALSE(model.FeeEditable()) << "the card parameters fix the fee";
+    screen.activateWindow();
+    QApplication::processEvents();
+    auto *fee = screen.findChild<QLineEdit *>("edtMoney");
+    EXPECT_TRUE(fee->isReadOnly());
+    EXPECT_NE(screen.focusWidget(), fee) << "the fixed fee takes no focus";
+    EXPECT_EQ(screen.focusWidget(), screen.findChild<QWidget *>("cbbPaymentType"));
     EXPECT_EQ(screen.windowTitle(), QStringLiteral("续卡"));
     EXPECT_EQ(screen.findChild<QLineEdit *>("edtPrintedNum")->text(), QStringLiteral("P92"));
     EXPECT_EQ(screen.findChild<QLineEdit *>("EdtOldDate")->text(), QStringLiteral("2026-04-02"));

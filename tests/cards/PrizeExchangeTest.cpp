@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QBuffer>
 #include <QHeaderView>
 #include <QPixmap>
@@ -1082,6 +1083,24 @@ TEST_F(PrizeExchangeTest, TheWindowsOffscreen)
     EXPECT_EQ(view.Pages()->currentIndex(), 1);
     EXPECT_EQ(view.RecordGrid()->rowCount(), 2) << "the header and at least one row";
     EXPECT_EQ(view.RecordGrid()->item(0, 2)->text(), QString::fromUtf8("兑换商品"));
+
+    // today's records in sight: no column behind a scroll bar, the time whole
+    Tenant().AddRecords("exchangeRecords", json::array({{{"recordFid", "PE7"}, {"tillRecordNo", "B1"}}}));
+    view.resize(800, 500);
+    view.show();
+    view.ShowPage(0);
+    view.ShowPage(1);
+    QApplication::processEvents();
+    QTableWidget *records = view.RecordGrid();
+    ASSERT_EQ(records->rowCount(), 2);
+    int columns = 0;
+    for (int c = 0; c < records->columnCount(); ++c)
+        columns += records->columnWidth(c);
+    EXPECT_LE(columns, records->viewport()->width()) << "every column in sight";
+    EXPECT_GE(records->columnWidth(6), records->fontMetrics().horizontalAdvance(records->item(1, 6)->text()))
+        << records->item(1, 6)->text().toStdString();
+    view.hide();
+    Tenant().SetDataSet("exchangeRecords", json::array());
 
     screen.SetFilter("");
     PrizeExchangeRecordModel record(ports, screen.Tiles()[0]);

@@ -72,26 +72,51 @@ TEST_F(OnlinePayWindowsTest, TheProgressWindowOpensOverThePaymentWindow)
     model.Close();
 }
 
-TEST_F(OnlinePayWindowsTest, ThePayCodeDialogTakesTheScannedCode)
+// The cashier scans the customer's code; in the customer-scan mode no code is typed, and the
+// line above the amount asks for the wallet the customer pays with instead, so the amount never
+// stands alone.
+TEST_F(OnlinePayWindowsTest, ThePayCodeDialogTakesTheScannedCodeOrTheCustomersWallet)
 {
-    params::TPayCodeMemos memos;
-    checkout::TPayCodeParts parts{prompt, memos};
-    checkout::TPayCodeRequest request;
-    request.Amount = 12.5;
-    checkout::PayCodeModel model(parts, request);
-    model.OnShow();
-    ui::DialogContext context;
-    checkout::TFrmAlipayInput dialog(model, context);
-    dialog.show();
-    EXPECT_EQ(dialog.windowTitle().toStdString(), "支付宝支付");
-    EXPECT_EQ(dialog.Balance()->text().toStdString(), "12.50");
-    EXPECT_TRUE(dialog.Edit()->isVisible());
-    EXPECT_FALSE(dialog.WeixinPanel()->isVisible());
-    QTest::keyClicks(dialog.Edit(), "141234567890123456");
-    QTest::keyClick(dialog.Edit(), Qt::Key_Return);
-    EXPECT_EQ(model.State(), checkout::PayCodeModel::Closed::Ok);
-    EXPECT_EQ(model.PayTypeName(), "微信支付");
-    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    struct Case
+    {
+        const char *mode;
+        double amount;
+        const char *amountText;
+        const char *prompt;
+        bool scans;
+    };
+    const Case cases[] = {
+        {"", 12.5, "12.50", "请扫描顾客手机屏幕上的付款码", true},
+        {"顾客扫码", 5.2, "5.20", "请选择顾客扫码支付方式", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.mode);
+        params::TPayCodeMemos memos;
+        checkout::TPayCodeParts parts{prompt, memos};
+        parts.Mode = c.mode;
+        checkout::TPayCodeRequest request;
+        request.Amount = c.amount;
+        checkout::PayCodeModel model(parts, request);
+        model.OnShow();
+        ui::DialogContext context;
+        checkout::TFrmAlipayInput dialog(model, context);
+        dialog.show();
+        EXPECT_EQ(dialog.windowTitle().toStdString(), "支付宝支付");
+        EXPECT_EQ(dialog.Balance()->text().toStdString(), c.amountText);
+        EXPECT_TRUE(dialog.Prompt()->isVisible());
+        EXPECT_EQ(dialog.Prompt()->text().toStdString(), c.prompt);
+        EXPECT_EQ(dialog.Edit()->isVisible(), c.scans);
+        EXPECT_EQ(dialog.WeixinPanel()->isVisible(), !c.scans);
+        if (c.scans) {
+            QTest::keyClicks(dialog.Edit(), "141234567890123456");
+            QTest::keyClick(dialog.Edit(), Qt::Key_Return);
+        } else {
+            dialog.WeixinPanel()->click();
+        }
+        EXPECT_EQ(model.State(), checkout::PayCodeModel::Closed::Ok);
+        EXPECT_EQ(model.PayTypeName(), "微信支付");
+        EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    }
 }
 
 TEST_F(OnlinePayWindowsTest, ThePayCodeDialogClosesWhenADevicesCodeRanOk)

@@ -215,6 +215,10 @@ TEST(GbkLayoutTest, WidthsCountGbkBytesAndNeverSplitACharacter)
         {"苹果", 8, Align::Right, false, {"    苹果"}},
         {"苹果", 7, Align::Center, false, {" 苹果  "}},
         {"12.50", 8, Align::Right, false, {"   12.50"}},
+        // a wrapped figure goes whole to the next line, unless no line holds it
+        {"金额1.00元", 6, Align::Left, true, {"金额  ", "1.00元"}},
+        {"ab1,234.5", 7, Align::Left, true, {"ab     ", "1,234.5"}},
+        {"x12345678", 4, Align::Left, true, {"x123", "4567", "8   "}},
         {"", 3, Align::Left, false, {"   "}},
     };
     for (const Case &c : cases) {

@@ -265,6 +265,16 @@ TEST_F(ReceiptPrintTest, PictureFilesBySettingsPrinterAndAddresses)
     EXPECT_EQ(log.Count("双色打印模板读取失败"), 1u);
 }
 
+//! The receipt's text holds each of `present` and none of `absent`.
+void ExpectTexts(const std::string &text, const std::vector<std::string> &present,
+                 const std::vector<std::string> &absent)
+{
+    for (const std::string &s : present)
+        EXPECT_NE(text.find(s), std::string::npos) << s << "\n" << text;
+    for (const std::string &s : absent)
+        EXPECT_EQ(text.find(s), std::string::npos) << s << "\n" << text;
+}
+
 TEST_F(ReceiptPrintTest, TheBuiltInReceiptIs32ColumnsOfGbkText)
 {
     auto order = SettledOrder();
@@ -344,10 +354,7 @@ TK0001
         reports::PrintPosOrderReceipt(order.get(), true, false);
         ASSERT_EQ(dispatch.calls.size(), 1u);
         const std::string text = Utf8Lines(dispatch.calls[0].lines);
-        for (const std::string &s : c.present)
-            EXPECT_NE(text.find(s), std::string::npos) << s << "\n" << text;
-        for (const std::string &s : c.absent)
-            EXPECT_EQ(text.find(s), std::string::npos) << s << "\n" << text;
+        ExpectTexts(text, c.present, c.absent);
     }
 }
 
@@ -388,10 +395,50 @@ TEST_F(ReceiptPrintTest, AReturnCountsItsItemsAndACashTenderOfNothingPrintsNoLin
         reports::PrintPosOrderReceipt(given.get(), true, false);
         ASSERT_EQ(dispatch.calls.size(), 1u);
         text = Utf8Lines(dispatch.calls[0].lines);
-        for (const std::string &s : c.present)
-            EXPECT_NE(text.find(s), std::string::npos) << s << "\n" << text;
-        for (const std::string &s : c.absent)
-            EXPECT_EQ(text.find(s), std::string::npos) << s << "\n" << text;
+        ExpectTexts(text, c.present, c.absent);
+    }
+}
+
+// A coupon (a platform's or the centre's) is a tender of the built-in receipt, not one of its
+// goods: it is named among the payments with the money it took, whether it paid the whole order
+// (no other tender) or beside cash.
+TEST_F(ReceiptPrintTest, ACouponIsNamedAmongTheTendersWithTheMoneyItTook)
+{
+    lookups.AddItem(4, "番茄味薯片", "6900000000042");
+    struct Case
+    {
+        const char *name;
+        double couponValue;
+        double cash;
+        std::vector<std::string> present, absent;
+    };
+    const Case cases[] = {
+        {"the coupon paid it all",
+         10,
+         0,
+         {"1.番茄味薯片\n", "应收:0.00              抹零:0.00\n美团代金券                  8.90\n"},
+         {"2.", "现金"}},
+        {"the coupon beside cash",
+         5,
+         3.90,
+         {"现金                        3.90\n美团代金券                  5.00\n"},
+         {"2."}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        dispatch.calls.clear();
+        auto order = MakeOrder("00070021");
+        AddLine(*order, {4, "番茄味薯片", 1, 8.90, 8.90, 1});
+        AddLine(*order, {0, "美团代金券", 1, c.couponValue, c.couponValue, 1, "消费券"});
+        order->OrderTotalMoney = 8.90;
+        order->OrderCouponTotalMoney = std::min(c.couponValue, 8.90);
+        order->OrderPaymentMoney = c.cash;
+        if (c.cash > 0)
+            AddPayment(*order, "现金", c.cash);
+        reports::PrintPosOrderReceipt(order.get(), true, false);
+        ASSERT_EQ(dispatch.calls.size(), 1u);
+        const std::string text = Utf8Lines(dispatch.calls[0].lines);
+        ExpectTexts(text, c.present, c.absent);
     }
 }
 

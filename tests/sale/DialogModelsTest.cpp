@@ -22,6 +22,7 @@
 #include "sale/views/SerialChoiceView.h"
 #include "UiTestApp.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTableWidget>
@@ -488,6 +489,11 @@ TEST_F(ClientChoiceTest, TheDialogSearchesOnEnterAndCancelKeepsNoClient)
         QTest::keyClick(dialog.SearchBox(), Qt::Key_Return);
         ASSERT_EQ(dialog.Grid()->rowCount(), 2);
         EXPECT_EQ(dialog.Grid()->item(0, 1)->text().toStdString(), "批发客户");
+        QApplication::processEvents();
+        int columns = 0;
+        for (int c = 0; c < dialog.Grid()->columnCount(); ++c)
+            columns += dialog.Grid()->columnWidth(c);
+        EXPECT_LE(columns, dialog.Grid()->viewport()->width()) << "the address is in sight, not behind a scroll bar";
         QTest::keyClick(&dialog, Qt::Key_F12);
         EXPECT_EQ(dialog.result(), QDialog::Rejected);
         EXPECT_EQ(model.TakeChosen(), nullptr);

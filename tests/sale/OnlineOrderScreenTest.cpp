@@ -43,14 +43,37 @@ TEST_F(OnlineOrderScreenTest, AllTabQueriesOncePerShowingAndAnEmptyFindForcesANe
     om.ClickTab(2);
     EXPECT_TRUE(om.BottomVisible);
     om.ClickTab(0);
-    EXPECT_EQ(Queries(), 2u) << "全部 once, 待自提 once";
-    EXPECT_FALSE(QueryAt(0).contains("state"));
-    EXPECT_EQ(QueryAt(1)["state"], "1");
+    EXPECT_EQ(Queries(), 3u) << "待发货 at the showing, 全部 once, 待自提 once";
+    EXPECT_FALSE(QueryAt(1).contains("state"));
+    EXPECT_EQ(QueryAt(2)["state"], "1");
     ASSERT_EQ(om.ListRows.size(), 1u);
     om.Find("");
-    EXPECT_EQ(Queries(), 3u);
+    EXPECT_EQ(Queries(), 4u);
     EXPECT_EQ(LastQuery()["hour"], 72);
     EXPECT_EQ(LastQuery()["per_page"], 200);
+}
+
+// The tab marked at the showing lists its orders at once: a delivery order waiting to be sent is
+// on the screen without a tap; a screen opened on a scanned code shows that code's orders only.
+TEST_F(OnlineOrderScreenTest, TheMarkedTabListsItsOrdersWhenTheScreenShows)
+{
+    json delivery = OmsOrder("D1", "N20000001");
+    delivery["shipping_type"] = 3;
+    delivery["status"] = 13;
+    PutOrders(json::array({delivery}));
+    TOnlineOrderScreenModel &om = Screen();
+    EXPECT_EQ(om.MarkedTab, 1);
+    ASSERT_EQ(Queries(), 1u);
+    EXPECT_EQ(LastQuery()["state"], "2");
+    EXPECT_EQ(LastQuery()["hour"], 72);
+    ASSERT_EQ(om.ListRows.size(), 1u);
+    EXPECT_EQ(om.Shown[static_cast<std::size_t>(om.ListRows[0].Order)].Id, "D1");
+
+    TOnlineOrderScreenModel scanned(ScreenEnv(), false);
+    scanned.OpenWithList(om.Shown);
+    scanned.Show();
+    EXPECT_EQ(Queries(), 2u) << "only the scanned list's first order is read";
+    EXPECT_EQ(scanned.ListRows.size(), 1u);
 }
 
 TEST_F(OnlineOrderScreenTest, ShippedTabsListTheLatestShippedFirst)
@@ -113,10 +136,11 @@ TEST_F(OnlineOrderScreenTest, FindByInputOnTheTabs)
     delivery["status"] = 13;
     PutOrders(json::array({pickup, delivery}));
     TOnlineOrderScreenModel &om = Screen();
+    const std::size_t shown = Queries();
 
     prompt.Expect(PromptKind::SystemBox, "请输入完整的取货订单号！").WithCaption("提示");
     EXPECT_EQ(om.Find("12345"), "12345");
-    EXPECT_EQ(Queries(), 0u);
+    EXPECT_EQ(Queries(), shown) << "refused before any query";
 
     om.ClickTab(2);
     EXPECT_EQ(om.Find("12345"), "");
@@ -239,10 +263,11 @@ TEST_F(OnlineOrderScreenTest, LeavingAWrittenOffOrderAsksNothing)
     order["status"] = 28;
     PutOrders(json::array({order}));
     TOnlineOrderScreenModel &om = Screen();
+    const std::size_t shown = prompt.Shown().size();
     ASSERT_TRUE(om.ShowOrder("A1", 58));
     EXPECT_EQ(om.Header.State, "已核销");
     EXPECT_TRUE(om.Leave());
-    EXPECT_TRUE(prompt.Shown().empty());
+    EXPECT_EQ(prompt.Shown().size(), shown);
 }
 
 TEST_F(OnlineOrderScreenTest, PendingLoadClearsTheNewOrderMarkOnceWithVoice)

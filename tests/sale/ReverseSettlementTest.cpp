@@ -4,10 +4,12 @@
 // lost reply), the record, the steps after it and the sale started again.
 #include "LoopbackCaller.h"
 #include "SettledOrderFixture.h"
+#include "LoopbackCaller.h"
 #include "calc/LineMoney.h"
 #include "calc/OrderTotals.h"
 #include "calc/RecalcAdapters.h"
 #include "config/PosConfig.h"
+#include "fakecenter/tenant/TenantServer.h"
 #include "core/Logging.h"
 #include "localdb/AutoCommit.h"
 #include "localdb/factory/LocalServiceRegistry.h"
@@ -23,6 +25,7 @@
 #include "params/lines/OrderRecalc.h"
 #include "params/members/CardRemote.h"
 #include "params/members/RpcMemberCentre.h"
+#include "services/json/card/CardUserJson.h"
 #include "services/rpc/CardRemoteRpcService.h"
 #include "services/posorder.h"
 #include "support/DeviceSettings.h"
@@ -160,7 +163,7 @@ TEST_F(ReverseSettlementTest, TheSaleStartedAgainTotalsItsLinesWithoutTheReverse
     const std::string no = Settled({{"现金", 49.74}}, [](model::TPosOrder &order) {
         model::TPosOrderDetail &line = *order.GetPosOrderDetailArray()->GetItems(0);
         line.OrderDetailPrice = line.OrderDetailStdPrice - 0.26 / line.OrderDetailAmount;
-        line.OrderDetailMemo = "[支付折扣0.260000]";
+        line.OrderDetailMemo = "[支付折扣0.26]";
         calc::RecalcPosOrderDetail(line, true);
         calc::RecalcPosOrder(order, true, 0);
     });
@@ -220,6 +223,59 @@ TEST_F(ReverseSettlementTest, TheSaleStartedAgainReadsACardAndMemberKnownOnlyByT
     EXPECT_EQ(again.CustomerId, "9001") << "the sale names its member again";
     EXPECT_EQ(again.CustomerLevel, 1);
     EXPECT_EQ(again.CardPoint, 120);
+}
+
+// A member card's sale started again after its reversal reads its card again, and the balance
+// the card holds now is the one the new sale's receipt shows: the stored order keeps none. So
+// does the same sale parked and recalled.
+TEST_F(ReverseSettlementTest, TheSaleStartedAgainCarriesTheCardsBalanceAsReadAgain)
+{
+    fakecenter::FakeCenter center;
+    fakecenter::TenantServer server(center);
+    center.Start(0);
+    params::testing::LoopbackCaller callers(center.Port());
+    params::RegisterCardRemoteService([&callers] { return services::rpc::CoCardRemoteRpcService::Create(callers); });
+    const struct Unregister
+    {
+        ~Unregister() { params::RegisterCardRemoteService(nullptr); }
+    } unregister;
+    model::TCardUser card;
+    card.SystemBookCode = state.Book;
+    card.CardUserNum = 5001;
+    card.CardUserPrintedNum = "8800000001";
+    card.CardUserCardType = 1;
+    card.SetCardUserState(model::MakeState(3, "初始化|启用"));
+    card.GetCardBalance()->CardBalanceMoney = 300;
+    server.Tenant(state.Book)
+        .SetDataSet("cardUsers",
+                    nlohmann::json::array({nlohmann::json::parse(services::json::TCardUserJson::ToJson(card, true).dump())}));
+
+    Settled({{"现金", 50}}, [](model::TPosOrder &order) {
+        order.OrderPrintedNum = "8800000001";
+        order.OrderCardUserNum = 5001;
+        order.CardBalance = 300;
+    });
+    prompt.ExpectConfirm("是否反结账当前订单？").Answer(true);
+    prompt.ExpectConfirm("反结账成功，是否重新结账？").Answer(true);
+    Model().ActUnPayment();
+
+    model::TPosOrder *again = Model().PeekCurrentOrder();
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->OrderPrintedNum, "8800000001");
+    EXPECT_DOUBLE_EQ(again->CardBalance, 300);
+
+    // parked and recalled, after money went onto the card meanwhile
+    Model().ActSuspend();
+    card.GetCardBalance()->CardBalanceMoney = 320;
+    server.Tenant(state.Book)
+        .SetDataSet("cardUsers",
+                    nlohmann::json::array({nlohmann::json::parse(services::json::TCardUserJson::ToJson(card, true).dump())}));
+    Model().ActSuspend();
+    model::TPosOrder *recalled = Model().PeekCurrentOrder();
+    ASSERT_NE(recalled, nullptr);
+    EXPECT_EQ(recalled->OrderPrintedNum, "8800000001");
+    EXPECT_DOUBLE_EQ(recalled->CardBalance, 320);
+    EXPECT_TRUE(prompt.AllAnswered());
 }
 
 TEST_F(ReverseSettlementTest, APaymentRefundedAtTheServiceAlreadyIsNotSentAgain)

@@ -186,6 +186,27 @@ TEST_F(ServiceDeskTest, TheDialogChecksOnF2AndTheSettingsScreenOpensItOnlyWhenIt
     EXPECT_EQ(core::ReadWholeFile(dir / "Config.xml").value_or(""), config);
 }
 
+// Opened from the settings window, the dialog lies over it down to its foot: the settings' own
+// key row is under the dialog's, not a second row of keys below it.
+TEST_F(ServiceDeskTest, TheDialogCoversTheKeyRowOfTheWindowItOpensOver)
+{
+    uitest::EnsureApp();
+    QWidget settings;
+    settings.setWindowModality(Qt::ApplicationModal);
+    settings.setGeometry(150, 50, 455, 495);
+    settings.show();
+    QApplication::processEvents();
+    selfcheck::TServiceDeskDialog dialog(Environment(), ui::DialogContext{});
+    dialog.show();
+    QApplication::processEvents();
+    const QRect keyRow(settings.frameGeometry().left(), settings.frameGeometry().bottom() - 50,
+                       settings.frameGeometry().width(), 50);
+    EXPECT_TRUE(dialog.frameGeometry().contains(keyRow))
+        << dialog.x() << "," << dialog.y() << " " << dialog.width() << "x" << dialog.height();
+    dialog.hide();
+    settings.hide();
+}
+
 class ServiceDeskEntryTest : public SetupTest
 {
 };

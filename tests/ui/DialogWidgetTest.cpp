@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -75,6 +76,41 @@ TEST_F(DialogWidgetTest, ConfirmIgnoresEnterWithin500ms)
 
 // The close-only refusal of an unknown code: the next scan's digits are answered with one tone
 // and its Enter closes the box, as a close, never as a confirmation.
+// A box over a dialog keeps off the dialog's fields: centred where it would hide one, it sits
+// over the dialog's foot instead; where it hides none it stays centred.
+TEST_F(DialogWidgetTest, ABoxOverADialogKeepsOffItsFields)
+{
+    const QRect screen = QApplication::primaryScreen()->availableGeometry();
+    for (const bool fieldsInTheMiddle : {true, false}) {
+        SCOPED_TRACE(fieldsInTheMiddle ? "fields in the middle" : "fields at the top");
+        QDialog deposit;
+        deposit.setModal(true);
+        deposit.setGeometry(QRect(QPoint(0, 0), QSize(450, 545)).translated(screen.center() - QPoint(225, 272)));
+        std::vector<QLineEdit *> fields;
+        const int top = fieldsInTheMiddle ? 200 : 10;
+        for (int i = 0; i < 6; ++i) {
+            auto *field = new QLineEdit(&deposit);
+            field->setGeometry(70, top + i * 28, 360, 22);
+            fields.push_back(field);
+        }
+        deposit.show();
+        QApplication::processEvents();
+        ASSERT_EQ(QApplication::activeModalWidget(), &deposit);
+        ui::TFrmConfirmDialog box(ConfirmVariant::Confirm, "当前存款金额为0，是否继续？", false, context);
+        box.show();
+        QApplication::processEvents();
+        for (QLineEdit *field : fields)
+            EXPECT_FALSE(box.frameGeometry().intersects(QRect(field->mapToGlobal(QPoint(0, 0)), field->size())))
+                << box.y() << " over a field at " << field->mapToGlobal(QPoint(0, 0)).y();
+        if (fieldsInTheMiddle)
+            EXPECT_LE(box.frameGeometry().bottom(), deposit.frameGeometry().bottom()) << "over the dialog's foot";
+        if (!fieldsInTheMiddle)
+            EXPECT_LE(std::abs(box.frameGeometry().center().y() - screen.center().y()), 2) << "centred";
+        box.hide();
+        deposit.hide();
+    }
+}
+
 TEST_F(DialogWidgetTest, TheScannersEnterClosesTheCloseOnlyBoxAndItsDigitsAreHeard)
 {
     int tones = 0;

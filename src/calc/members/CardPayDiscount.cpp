@@ -15,6 +15,7 @@
 #include "calc/promotions/MemberOncePromotions.h"
 #include "calc/promotions/SpecialPriceIndex.h"
 #include "calc/promotions/SpecialPrices.h"
+#include "core/Format.h"
 #include "core/Logging.h"
 #include "core/MoneyRound.h"
 #include "params/lines/OrderLines.h"
@@ -25,7 +26,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <vector>
 
 namespace calc {
@@ -52,20 +52,6 @@ double CoverUnit()
     if (roundTo == "角")
         return -0.1;
     return -0.01;
-}
-
-std::string Format(const char *pattern, double a)
-{
-    char text[64];
-    std::snprintf(text, sizeof text, pattern, a);
-    return text;
-}
-
-std::string Format(const char *pattern, double a, double b)
-{
-    char text[96];
-    std::snprintf(text, sizeof text, pattern, a, b);
-    return text;
 }
 
 model::TPosOrderDetail *DiscountLineAt(model::TPosOrder &order, int i)
@@ -158,7 +144,7 @@ void ApplyLine(model::TPosOrder &order, model::TPosOrderDetail &line, const mode
 {
     const double pd = line.OrderDetailPayDiscount;
     line.OrderDetailPrice = line.OrderDetailPayClientPrice;
-    line.OrderDetailMemo += Format("[支付折扣%f]", pd);
+    line.OrderDetailMemo += core::Format("[支付折扣%f]", pd);
     if (pd > kApplied) {
         const std::string promotion =
             FindCardOnlySpecialPromotion(line.ItemNum, line.ItemGradeNum, order.OrderCardType);
@@ -183,7 +169,7 @@ void ApplyPartly(model::TPosOrderDetail &line, double &b)
     }
     const double t = core::RoundMoney("舍零", "分", b / rate);
     if (line.OrderDetailMoney - t > 0.0001) {
-        line.OrderDetailMemo += Format("[支付金额[%.2f]抵扣商品金额%.2f]", b, t);
+        line.OrderDetailMemo += core::Format("[支付金额[%.2f]抵扣商品金额%.2f]", b, t);
         const double oldPayment = line.OrderDetailPaymentMoney;
         line.OrderDetailMoney = line.OrderDetailMoney - t + b;
         line.OrderDetailPaymentMoney = line.OrderDetailMoney;

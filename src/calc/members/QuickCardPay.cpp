@@ -288,6 +288,12 @@ void AttachCardToOrder(model::TPosOrder &order, const model::TCardUser &card)
     order.OrderCardAlipayNo = card.CardUserAlipayNo;
     order.OrderCardType = card.CardUserCardType;
     order.OrderCardPhone = card.CardUserPhone;
+    TakeCardBalance(order, card);
+}
+
+void TakeCardBalance(model::TPosOrder &order, const model::TCardUser &card)
+{
+    const model::TCardBalance *balance = card.PeekCardBalance();
     order.CardBalance = balance ? balance->CardBalanceMoney : 0;
 }
 

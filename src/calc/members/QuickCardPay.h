@@ -57,6 +57,11 @@ void AddQuickCardPayment(model::TPosOrder &order, const model::TCardUser &card, 
                          const std::string &machineId);
 //! Puts the card on the order: holder, type, numbers, contacts, balances and the change flags.
 void AttachCardToOrder(model::TPosOrder &order, const model::TCardUser &card);
+//! The card's balance as read, kept on the order (`CardBalance`): what a member's receipt shows
+//! when no card payment of the sale told the balance it left. Every road that puts a card on an
+//! order, or reads the card of an order again (a recalled order, a sale started again after its
+//! reversal), takes it from here, so no receipt prints the nothing a stored order carries.
+void TakeCardBalance(model::TPosOrder &order, const model::TCardUser &card);
 //! Puts the member on the order: name, phone, OpenId, id, level, points and, when the wallet
 //! belongs to the member, the wallet's balance and switches.
 void AttachMemberToOrder(model::TPosOrder &order, const model::TCustomerDTO &member, core::IPrompt *prompt);

@@ -44,6 +44,14 @@ QPushButton *LifeButton(const char *caption, const char *name, QWidget *parent, 
     return button;
 }
 
+//! A fee the card parameters fix is read-only and takes no focus: the screen opens on the
+//! payment type, not in a box the cashier cannot type in.
+void SetFeeEditable(QLineEdit &money, bool editable)
+{
+    money.setReadOnly(!editable);
+    money.setFocusPolicy(editable ? Qt::StrongFocus : Qt::NoFocus);
+}
+
 //! The fee field and the payment-type choice of a screen that takes a card fee, both handed
 //! to its model as the cashier changes them.
 template <class Model>
@@ -52,7 +60,7 @@ void AddFeeRows(QFormLayout *form, const char *feeLabel, Model &model, QLineEdit
 {
     money = new QLineEdit(QLife(core::FormatFloat("0.##", model.Fee())), parent);
     money->setObjectName("edtMoney");
-    money->setReadOnly(!model.FeeEditable());
+    SetFeeEditable(*money, model.FeeEditable());
     QObject::connect(money, &QLineEdit::textEdited, parent,
                      [&model](const QString &text) { model.SetFee(text.toDouble()); });
     form->addRow(QLife(feeLabel), money);
@@ -319,7 +327,7 @@ void TFrmTouchRelatCard::PressRenew()
         return;
     }
     m_renew->setEnabled(m_model.ConfirmEnabled());
-    m_money->setReadOnly(!m_model.FeeEditable());
+    SetFeeEditable(*m_money, m_model.FeeEditable());
 }
 
 bool TFrmTouchRelatCard::OnDialogKey(core::PromptKey key, const QKeyEvent &)

@@ -5,6 +5,7 @@
 #include "core/prompt/PromptKeys.h"
 #include "core/prompt/TPageTurner.h"
 #include "ui/ItemPictures.h"
+#include "ui/LayoutHelpers.h"
 #include "ui/TableWidgetPages.h"
 
 #include <QComboBox>
@@ -177,6 +178,13 @@ bool TFrmPosExchangeRecord::OnDialogKey(core::PromptKey key, const QKeyEvent &ev
 
 // --- the screen --------------------------------------------------------------------------------
 
+namespace {
+
+//! The record list's 兑换商品 column.
+constexpr int kRecordItemColumn = 2;
+
+} // namespace
+
 TFrmPosExchangeActivity::TFrmPosExchangeActivity(PrizeExchangeScreenModel &model, const ui::DialogContext &context,
                                                  QWidget *parent)
     : TouchDialog(context, parent, false)
@@ -230,6 +238,9 @@ TFrmPosExchangeActivity::TFrmPosExchangeActivity(PrizeExchangeScreenModel &model
     const int widths[] = {30, 160, 110, 70, 110, 60, 170, 71};
     for (int c = 0; c < 8; ++c)
         m_records->setColumnWidth(c, widths[c]);
+    // every column as wide as its texts, the goods' name taking the room left: the time and the
+    // state never hide behind a scroll bar
+    ui::KeepGridFittedToRoom(*m_records, kRecordItemColumn, false);
     m_refund = PrizeButton(recordPage, "btnRefund", "退款");
     auto *recordButtons = new QHBoxLayout;
     recordButtons->addStretch(1);
@@ -369,6 +380,7 @@ void TFrmPosExchangeActivity::FillRecords()
             m_records->setItem(static_cast<int>(r) + 1, c, cell);
         }
     }
+    ui::FitGridToRoom(*m_records, kRecordItemColumn, false);
     if (!rows.empty() && m_records->currentRow() < 1)
         m_records->setCurrentCell(1, 1);
 }

@@ -50,8 +50,11 @@ TPayCodeLayout BuildPayCodeLayout(QDialog &dialog,
     keys->addWidget(l.Ok);
     keys->addWidget(l.Cancel);
     layout->addLayout(keys);
-    for (QWidget *widget : {static_cast<QWidget *>(l.Prompt), static_cast<QWidget *>(l.Edit),
-                            static_cast<QWidget *>(l.Channels)})
+    // The customer scans the till's code: no code is typed, and the line above the amount asks
+    // for the wallet instead of a scan, so the amount never stands alone.
+    if (customerScans)
+        l.Prompt->setText(ui::Q(kCustomerScanChoiceText));
+    for (QWidget *widget : {static_cast<QWidget *>(l.Edit), static_cast<QWidget *>(l.Channels)})
         widget->setVisible(!customerScans);
     l.Alipay->setVisible(customerScans);
     l.Weixin->setVisible(customerScans);

@@ -1,6 +1,7 @@
 // The layout the two pay-code dialogs share ("支付宝支付"): the prompt, the amount, the
 // supported channels, the edit the scanner types into, the two pay panels of the customer-scan
-// mode (shown instead of the prompt, the edit and the channels) and the OK and cancel buttons.
+// mode (shown instead of the edit and the channels, under a prompt that asks for the wallet)
+// and the OK and cancel buttons.
 #pragma once
 
 #include <string>
@@ -11,6 +12,9 @@ class QLineEdit;
 class QPushButton;
 
 namespace checkout {
+
+//! The prompt of the customer-scan mode, above the amount and the two wallets.
+inline constexpr const char *kCustomerScanChoiceText = "请选择顾客扫码支付方式";
 
 struct TPayCodeLayout
 {

@@ -29,12 +29,36 @@ struct Piece
     int width = 0;
 };
 
-//! Splits the text into lines of at most `width` columns; a character never splits.
+bool InFigure(char c)
+{
+    return (c >= '0' && c <= '9') || c == '.' || c == ',';
+}
+
+//! The columns of the figure (digits with their decimal point and thousands commas) that starts
+//! at `at`; 0 when none starts there.
+int FigureWidthAt(const std::string &text, std::size_t at)
+{
+    if (text[at] < '0' || text[at] > '9' || (at > 0 && InFigure(text[at - 1])))
+        return 0;
+    std::size_t end = at;
+    while (end < text.size() && InFigure(text[end]))
+        ++end;
+    return static_cast<int>(end - at);
+}
+
+//! Splits the text into lines of at most `width` columns; a character never splits, and a
+//! wrapped line never splits a figure that a line of its own could hold ("1.00", not "1." and
+//! "00").
 std::vector<Piece> Split(const std::string &text, int width, bool wrap)
 {
     std::vector<Piece> lines(1);
     std::size_t at = 0;
     while (at < text.size()) {
+        if (wrap && lines.back().width > 0) {
+            const int figure = FigureWidthAt(text, at);
+            if (figure > 0 && figure <= width && lines.back().width + figure > width)
+                lines.emplace_back();
+        }
         const std::size_t length =
             std::min(Utf8CharLength(static_cast<unsigned char>(text[at])), text.size() - at);
         if (text[at] == '\r' || text[at] == '\n') {

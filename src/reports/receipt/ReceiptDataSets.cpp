@@ -648,6 +648,26 @@ OrderDetailDataSet::OrderDetailDataSet(const ReceiptContext &c,
     Field("促销名称", [line](int row) -> ReportValue {
         return GbkBytesHead(line(row).OrderDetailAiInfo, 10);
     });
+    // The built-in receipt lists the goods apart from the coupons (a platform's, the centre's)
+    // and names each coupon among the tenders with the money it took: the coupons' values in
+    // order, as far as the order's coupon money reaches (a coupon worth more than the goods took
+    // only what they cost).
+    const auto coupon = [line](int row) { return line(row).OrderDetailType == "消费券"; };
+    Field("商品行", [coupon](int row) -> ReportValue { return std::string(coupon(row) ? "" : "是"); }, false);
+    Field("消费券名称", [line, coupon](int row) -> ReportValue {
+        return coupon(row) ? line(row).OrderDetailItem : std::string();
+    }, false);
+    Field("消费券抵用", [this, &c, coupon](int row) {
+        const double value = m_lines[row]->OrderDetailPaymentMoney;
+        const double total = c.Order().OrderCouponTotalMoney;
+        if (!coupon(row) || value <= 0 || total <= 0)
+            return Money(coupon(row) ? value : 0.0);
+        double before = 0;
+        for (int i = 0; i < row; ++i)
+            if (coupon(i))
+                before += m_lines[i]->OrderDetailPaymentMoney;
+        return Money(std::min(value, std::max(0.0, total - before)));
+    }, false);
 }
 
 // --- frxsrdtstPayment -----------------------------------------------------------------------

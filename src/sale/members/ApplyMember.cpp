@@ -7,6 +7,7 @@
 
 #include "calc/CalcSession.h"
 #include "calc/MemberPredicates.h"
+#include "calc/members/QuickCardPay.h"
 #include "calc/OrderUtils.h"
 #include "calc/Predicates.h"
 #include "calc/promotions/Applicability.h"
@@ -196,7 +197,7 @@ void TSaleScreenModel::FillMemberOntoOrder(int &step)
         order.OrderCardType = card.CardUserCardType;
         order.OrderCardPhone = member.Phone;
         order.OrderCardUserNum = card.CardUserNum;
-        order.CardBalance = balance;
+        calc::TakeCardBalance(order, card);
     } else {
         order.OrderCardUser = member.Name;
         order.EnableCardChange = false;
@@ -337,7 +338,7 @@ void TSaleScreenModel::FillCardOntoOrder(int &step)
     std::unique_ptr<model::TPosClient> client;
     if (!card.CardUserRefNum.empty())
         client = params::FindPosClientByNum(session.BookCode(), card.CardUserRefNum);
-    order.CardBalance = balance;
+    calc::TakeCardBalance(order, card);
     if (m_env.RefreshCardPoints)
         m_env.RefreshCardPoints(card.CardUserNum, type);
     step = 204;

@@ -230,8 +230,12 @@ void TOnlineOrderScreenModel::Show()
     // screen: the mark stays so that leaving takes the code down.
     if (!Order)
         QrShown = false;
+    // The marked tab shows its own orders from the start: a delivery order waiting on 待发货 is
+    // seen without a second tap. A screen opened on a scanned code keeps that code's orders.
     if (LoadPending)
         LoadPendingOrders();
+    else if (!OpenedByScan)
+        RunTab(Tab);
 }
 
 void TOnlineOrderScreenModel::LoadPendingOrders()

@@ -167,7 +167,8 @@ public:
     std::unique_ptr<model::TGridCustomSetting> GridSetting;
 
     // --- actions ----------------------------------------------------------------------------
-    //! The screen is shown: reminder stopped, tab 1, the lists emptied, the pending load.
+    //! The screen is shown: reminder stopped, tab 1, the lists emptied, the pending load or, for
+    //! a screen not opened on a scanned code, the marked tab's query.
     void Show();
     //! Opened for a scanned code: that list shown and its first order.
     void OpenWithList(TOnlineOrderList list);

@@ -422,6 +422,13 @@ private:
 
 } // namespace
 
+namespace {
+
+//! The client list's last column, 地址.
+constexpr int kAddressColumn = 5;
+
+} // namespace
+
 TPosClientChoiceDialog::TPosClientChoiceDialog(TPosClientChoiceModel &model, QWidget *parent)
     : QDialog(parent)
     , m_model(model)
@@ -451,6 +458,8 @@ TPosClientChoiceDialog::TPosClientChoiceDialog(TPosClientChoiceModel &model, QWi
     connect(m_grid, &QTableWidget::cellClicked, this, [this](int row, int) { Choose(row); });
     connect(ok, &QPushButton::clicked, this, [this] { Choose(m_grid->currentRow()); });
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    // the address takes the room the other columns leave: none hides behind a scroll bar
+    ui::KeepGridFittedToRoom(*m_grid, kAddressColumn, false);
     m_search->setFocus();
 }
 
@@ -467,6 +476,7 @@ void TPosClientChoiceDialog::Refill()
     for (const TPosClientRow &r : m_model.Rows())
         rows.push_back({r.Code, r.Name, r.Birth, r.Company, r.Phone, r.Address});
     FillSaleChoiceGrid(*m_grid, rows);
+    ui::FitGridToRoom(*m_grid, kAddressColumn, false);
     if (!rows.empty())
         m_grid->selectRow(0);
 }

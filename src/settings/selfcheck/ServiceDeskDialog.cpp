@@ -1,10 +1,14 @@
 #include "settings/selfcheck/ServiceDeskDialog.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace settings::selfcheck {
 
@@ -13,6 +17,7 @@ TServiceDeskDialog::TServiceDeskDialog(TServiceDeskEnvironment environment,
                                        QWidget *parent)
     : ui::TouchDialog(context, parent, false)
     , m_model(std::move(environment))
+    , m_over(QApplication::activeModalWidget() ? QApplication::activeModalWidget() : QApplication::activeWindow())
 {
     setObjectName("FrmServiceDesk");
     setWindowTitle(ui::Q("系统检测"));
@@ -60,6 +65,21 @@ void TServiceDeskDialog::RunCheck()
     m_tips->clear();
     m_model.Check();
     m_tips->setPlainText(ui::Q(m_model.Text()));
+}
+
+void TServiceDeskDialog::OnShown()
+{
+    const QWidget *over = m_over.data();
+    if (!over || over == this || !over->isVisible())
+        return;
+    const QRect below = over->frameGeometry();
+    QPoint at(below.center().x() - frameGeometry().width() / 2, below.bottom() + 1 - frameGeometry().height());
+    if (const QScreen *shown = over->screen()) {
+        const QRect area = shown->availableGeometry();
+        at.setX(std::clamp(at.x(), area.left(), std::max(area.left(), area.right() + 1 - frameGeometry().width())));
+        at.setY(std::clamp(at.y(), area.top(), std::max(area.top(), area.bottom() + 1 - frameGeometry().height())));
+    }
+    move(at);
 }
 
 bool TServiceDeskDialog::OnDialogKey(core::PromptKey key, const QKeyEvent &event)

@@ -111,12 +111,14 @@ TEST_F(MemberRpcServiceTest, SettingsAndPointMovements)
               R"("type":"GET","pointValue":12,"originalRefBillNo":"001","checkBillNo":true,"consumeOrderNo":"001"}])");
     // the centre holds a movement of that bill number already: the proof of the first send
     EXPECT_THROW(service->AddPoint("4020", point, true), services::rpc::EPointBillBooked);
+    // points paid with, as a sale sends them: a USE below zero
     point.Memo = "积分消费";
-    point.RefBillNo = "R001C";
+    point.RefBillNo = "001C";
+    point.PointValue = -12;
     EXPECT_EQ(points(), (std::vector<double>{872, 872, 872})) << "a movement refused is not booked";
     service->AddPoint("4020", point, false);
     EXPECT_EQ(points(), (std::vector<double>{860, 860, 860})) << "spent points lower them";
-    EXPECT_THAT(LastParams("CustomerRPC.addPoint"), HasSubstr(R"("memo":"积分消费","type":"USE","pointValue":12)"));
+    EXPECT_THAT(LastParams("CustomerRPC.addPoint"), HasSubstr(R"("memo":"积分消费","type":"USE","pointValue":-12)"));
     EXPECT_THAT(LastParams("CustomerRPC.addPoint"), ::testing::Not(HasSubstr("consumeOrderNo")));
 
     server.PlanFault("CustomerRPC.addPoint", {fakecenter::TenantFault::Kind::ErrorWithCode, 500, "积分服务维护"});

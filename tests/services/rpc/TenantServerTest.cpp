@@ -244,7 +244,8 @@ TEST(TenantServerDemo, TheDemoMembersCardsAreInTheLedgerAndTheOrderCountsAreServ
 // coupon reads as used (and as usable again once the write-off is undone); the cards of a phone
 // come once each, with the balance after a deposit and the state after a loss (7, so that it
 // may be found again) and after its cancellation; a point exchange lowers the member's points
-// and his card's; a prize exchange is listed with its items' names.
+// and his card's, and the sale's point movements move them by their signed value; a prize
+// exchange is listed with its items' names.
 TEST(TenantServerDemo, TheDemoCentreAnswersAsItsOwnBookingsLeaveIt)
 {
     DemoCentre demo;
@@ -293,6 +294,29 @@ TEST(TenantServerDemo, TheDemoCentreAnswersAsItsOwnBookingsLeaveIt)
     const json member = Call(port, "CustomerRPC.readByPhoneV2", json::array({{{"phone", "13900000001"}}}));
     EXPECT_DOUBLE_EQ(member["result"]["result"]["point"].get<double>(), 760) << member.dump();
     EXPECT_DOUBLE_EQ(member["result"]["result"]["cardUser"]["cardBalance"]["cardBalancePoint"].get<double>(), 760);
+
+    // Point movements as the till signs them: a sale earns 45 (GET) and pays with 100 (USE of
+    // -100); its return gives the 100 back (USE of their magnitude) and takes the 45 (GET of -45).
+    const struct
+    {
+        const char *type;
+        const char *number;
+        int points;
+        double after;
+    } movements[] = {
+        {"GET", "5-0001", 45, 805}, {"USE", "5-0001C", -100, 705}, {"USE", "R5-0001C", 100, 805},
+        {"GET", "R5-0001", -45, 760},
+    };
+    for (const auto &m : movements) {
+        SCOPED_TRACE(m.number);
+        Call(port, "CustomerRPC.addPoint",
+             json::array({{{"customerId", "5001"}, {"type", m.type}, {"refBillNo", m.number},
+                           {"pointValue", m.points}, {"checkBillNo", true}}}));
+        const json read = Call(port, "CustomerRPC.readByPhoneV2", json::array({{{"phone", "13900000001"}}}));
+        EXPECT_DOUBLE_EQ(read["result"]["result"]["point"].get<double>(), m.after) << read.dump();
+        EXPECT_DOUBLE_EQ(read["result"]["result"]["cardUser"]["cardBalance"]["cardBalancePoint"].get<double>(),
+                         m.after);
+    }
 
     Call(port, "PosExchangeActivityRPC.upload",
          json::array({{{"itemNum", 77}, {"exchangeItemNum", 76}, {"tillRecordNo", "T-1"}, {"posExchangeNo", "DJ0001"}}}));

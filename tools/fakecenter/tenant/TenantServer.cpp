@@ -654,14 +654,14 @@ void AddMemberRoutes(std::map<std::string, Route> &r)
         });
         if (!booked)
             throw RouteError{8, "积分单据号重复"};
-        // the member's points follow what was booked: earned points raise them, spent ones lower
-        // them
+        // the member's points move by the value as the till signs it, whatever its kind: a sale
+        // pays with points as a USE below zero and earns them as a GET above it; a return's
+        // movements carry the sign of the points it gives back or takes
         json members = c.Tenant.DataSet("members");
         const std::string customerId = Text(At(sent, "customerId"));
         for (json &member : members)
             if (members.is_array() && !customerId.empty() && Text(At(member, "customerId")) == customerId) {
-                const double points = static_cast<double>(Integer(At(sent, "pointValue")));
-                MovePoints(c.Tenant, member, 0, entry.Kind == "spent" ? -points : points);
+                MovePoints(c.Tenant, member, 0, static_cast<double>(Integer(At(sent, "pointValue"))));
                 c.Tenant.SetDataSet("members", members);
                 break;
             }
