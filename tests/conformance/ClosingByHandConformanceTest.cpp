@@ -1,11 +1,17 @@
 // The closing by hand as a case of every row: the road's money call lost (after the peer booked,
 // or before it) and every read-back of it failing, so that what is left open is left for a
-// person; a manager closes it with what he found (what the peer's ledger holds: "资金已发生" where
-// it holds the booking, "资金未发生" where it does not), the read-back still failing; once the peer answers, the next login finds nothing open, and the
-// till's records, the peer's ledger and the customer's payment hold what the finding says
-// (moved: the peer's booking, recorded by the till once; not moved: nothing recorded that the
-// peer does not hold). A row whose read-back or own store settles the case leaves nothing for a
-// person, and skips it.
+// person; a manager closes each step offered with what he found (what the peer's ledger holds:
+// "资金已发生" where it holds the booking, "资金未发生" where it does not), the read-back still failing;
+// once the peer answers, the next login finds nothing open, and the till's records, the peer's
+// ledger and the customer's payment hold what the finding says (moved: the peer's booking,
+// recorded by the till once; not moved: nothing recorded that the peer does not hold). Each row is
+// closed three ways: by a manager who is right; by one who is wrong (each finding against the
+// peer's ledger: nothing moves twice for it, and what stays open still has a way to settle); and
+// by one who is right while the peer's calls keep failing through the closing and the next login,
+// whose read-backs still cannot tell: a finding a road took answers none of them, sends nothing
+// again and is never offered again. After each closing every open operation has one way to
+// settle: its road's read-back, a person's finding of it, or the rule it names. A row whose
+// read-back or own store settles the case leaves nothing for a person, and skips it.
 #include "MoneyRoadTable.h"
 
 #include "params/money/MoneyClosing.h"
@@ -154,6 +160,16 @@ TEST_P(ClosingByHand, TheRoadDoesWhatTheManagerFound)
     // wrong manager finds the opposite
     const bool moved = before.CentreBookings > 0;
     const bool found = variant == EClosingVariant::Wrong ? !moved : moved;
+    // (the peer's calls after the money, the centre's record of it, fail at the closing too: what
+    // the road does after his finding waits for a later login)
+    const auto cannotTell = [&road] {
+        for (int i = 0; i < 40; ++i) {
+            road->Centre().PlanFault(road->ReadBackMethod(), {fakecenter::TenantFault::Kind::Http502});
+            road->Centre().PlanFault(road->MoneyMethod(), {fakecenter::TenantFault::Kind::Http502});
+        }
+    };
+    if (variant == EClosingVariant::LaterLoginCannotTell)
+        cannotTell();
     std::vector<params::TOpenMoneyOp> kept;
     for (const auto &[dir, op] : left) {
         const params::TMoneyJournal journal(dir);
@@ -171,19 +187,25 @@ TEST_P(ClosingByHand, TheRoadDoesWhatTheManagerFound)
         // the next login's read-backs (and a money call sent again to read it) still cannot
         // tell: a finding a road took answers none of them, and is never offered again
         road->Centre().ClearFaults();
-        for (int i = 0; i < 40; ++i) {
-            road->Centre().PlanFault(road->ReadBackMethod(), {fakecenter::TenantFault::Kind::Http502});
-            road->Centre().PlanFault(road->MoneyMethod(), {fakecenter::TenantFault::Kind::Http502});
-        }
+        cannotTell();
+        const std::size_t sent = road->Centre().JournalOf(road->MoneyMethod()).size();
         road->Login();
+        // what the road sent on his finding is read back, never sent again on it (a road whose
+        // read-back is its money call sent again excepted)
+        if (road->ReadBackMethod() != road->MoneyMethod())
+            EXPECT_EQ(road->Centre().JournalOf(road->MoneyMethod()).size(), sent)
+                << "sent again at a later login on the finding a road took";
         const TRoadFacts between = road->Facts();
         SCOPED_TRACE(::testing::Message() << "after a login that still cannot tell: " << between);
         EXPECT_LE(between.CentreBookings, 1) << "booked twice";
         EXPECT_LE(between.TillRecords, 1) << "recorded twice";
+        // (asked again only where the road now leaves it to a person: a send after the finding
+        // that no read-back can answer)
         for (const params::TOpenMoneyOp &op : kept)
             for (const std::filesystem::path &dir : journals.ProgramDirs())
                 for (const params::TOpenMoneyOp &offered : params::HandClosableMoneyOps(params::TMoneyJournal(dir)))
-                    EXPECT_FALSE(offered.JournalFile == op.JournalFile && offered.Step == op.Step)
+                    EXPECT_FALSE(offered.JournalFile == op.JournalFile && offered.Step == op.Step
+                                 && offered.ReadBackByItself)
                         << params::MoneyOpLine(op) << ": a finding a road took is offered again";
         ExpectEveryOpenOpHasAWayToSettle(journals.ProgramDirs(), "after a login that still cannot tell");
     }

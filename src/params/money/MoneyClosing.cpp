@@ -288,6 +288,18 @@ void KeepHandFindingAnswered(const TMoneyJournal &journal, const fs::path &file,
     }
 }
 
+void KeepHandFindings(const TMoneyEntry &from, TMoneyEntry &to)
+{
+    if (from.Details.find(kClosedByHandDetail) == std::string::npos)
+        return;
+    const services::TJsonValue kept = MoneyDetailsOf(from);
+    services::TJsonValue details = MoneyDetailsOf(to);
+    for (const char *member : {kClosedByHandDetail, kClosedByHandStepsDetail})
+        if (const auto found = kept.find(member); found != kept.end())
+            details[member] = *found;
+    KeepMoneyDetails(to, details);
+}
+
 void RegisterHandFindingSteps(const std::string &kind, THandFindingSteps steps)
 {
     std::lock_guard lock(StepsMutex());

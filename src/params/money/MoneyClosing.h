@@ -91,6 +91,10 @@ bool HandFindingAnswered(const TMoneyEntry &entry, const std::string &step);
 void KeepHandFindingAnswered(const TMoneyJournal &journal, const std::filesystem::path &file,
                              const std::string &step = {});
 
+//! Carries the findings kept on `from` (and their marks) over to `to`, the same operation written
+//! afresh by its road (not written): a road that rewrites its entry whole keeps them so.
+void KeepHandFindings(const TMoneyEntry &from, TMoneyEntry &to);
+
 //! How the open steps of an entry of a kind are offered for a finding when the login names the
 //! entry as one line (a reversal: each channel whose money may have moved, its Step set); a kind
 //! without one is offered as it is named. Safe from a static initializer.
