@@ -27,6 +27,8 @@ constexpr const char *kMovedName = "moved";
 constexpr const char *kNotMovedName = "notMoved";
 
 constexpr const char *kClosedByHandStepsDetail = "closedByHandSteps";
+//! The characters the till's message box holds whole at 1024 pixels wide (three lines).
+constexpr std::ptrdiff_t kMostInAMessageBox = 72;
 
 //! The operation's kind, number and amount: what a question box has room for.
 std::string ShortLine(const TOpenMoneyOp &op)
@@ -546,22 +548,32 @@ void OfferClosingByHand(const TMoneyJournal &journal, core::IPrompt &prompt, IAu
             const auto withLeft = [&left](std::string text) {
                 return left.empty() ? text : text + "\n" + left;
             };
+            // what is left for him may run to several lines: a text longer than the message box
+            // holds goes to the box that holds a long text
+            const auto tell = [&prompt](const std::string &text) {
+                const auto characters = std::count_if(text.begin(), text.end(),
+                                                      [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; });
+                if (characters <= kMostInAMessageBox)
+                    prompt.message(text);
+                else
+                    prompt.longMessage(text);
+            };
             switch (CloseMoneyOpByHand(journal, op, finding, manager->AppUserName, &left)) {
             case EHandClosed::Closed:
-                prompt.message(withLeft(
+                tell(withLeft(
                     core::Format("%s已由[%s]手工关闭（%s）。", named, manager->AppUserName, HandFindingText(finding))));
                 break;
             case EHandClosed::FindingKept:
                 // what is left waits for the centre, or (told after it) for the cashier's own key
-                prompt.message(left.empty() ? core::Format("%s已按[%s]核实，暂时无法完成，中心应答后由系统完成。", named,
+                tell(left.empty() ? core::Format("%s已按[%s]核实，暂时无法完成，中心应答后由系统完成。", named,
                                                            HandFindingText(finding))
                                             : withLeft(core::Format("%s已按[%s]核实。", named, HandFindingText(finding))));
                 break;
             case EHandClosed::SettledByReadBack:
-                prompt.message(withLeft(core::Format("%s已由系统核实完成，无需手工关闭。", named)));
+                tell(withLeft(core::Format("%s已由系统核实完成，无需手工关闭。", named)));
                 break;
             case EHandClosed::NotForAFinding:
-                prompt.message(withLeft(core::Format("%s不能按核实结果手工关闭，仍未完成：", named)));
+                tell(withLeft(core::Format("%s不能按核实结果手工关闭，仍未完成：", named)));
                 break;
             case EHandClosed::NotOpen:
                 prompt.message(core::Format("%s已不在未完成的资金操作中。", named));
