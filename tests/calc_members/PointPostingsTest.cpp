@@ -320,6 +320,16 @@ TEST_F(PointPostingsTest, AJobWhoseClientCannotBeMadeLeavesItsPostingOwedAsNever
             << "every attempt a first send";
     }
     EXPECT_EQ(Calls("CustomerRPC.addPoint") + Calls("payPointV2"), 0u);
+    // owed and never sent: the login sends them, no finding has anything to answer, and a closing
+    // by hand is not offered for them (nor closes them as they stand)
+    for (const params::TOpenMoneyOp &op : params::HandClosableMoneyOps(pointJournal))
+        ADD_FAILURE() << "offered for a finding: " << params::MoneyOpLine(op);
+    for (const params::TOpenMoneyOp &op : params::OpenMoneyOps(pointJournal))
+        EXPECT_EQ(op.NotForAFinding, "（尚未发送，系统将在登录时重新发送）") << params::MoneyOpLine(op);
+    EXPECT_EQ(params::CloseMoneyOpByHand(pointJournal, pointJournal.FileOf(params::kSalePointsJournalKind, "5-0800"),
+                                         params::EHandFinding::NotMoved, "店长王"),
+              params::EHandClosed::NotOpen);
+    EXPECT_TRUE(std::filesystem::exists(pointJournal.FileOf(params::kSalePointsJournalKind, "5-0800")));
 
     Tenant().Ledger("points").Add({"earned", "5-0800", 1200, "anotherMovement", {}, {}, {}, {}});
     Tenant().Ledger("points").Add({"spent", "5-0801C", 10000, "anotherMovement", {}, {}, {}, {}});

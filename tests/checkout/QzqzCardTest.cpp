@@ -382,6 +382,14 @@ TEST_F(QzqzCardTest, APaymentThePayLogCannotTellStaysOpenUnderTheSalesNumberUnti
         ASSERT_FALSE(cashier.Shown().empty());
         EXPECT_NE(cashier.Shown().back().find("[Zinnow卡支付]单号[" + orderNo + "]金额[30.00]"), std::string::npos)
             << cashier.Shown().back();
+        {
+            // named once in all the login showed, not by the sale's store as well
+            std::size_t named = 0;
+            for (const std::string &text : cashier.Shown())
+                for (std::size_t at = text.find(orderNo); at != std::string::npos; at = text.find(orderNo, at + 1))
+                    ++named;
+            EXPECT_EQ(named, 1u) << ::testing::PrintToString(cashier.Shown());
+        }
         server.ClearFaults();
         params::ResolveAllMoneyRoads(journal, &cashier);
         EXPECT_TRUE(journal.FilesOf(params::kQzqzCardPayJournalKind).empty());

@@ -219,40 +219,91 @@ TEST_F(RefundJournalTest, AManagersFindingAnswersTheRefundsReadBackThatCannotTel
     }
 }
 
-// A refund of two steps closed by a manager: the first step's peer answers its read-back in the
-// closing's resolve, the second's cannot tell and his finding answers it. His note names only the
-// step his finding settled; the one its own peer settled is the peer's word, not his.
-TEST_F(RefundJournalTest, TheManagersNoteNamesOnlyTheStepHisFindingAnswered)
+// A refund of two steps closed by a manager, each offered as its own line: his finding is of the
+// step the chooser named and of no other. The step he was asked about is read back first: its own
+// peer answering settles it, and nothing of his finding goes to the other step; a step he found
+// given back is the only one held so, the one he left unchecked stays unknown and is offered alone.
+TEST_F(RefundJournalTest, AFindingIsGivenToTheStepItWasAskedOfAndToNoOther)
+{
+    struct Case
+    {
+        const char *Name;
+        std::size_t Closes; //!< the line the manager answers
+        bool FirstAnswersAtTheClosing; //!< the first step's peer answers once the closing's resolve runs
+        params::EHandClosed Closed;
+        params::TMoneyStage First, Second;
+        const char *Told;    //!< in what he is told
+        const char *NotTold; //!< never in it
+    };
+    const Case cases[] = {
+        {"the second found given back, the first unchecked", 1, false, params::EHandClosed::FindingKept,
+         params::TMoneyStage::Unknown, params::TMoneyStage::Done, "支付宝退款[RF-8B]金额[8.80]元已退回顾客", "RF-8A"},
+        {"the first answered by its own peer", 0, true, params::EHandClosed::SettledByReadBack,
+         params::TMoneyStage::Done, params::TMoneyStage::Unknown, "", "RF-8B"},
+        {"the first found not given back, the second unchecked", 0, false, params::EHandClosed::FindingKept,
+         params::TMoneyStage::Refused, params::TMoneyStage::Unknown, "微信支付退款[RF-8A]金额[10.00]元未退款", "RF-8B"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        refunds.Remove("S-8");
+        checkout::RefundJournalEntry entry;
+        entry.OriginalOrderNo = "S-8";
+        entry.RefundOrderNo = "R-8";
+        entry.Channels.push_back({"allpay", "微信支付", "PAY-8", "RF-8A", -10, params::TMoneyStage::Unknown});
+        entry.Channels.push_back({"allpay", "支付宝", "PAY-8", "RF-8B", -8.80, params::TMoneyStage::Unknown});
+        refunds.Write(entry);
+        params::RegisterMoneyResolver(params::moneykind::kRefund,
+                                      checkout::RefundResolver({}, {}, [&c](const std::string &, const std::string &no) {
+                                          if (no == "RF-8A" && c.FirstAnswersAtTheClosing
+                                              && services::TStandInAnswer::Living())
+                                              return services::TPeerOutcome::Done({no, 10, {}});
+                                          return services::TPeerOutcome::Unknown("回查失败");
+                                      }));
+        // each step a line of the one entry
+        const std::vector<params::TOpenMoneyOp> open = params::HandClosableMoneyOps(refunds.Journal());
+        ASSERT_EQ(open.size(), 2u);
+        EXPECT_EQ(open.front().JournalFile, open.back().JournalFile);
+        const params::EHandFinding finding =
+            c.First == params::TMoneyStage::Refused ? params::EHandFinding::NotMoved : params::EHandFinding::Moved;
+        std::string told;
+        EXPECT_EQ(params::CloseMoneyOpByHand(refunds.Journal(), open[c.Closes], finding, "店长王", &told), c.Closed);
+        EXPECT_NE(told.find(c.Told), std::string::npos) << told;
+        EXPECT_EQ(told.find(c.NotTold), std::string::npos) << told;
+        const std::optional<checkout::RefundJournalEntry> kept = refunds.Read("S-8");
+        ASSERT_TRUE(kept);
+        ASSERT_EQ(kept->Channels.size(), 2u);
+        EXPECT_EQ(kept->Channels[0].Stage, c.First);
+        EXPECT_EQ(kept->Channels[1].Stage, c.Second);
+        // the step still unknown is offered by itself, and a later resolve gives it nothing of his
+        // finding
+        const std::vector<params::TOpenMoneyOp> left = params::HandClosableMoneyOps(refunds.Journal());
+        ASSERT_EQ(left.size(), 1u);
+        EXPECT_EQ(left.front().DocumentNum, c.Second == params::TMoneyStage::Unknown ? "RF-8B" : "RF-8A");
+        (void)params::ResolvePendingMoneyOps(refunds.Journal());
+        ASSERT_TRUE(refunds.Read("S-8"));
+        EXPECT_EQ(refunds.Read("S-8")->Channels[c.Second == params::TMoneyStage::Unknown ? 1 : 0].Stage,
+                  params::TMoneyStage::Unknown);
+        params::UnregisterMoneyResolver(params::moneykind::kRefund);
+    }
+}
+
+// A refund given back whose refund order was never stored waits only for its original to be
+// returned again: no finding changes that, so it is not offered for one, and the manager is told
+// what finishes it.
+TEST_F(RefundJournalTest, ARefundGivenBackIsNotOfferedForAFinding)
 {
     checkout::RefundJournalEntry entry;
-    entry.OriginalOrderNo = "S-8";
-    entry.RefundOrderNo = "R-8";
-    entry.Channels.push_back({"allpay", "微信支付", "PAY-8", "RF-8A", -10, params::TMoneyStage::Unknown});
-    entry.Channels.push_back({"allpay", "支付宝", "PAY-8", "RF-8B", -8.80, params::TMoneyStage::Unknown});
+    entry.OriginalOrderNo = "S-9";
+    entry.RefundOrderNo = "R-9";
+    entry.Channels.push_back({"allpay", "微信支付", "PAY-9", "RF-9", -5.20, params::TMoneyStage::Done});
     refunds.Write(entry);
-    params::RegisterMoneyResolver(
-        params::moneykind::kRefund,
-        checkout::RefundResolver({}, {}, [](const std::string &, const std::string &no) {
-            // the first step's peer answers once the closing's own resolve runs
-            if (no == "RF-8A" && services::TStandInAnswer::Living())
-                return services::TPeerOutcome::Done({no, 10, {}});
-            return services::TPeerOutcome::Unknown("回查失败");
-        }));
-    // each step a line of the one entry
-    const std::vector<params::TOpenMoneyOp> open = params::HandClosableMoneyOps(refunds.Journal());
-    ASSERT_EQ(open.size(), 2u);
-    EXPECT_EQ(open.front().JournalFile, open.back().JournalFile);
-    std::string told;
-    (void)params::CloseMoneyOpByHand(refunds.Journal(), open.front().JournalFile, params::EHandFinding::Moved, "店长王",
-                                     &told);
-    params::UnregisterMoneyResolver(params::moneykind::kRefund);
-    EXPECT_NE(told.find("支付宝退款[RF-8B]金额[8.80]元已退回顾客"), std::string::npos) << told;
-    EXPECT_EQ(told.find("RF-8A"), std::string::npos) << told;
-    const std::optional<checkout::RefundJournalEntry> kept = refunds.Read("S-8");
-    ASSERT_TRUE(kept);
-    ASSERT_EQ(kept->Channels.size(), 2u);
-    EXPECT_EQ(kept->Channels[0].Stage, params::TMoneyStage::Done);
-    EXPECT_EQ(kept->Channels[1].Stage, params::TMoneyStage::Done);
+    EXPECT_TRUE(params::HandClosableMoneyOps(refunds.Journal()).empty());
+    const std::vector<params::TOpenMoneyOp> open = params::OpenMoneyOps(refunds.Journal());
+    ASSERT_EQ(open.size(), 1u);
+    EXPECT_NE(open.front().NotForAFinding.find("【交易查询】"), std::string::npos);
+    EXPECT_EQ(params::CloseMoneyOpByHand(refunds.Journal(), open.front(), params::EHandFinding::Moved, "店长王"),
+              params::EHandClosed::NotOpen);
+    EXPECT_TRUE(refunds.Read("S-9")) << "still owed: the refund order is stored by the return done again";
 }
 
 } // namespace refund_journal

@@ -4,7 +4,8 @@
 // or before it, a code in place of the answer, the till killed inside the call): never sent a
 // second time (the peer would book it twice), open after every login and named there with its
 // number and amount as one a person checks, until a manager closes it by hand with what he found;
-// then nothing is open and no login names it.
+// then nothing is open and no login names it (found not moved, a road that owes it sends it once
+// under its number: the peer then holds it once).
 #pragma once
 
 #include "KillAfterWrite.h"
@@ -101,7 +102,10 @@ inline void ExpectKeptForAPerson(IMoneyRoad &road, const params::TMoneyJournal &
     EXPECT_FALSE(std::any_of(shown.begin(), shown.end(),
                              [&](const std::string &text) { return text.find(number) != std::string::npos; }))
         << ::testing::PrintToString(shown);
-    EXPECT_EQ(road.Centre().JournalOf(road.MoneyMethod()).size(), 1u);
+    // found moved, nothing is sent again; found not moved, what is owed may go once more under
+    // its number (never dropped as it stood), and the peer then holds it once
+    EXPECT_LE(road.Centre().JournalOf(road.MoneyMethod()).size(), booked ? 1u : 2u);
+    EXPECT_LE(road.Facts().CentreBookings, 1);
 }
 
 } // namespace conformance

@@ -169,6 +169,9 @@ TEST(PointToDepositIcRow, AMovementWhoseOutcomeWasNotLearntIsNeverSentAgainAndIs
         PointToDepositIcRoad road;
         ExpectKeptForAPerson(road, road.Journal(), cards::kPointToDepositPointsJournal, c);
         EXPECT_DOUBLE_EQ(road.CardBalance(), 110);
+        // the card holds the points' money: the member's points move once, whatever was found
+        // (found not moved, the movement still owed is sent, never dropped as it stood)
+        EXPECT_EQ(road.Facts().CentreBookings, 1);
     }
 }
 

@@ -966,11 +966,137 @@ TEST_F(MoneyJournalTest, AFindingTakenAtALoginAnswersOneReadBackOnly)
     journal.Write(entry);
     RegisterMoneyResolver(kKind, [](TMoneyEntry &, const TMoneyJournal &) { return TMoneyResolution::Pending; });
     (void)ResolvePendingMoneyOps(journal);
-    UnregisterMoneyResolver(kKind);
     EXPECT_FALSE(HandFindingAnswered(TMoneyJournal::Read(journal.FileOf(kKind, "F2"))));
+    // (while its road reads F1 back: with no road left, only a person's finding settles it)
     const std::vector<TOpenMoneyOp> closable = HandClosableMoneyOps(journal);
+    UnregisterMoneyResolver(kKind);
     ASSERT_EQ(closable.size(), 1u);
     EXPECT_EQ(closable.front().JournalFile, journal.FileOf(kKind, "F2"));
+}
+
+//! A reversal of several channels is named as one line, and offered for a finding step by step:
+//! the manager's finding of one step answers that step's read-back and no other, the step he left
+//! is offered alone, and a later resolve gives it nothing of his finding. Once no step is left to
+//! find, the reversal waits for the cashier's reversal done again, which no finding changes.
+TEST_F(MoneyJournalTest, AReversalIsOfferedStepByStepAndAFindingAnswersItsOwnStepAlone)
+{
+    const TReversalJournal reversals(journal.Folder().parent_path());
+    reversals.Open("V5", "2026-03-02 10:30:00");
+    reversals.Mark("V5", {"微信支付", "微信支付", "PAY-5", "RV-5A", 10, TMoneyStage::Unknown});
+    reversals.Mark("V5", {"支付宝", "支付宝", "PAY-5", "RV-5B", 8.80, TMoneyStage::Unknown});
+    std::vector<std::string> asked;
+    RegisterMoneyResolver(moneykind::kReversal,
+                          ReversalResolver(
+                              [&asked](const std::string &, const std::string &refund) {
+                                  asked.push_back(refund);
+                                  return services::TPeerOutcome::Unknown("回查失败");
+                              },
+                              [](const std::string &) { return false; }, pool.get()));
+    const auto stages = [&] {
+        std::vector<TMoneyStage> found;
+        for (const TReversalStep &step : reversals.Find("V5"))
+            found.push_back(step.Stage);
+        return found;
+    };
+    ASSERT_EQ(OpenMoneyOps(journal).size(), 1u) << "named as one reversal to finish";
+    const std::vector<TOpenMoneyOp> steps = HandClosableMoneyOps(journal);
+    ASSERT_EQ(steps.size(), 2u);
+    EXPECT_EQ(steps[1].KindText, "反结账支付宝退款");
+    EXPECT_DOUBLE_EQ(steps[1].Money.value_or(0), 8.80);
+    EXPECT_NE(steps[0].Step, steps[1].Step);
+    EXPECT_EQ(CloseMoneyOpByHand(journal, steps[1], EHandFinding::Moved, "店长王"), EHandClosed::FindingKept);
+    EXPECT_EQ(stages(), (std::vector<TMoneyStage>{TMoneyStage::Unknown, TMoneyStage::Done}));
+    std::vector<TOpenMoneyOp> left = HandClosableMoneyOps(journal);
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left.front().Step, steps[0].Step);
+    (void)ResolvePendingMoneyOps(journal);
+    EXPECT_EQ(stages(), (std::vector<TMoneyStage>{TMoneyStage::Unknown, TMoneyStage::Done}))
+        << "his finding of the second answers nothing of the first";
+    EXPECT_EQ(asked.back(), "RV-5A");
+
+    EXPECT_EQ(CloseMoneyOpByHand(journal, left.front(), EHandFinding::NotMoved, "店长王"), EHandClosed::FindingKept);
+    EXPECT_EQ(stages(), (std::vector<TMoneyStage>{TMoneyStage::Refused, TMoneyStage::Done}));
+    EXPECT_TRUE(HandClosableMoneyOps(journal).empty());
+    const std::vector<TOpenMoneyOp> open = OpenMoneyOps(journal);
+    ASSERT_EQ(open.size(), 1u);
+    EXPECT_THAT(open.front().NotForAFinding, HasSubstr("【交易查询】"));
+    UnregisterMoneyResolver(moneykind::kReversal);
+}
+
+//! A road with no use for a finding (what it owes is sent again, or done again by the cashier)
+//! closes nothing as it stands: the entry stays open, with nothing of the finding kept and no
+//! closing logged. A finding a road took while the rest waits for its peer is logged in the
+//! till's operation log at once, not only when the entry goes; and the manager's last list names
+//! an entry the finding was taken for even while its road names nothing of it (the shift's cash
+//! found paid, kept for its shift's close).
+TEST_F(MoneyJournalTest, NothingOwedIsClosedAsItStandsAndAFindingKeptIsLoggedAndNamed)
+{
+    using testsupport::PromptKind;
+    localdb::RegisterLocalDbServices();
+    struct TUnregister
+    {
+        ~TUnregister() { localdb::UnregisterLocalDbServices(); }
+    } unregister;
+    constexpr const char *kOwed = "owedTest";
+    constexpr const char *kWaits = "waitsTest";
+    TMoneyEntry owed = DepositEntry("W1", TMoneyStage::InFlight);
+    owed.Kind = kOwed;
+    journal.Write(owed);
+    TMoneyEntry waits = DepositEntry("W2", TMoneyStage::Unknown);
+    waits.Kind = kWaits;
+    journal.Write(waits);
+    RegisterMoneyResolver(kOwed, [](TMoneyEntry &, const TMoneyJournal &) { return TMoneyResolution::Pending; });
+    // paid by the finding, then kept for a later step of its own that names nothing
+    bool stepDone = false;
+    RegisterMoneyResolver(kWaits, [&stepDone](TMoneyEntry &entry, const TMoneyJournal &j) {
+        if (stepDone)
+            return TMoneyResolution::Done;
+        if (entry.Stage == TMoneyStage::Done || services::ReadBack([] { return std::optional<bool>(); })
+                                                    == services::EHeld::Held) {
+            j.Mark(entry, TMoneyStage::Done);
+            return TMoneyResolution::Pending;
+        }
+        return TMoneyResolution::Pending;
+    });
+    RegisterMoneyOpenNamer(kWaits, [](const TMoneyEntry &entry) {
+        return entry.Stage == TMoneyStage::Done ? std::vector<TOpenMoneyOp>{} : std::vector<TOpenMoneyOp>{MoneyOpOf(entry)};
+    });
+    const auto posLogs = [this](const char *number) {
+        long long rows = 0;
+        const std::string no = number;
+        Session() << "SELECT COUNT(*) FROM retail_pos_log WHERE retail_pos_log_order_no = :n "
+                     "AND retail_pos_log_type = '支付结果调整'",
+            soci::use(no), soci::into(rows);
+        return rows;
+    };
+
+    std::string told;
+    EXPECT_EQ(CloseMoneyOpByHand(journal, journal.FileOf(kOwed, "W1"), EHandFinding::NotMoved, "店长王", &told),
+              EHandClosed::NotForAFinding);
+    EXPECT_TRUE(fs::exists(journal.FileOf(kOwed, "W1"))) << "still owed";
+    EXPECT_FALSE(HandFindingOf(TMoneyJournal::Read(journal.FileOf(kOwed, "W1"))));
+    EXPECT_TRUE(ClosedByHandEntries(journal).empty());
+    EXPECT_EQ(posLogs("W1"), 0);
+
+    ManagerAtTheDialog dialog;
+    testsupport::ScriptedPrompt prompt;
+    prompt.Expect(PromptKind::Confirm).Answer(true);
+    prompt.Expect(PromptKind::ChooseText).Cancel(); // W1 left
+    prompt.Expect(PromptKind::ChooseText).Answer("资金已发生");
+    prompt.Expect(PromptKind::Confirm).Answer(true);
+    prompt.Expect(PromptKind::Message);
+    prompt.Expect(PromptKind::LongMessage);
+    OfferClosingByHand(journal, prompt, &dialog);
+    EXPECT_TRUE(prompt.AllAnswered());
+    EXPECT_EQ(posLogs("W2"), 1) << "logged when the finding was kept";
+    EXPECT_THAT(prompt.Texts(PromptKind::LongMessage).back(),
+                ::testing::AllOf(HasSubstr("单号[W1]"), HasSubstr("单号[W2]"), HasSubstr("待其后续步骤由系统完成")));
+    stepDone = true;
+    (void)ResolvePendingMoneyOps(journal);
+    EXPECT_FALSE(fs::exists(journal.FileOf(kWaits, "W2")));
+    EXPECT_EQ(posLogs("W2"), 1) << "logged once";
+    UnregisterMoneyResolver(kOwed);
+    UnregisterMoneyResolver(kWaits);
 }
 
 //! The manager's finding as an entry's details keep it: answered once, then only named; read

@@ -3,6 +3,8 @@
 // place of the read-back that cannot tell, what the road left him to settle is in the closing's
 // message, and the last message names what is still open and why no hand can close it.
 #include "MainFixture.h"
+#include "checkout/refund/RefundJournal.h"
+#include "checkout/settle/SettleRecovery.h"
 #include "params/money/MoneyClosing.h"
 #include "params/rights/RightsChecks.h"
 #include "params/session/SessionState.h"
@@ -69,6 +71,9 @@ public:
     //! What the chooser shows above its cells (a window manager that draws no caption).
     std::vector<std::string> ChooserHeadings;
     std::vector<std::string> ChooserCells;
+    //! The boxes whose text did not fit them.
+    std::vector<std::string> Cut;
+    int m_screenWidth = 1366;
 
 private:
     void Answer()
@@ -80,6 +85,8 @@ private:
         shown->setProperty("answered", true);
         if (auto *chooser = dynamic_cast<ui::TFrmSelectCombox *>(shown)) {
             ChooserCaptions.push_back(chooser->windowTitle().toStdString());
+            if (chooser->width() > m_screenWidth)
+                Cut.push_back(chooser->windowTitle().toStdString());
             const auto *heading = chooser->findChild<QLabel *>("lblHeading");
             ChooserHeadings.push_back(heading ? heading->text().toStdString() : std::string());
             for (int c = 0; c < 2; ++c)
@@ -88,8 +95,15 @@ private:
             return;
         }
         if (auto *box = dynamic_cast<ui::TFrmConfirmDialog *>(shown)) {
-            if (const auto *tips = box->findChild<QLabel *>("pnlTips"))
+            if (const auto *tips = box->findChild<QLabel *>("pnlTips")) {
                 Boxes.push_back(tips->text().toStdString());
+                // the whole text within the label as laid out, and the label within the screen
+                const int needed = tips->hasHeightForWidth() ? tips->heightForWidth(tips->width())
+                                                             : tips->sizeHint().height();
+                if (needed > tips->height() || box->width() > m_screenWidth
+                    || (!tips->wordWrap() && tips->sizeHint().width() > tips->width()))
+                    Cut.push_back(tips->text().toStdString());
+            }
             // past the guard that drops a key meant for the window behind
             m_clock.Advance(600);
             box->TickNow();
@@ -183,8 +197,52 @@ TEST_F(ClosingByHandScreenTest, TheChooserNamesTheOperationAndTheFindingDoesWhat
         EXPECT_NE(hands.Boxes[2].find(c.closing), std::string::npos) << hands.Boxes[2];
         EXPECT_EQ(hands.Boxes[3], "未完成的资金操作已全部处理。");
         EXPECT_EQ(booked, c.booked) << "the road's own answer to the finding";
+        EXPECT_TRUE(hands.Cut.empty()) << ::testing::PrintToString(hands.Cut);
         EXPECT_TRUE(journal.Files().empty());
         EXPECT_EQ(params::ClosedByHandEntries(journal).size(), 1u);
+    }
+}
+
+// A refund of two channels closed on the till's own dialogs, at both screen sizes: the chooser is
+// put to the manager for each step, his finding that the second went back says it waits for the
+// return done again in 交易查询 (never for the centre), and every box holds its whole text.
+TEST_F(ClosingByHandScreenTest, ARefundOfTwoStepsIsClosedStepByStepInBoxesThatHoldTheirTexts)
+{
+    const params::TScopedSession session(context->Session());
+    for (const int width : {1366, 1024}) {
+        SCOPED_TRACE(width);
+        dialogs.screenWidth = width;
+        const std::filesystem::path program = dir.Path() / std::to_string(width);
+        const checkout::RefundJournal refunds(program);
+        checkout::RefundJournalEntry entry;
+        entry.OriginalOrderNo = "402005260610000017";
+        entry.RefundOrderNo = "402005260610000017C";
+        entry.Channels.push_back({"allpay", "微信支付", "PAY-17", "402005260610000017A", -10, params::TMoneyStage::Unknown});
+        entry.Channels.push_back({"allpay", "支付宝", "PAY-17", "402005260610000017B", -8.80, params::TMoneyStage::Unknown});
+        refunds.Write(entry);
+        params::RegisterMoneyResolver(params::moneykind::kRefund,
+                                      checkout::RefundResolver({}, {}, [](const std::string &, const std::string &) {
+                                          return services::TPeerOutcome::Unknown("回查失败");
+                                      }));
+        ui::QtPrompt prompt(dialogs);
+        TheManager manager;
+        TheManagersHands hands(dialogClock, "资金已发生");
+        hands.m_screenWidth = width;
+        params::OfferClosingByHand(refunds.Journal(), prompt, &manager);
+        params::UnregisterMoneyResolver(params::moneykind::kRefund);
+
+        ASSERT_EQ(hands.ChooserCaptions.size(), 2u) << "one chooser for each step";
+        EXPECT_NE(hands.ChooserCaptions[1].find("支付宝退款"), std::string::npos) << hands.ChooserCaptions[1];
+        const std::string all = ::testing::PrintToString(hands.Boxes);
+        ASSERT_GE(hands.Boxes.size(), 2u);
+        const std::string &last = hands.Boxes.back();
+        EXPECT_NE(last.find("【交易查询】"), std::string::npos) << last;
+        EXPECT_EQ(last.find("待中心应答后由系统完成"), std::string::npos) << last;
+        EXPECT_TRUE(hands.Cut.empty()) << ::testing::PrintToString(hands.Cut);
+        const std::optional<checkout::RefundJournalEntry> kept = refunds.Read("402005260610000017");
+        ASSERT_TRUE(kept);
+        EXPECT_EQ(kept->Channels[0].Stage, params::TMoneyStage::Done);
+        EXPECT_EQ(kept->Channels[1].Stage, params::TMoneyStage::Done);
     }
 }
 

@@ -638,10 +638,37 @@ params::TMoneyResolution ResolvePointToDepositPoints(params::TMoneyEntry &entry,
     }
     if (!params::MayHaveMoved(entry.Stage))
         return params::TMoneyResolution::Done;
+    // the centre keeps nothing to read back: a person's finding answers instead. Held, the
+    // movement is the centre's; not held, it is still owed and goes under its number as one that
+    // never left
+    switch (services::TStandInAnswer::For(services::EHeld::CannotTell)) {
+    case services::EHeld::Held: return params::TMoneyResolution::Completed;
+    case services::EHeld::NotHeld: {
+        std::string failure;
+        return SendMovement(entry, &journal, send, failure, false).IsDone() ? params::TMoneyResolution::Completed
+                                                                            : params::TMoneyResolution::Pending;
+    }
+    case services::EHeld::CannotTell: break;
+    }
     if (!params::CheckedByHand(entry))
         params::NoteCheckedByHand(entry, journal, "会员中心积分变动结果未知");
     return params::TMoneyResolution::Pending;
 }
+
+namespace {
+
+//! A movement that never left the till is sent by the login: no finding has anything to answer.
+const bool kPointToDepositNamerRegistered = [] {
+    params::RegisterMoneyOpenNamer(kPointToDepositPointsJournal, [](const params::TMoneyEntry &entry) {
+        params::TOpenMoneyOp op = params::MoneyOpOf(entry);
+        if (entry.Stage == params::TMoneyStage::Numbered)
+            op.NotForAFinding = "（尚未发送，系统将在登录时重新发送）";
+        return std::vector<params::TOpenMoneyOp>{op};
+    });
+    return true;
+}();
+
+} // namespace
 
 bool PointsToDepositModel::WriteCard(const model::TCardDeposit &deposit)
 {

@@ -507,6 +507,11 @@ bool RefundStepMayHaveMoved(const RefundChannelStep &step)
     return params::MayHaveMoved(step.Stage);
 }
 
+std::string RefundStepKey(const RefundChannelStep &step)
+{
+    return step.RefundNo.empty() ? step.Channel + "/" + step.Tender : step.RefundNo;
+}
+
 std::vector<RefundJournalEntry> RefundJournal::SavedEntries() const
 {
     std::vector<RefundJournalEntry> saved;
@@ -559,6 +564,7 @@ std::vector<params::TOpenMoneyOp> OpenRefundOps(const RefundJournalEntry &refund
         op.DocumentNum = refund.RefundOrderNo.empty() ? refund.OriginalOrderNo : refund.RefundOrderNo;
         op.Stage = params::TMoneyStage::Local;
         op.Money = RefundAmountNamed(refund);
+        op.NotForAFinding = "（退货单已保存，其后续处理由系统在登录时完成）";
         open.push_back(std::move(op));
         return open;
     }
@@ -571,6 +577,7 @@ std::vector<params::TOpenMoneyOp> OpenRefundOps(const RefundJournalEntry &refund
         params::TOpenMoneyOp op;
         op.Stage = step.Stage;
         op.Money = std::fabs(step.Amount);
+        op.Step = RefundStepKey(step);
         if (given) {
             // nothing is left to confirm: the customer has the money, and only the cashier's
             // return of the original (the number the transaction query opens) stores the refund,
@@ -581,6 +588,8 @@ std::vector<params::TOpenMoneyOp> OpenRefundOps(const RefundJournalEntry &refund
             op.AskedUnder = step.RefundNo;
             if (!step.RefundNo.empty() && step.RefundNo != refund.OriginalOrderNo)
                 op.Note = core::Format("（退款号[%s]）", step.RefundNo);
+            // no finding changes it: the money is back with the customer
+            op.NotForAFinding = "（已退回顾客，待在【交易查询】中打开原单再次【退货】完成，不会重复退款）";
             open.push_back(std::move(op));
             continue;
         }

@@ -117,6 +117,10 @@ std::string UnknownRefundText(const RefundChannelStep &step, const std::string &
 //! or one whose answer never came) or unknown. It is read back before anything else touches it.
 bool RefundStepMayHaveMoved(const RefundChannelStep &step);
 
+//! The step's name among its refund's steps, as a person's finding is given to it: its refund
+//! number, else its channel and tender.
+std::string RefundStepKey(const RefundChannelStep &step);
+
 //! A journal file that cannot be read.
 class ERefundJournalUnreadable : public std::runtime_error
 {

@@ -398,6 +398,8 @@ bool ReadBackRefundSteps(RefundJournalEntry &refund,
         // 触联 refund's slip takes it inside its own read-back): the step goes as that answer
         // takes it, and what is left of the refund is kept as his note; a step its own peer
         // settled is no part of it
+        // (the finding of this step and of no other)
+        const services::TStandInStep asked(RefundStepKey(step));
         const bool findingToAnswer = services::TStandInAnswer::Answering();
         const services::TPeerOutcome seen = services::WithStandIn(ReadBackRefundStep(step, readBacks));
         const bool byTheFinding = findingToAnswer && !services::TStandInAnswer::Answering();

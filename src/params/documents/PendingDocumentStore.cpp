@@ -3,6 +3,7 @@
 #include "core/AtomicFile.h"
 #include "core/Exception.h"
 #include "core/Logging.h"
+#include "params/money/MoneyClosing.h"
 
 #include <algorithm>
 #include <cmath>
@@ -254,7 +255,13 @@ void PendingDocumentStore::Put(const std::string &kind,
                                const nlohmann::json &document,
                                const std::string &state)
 {
-    m_journal.Write(DocumentEntry(kind, key, document, state, m_clock.Now()));
+    TMoneyEntry entry = DocumentEntry(kind, key, document, state, m_clock.Now());
+    // a manager's finding kept on the document (and whether its road took it) stays with it
+    std::error_code error;
+    if (const fs::path file = m_journal.FileOf(kind, key); fs::exists(file, error))
+        if (const std::optional<TMoneyEntry> kept = ReadDocumentEntry(file))
+            KeepHandFindings(*kept, entry);
+    m_journal.Write(entry);
 }
 
 std::optional<TPendingDocument> PendingDocumentStore::Find(const std::string &kind, const std::string &key) const

@@ -497,6 +497,9 @@ std::vector<TOpenMoneyOp> NamePosting(const TMoneyEntry &entry)
         op.Heading = kRefusedPointPaymentsHeading;
         op.ReadBackByItself = false;
     }
+    // nothing left the till: the login sends it, and no finding has anything to answer
+    if (entry.Stage == TMoneyStage::Numbered)
+        op.NotForAFinding = "（尚未发送，系统将在登录时重新发送）";
     return {op};
 }
 

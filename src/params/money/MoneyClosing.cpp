@@ -10,6 +10,8 @@
 #include "services/jsonrpc/JsonUtils.h"
 
 #include <algorithm>
+#include <map>
+#include <mutex>
 #include <cstdlib>
 #include <system_error>
 
@@ -24,13 +26,9 @@ constexpr const char *kNotMovedText = "资金未发生";
 constexpr const char *kMovedName = "moved";
 constexpr const char *kNotMovedName = "notMoved";
 
-//! The operations the journal file holds open, as the login names them.
-std::vector<TOpenMoneyOp> OpsOfFile(const TMoneyJournal &journal, const fs::path &file)
-{
-    std::vector<TOpenMoneyOp> ops = HandClosableMoneyOps(journal);
-    std::erase_if(ops, [&file](const TOpenMoneyOp &op) { return op.JournalFile != file; });
-    return ops;
-}
+constexpr const char *kClosedByHandStepsDetail = "closedByHandSteps";
+//! The characters the till's message box holds whole at 1024 pixels wide (three lines).
+constexpr std::ptrdiff_t kMostInAMessageBox = 72;
 
 //! The operation's kind, number and amount: what a question box has room for.
 std::string ShortLine(const TOpenMoneyOp &op)
@@ -41,54 +39,62 @@ std::string ShortLine(const TOpenMoneyOp &op)
     return MoneyOpLine(brief);
 }
 
-std::string LinesOf(const std::vector<TOpenMoneyOp> &ops)
+double MoneyOf(const TOpenMoneyOp &op)
 {
-    std::string text;
-    for (const TOpenMoneyOp &op : ops)
-        text += (text.empty() ? "" : "；") + MoneyOpLine(op);
-    return text;
+    return op.Money.value_or(0);
 }
 
-double MoneyOf(const std::vector<TOpenMoneyOp> &ops)
+//! Where the closing of that step is kept among the entry's details: the entry's own member for
+//! no step, else its step's member of kClosedByHandStepsDetail (made when `make`); null when none.
+services::TJsonValue *ClosingSlot(services::TJsonValue &details, const std::string &step, bool make)
 {
-    double money = 0;
-    for (const TOpenMoneyOp &op : ops)
-        money += op.Money.value_or(0);
-    return money;
+    if (step.empty()) {
+        if (!make && (!details.contains(kClosedByHandDetail) || !details[kClosedByHandDetail].is_object()))
+            return nullptr;
+        return &details[kClosedByHandDetail];
+    }
+    if (!details.contains(kClosedByHandStepsDetail) || !details[kClosedByHandStepsDetail].is_object()) {
+        if (!make)
+            return nullptr;
+        details[kClosedByHandStepsDetail] = services::TJsonValue::object();
+    }
+    services::TJsonValue &steps = details[kClosedByHandStepsDetail];
+    if (!make && (!steps.contains(step) || !steps[step].is_object()))
+        return nullptr;
+    return &steps[step];
 }
 
-//! Adds the closing to the entry's details.
-void AddClosing(TMoneyEntry &entry, EHandFinding finding, const std::string &closedBy, const std::string &time)
+//! Adds the closing of that step to the entry's details.
+void AddClosing(TMoneyEntry &entry, const std::string &step, EHandFinding finding, const std::string &closedBy,
+                const std::string &time)
 {
     services::TJsonValue details = MoneyDetailsOf(entry);
-    details[kClosedByHandDetail] = {{"finding", finding == EHandFinding::Moved ? kMovedName : kNotMovedName},
-                                    {"by", closedBy},
-                                    {"time", time}};
+    *ClosingSlot(details, step, true) = {{"finding", finding == EHandFinding::Moved ? kMovedName : kNotMovedName},
+                                         {"by", closedBy},
+                                         {"time", time}};
     KeepMoneyDetails(entry, details);
 }
 
-//! Marks the entry's closing answered: a road took the finding once.
-void MarkFindingAnswered(TMoneyEntry &entry)
+//! Takes the closing of that step out of the entry's details (a road had no use for it).
+void DropClosing(TMoneyEntry &entry, const std::string &step)
 {
     services::TJsonValue details = MoneyDetailsOf(entry);
-    const auto closing = details.find(kClosedByHandDetail);
-    if (closing == details.end() || !closing->is_object())
+    if (step.empty())
+        details.erase(kClosedByHandDetail);
+    else if (details.contains(kClosedByHandStepsDetail) && details[kClosedByHandStepsDetail].is_object())
+        details[kClosedByHandStepsDetail].erase(step);
+    KeepMoneyDetails(entry, details);
+}
+
+//! Marks the closing of that step answered: a road took the finding once.
+void MarkFindingAnswered(TMoneyEntry &entry, const std::string &step)
+{
+    services::TJsonValue details = MoneyDetailsOf(entry);
+    services::TJsonValue *closing = ClosingSlot(details, step, false);
+    if (!closing)
         return;
     (*closing)["answered"] = true;
     KeepMoneyDetails(entry, details);
-}
-
-//! The closing a manager kept in the entry's details; none (null) for an entry without one.
-services::TJsonValue ClosingOf(const TMoneyEntry &entry)
-{
-    // only an entry a manager closed carries the member: no other entry's details are parsed
-    if (entry.Details.find(kClosedByHandDetail) == std::string::npos)
-        return nullptr;
-    services::TJsonValue details = MoneyDetailsOf(entry);
-    const auto closing = details.find(kClosedByHandDetail);
-    if (closing == details.end() || !closing->is_object())
-        return nullptr;
-    return std::move(*closing);
 }
 
 //! A road took the closing's finding.
@@ -111,10 +117,98 @@ std::optional<services::EHeld> FindingOfClosing(const services::TJsonValue &clos
     return std::nullopt;
 }
 
-//! Keeps the closed entry in kClosedByHandFolder, takes it out of the journal (when it is still
-//! there) and logs the closing.
-void KeepClosed(const TMoneyJournal &journal, const fs::path &file, const TMoneyEntry &entry,
-                const std::vector<TOpenMoneyOp> &ops, EHandFinding finding, const std::string &closedBy)
+std::optional<THandFinding> FindingOf(const std::string &step, const services::TJsonValue &closing)
+{
+    const std::optional<services::EHeld> found = FindingOfClosing(closing);
+    if (!found)
+        return std::nullopt;
+    return THandFinding{step, *found, AnsweredClosing(closing)};
+}
+
+const THandFinding *FindingOfStep(const std::vector<THandFinding> &findings, const std::string &step)
+{
+    for (const THandFinding &finding : findings)
+        if (finding.Step == step)
+            return &finding;
+    return nullptr;
+}
+
+std::mutex &StepsMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+std::map<std::string, THandFindingSteps> &StepsByKind()
+{
+    static std::map<std::string, THandFindingSteps> steps;
+    return steps;
+}
+
+THandFindingSteps StepsOfKind(const std::string &kind)
+{
+    std::lock_guard lock(StepsMutex());
+    const auto found = StepsByKind().find(kind);
+    return found == StepsByKind().end() ? THandFindingSteps() : found->second;
+}
+
+//! Every open operation of the journal with its step, as a finding is offered for it: the steps
+//! its kind offers one by one, else as the login names it.
+std::vector<TOpenMoneyOp> OpenStepsOf(const TMoneyJournal &journal)
+{
+    std::vector<TOpenMoneyOp> steps;
+    for (TOpenMoneyOp &op : OpenMoneyOps(journal)) {
+        const THandFindingSteps ofKind = op.JournalFile.empty() ? THandFindingSteps() : StepsOfKind(op.Kind);
+        if (!ofKind) {
+            steps.push_back(std::move(op));
+            continue;
+        }
+        // an entry named as one line: its steps follow that line once, whatever it names
+        if (!steps.empty() && steps.back().JournalFile == op.JournalFile)
+            continue;
+        try {
+            for (TOpenMoneyOp &step : ofKind(TMoneyJournal::Read(op.JournalFile))) {
+                step.JournalFile = op.JournalFile;
+                steps.push_back(std::move(step));
+            }
+        } catch (const std::exception &) {
+            // gone or unreadable meanwhile: nothing a person can close
+        }
+    }
+    return steps;
+}
+
+//! The step of the journal file that op names, as the journal holds it now; none once it is
+//! settled or no longer offered.
+std::optional<TOpenMoneyOp> OpenStep(const TMoneyJournal &journal, const TOpenMoneyOp &op)
+{
+    for (TOpenMoneyOp &open : OpenStepsOf(journal))
+        if (open.JournalFile == op.JournalFile && open.Step == op.Step
+            && (!op.Step.empty() || open.DocumentNum == op.DocumentNum))
+            return std::move(open);
+    return std::nullopt;
+}
+
+//! Logs the finding (the application's log and the till's operation log) with the operation's
+//! number and amount: `what` tells what it did.
+void LogFinding(const TMoneyEntry &entry, const TOpenMoneyOp &op, EHandFinding finding, const std::string &closedBy,
+                const std::string &what)
+{
+    const std::string line = MoneyOpLine(op);
+    Session().Log().LogWarn(core::Format("资金操作%s已由[%s]%s，核实结果：%s", line, closedBy, what, HandFindingText(finding)));
+    try {
+        WriteRetailPosLog("支付结果调整", 0, "", MoneyOf(op),
+                          core::Format("%s未完成资金操作%s，核实结果：%s", what, line, HandFindingText(finding)),
+                          closedBy, entry.DocumentNum, 0, 0, 0);
+    } catch (const std::exception &e) {
+        // the finding stands: the entry keeps it and the log above names it
+        Session().Log().LogError(core::Format("资金操作[%s]手工关闭的操作日志保存失败：%s", entry.DocumentNum, e.what()));
+    }
+}
+
+//! Keeps the closed entry in kClosedByHandFolder and takes it out of the journal (when it is
+//! still there).
+void KeepClosed(const TMoneyJournal &journal, const fs::path &file, const TMoneyEntry &entry)
 {
     // the record is kept first, then taken out of the journal: a stop between the two leaves it
     // open (named again, and closed again over the same kept copy), never lost
@@ -125,17 +219,6 @@ void KeepClosed(const TMoneyJournal &journal, const fs::path &file, const TMoney
     core::WriteFileAtomically(folder / file.filename(), TMoneyJournal::Encode(entry),
                               fs::perms::owner_read | fs::perms::owner_write);
     journal.Remove(entry);
-    const std::string lines = LinesOf(ops);
-    Session().Log().LogWarn(
-        core::Format("资金操作%s已由[%s]手工关闭，核实结果：%s", lines, closedBy, HandFindingText(finding)));
-    try {
-        WriteRetailPosLog("支付结果调整", 0, "", MoneyOf(ops),
-                          core::Format("手工关闭未完成资金操作%s，核实结果：%s", lines, HandFindingText(finding)),
-                          closedBy, entry.DocumentNum, 0, 0, 0);
-    } catch (const std::exception &e) {
-        // the closing stands: its record is kept in the journal's folder and the log above
-        Session().Log().LogError(core::Format("资金操作[%s]手工关闭的操作日志保存失败：%s", entry.DocumentNum, e.what()));
-    }
 }
 
 } // namespace
@@ -145,42 +228,96 @@ const char *HandFindingText(EHandFinding finding)
     return finding == EHandFinding::Moved ? kMovedText : kNotMovedText;
 }
 
+std::vector<THandFinding> HandFindingsOf(const TMoneyEntry &entry)
+{
+    // only an entry a manager closed carries the member: no other entry's details are parsed
+    if (entry.Details.find(kClosedByHandDetail) == std::string::npos)
+        return {};
+    const services::TJsonValue details = MoneyDetailsOf(entry);
+    std::vector<THandFinding> findings;
+    if (const auto own = details.find(kClosedByHandDetail); own != details.end())
+        if (std::optional<THandFinding> finding = FindingOf({}, *own))
+            findings.push_back(std::move(*finding));
+    if (const auto steps = details.find(kClosedByHandStepsDetail); steps != details.end() && steps->is_object())
+        for (const auto &[step, closing] : steps->items())
+            if (std::optional<THandFinding> finding = FindingOf(step, closing))
+                findings.push_back(std::move(*finding));
+    return findings;
+}
+
 std::optional<services::EHeld> HandFindingToAnswer(const TMoneyEntry &entry)
 {
-    const services::TJsonValue closing = ClosingOf(entry);
-    return AnsweredClosing(closing) ? std::nullopt : FindingOfClosing(closing);
+    for (const THandFinding &finding : HandFindingsOf(entry))
+        if (!finding.Answered)
+            return finding.Found;
+    return std::nullopt;
 }
 
 std::optional<services::EHeld> HandFindingOf(const TMoneyEntry &entry)
 {
-    return FindingOfClosing(ClosingOf(entry));
+    const std::vector<THandFinding> findings = HandFindingsOf(entry);
+    return findings.empty() ? std::nullopt : std::optional(findings.front().Found);
+}
+
+std::optional<services::EHeld> HandFindingOf(const TMoneyEntry &entry, const std::string &step)
+{
+    const std::vector<THandFinding> findings = HandFindingsOf(entry);
+    const THandFinding *finding = FindingOfStep(findings, step);
+    return finding ? std::optional(finding->Found) : std::nullopt;
 }
 
 bool HandFindingAnswered(const TMoneyEntry &entry)
 {
-    const services::TJsonValue closing = ClosingOf(entry);
-    return FindingOfClosing(closing) && AnsweredClosing(closing);
+    const std::vector<THandFinding> findings = HandFindingsOf(entry);
+    return !findings.empty() && findings.front().Answered;
 }
 
-void KeepHandFindingAnswered(const TMoneyJournal &journal, const fs::path &file)
+bool HandFindingAnswered(const TMoneyEntry &entry, const std::string &step)
+{
+    const std::vector<THandFinding> findings = HandFindingsOf(entry);
+    const THandFinding *finding = FindingOfStep(findings, step);
+    return finding && finding->Answered;
+}
+
+void KeepHandFindingAnswered(const TMoneyJournal &journal, const fs::path &file, const std::string &step)
 {
     try {
         TMoneyEntry kept = TMoneyJournal::Read(file);
-        MarkFindingAnswered(kept);
+        MarkFindingAnswered(kept, step);
         journal.Write(kept);
     } catch (const std::exception &e) {
         Session().Log().LogError(core::Format("资金操作[%s]核实结果标记失败：%s", file.filename().string(), e.what()));
     }
 }
 
+void KeepHandFindings(const TMoneyEntry &from, TMoneyEntry &to)
+{
+    if (from.Details.find(kClosedByHandDetail) == std::string::npos)
+        return;
+    const services::TJsonValue kept = MoneyDetailsOf(from);
+    services::TJsonValue details = MoneyDetailsOf(to);
+    for (const char *member : {kClosedByHandDetail, kClosedByHandStepsDetail})
+        if (const auto found = kept.find(member); found != kept.end())
+            details[member] = *found;
+    KeepMoneyDetails(to, details);
+}
+
+void RegisterHandFindingSteps(const std::string &kind, THandFindingSteps steps)
+{
+    std::lock_guard lock(StepsMutex());
+    StepsByKind()[kind] = std::move(steps);
+}
+
 std::vector<TOpenMoneyOp> HandClosableMoneyOps(const TMoneyJournal &journal)
 {
-    std::vector<TOpenMoneyOp> ops = OpenMoneyOps(journal);
+    std::vector<TOpenMoneyOp> ops = OpenStepsOf(journal);
     std::erase_if(ops, [](const TOpenMoneyOp &op) {
-        if (op.JournalFile.empty())
+        if (op.JournalFile.empty() || !op.NotForAFinding.empty())
             return true;
         try {
-            return HandFindingAnswered(TMoneyJournal::Read(op.JournalFile));
+            // a finding a road took waits for the road's own read-back; where what it left only a
+            // person can settle (the road found it refused since), his finding of it is asked again
+            return op.ReadBackByItself && HandFindingAnswered(TMoneyJournal::Read(op.JournalFile), op.Step);
         } catch (const std::exception &) {
             return true; // gone or unreadable meanwhile: nothing a person can close
         }
@@ -191,54 +328,107 @@ std::vector<TOpenMoneyOp> HandClosableMoneyOps(const TMoneyJournal &journal)
 EHandClosed CloseMoneyOpByHand(const TMoneyJournal &journal, const fs::path &file, EHandFinding finding,
                                const std::string &closedBy, std::string *told)
 {
+    for (const TOpenMoneyOp &op : HandClosableMoneyOps(journal))
+        if (op.JournalFile == file)
+            return CloseMoneyOpByHand(journal, op, finding, closedBy, told);
     if (told)
         told->clear();
-    const std::vector<TOpenMoneyOp> ops = OpsOfFile(journal, file);
-    if (ops.empty())
+    return EHandClosed::NotOpen;
+}
+
+EHandClosed CloseMoneyOpByHand(const TMoneyJournal &journal, const TOpenMoneyOp &asked, EHandFinding finding,
+                               const std::string &closedBy, std::string *told)
+{
+    if (told)
+        told->clear();
+    const fs::path &file = asked.JournalFile;
+    const std::optional<TOpenMoneyOp> open = OpenStep(journal, asked);
+    if (!open || !open->NotForAFinding.empty())
         return EHandClosed::NotOpen;
+    const TOpenMoneyOp &op = *open;
+    const std::string line = MoneyOpLine(op);
     TMoneyEntry entry = TMoneyJournal::Read(file);
     StartMoneyResolvePass();
-    // what the till can still settle by itself is settled by it, never by a person's word
-    if (IsSettled(ResolveMoneyOp(entry, journal))) {
-        Session().Log().LogInfo(core::Format("资金操作%s手工关闭前已核实完成", LinesOf(ops)));
+    // what the till can still settle by itself is settled by it, never by a person's word: the
+    // whole entry, or the step he was asked about
+    if (IsSettled(ResolveMoneyOp(entry, journal)) || !fs::exists(file)) {
+        Session().Log().LogInfo(core::Format("资金操作%s手工关闭前已核实完成", line));
         return EHandClosed::SettledByReadBack;
     }
-    if (!fs::exists(file))
-        return EHandClosed::NotOpen;
+    const std::optional<TOpenMoneyOp> still = OpenStep(journal, op);
+    if (!still || !still->NotForAFinding.empty()) {
+        Session().Log().LogInfo(core::Format("资金操作%s手工关闭前已核实", line));
+        if (told && still)
+            *told = still->NotForAFinding;
+        return EHandClosed::SettledByReadBack;
+    }
     // the resolver may have noted or marked it: the finding goes onto the entry as it is now, and
     // is kept before the road acts on it, so a stop from here on leaves it open with the finding,
-    // which every later resolve takes as the read-back's answer
+    // which every later resolve takes as the read-back's answer of that step
     entry = TMoneyJournal::Read(file);
     const std::string time = core::FormatDateTime("yyyy-mm-dd hh:nn:ss", Session().Now());
-    AddClosing(entry, finding, closedBy, time);
+    AddClosing(entry, op.Step, finding, closedBy, time);
     journal.Write(entry);
-    // the finding answers the resolve as the read-back would have
-    const services::TStandInAnswer answer(finding == EHandFinding::Moved ? services::EHeld::Held
-                                                                         : services::EHeld::NotHeld);
+    const services::EHeld found = finding == EHandFinding::Moved ? services::EHeld::Held : services::EHeld::NotHeld;
+    // the finding answers the resolve of that step as its read-back would have; a finding of
+    // another step kept and not yet taken (a stop) answers its own step alike
+    services::TStandInAnswer answer(found, op.Step);
+    std::vector<std::string> others;
+    for (const THandFinding &kept : HandFindingsOf(entry))
+        if (!kept.Answered && kept.Step != op.Step) {
+            answer.Also(kept.Found, kept.Step);
+            others.push_back(kept.Step);
+        }
     StartMoneyResolvePass();
     const TMoneyResolution resolved = ResolveMoneyOp(entry, journal);
+    for (const std::string &step : others)
+        if (!IsSettled(resolved) && answer.TakenFor(step))
+            KeepHandFindingAnswered(journal, file, step);
     if (told) {
         *told = CompletedNoteOf(entry);
         // what the road did for the finding, when it booked or finished the operation
         if (resolved == TMoneyResolution::Completed)
             *told = std::string("系统已按核实结果完成该操作的记录") + (told->empty() ? "。" : "；" + *told);
     }
-    if (!IsSettled(resolved) && answer.Taken()) {
-        // the road took the finding, and what it does after it waits for its peer: the finding is
-        // marked answered (no later resolve takes it again) and the rest is finished by the next
-        // resolve as the road's own read-backs find it
-        KeepHandFindingAnswered(journal, file);
-        Session().Log().LogWarn(core::Format("资金操作%s已由[%s]核实（%s），待系统按核实结果完成：%s", LinesOf(ops),
-                                             closedBy, HandFindingText(finding), entry.LastError));
+    if (IsSettled(resolved)) {
+        LogFinding(entry, op, finding, closedBy, "手工关闭");
+        KeepClosed(journal, file, entry);
+        return EHandClosed::Closed;
+    }
+    if (answer.TakenFor(op.Step)) {
+        // the road took the finding, and what it does after it waits for its peer (or for the
+        // cashier): the finding is marked answered (no later resolve takes it again) and the rest
+        // is finished by the next resolve as the road's own read-backs find it
+        KeepHandFindingAnswered(journal, file, op.Step);
+        LogFinding(entry, op, finding, closedBy, "核实");
+        // what finishes it now, where that is the cashier's (the return done again)
+        if (const std::optional<TOpenMoneyOp> left = OpenStep(journal, op); told && told->empty() && left)
+            *told = left->NotForAFinding;
+        Session().Log().LogWarn(core::Format("资金操作%s已按核实结果（%s）处理，待完成：%s", line,
+                                             HandFindingText(finding), entry.LastError));
         return EHandClosed::FindingKept;
     }
-    if (!IsSettled(resolved)) {
-        // a road with no answer of a finding: the operation is closed as it stands
-        Session().Log().LogWarn(core::Format("资金操作%s没有按核实结果的处理，按原样关闭", LinesOf(ops)));
-        entry = TMoneyJournal::Read(file);
+    // a road with no use for a finding of it: what is owed stays owed, under its own rule, and
+    // nothing of the finding is kept to answer a later read-back
+    try {
+        TMoneyEntry now = TMoneyJournal::Read(file);
+        DropClosing(now, op.Step);
+        journal.Write(now);
+    } catch (const std::exception &e) {
+        Session().Log().LogError(core::Format("资金操作%s核实结果撤回失败：%s", line, e.what()));
     }
-    KeepClosed(journal, file, entry, ops, finding, closedBy);
-    return EHandClosed::Closed;
+    const std::optional<TOpenMoneyOp> left = OpenStep(journal, op);
+    if (!left || !left->NotForAFinding.empty()) {
+        // its own peer answered the step meanwhile: his word was not needed
+        Session().Log().LogInfo(core::Format("资金操作%s手工关闭时已核实", line));
+        if (told)
+            *told = left ? left->NotForAFinding : std::string();
+        return EHandClosed::SettledByReadBack;
+    }
+    Session().Log().LogWarn(core::Format("资金操作%s没有按核实结果的处理，仍未完成", line));
+    if (told)
+        *told = "（系统将继续核实）";
+    return EHandClosed::NotForAFinding;
 }
 
 std::vector<TMoneyEntry> ClosedByHandEntries(const TMoneyJournal &journal)
@@ -264,8 +454,10 @@ std::vector<TMoneyEntry> ClosedByHandEntries(const TMoneyJournal &journal)
 namespace {
 
 //! Why an operation still open after the closing cannot be closed now, after its line.
-std::string WhyStillOpen(const TOpenMoneyOp &op)
+std::string WhyStillOpen(const TOpenMoneyOp &op, const std::vector<TOpenMoneyOp> &closable)
 {
+    if (!op.NotForAFinding.empty())
+        return op.NotForAFinding;
     if (op.JournalFile.empty()) {
         // a sale's own payment is read back with its sale, and settled by it
         if (op.Kind == moneyroad::kOnlinePayments || op.Kind == moneykind::kOnlinePay || op.Kind == moneyroad::kSettlement
@@ -273,9 +465,16 @@ std::string WhyStillOpen(const TOpenMoneyOp &op)
             return "（销售单自身的付款，随该销售单核实或撤销，不能手工关闭）";
         return "（由其原操作核实，请在原操作界面处理，不能手工关闭）";
     }
+    // an entry named as one line offers its steps one by one: still closable while one is
+    const bool stepsOfItsOwn = static_cast<bool>(StepsOfKind(op.Kind));
+    if (std::any_of(closable.begin(), closable.end(), [&](const TOpenMoneyOp &left) {
+            return left.JournalFile == op.JournalFile && (stepsOfItsOwn || left.Step == op.Step);
+        }))
+        return "（未手工关闭）";
     try {
         const TMoneyEntry entry = TMoneyJournal::Read(op.JournalFile);
-        if (const std::optional<services::EHeld> found = HandFindingOf(entry); found && HandFindingAnswered(entry))
+        const std::optional<services::EHeld> found = stepsOfItsOwn ? HandFindingOf(entry) : HandFindingOf(entry, op.Step);
+        if (found)
             return core::Format("（已按[%s]核实，待中心应答后由系统完成）",
                                 *found == services::EHeld::Held ? kMovedText : kNotMovedText);
     } catch (const std::exception &) {
@@ -288,12 +487,28 @@ std::string WhyStillOpen(const TOpenMoneyOp &op)
 std::string StillOpenText(const TMoneyJournal &journal)
 {
     const std::vector<TOpenMoneyOp> open = OpenMoneyOpsOfAllRoads(journal);
-    if (open.empty())
-        return "未完成的资金操作已全部处理。";
-    std::string text = "以下资金操作仍未完成：";
+    const std::vector<TOpenMoneyOp> closable = HandClosableMoneyOps(journal);
+    std::string text;
     for (const TOpenMoneyOp &op : open)
-        text += "\n" + MoneyOpLine(op) + WhyStillOpen(op);
-    return text;
+        text += "\n" + MoneyOpLine(op) + WhyStillOpen(op, closable);
+    // an entry a finding was taken for whose road names nothing while it waits for a later step of
+    // its own (the shift's cash found paid, kept for its shift's close) is still open too
+    for (const fs::path &file : journal.Files()) {
+        if (std::any_of(open.begin(), open.end(), [&file](const TOpenMoneyOp &op) { return op.JournalFile == file; }))
+            continue;
+        try {
+            const TMoneyEntry entry = TMoneyJournal::Read(file);
+            if (const std::optional<services::EHeld> found = HandFindingOf(entry))
+                text += "\n" + MoneyOpLine(MoneyOpOf(entry))
+                        + core::Format("（已按[%s]核实，待其后续步骤由系统完成）",
+                                       *found == services::EHeld::Held ? kMovedText : kNotMovedText);
+        } catch (const std::exception &) {
+            // unreadable: the next resolve moves it aside and names it
+        }
+    }
+    if (text.empty())
+        return "未完成的资金操作已全部处理。";
+    return "以下资金操作仍未完成：" + text;
 }
 
 } // namespace
@@ -316,7 +531,8 @@ void OfferClosingByHand(const TMoneyJournal &journal, core::IPrompt &prompt, IAu
             authorizer->RequestTempAuthorization(kHandClosingRight, kHandClosingAction);
         if (!manager)
             return;
-        // each in turn, named in its chooser's caption: nothing to type, nothing to pick by place
+        // each in turn (an entry of several steps step by step), named in its chooser's caption:
+        // nothing to type, nothing to pick by place; his finding is of that step and no other
         for (const TOpenMoneyOp &op : closable) {
             if (!fs::exists(op.JournalFile))
                 continue;
@@ -329,19 +545,35 @@ void OfferClosingByHand(const TMoneyJournal &journal, core::IPrompt &prompt, IAu
             if (!prompt.confirm(core::Format("确认按[%s]手工关闭%s？", HandFindingText(finding), named)))
                 continue;
             std::string left;
-            switch (CloseMoneyOpByHand(journal, op.JournalFile, finding, manager->AppUserName, &left)) {
+            const auto withLeft = [&left](std::string text) {
+                return left.empty() ? text : text + "\n" + left;
+            };
+            // what is left for him may run to several lines: a text longer than the message box
+            // holds goes to the box that holds a long text
+            const auto tell = [&prompt](const std::string &text) {
+                const auto characters = std::count_if(text.begin(), text.end(),
+                                                      [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; });
+                if (characters <= kMostInAMessageBox)
+                    prompt.message(text);
+                else
+                    prompt.longMessage(text);
+            };
+            switch (CloseMoneyOpByHand(journal, op, finding, manager->AppUserName, &left)) {
             case EHandClosed::Closed:
-                prompt.message(core::Format("%s已由[%s]手工关闭（%s）。", named, manager->AppUserName,
-                                            HandFindingText(finding))
-                               + (left.empty() ? std::string() : "\n" + left));
+                tell(withLeft(
+                    core::Format("%s已由[%s]手工关闭（%s）。", named, manager->AppUserName, HandFindingText(finding))));
                 break;
             case EHandClosed::FindingKept:
-                prompt.message(core::Format("%s已按[%s]核实，暂时无法完成，中心应答后由系统完成。", named,
-                                            HandFindingText(finding))
-                               + (left.empty() ? std::string() : "\n" + left));
+                // what is left waits for the centre, or (told after it) for the cashier's own key
+                tell(left.empty() ? core::Format("%s已按[%s]核实，暂时无法完成，中心应答后由系统完成。", named,
+                                                           HandFindingText(finding))
+                                            : withLeft(core::Format("%s已按[%s]核实。", named, HandFindingText(finding))));
                 break;
             case EHandClosed::SettledByReadBack:
-                prompt.message(core::Format("%s已由系统核实完成，无需手工关闭。", named));
+                tell(withLeft(core::Format("%s已由系统核实完成，无需手工关闭。", named)));
+                break;
+            case EHandClosed::NotForAFinding:
+                tell(withLeft(core::Format("%s不能按核实结果手工关闭，仍未完成：", named)));
                 break;
             case EHandClosed::NotOpen:
                 prompt.message(core::Format("%s已不在未完成的资金操作中。", named));

@@ -16,6 +16,8 @@
 #include "services/jsonrpc/PeerOutcome.h"
 
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -47,43 +49,81 @@ const char *HandFindingText(EHandFinding finding);
 
 enum class EHandClosed {
     Closed,            //!< closed by hand: its road did what the finding says; kept aside, never named again
-    SettledByReadBack, //!< its read-back settled it first: there was nothing for a person to close
+    SettledByReadBack, //!< its read-back settled it (or the step named) first: there was nothing for a person to close
     NotOpen,           //!< no longer open (settled meanwhile) or not a journal entry
     //! the finding is kept on the entry, but what its road does for it could not be finished now
-    //! (the centre did not take the record): the next resolve finishes it by the same finding
+    //! (the centre did not take the record, another step is still open): the next resolve (or the
+    //! cashier's return of the original) finishes it by the same finding
     FindingKept,
+    //! its road has no use for a finding of it (what is owed is sent again, or done again by the
+    //! cashier): nothing closed, nothing kept; it stays open with its rule
+    NotForAFinding,
 };
 
-//! The finding a manager gave for the entry (kept in its details), as the read-back's answer it
-//! stands in for; none for an entry without one.
+//! One finding a manager gave for an entry (kept in its details): of its step (empty: the
+//! entry's one), as the read-back's answer it stands in for, and whether a road took it.
+struct THandFinding
+{
+    std::string Step;
+    services::EHeld Found = services::EHeld::CannotTell;
+    bool Answered = false;
+};
+//! Every finding kept on the entry, the entry's own (no step) first.
+std::vector<THandFinding> HandFindingsOf(const TMoneyEntry &entry);
+
+//! The finding a manager gave for the entry (kept in its details; the first of an entry of
+//! several steps), as the read-back's answer it stands in for; none for an entry without one.
 std::optional<services::EHeld> HandFindingOf(const TMoneyEntry &entry);
+//! The finding given for that step of the entry; none when none was.
+std::optional<services::EHeld> HandFindingOf(const TMoneyEntry &entry, const std::string &step);
 //! The same while no road took it yet (a stop before the closing's resolve): what a resolve gives
 //! the entry's read-backs; none once answered.
 std::optional<services::EHeld> HandFindingToAnswer(const TMoneyEntry &entry);
-//! A road took the entry's finding and waits for its peer for the rest (no later read-back is
-//! answered by it).
+//! A road took the entry's (first) finding and waits for its peer for the rest (no later read-back
+//! is answered by it).
 bool HandFindingAnswered(const TMoneyEntry &entry);
-//! Marks the finding of the journal file's entry answered, once a road took it without settling
-//! the operation: a later resolve's first read-back that cannot tell may be of the bookkeeping
-//! that follows the money (the centre's record), which only its peer settles. A failure is logged.
-void KeepHandFindingAnswered(const TMoneyJournal &journal, const std::filesystem::path &file);
+//! The same of the finding given for that step.
+bool HandFindingAnswered(const TMoneyEntry &entry, const std::string &step);
+//! Marks the finding of the journal file's entry given for that step answered, once a road took it
+//! without settling the operation: a later resolve's first read-back that cannot tell may be of the
+//! bookkeeping that follows the money (the centre's record), which only its peer settles. A failure
+//! is logged.
+void KeepHandFindingAnswered(const TMoneyJournal &journal, const std::filesystem::path &file,
+                             const std::string &step = {});
 
-//! The open operations of the journal, each with its journal file, that a person may close: what
-//! the journal holds open but a finding a road already took (an operation of a road's own store
-//! is settled by that road, never by hand). A finding kept that no road took (a road with no use
-//! for it, the till stopped before the closing ended) is closed again.
+//! Carries the findings kept on `from` (and their marks) over to `to`, the same operation written
+//! afresh by its road (not written): a road that rewrites its entry whole keeps them so.
+void KeepHandFindings(const TMoneyEntry &from, TMoneyEntry &to);
+
+//! How the open steps of an entry of a kind are offered for a finding when the login names the
+//! entry as one line (a reversal: each channel whose money may have moved, its Step set); a kind
+//! without one is offered as it is named. Safe from a static initializer.
+using THandFindingSteps = std::function<std::vector<TOpenMoneyOp>(const TMoneyEntry &entry)>;
+void RegisterHandFindingSteps(const std::string &kind, THandFindingSteps steps);
+
+//! The open operations of the journal, each with its journal file and step, that a person may
+//! close: what the journal holds open but a step whose finding a road already took and a step no
+//! finding can change (TOpenMoneyOp::NotForAFinding; an operation of a road's own store is settled
+//! by that road, never by hand). A finding kept that no road took (the till stopped before the
+//! closing ended) is closed again.
 std::vector<TOpenMoneyOp> HandClosableMoneyOps(const TMoneyJournal &journal);
 
-//! Closes the open operation of the journal file by the manager's finding: read back first by its
-//! kind's resolver (settled: SettledByReadBack, nothing closed); still open, the finding, the
-//! manager and the time are kept in the entry and its resolver runs again with the finding in
-//! place of every read-back that cannot tell, so the road completes the operation or takes its
-//! not-held path (Closed); a road that finds no use for the finding (no read-back to answer)
-//! has the entry closed as it is (Closed). Closed, the entry is kept in kClosedByHandFolder and
-//! the closing is logged (the application's log and the till's operation log) with its number
-//! and amount. `told`: what the road's answer left for the manager to settle (cash to hand back,
-//! a tender to collect), empty for nothing. Raises core::EInOutError when the entry cannot be
+//! Closes the open operation (the step of its journal file's entry that `op` names) by the
+//! manager's finding: read back first by its kind's resolver (settled, or the step settled by its
+//! own peer: SettledByReadBack, nothing closed); still open, the finding, its step, the manager and
+//! the time are kept in the entry and its resolver runs again with the finding in place of every
+//! read-back of that step, and of no other, that cannot tell, so the road completes the step or
+//! takes its not-held path (Closed; FindingKept while the rest of the entry waits). A road that
+//! finds no use for the finding (no read-back of that step to answer) leaves the entry as it was,
+//! open under its own rule (NotForAFinding): nothing owed is closed as it stands. Closed, the entry
+//! is kept in kClosedByHandFolder; closed or its finding kept, the closing is logged (the
+//! application's log and the till's operation log) with its number and amount. `told`: what the
+//! road's answer left for the manager to settle (cash to hand back, a tender to collect, the rule
+//! that still settles it), empty for nothing. Raises core::EInOutError when the entry cannot be
 //! kept aside (it then stays open).
+EHandClosed CloseMoneyOpByHand(const TMoneyJournal &journal, const TOpenMoneyOp &op, EHandFinding finding,
+                               const std::string &closedBy, std::string *told = nullptr);
+//! The same for the first operation the journal file offers for a finding (an entry of one step).
 EHandClosed CloseMoneyOpByHand(const TMoneyJournal &journal, const std::filesystem::path &file, EHandFinding finding,
                                const std::string &closedBy, std::string *told = nullptr);
 

@@ -280,6 +280,12 @@ struct TOpenMoneyOp
     //! The journal file that holds it (what a closing by hand closes); empty for an operation of a
     //! road's own store.
     std::filesystem::path JournalFile;
+    //! The step of its entry it is (a refund's or a reversal's channel, by its refund number): a
+    //! person's finding of it is given to that step and to no other; empty for an entry of one.
+    std::string Step;
+    //! Why a person's finding cannot change it, after its line: the rule that settles it instead
+    //! ("（尚未发送，系统将在登录时重新发送）"); empty when a finding can.
+    std::string NotForAFinding;
 };
 
 //! The heading of the reversals left unfinished (their money in part given back, the order not

@@ -313,11 +313,19 @@ TMoneyResolution ResolveOne(TMoneyEntry &entry, const TMoneyJournal &journal, bo
     if (!resolver)
         return TMoneyResolution::Pending;
     // a manager's finding kept on the entry, not yet taken by its road (a stop before the
-    // closing's resolve ran), answers for its read-back that cannot tell
+    // closing's resolve ran), each of its own step, answers for its read-back that cannot tell
     std::optional<services::TStandInAnswer> finding;
-    if (const std::optional<services::EHeld> found = HandFindingToAnswer(entry);
-        found && !services::TStandInAnswer::Living())
-        finding.emplace(*found);
+    std::vector<std::string> steps;
+    if (!services::TStandInAnswer::Living())
+        for (const THandFinding &kept : HandFindingsOf(entry)) {
+            if (kept.Answered)
+                continue;
+            if (finding)
+                finding->Also(kept.Found, kept.Step);
+            else
+                finding.emplace(kept.Found, kept.Step);
+            steps.push_back(kept.Step);
+        }
     try {
         const TMoneyResolution resolved = resolver(entry, journal);
         if (resolved == TMoneyResolution::Completed)
@@ -330,8 +338,9 @@ TMoneyResolution ResolveOne(TMoneyEntry &entry, const TMoneyJournal &journal, bo
             return resolved;
         }
         // the road took it and waits for its peer for the rest, as after the closing itself
-        if (finding && finding->Taken())
-            KeepHandFindingAnswered(journal, journal.FileOf(entry.Kind, entry.DocumentNum));
+        for (const std::string &step : steps)
+            if (finding->TakenFor(step))
+                KeepHandFindingAnswered(journal, journal.FileOf(entry.Kind, entry.DocumentNum), step);
     } catch (const std::exception &e) {
         Session().Log().LogError(
             core::Format("卡操作[%s][%s]补处理失败：%s", entry.Kind, entry.DocumentNum, e.what()));

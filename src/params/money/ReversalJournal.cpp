@@ -6,6 +6,7 @@
 #include "localdb/orders/ReverseJournal.h"
 #include "model/StateOps.h"
 #include "model/sales.h"
+#include "params/money/MoneyClosing.h"
 #include "services/jsonrpc/JsonUtils.h"
 #include "services/posorder.h"
 
@@ -99,6 +100,19 @@ TMoneyEntry NewEntry(const std::string &orderNo, const std::string &time)
     return entry;
 }
 
+//! The step's name among the reversal's steps, as a person's finding is given to it.
+std::string ReversalStepKey(const model::TReverseStep &record)
+{
+    return record.ReverseChannel + "/" + record.RefundRef;
+}
+
+//! A step whose money may have moved and whose refund the till can read back: what a person's
+//! finding can answer.
+bool StepForAFinding(const model::TReverseStep &record)
+{
+    return !record.PayNo.empty() && !record.RefundRef.empty() && MayHaveMoved(ReversalStageByName(record.StepStage));
+}
+
 std::string JournalTimeText(core::TDateTime at)
 {
     return core::FormatDateTime("yyyy-mm-dd hh:nn:ss", at);
@@ -157,15 +171,46 @@ TOpenMoneyOp UnfinishedReversalOp(const TMoneyEntry &entry)
     if (!open.empty())
         op.Note += "退回结果待核实：" + open + "；";
     op.Note += std::fabs(cash) > 0.001 ? core::Format("现金[%.2f]尚未退还顾客）", cash) : std::string("现金尚未退还）");
+    bool forAFinding = false;
+    for (std::size_t i = 0; i < entry.Records.size(); ++i)
+        if (const auto *record = entry.RecordAs<model::TReverseStep>(i))
+            forAFinding = forAFinding || StepForAFinding(*record);
+    // what went back is the channels' word: only the reversal done again finishes it
+    if (!forAFinding)
+        op.NotForAFinding = "（请在【交易查询】中打开原单再次【反结账】完成）";
     return op;
 }
 
 namespace {
 
+//! The steps of a reversal a person's finding is offered for, one by one: each whose refund may
+//! have moved, named by its tender, refund number and money.
+std::vector<TOpenMoneyOp> ReversalStepsForAFinding(const TMoneyEntry &entry)
+{
+    std::vector<TOpenMoneyOp> steps;
+    for (std::size_t i = 0; i < entry.Records.size(); ++i) {
+        const auto *record = entry.RecordAs<model::TReverseStep>(i);
+        if (!record || !StepForAFinding(*record))
+            continue;
+        TOpenMoneyOp op;
+        op.Kind = entry.Kind;
+        op.KindText = "反结账" + (record->TenderName.empty() ? record->ReverseChannel : record->TenderName) + "退款";
+        op.DocumentNum = entry.DocumentNum;
+        op.Stage = ReversalStageByName(record->StepStage);
+        op.Time = entry.Time;
+        op.Money = std::fabs(record->ReverseAmount);
+        op.Note = core::Format("（退款号[%s]）", record->RefundRef);
+        op.Step = ReversalStepKey(*record);
+        steps.push_back(std::move(op));
+    }
+    return steps;
+}
+
 //! The journal names an open reversal as a reversal to finish, never as one not to repeat.
 const bool kReversalNamerRegistered = [] {
     RegisterMoneyOpenNamer(moneykind::kReversal,
                            [](const TMoneyEntry &entry) { return std::vector<TOpenMoneyOp>{UnfinishedReversalOp(entry)}; });
+    RegisterHandFindingSteps(moneykind::kReversal, ReversalStepsForAFinding);
     return true;
 }();
 
@@ -285,7 +330,9 @@ TMoneyResolver ReversalResolver(TReversalReadBack readBack,
             if (!record || !readBack || record->PayNo.empty() || record->RefundRef.empty()
                 || !MayHaveMoved(ReversalStageByName(record->StepStage)))
                 continue;
-            // a manager's finding (the closing by hand) answers for a read-back that cannot tell
+            // a manager's finding (the closing by hand) of this step answers for its read-back
+            // that cannot tell
+            const services::TStandInStep asked(ReversalStepKey(*record));
             const services::TPeerOutcome seen = services::WithStandIn(readBack(record->PayNo, record->RefundRef));
             if (seen.IsUnknown())
                 continue;

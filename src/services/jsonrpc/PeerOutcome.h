@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace services {
 
@@ -93,52 +94,118 @@ enum class EHeld
     CannotTell, //!< no answer, or one that proves neither: the operation stays open
 };
 
+//! The step of an operation whose read-back runs on this thread while one lives (a refund's or a
+//! reversal's channel, by its refund number): a person's finding given for one step answers the
+//! read-backs of that step and of no other. Outside one, a read-back is of the operation's one
+//! step.
+class TStandInStep
+{
+public:
+    explicit TStandInStep(std::string step)
+        : m_outer(t_current)
+        , m_step(std::move(step))
+    {
+        t_current = this;
+    }
+    ~TStandInStep() { t_current = m_outer; }
+    TStandInStep(const TStandInStep &) = delete;
+    TStandInStep &operator=(const TStandInStep &) = delete;
+
+    //! The step being read back; empty outside one.
+    static const std::string &Current()
+    {
+        static const std::string none;
+        return t_current ? t_current->m_step : none;
+    }
+
+private:
+    static inline thread_local TStandInStep *t_current = nullptr;
+    TStandInStep *m_outer;
+    std::string m_step;
+};
+
 //! A person's finding of one operation's money (a manager's closing by hand, after he checked the
 //! channel's statement or the card's ledger): while one lives on this thread, the first read-back
 //! of that operation that cannot tell answers the finding instead, so the road does exactly what
 //! it does for a read-back that found the money held, or proven not held. It answers once: the
 //! finding is of the money, and a later read-back (the centre's record of a payment found taken)
 //! is bookkeeping that only its peer settles. Made only around the resolve of the one entry the
-//! finding was given for.
+//! finding was given for. A finding given for one step of an operation of several (its `step`, as
+//! TStandInStep names it) answers only a read-back of that step; one of several findings of the
+//! same entry (each of its own step) is added by Also.
 class TStandInAnswer
 {
 public:
-    explicit TStandInAnswer(EHeld found)
+    explicit TStandInAnswer(EHeld found, std::string step = {})
         : m_outer(t_current)
-        , m_found(found)
     {
+        m_findings.push_back({std::move(step), found, false});
         t_current = this;
     }
     ~TStandInAnswer() { t_current = m_outer; }
     TStandInAnswer(const TStandInAnswer &) = delete;
     TStandInAnswer &operator=(const TStandInAnswer &) = delete;
 
-    //! Whether a read-back took the finding in place of its own "cannot tell".
-    bool Taken() const { return m_taken; }
+    //! Adds the finding of another step of the same entry.
+    void Also(EHeld found, std::string step) { m_findings.push_back({std::move(step), found, false}); }
+
+    //! Whether a read-back took a finding (of any step) in place of its own "cannot tell".
+    bool Taken() const
+    {
+        for (const TFinding &finding : m_findings)
+            if (finding.Taken)
+                return true;
+        return false;
+    }
+    //! Whether a read-back took the finding of that step.
+    bool TakenFor(const std::string &step) const
+    {
+        for (const TFinding &finding : m_findings)
+            if (finding.Taken && finding.Step == step)
+                return true;
+        return false;
+    }
     //! Whether a finding lives on this thread.
     static bool Living() { return t_current != nullptr; }
-    //! Whether the living finding is still to answer a read-back (one made before and after a
-    //! read-back tells whether that read-back took it).
-    static bool Answering()
-    {
-        return t_current && t_current->m_found != EHeld::CannotTell && !t_current->m_taken;
-    }
+    //! Whether the living finding is still to answer a read-back of the step being read back (one
+    //! made before and after a read-back tells whether that read-back took it).
+    static bool Answering() { return t_current && t_current->ToAnswer(); }
 
-    //! The answer a read-back gives: its own, or the living finding in place of CannotTell.
+    //! The answer a read-back gives: its own, or the living finding of the step being read back in
+    //! place of CannotTell.
     static EHeld For(EHeld answer)
     {
-        if (answer != EHeld::CannotTell || !t_current || t_current->m_found == EHeld::CannotTell
-            || t_current->m_taken)
+        if (answer != EHeld::CannotTell || !t_current)
             return answer;
-        t_current->m_taken = true;
-        return t_current->m_found;
+        TFinding *finding = t_current->ToAnswer();
+        if (!finding)
+            return answer;
+        finding->Taken = true;
+        return finding->Found;
     }
 
 private:
+    struct TFinding
+    {
+        std::string Step;
+        EHeld Found;
+        bool Taken;
+    };
+
+    //! The finding of the step being read back that no read-back took yet; a finding of no step
+    //! (the operation's one) answers whichever step asks.
+    TFinding *ToAnswer()
+    {
+        const std::string &step = TStandInStep::Current();
+        for (TFinding &finding : m_findings)
+            if (!finding.Taken && finding.Found != EHeld::CannotTell && (finding.Step.empty() || finding.Step == step))
+                return &finding;
+        return nullptr;
+    }
+
     static inline thread_local TStandInAnswer *t_current = nullptr;
     TStandInAnswer *m_outer;
-    EHeld m_found;
-    bool m_taken = false;
+    std::vector<TFinding> m_findings;
 };
 
 //! A read-back's outcome with the living finding in place of an unknown one: held, done (with no

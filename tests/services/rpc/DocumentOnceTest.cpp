@@ -7,6 +7,7 @@
 #include "core/TDateTime.h"
 #include "params/documents/DocumentIdentity.h"
 #include "params/documents/SaveDocumentOnce.h"
+#include "params/money/MoneyClosing.h"
 #include "services/json/logistics/CheckOrderJson.h"
 #include "services/json/logistics/InnerOrderJson.h"
 #include "services/json/logistics/WholesaleOrderJson.h"
@@ -272,6 +273,27 @@ TEST(PendingDocumentStoreTest, KeysThatLookLikePathsStayInsideTheFolder)
     store.Remove("otherInout", "../../etc/x");
     EXPECT_FALSE(store.Find("otherInout", "../../etc/x"));
     EXPECT_EQ(store.All().size(), 1u);
+}
+
+// A manager's finding kept on a pending document, and the mark that its road took it, stay with
+// the document through its road's next writes: the road writes the document whole at each step,
+// and a finding lost so would be offered to a person again (and answer a read-back again).
+TEST(PendingDocumentStoreTest, AManagersFindingStaysWithTheDocumentThroughItsRoadsWrites)
+{
+    testsupport::TempDir folder;
+    const config::AppPaths paths(folder.Path());
+    const core::FixedClock clock(core::EncodeDate(2024, 5, 1));
+    PendingDocumentStore store(paths, clock);
+    const params::TMoneyJournal journal(folder.Path());
+    store.Put("otherInout", "B2", json{{"otherInoutMoney", 12.5}}, "unknown");
+    params::TMoneyEntry entry = params::TMoneyJournal::Read(journal.FileOf("otherInout", "B2"));
+    entry.Details = R"({"document":{"otherInoutMoney":12.5},"closedByHand":{"finding":"notMoved","answered":true}})";
+    journal.Write(entry);
+    store.Put("otherInout", "B2", json{{"otherInoutMoney", 12.5}}, "sending");
+    const params::TMoneyEntry kept = params::TMoneyJournal::Read(journal.FileOf("otherInout", "B2"));
+    EXPECT_EQ(params::HandFindingOf(kept), services::EHeld::NotHeld);
+    EXPECT_TRUE(params::HandFindingAnswered(kept));
+    EXPECT_EQ(store.Find("otherInout", "B2")->State, "sending");
 }
 
 // Each caller's word for where its document stands is a stage of the journal's one set, and comes
