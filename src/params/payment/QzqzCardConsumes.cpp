@@ -20,6 +20,8 @@ constexpr int kQzqzCardUser = -2;
 
 //! Why a payment held by a manager's finding is not stored paid yet.
 constexpr const char *kQzqzHeldByFinding = "经人工核实Zinnow卡已扣款，待Zinnow卡支付记录可查询后完成";
+//! Why a payment a manager found not taken is not yet given up.
+constexpr const char *kQzqzNotTakenByFinding = "已按[资金未发生]核实，待Zinnow卡支付记录可查询确认未扣款后关闭";
 constexpr int kQzqzAttempts = 3;
 
 enum class QzqzCall { Pay, Refund };
@@ -457,9 +459,19 @@ TMoneyResolution ResolveQzqzCardPay(TMoneyEntry &entry, const TMoneyJournal &jou
     job.Consume = QzqzConsumeOf(*tender, tender->PaymentTime);
     std::unique_ptr<TQzqzConsume> found;
     std::string why;
+    const bool findingToAnswer = services::TStandInAnswer::Answering();
     const services::EHeld held = QzqzPaymentHeld(ports, job, found, &why);
     if (held == services::EHeld::CannotTell) {
         journal.Note(entry, "Zinnow卡支付结果暂无法查询：" + why);
+        return TMoneyResolution::Pending;
+    }
+    if (held == services::EHeld::NotHeld && findingToAnswer && !services::TStandInAnswer::Answering()) {
+        // "not taken" is a manager's word: the chain gives a payment back only by the log id its
+        // pay log gives, and keeps no cancel under the sale's number, so nothing makes his word
+        // true at the chain but its pay log. The cashier collects nothing again until that log
+        // proves the card was not charged (a payment it holds is stored paid then)
+        journal.Note(entry, kQzqzNotTakenByFinding);
+        core::LogWarn(core::Format("Zinnow卡支付[%s]%s", entry.DocumentNum, kQzqzNotTakenByFinding));
         return TMoneyResolution::Pending;
     }
     if (held == services::EHeld::NotHeld && entry.Stage == TMoneyStage::Done) {
@@ -470,9 +482,15 @@ TMoneyResolution ResolveQzqzCardPay(TMoneyEntry &entry, const TMoneyJournal &jou
     if (held == services::EHeld::NotHeld) {
         // the chain took nothing: the tender stays unpaid, for the unpaid card lines to take
         core::LogInfo(core::Format("Zinnow卡支付[%s]核实未扣款", entry.DocumentNum));
-        AddCompletedNote(entry, core::Format("销售单[%s]的Zinnow卡支付[%.2f]未扣款，请在补扣中重新扣款或向顾客另行收取%.2f元",
-                                             entry.DocumentNum, std::fabs(tender->PaymentMoney),
-                                             std::fabs(tender->PaymentMoney)));
+        const std::string collect =
+            core::Format("销售单[%s]的Zinnow卡支付[%.2f]未扣款，请在补扣中重新扣款或向顾客另行收取%.2f元", entry.DocumentNum,
+                         std::fabs(tender->PaymentMoney), std::fabs(tender->PaymentMoney));
+        AddCompletedNote(entry, collect);
+        // a login's read-back names it in its one message, as the closing names its note
+        TOpenMoneyOp op = MoneyOpOf(entry);
+        op.Stage = TMoneyStage::Refused;
+        op.Note = "：" + collect;
+        (void)CompletedOnTheRoad(op);
         return TMoneyResolution::Done;
     }
     if (!found) {
