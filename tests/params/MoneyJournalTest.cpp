@@ -911,6 +911,99 @@ TEST_F(MoneyJournalTest, AnOperationNoReadBackSettlesIsClosedByAManagerWithTheRi
     EXPECT_EQ((*deposits)[0]->DepositFid, "H1");
 }
 
+//! A manager who finds an operation not moved while the centre's read-back cannot tell has its
+//! record sent again only where the centre refuses a second one under its number: a cash deposit
+//! the centre booked behind a lost reply goes out again and is refused (the card is credited once
+//! for the cash in the drawer), a renewal, which the centre would book twice, waits for a read-back
+//! that answers. Either way the operation stays open with his finding, and once the centre answers
+//! the login completes it once from what the centre holds.
+TEST_F(MoneyJournalTest, AFindingOfNothingMovedNeverHasTheCentreBookItTwice)
+{
+    const auto renewal = [](const char *fid) {
+        auto record = std::make_unique<model::TRelatCard>();
+        record->RelatCardFid = fid;
+        record->SystemBookCode = "4020";
+        record->BranchNum = 5;
+        record->RelatCardCustNum = 17;
+        record->RelatCardPrintedNum = "8800123456";
+        record->RelatCardMoney = 20;
+        record->RelatCardPaymentTypeName = "现金";
+        record->ShiftTableBizday = "20260302";
+        record->ShiftTableNum = 1;
+        TMoneyEntry entry;
+        entry.Kind = cardop::kRenewal;
+        entry.DocumentNum = fid;
+        entry.CardUserNum = 17;
+        entry.Stage = TMoneyStage::Done;
+        entry.Time = "2026-03-02 10:30:00";
+        entry.Records.push_back(std::move(record));
+        return entry;
+    };
+    struct Case
+    {
+        const char *name;
+        const char *kind;
+        const char *fid;
+        bool booked;           // the centre holds it (the reply was lost)
+        const char *readBack;  // the centre's read that cannot answer
+        const char *post;      // the centre's method that books it
+        std::size_t sentOnTheFinding;
+    };
+    const Case cases[] = {
+        {"a cash deposit booked, wrongly found not moved", cardop::kDeposit, "W1", true, "CardRPC.readDeposit",
+         "CardRPC.deposit", 1},
+        {"a cash deposit never booked, found not moved", cardop::kDeposit, "W2", false, "CardRPC.readDeposit",
+         "CardRPC.deposit", 1},
+        {"a renewal booked, wrongly found not moved", cardop::kRenewal, "R1", true, "CardRPC.findRelatCardByCardUserNum",
+         "CardRPC.relat", 0},
+        {"a renewal never booked, found not moved", cardop::kRenewal, "R2", false, "CardRPC.findRelatCardByCardUserNum",
+         "CardRPC.relat", 0},
+    };
+    double balance = Balance();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool deposit = c.kind == std::string(cardop::kDeposit);
+        TMoneyEntry entry = deposit ? DepositEntry(c.fid, TMoneyStage::Done) : renewal(c.fid);
+        journal.Write(entry);
+        if (c.booked) {
+            const auto member = services::rpc::CoMemberRpcService::Create(*callers);
+            if (deposit)
+                (void)member->Deposit(*entry.RecordAs<model::TCardDeposit>());
+            else
+                (void)member->Relat(*entry.RecordAs<model::TRelatCard>());
+        }
+        // a deposit sent again is booked once: by its first send, or by the one on the finding
+        const double held = deposit ? balance + 50 : balance;
+        const bool sentAndBooked = deposit && !c.booked;
+        const std::size_t sent = Calls(c.post);
+        for (int i = 0; i < 4; ++i)
+            server.PlanFault(c.readBack, {TenantFault::Kind::Http502});
+        const std::vector<TOpenMoneyOp> open = HandClosableMoneyOps(journal);
+        ASSERT_EQ(open.size(), 1u);
+        EXPECT_EQ(CloseMoneyOpByHand(journal, open.front().JournalFile, EHandFinding::NotMoved, "店长王"),
+                  sentAndBooked ? EHandClosed::Closed : EHandClosed::FindingKept)
+            << "kept open with his finding while the centre cannot tell";
+        EXPECT_EQ(Calls(c.post) - sent, c.sentOnTheFinding);
+        EXPECT_DOUBLE_EQ(Balance(), held) << "the card credited once";
+
+        server.ClearFaults();
+        (void)ResolvePendingMoneyOps(journal);
+        EXPECT_TRUE(journal.Files().empty()) << "completed once the centre answers";
+        std::size_t ofIt = 0;
+        for (const fakecenter::PeerLedgerEntry &e :
+             server.Tenant("4020").Ledger(fakecenter::cards::kCardLedger).EntriesOf(deposit ? "deposit" : "relat"))
+            ofIt += e.Key == c.fid ? 1 : 0;
+        EXPECT_EQ(ofIt, 1u) << "booked at the centre once";
+        if (deposit) {
+            balance += 50;
+            EXPECT_DOUBLE_EQ(Balance(), balance);
+        }
+    }
+    EXPECT_EQ(LocalDeposits()->Count(), 2) << "the till holds each deposit once";
+    for (const char *kind : {cardop::kRenewal, cardop::kReplace})
+        UnregisterMoneyResolver(kind);
+}
+
 //! An operation the till can still settle by itself is read back first: the manager's closing
 //! finds it settled and closes nothing by hand.
 TEST_F(MoneyJournalTest, AnOperationStillReadableBackIsReadBackBeforeAPersonClosesIt)

@@ -5,6 +5,7 @@
 #include "params/payment/PaymentRules.h"
 
 #include "core/Format.h"
+#include "core/Logging.h"
 #include "core/SecretMask.h"
 #include "localdb/factory/ServiceFactories.h"
 #include "params/members/CardLookups.h"
@@ -40,10 +41,17 @@ struct TCardOpSteps
     std::function<std::unique_ptr<TRecord>(const TRecord &)> Post;
     std::function<bool(const TRecord &held, const TRecord &sent)> Same;
     std::function<void(TRecord &)> StoreLocally;
+    //! Whether the centre refuses a second record under the record's number (its key there): a
+    //! record sent again that it already holds is then never booked twice, so it may go out on a
+    //! manager's finding that it is not held while the read-back cannot tell. A record of any
+    //! other kind goes out again only after a read-back proved the centre holds none.
+    bool CentreRefusesItsNumberTwice = false;
     //! Whether the record's money counts in its shift's figures (a sale's card debit counts in
     //! its order's shift instead).
     bool CountsInItsShift = true;
 };
+
+constexpr const char *kResendWaitsForItsReadBack = "已按[资金未发生]核实，待中心可查询后确认未保存再补发";
 
 //! A record posted or kept now whose shift was closed since its money moved goes into the shift
 //! open now (the closed one was uploaded without it), and the cashier is told so.
@@ -83,6 +91,7 @@ TMoneyResolution ResolveSteps(TMoneyEntry &entry, const TMoneyJournal &journal, 
     }
     if (entry.Stage == TMoneyStage::Done || postInFlight) {
         std::unique_ptr<TRecord> held;
+        const bool findingToAnswer = services::TStandInAnswer::Answering();
         try {
             // a person's finding answers for the read that cannot (the closing by hand): held, the
             // centre holds the record as sent; not held, it goes out as below
@@ -96,6 +105,13 @@ TMoneyResolution ResolveSteps(TMoneyEntry &entry, const TMoneyJournal &journal, 
         }
         if (held && steps.Same(*held, *record)) {
             log.LogInfo(what + "远程已保存");
+        } else if (!held && findingToAnswer && !services::TStandInAnswer::Answering()
+                   && !steps.CentreRefusesItsNumberTwice) {
+            // "not held" is a person's word and the centre would book a second one under the same
+            // number: nothing goes out until a read-back proves the centre holds none
+            journal.Note(entry, kResendWaitsForItsReadBack);
+            log.LogWarn(what + kResendWaitsForItsReadBack);
+            return TMoneyResolution::Pending;
         } else {
             // not held: it goes out now, into the shift open now, kept so before the first byte
             if (RecordIntoOpenShift(entry, *record, steps))
@@ -284,6 +300,7 @@ TMoneyResolver CardDepositResolver(TCardOpServices services)
             return services.Members()->ReadDeposit(d.SystemBookCode, d.DepositFid);
         };
         steps.Post = [&](const model::TCardDeposit &d) { return services.Members()->Deposit(d); };
+        steps.CentreRefusesItsNumberTwice = true;
         steps.Same = [](const model::TCardDeposit &held, const model::TCardDeposit &sent) {
             return SameCardDeposit(&held, &sent);
         };
@@ -334,6 +351,7 @@ TMoneyResolver CardConsumeResolver(TCardOpServices services)
                                                                           c.ConsumeCustNum);
         };
         steps.Post = [&](const model::TCardConsume &c) { return services.Members()->Consume(c); };
+        steps.CentreRefusesItsNumberTwice = true;
         steps.Same = [](const model::TCardConsume &held, const model::TCardConsume &sent) {
             return SameCardConsume(&held, &sent);
         };
@@ -502,6 +520,7 @@ services::EHeld ReadBackCardOpPayment(OnlinePayQueries &queries, const TMoneyEnt
         return services::EHeld::CannotTell;
     }
     std::string status;
+    const bool findingToAnswer = services::TStandInAnswer::Answering();
     const services::EHeld held = services::ReadBack(
         [&]() -> std::optional<bool> {
             // by the mode the fee was paid in, whatever the till's mode is now: a code the
@@ -520,7 +539,17 @@ services::EHeld ReadBackCardOpPayment(OnlinePayQueries &queries, const TMoneyEnt
         &why);
     if (!status.empty())
         why = status;
-    return held;
+    if (held != services::EHeld::NotHeld || !findingToAnswer || services::TStandInAnswer::Answering())
+        return held;
+    // "not paid" is a manager's word here, not the service's: what the customer paid, or may
+    // still pay with the code, is closed under the pay number first (a payment taken is given
+    // back with it), and only a payment the service holds closed is not paid
+    const services::TPeerOutcome closed = queries.CloseCustomerScanCode(payNo, "");
+    if (closed.IsRefused())
+        return services::EHeld::NotHeld;
+    why = core::Format("已按[资金未发生]核实，付款单号[%s]的付款撤销未确认，待撤销后关闭：%s", payNo, closed.Reason);
+    core::LogWarn(core::Format("[%s][%s]%s", entry.Kind, entry.DocumentNum, why));
+    return services::EHeld::CannotTell;
 }
 
 TCardOpServices TillCardOpServices()
