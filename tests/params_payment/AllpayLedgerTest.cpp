@@ -45,6 +45,18 @@ protected:
         return Client()->PayByBarcode(kAppId, kSecret, *order, kPayCode, "", "");
     }
 
+    //! A card renewal's entry whose fee was paid online under the pay number.
+    static params::TMoneyEntry FeeEntry(const std::string &payNo, params::TMoneyStage stage)
+    {
+        params::TMoneyEntry entry;
+        entry.Kind = "cardRenewal";
+        entry.DocumentNum = "R" + payNo;
+        entry.PaymentRef = payNo;
+        entry.Peer = params::cardpeer::kOnlinePayment;
+        entry.Stage = stage;
+        return entry;
+    }
+
     OnlinePayLog log;
     fakecenter::FakeCenter center;
     fakecenter::TenantServer server;
@@ -341,12 +353,7 @@ TEST_F(AllpayLedgerTest, ACardFeeIsReadBackByTheModeItsEntryKept)
                                         "", 2000);
         } catch (const std::exception &) {
         }
-        params::TMoneyEntry entry;
-        entry.Kind = "cardRenewal";
-        entry.DocumentNum = std::string("R") + c.payNo;
-        entry.PaymentRef = c.payNo;
-        entry.Peer = params::cardpeer::kOnlinePayment;
-        entry.Stage = params::TMoneyStage::InFlight;
+        params::TMoneyEntry entry = FeeEntry(c.payNo, params::TMoneyStage::InFlight);
         if (c.madeIn)
             params::KeepPayMode(entry, *c.madeIn);
         till.alipayType = c.tillModeNow;
@@ -383,12 +390,7 @@ TEST_F(AllpayLedgerTest, ACardFeeAManagerFindsNotPaidIsReversedAtTheServiceFirst
         SCOPED_TRACE(c.payNo);
         if (c.paid)
             ASSERT_TRUE(Pay(c.payNo));
-        params::TMoneyEntry entry;
-        entry.Kind = "cardRenewal";
-        entry.DocumentNum = std::string("R") + c.payNo;
-        entry.PaymentRef = c.payNo;
-        entry.Peer = params::cardpeer::kOnlinePayment;
-        entry.Stage = params::TMoneyStage::Unknown;
+        params::TMoneyEntry entry = FeeEntry(c.payNo, params::TMoneyStage::Unknown);
         params::KeepPayMode(entry, "");
         server.PlanFault("payRpc.appeal", {TenantFault::Kind::Http502});
         if (c.reversalLost)
