@@ -6,6 +6,7 @@
 // (moved: the peer's booking, recorded by the till once; not moved: nothing recorded that the
 // peer does not hold). A row whose read-back or own store settles the case leaves nothing for a
 // person, and skips it.
+#include "JournalsWritten.h"
 #include "MoneyRoadTable.h"
 
 #include "params/money/MoneyClosing.h"
@@ -44,28 +45,6 @@ std::string ClosingCaseName(const ::testing::TestParamInfo<TClosingCase> &info)
     std::replace_if(name.begin(), name.end(), [](unsigned char c) { return !std::isalnum(c); }, '_');
     return name;
 }
-
-//! The journals the road wrote into, by their program folders (seen at each write).
-class TJournalsWritten
-{
-public:
-    TJournalsWritten()
-        : m_watch([this](const params::TMoneyEntry &, const std::filesystem::path &folder) {
-            std::lock_guard lock(m_mutex);
-            m_programDirs.insert(folder.parent_path());
-        })
-    {}
-    std::vector<std::filesystem::path> ProgramDirs()
-    {
-        std::lock_guard lock(m_mutex);
-        return {m_programDirs.begin(), m_programDirs.end()};
-    }
-
-private:
-    std::mutex m_mutex;
-    std::set<std::filesystem::path> m_programDirs;
-    params::TMoneyKindsWritten m_watch;
-};
 
 class ClosingByHand : public ::testing::TestWithParam<TClosingCase>
 {};
