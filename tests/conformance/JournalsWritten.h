@@ -2,11 +2,13 @@
 // case looks for what is left for a person to close by hand.
 #pragma once
 
+#include "params/money/MoneyClosing.h"
 #include "params/money/MoneyJournal.h"
 
 #include <filesystem>
 #include <mutex>
 #include <set>
+#include <utility>
 #include <vector>
 
 namespace conformance {
@@ -32,5 +34,15 @@ private:
     std::set<std::filesystem::path> m_programDirs;
     params::TMoneyKindsWritten m_watch;
 };
+
+//! What the journals the road wrote into hold for a person to close, each with its program folder.
+inline std::vector<std::pair<std::filesystem::path, params::TOpenMoneyOp>> LeftForAPerson(TJournalsWritten &journals)
+{
+    std::vector<std::pair<std::filesystem::path, params::TOpenMoneyOp>> left;
+    for (const std::filesystem::path &dir : journals.ProgramDirs())
+        for (params::TOpenMoneyOp &op : params::HandClosableMoneyOps(params::TMoneyJournal(dir)))
+            left.emplace_back(dir, std::move(op));
+    return left;
+}
 
 } // namespace conformance

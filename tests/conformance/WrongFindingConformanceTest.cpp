@@ -119,10 +119,7 @@ TEST_P(WrongFinding, WhatTheTillDoesOnItAgreesWithThePeersLedger)
             road->Centre().PlanFault(kChannelReversal, {fakecenter::TenantFault::Kind::Http502});
     road->Login();
 
-    std::vector<std::pair<std::filesystem::path, params::TOpenMoneyOp>> left;
-    for (const std::filesystem::path &dir : journals.ProgramDirs())
-        for (params::TOpenMoneyOp &op : params::HandClosableMoneyOps(params::TMoneyJournal(dir)))
-            left.emplace_back(dir, std::move(op));
+    const std::vector<std::pair<std::filesystem::path, params::TOpenMoneyOp>> left = LeftForAPerson(journals);
     if (left.empty())
         GTEST_SKIP() << row.Name
                      << ": nothing left for a person (its read-back or its own store settles it)";
