@@ -24,6 +24,7 @@
 #include "localdb/cards/LocalCardDepositService.h"
 #include "core/AtomicFile.h"
 #include "core/Exception.h"
+#include "params/money/HandFindingEffects.h"
 #include "params/money/MoneyClosing.h"
 #include "params/money/MoneyJournal.h"
 #include "params/rights/RightsChecks.h"
@@ -829,11 +830,12 @@ TEST_F(MoneyJournalTest, AnOperationNoReadBackSettlesIsClosedByAManagerWithTheRi
         const char *closes; //!< the operation the manager closes; null: none
         const char *finding;
         const char *keptFinding;
+        const char *effect; //!< what he is told the finding makes the till do, before he confirms it
     };
     const Case cases[] = {
-        {"a manager without the right", false, nullptr, nullptr, nullptr},
-        {"the money found moved", true, "H1", "资金已发生", "moved"},
-        {"the money found not moved", true, "H2", "资金未发生", "notMoved"},
+        {"a manager without the right", false, nullptr, nullptr, nullptr, nullptr},
+        {"the money found moved", true, "H1", "资金已发生", "moved", "系统将按会员中心已保存补记本机记录，不再发送。"},
+        {"the money found not moved", true, "H2", "资金未发生", "notMoved", "系统将按未付款关闭该操作，不发送到会员中心。"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -875,7 +877,7 @@ TEST_F(MoneyJournalTest, AnOperationNoReadBackSettlesIsClosedByAManagerWithTheRi
             EXPECT_EQ(stillOpen, "未完成的资金操作已全部处理。");
         EXPECT_THAT(prompt.Texts(PromptKind::Confirm).back(),
                     ::testing::AllOf(HasSubstr("[卡存款]单号[" + number + "]"), HasSubstr("金额[50.00]"),
-                                     HasSubstr(c.finding)));
+                                     HasSubstr(c.finding), ::testing::EndsWith(std::string("\n") + c.effect)));
         EXPECT_THAT(prompt.Texts(PromptKind::Message).front(), HasSubstr("已由[店长王]手工关闭"));
         EXPECT_FALSE(fs::exists(journal.FileOf(cardop::kDeposit, number)));
         // the journal's record of it stays, marked as closed by hand
@@ -1002,6 +1004,39 @@ TEST_F(MoneyJournalTest, AFindingOfNothingMovedNeverHasTheCentreBookItTwice)
     EXPECT_EQ(LocalDeposits()->Count(), 2) << "the till holds each deposit once";
     for (const char *kind : {cardop::kRenewal, cardop::kReplace})
         UnregisterMoneyResolver(kind);
+}
+
+//! Before he confirms a finding the manager is told what it will make the till do on the card
+//! operation's road: a payment in flight found not taken is reversed under its pay number first;
+//! a deposit found not held at the centre goes out again under its number, which the centre books
+//! once; a renewal waits for a read-back that proves the centre holds none.
+TEST_F(MoneyJournalTest, TheClosingSaysWhatEachFindingWillMakeTheTillDo)
+{
+    TMoneyEntry paidOnline = DepositEntry("E1", TMoneyStage::Unknown);
+    paidOnline.Kind = cardop::kRenewal;
+    paidOnline.Peer = cardpeer::kOnlinePayment;
+    paidOnline.PaymentRef = "CE1";
+    TMoneyEntry renewal = DepositEntry("E2", TMoneyStage::Done);
+    renewal.Kind = cardop::kRenewal;
+    const TMoneyEntry deposit = DepositEntry("E3", TMoneyStage::Done);
+    struct Case
+    {
+        const TMoneyEntry &entry;
+        EHandFinding finding;
+        const char *effect;
+    };
+    const Case cases[] = {
+        {paidOnline, EHandFinding::NotMoved,
+         "系统将先按付款单号[CE1]撤销该笔付款（顾客已付的款项原路退回），撤销成功后关闭；撤销未确认时该操作保持未完成。"},
+        {paidOnline, EHandFinding::Moved, "系统将按顾客已付款完成该操作，并补记到会员中心。"},
+        {renewal, EHandFinding::NotMoved, "系统将待会员中心可查询、确认未保存后再补发，不会重复发送。"},
+        {deposit, EHandFinding::NotMoved, "系统将按原单号[E3]重新发送到会员中心（中心已有此单号时拒绝，不会重复入账）。"},
+        {deposit, EHandFinding::Moved, "系统将按会员中心已保存补记本机记录，不再发送。"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.entry.DocumentNum + HandFindingText(c.finding));
+        EXPECT_EQ(HandFindingEffectText(c.entry, c.finding), c.effect);
+    }
 }
 
 //! An operation the till can still settle by itself is read back first: the manager's closing

@@ -7,6 +7,7 @@
 #include "model/StateOps.h"
 #include "model/sales.h"
 #include "params/documents/PendingDocumentStore.h"
+#include "params/money/HandFindingEffects.h"
 #include "params/money/MoneyClosing.h"
 #include "services/jsonrpc/PeerOutcome.h"
 #include "services/rpc/PlatformCouponRpc.h"
@@ -363,6 +364,12 @@ void RegisterPlatformCouponsRoad(const TPlatformCouponRoadParts &parts)
 {
     for (const char *kind : {kPlatformRedemptionKind, kPlatformCancelKind})
         params::RegisterMoneyResolver(kind, PlatformCouponResolver(parts));
+    // what a manager's finding of a redemption makes the road do, told before he confirms it
+    params::RegisterHandFindingEffect(kPlatformRedemptionKind, [](const params::TMoneyEntry &, params::EHandFinding finding) {
+        return std::string(finding == params::EHandFinding::Moved
+                               ? "系统将按已核销处理：销售单已用此券的保留核销，未用此券的在平台撤销核销、券退回顾客。"
+                               : "系统将先在平台撤销该券在此单的核销（券退回顾客），平台确认后按未核销处理；未确认时该券保持未完成。");
+    });
     // named by the pending documents' road, whose store keeps them
     params::TMoneyRoad road;
     road.Open = [] { return std::vector<params::TOpenMoneyOp>{}; };
@@ -371,6 +378,7 @@ void RegisterPlatformCouponsRoad(const TPlatformCouponRoadParts &parts)
 
 void UnregisterPlatformCouponsRoad()
 {
+    params::UnregisterHandFindingEffect(kPlatformRedemptionKind);
     params::UnregisterMoneyRoad(params::moneyroad::kPlatformCoupons);
     for (const char *kind : {kPlatformRedemptionKind, kPlatformCancelKind})
         params::UnregisterMoneyResolver(kind);

@@ -12,6 +12,7 @@
 #include "params/members/CardRemote.h"
 #include "params/members/StoredValueSave.h"
 #include "params/money/CompletionShift.h"
+#include "params/money/HandFindingEffects.h"
 #include "params/payment/OnlinePayQueries.h"
 #include "params/rights/CardUserLogs.h"
 #include "params/session/SessionState.h"
@@ -487,8 +488,48 @@ std::string KeptDepositRefundPayNo(const TMoneyJournal &journal, const std::stri
     return entry.RefundNo == refundNo ? entry.RefundPayNo : std::string();
 }
 
+namespace {
+
+//! What a manager's finding of a card operation makes its resolver do, as he is told before he
+//! confirms it; empty where another road's read-back decides (a terminal's slip, a coupon, a
+//! refund through the channel).
+std::string CardOpFindingEffect(const TMoneyEntry &entry, EHandFinding finding)
+{
+    const bool moved = finding == EHandFinding::Moved;
+    if (!entry.RefundNo.empty())
+        return {};
+    const bool postIsTheMoney = entry.Peer == cardpeer::kMemberCentre;
+    if (MayHaveMoved(entry.Stage) && !postIsTheMoney) {
+        if (entry.Peer == cardpeer::kOnlinePayment) {
+            const std::string &payNo = entry.PaymentRef.empty() ? entry.DocumentNum : entry.PaymentRef;
+            return moved ? std::string("系统将按顾客已付款完成该操作，并补记到会员中心。")
+                         : core::Format("系统将先按付款单号[%s]撤销该笔付款（顾客已付的款项原路退回），撤销成功后关闭；"
+                                        "撤销未确认时该操作保持未完成。",
+                                        payNo);
+        }
+        if (!entry.Peer.empty())
+            return {};
+        return moved ? "系统将按已付款完成该操作，并补记到会员中心。" : "系统将按未付款关闭该操作，不发送到会员中心。";
+    }
+    if (entry.Stage != TMoneyStage::Done && !(postIsTheMoney && MayHaveMoved(entry.Stage)))
+        return {};
+    if (moved)
+        return "系统将按会员中心已保存补记本机记录，不再发送。";
+    // the centre refuses a second deposit or card payment under its number
+    const bool refusedTwice =
+        entry.Kind == cardop::kDeposit || entry.Kind == cardop::kReverseDeposit || entry.Kind == cardop::kConsume;
+    return refusedTwice ? core::Format("系统将按原单号[%s]重新发送到会员中心（中心已有此单号时拒绝，不会重复入账）。",
+                                       entry.DocumentNum)
+                        : std::string("系统将待会员中心可查询、确认未保存后再补发，不会重复发送。");
+}
+
+} // namespace
+
 void RegisterCardOpResolvers(const TCardOpServices &services)
 {
+    for (const char *kind :
+         {cardop::kDeposit, cardop::kReverseDeposit, cardop::kConsume, cardop::kRenewal, cardop::kReplace})
+        RegisterHandFindingEffect(kind, CardOpFindingEffect);
     // a reversal whose money went back through the channel is named with its refund's number too,
     // under which the cashier finds it in the payment service's transaction query
     RegisterMoneyOpenNamer(cardop::kDeposit, [](const TMoneyEntry &entry) {

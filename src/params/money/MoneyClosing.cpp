@@ -4,6 +4,7 @@
 #include "core/Format.h"
 #include "core/TDateTime.h"
 #include "core/prompt/IPrompt.h"
+#include "params/money/HandFindingEffects.h"
 #include "params/money/MoneyJournalParts.h"
 #include "params/rights/RightsChecks.h"
 #include "params/session/SessionState.h"
@@ -326,7 +327,10 @@ void OfferClosingByHand(const TMoneyJournal &journal, core::IPrompt &prompt, IAu
             if (!found)
                 continue;
             const EHandFinding finding = *found == kMovedText ? EHandFinding::Moved : EHandFinding::NotMoved;
-            if (!prompt.confirm(core::Format("确认按[%s]手工关闭%s？", HandFindingText(finding), named)))
+            // what his finding will make the till do, before he confirms it
+            const std::string effect = HandFindingEffectOfFile(op.JournalFile, finding);
+            if (!prompt.confirm(core::Format("确认按[%s]手工关闭%s？", HandFindingText(finding), named)
+                                + (effect.empty() ? std::string() : "\n" + effect)))
                 continue;
             std::string left;
             switch (CloseMoneyOpByHand(journal, op.JournalFile, finding, manager->AppUserName, &left)) {

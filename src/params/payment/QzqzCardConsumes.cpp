@@ -4,6 +4,7 @@
 #include "core/Format.h"
 #include "core/Logging.h"
 #include "model/runtime/CloneOf.h"
+#include "params/money/HandFindingEffects.h"
 #include "params/session/SessionState.h"
 
 #include <cmath>
@@ -444,6 +445,22 @@ bool SaveQzqzCardConsumes(model::TPaymentArray &tenders, bool cancel, const Qzqz
     }
     return any;
 }
+
+namespace {
+
+//! What a manager's finding of a chain-card payment makes its read-back do, as he is told before
+//! he confirms it: both wait for the chain's pay log, which alone gives the record a paid tender
+//! is stored with and proves the card was not charged.
+const bool kQzqzFindingEffectRegistered = [] {
+    RegisterHandFindingEffect(kQzqzCardPayJournalKind, [](const TMoneyEntry &, EHandFinding finding) {
+        return std::string(finding == EHandFinding::Moved
+                               ? "系统将待Zinnow卡支付记录可查询后按已扣款保存该付款，不会再次扣款。"
+                               : "系统将待Zinnow卡支付记录可查询、确认未扣款后再提示重新扣款或另行收款，不会按此结果直接收款。");
+    });
+    return true;
+}();
+
+} // namespace
 
 TMoneyResolution ResolveQzqzCardPay(TMoneyEntry &entry, const TMoneyJournal &journal, const QzqzCardPorts &ports)
 {
