@@ -115,6 +115,7 @@ public:
             return order;
         };
         ports.ReadBackPayment = [this](const std::string &payNo) { return pay.Queries().CheckOnlinePayResult(payNo); };
+        ports.ReversePayment = [this](const std::string &payNo) { return pay.Queries().CloseCustomerScanCode(payNo, ""); };
         params::RegisterMoneyResolver(cards::kPrizeExchangeJournalKind,
                                       [this](params::TMoneyEntry &entry, const params::TMoneyJournal &j) {
                                           return cards::ResolvePrizeEntry(entry, j, ports);

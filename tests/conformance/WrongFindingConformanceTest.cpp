@@ -69,7 +69,7 @@ constexpr const char *kChannelReversal = "payRpc.reverse";
 //! nowhere): each is skipped in that case, named, until its road is mended and taken off the list.
 const std::vector<std::string> kBelievesAWrongNotMoved = {
     "reversal",          "pointExchange",          "depositRefundOnline", "unConsumePointOnline",
-    "prizeRefundOnline", "onlinePaidMemberRefund", "prizeFeeOnline",      "depositCouponCancel",
+    "prizeRefundOnline", "onlinePaidMemberRefund",      "depositCouponCancel",
     "timesCardReturn",   "timesCardConsume",       "shiftIncome",         "saleAnonymousCoupons",
     "onlineRefund",      "partnerRefund",          "mallPointsRefund",    "goldBeanRefund",
     "pointToDeposit",    "electronicIssue",        "cardSystemPayment",

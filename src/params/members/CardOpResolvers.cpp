@@ -503,9 +503,7 @@ std::string CardOpFindingEffect(const TMoneyEntry &entry, EHandFinding finding)
         if (entry.Peer == cardpeer::kOnlinePayment) {
             const std::string &payNo = entry.PaymentRef.empty() ? entry.DocumentNum : entry.PaymentRef;
             return moved ? std::string("系统将按顾客已付款完成该操作，并补记到会员中心。")
-                         : core::Format("系统将先按付款单号[%s]撤销该笔付款（顾客已付的款项原路退回），撤销成功后关闭；"
-                                        "撤销未确认时该操作保持未完成。",
-                                        payNo);
+                         : PaymentReversedFirstText(payNo);
         }
         if (!entry.Peer.empty())
             return {};

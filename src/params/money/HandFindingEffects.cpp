@@ -56,6 +56,13 @@ std::string HandFindingEffectText(const TMoneyEntry &entry, EHandFinding finding
     }
 }
 
+std::string PaymentReversedFirstText(const std::string &payNo)
+{
+    return core::Format("系统将先按付款单号[%s]撤销该笔付款（顾客已付的款项原路退回），撤销成功后关闭；"
+                        "撤销未确认时该操作保持未完成。",
+                        payNo);
+}
+
 std::string HandFindingEffectOfFile(const std::filesystem::path &file, EHandFinding finding)
 {
     try {

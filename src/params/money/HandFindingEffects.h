@@ -25,6 +25,9 @@ void UnregisterHandFindingEffect(const std::string &kind);
 //! What the entry's road will do for the finding; empty when its road registered nothing or its
 //! text cannot be made. Never raises.
 std::string HandFindingEffectText(const TMoneyEntry &entry, EHandFinding finding);
+//! What a finding of nothing paid does to an online payment of the pay number whose outcome no
+//! read-back can tell: it is reversed there first, and the operation closed only once it is.
+std::string PaymentReversedFirstText(const std::string &payNo);
 //! The same of the journal file's entry; empty when it cannot be read. Never raises.
 std::string HandFindingEffectOfFile(const std::filesystem::path &file, EHandFinding finding);
 
