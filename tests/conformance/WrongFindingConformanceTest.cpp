@@ -29,6 +29,9 @@ enum class EMovedAt {
     TheChannel, //!< the customer's payment at the channel the road charges first, its answer lost
     //! the same, and the channel takes no reversal until it answers again
     TheChannelUnreachable,
+    //! nowhere yet: the customer scanned the till's code and pays at the service's next word on it,
+    //! so "not moved" holds only once the code is closed
+    ACodeTheCustomerMayStillPay,
 };
 
 struct TWrongCase
@@ -41,18 +44,18 @@ std::vector<TWrongCase> AllWrongCases()
 {
     std::vector<TWrongCase> all;
     for (std::size_t row = 0; row < Rows().size(); ++row)
-        for (EMovedAt at :
-             {EMovedAt::ThePeer, EMovedAt::TheChannel, EMovedAt::TheChannelUnreachable})
+        for (EMovedAt at : {EMovedAt::ThePeer, EMovedAt::TheChannel, EMovedAt::TheChannelUnreachable,
+                            EMovedAt::ACodeTheCustomerMayStillPay})
             all.push_back({row, at});
     return all;
 }
 
 std::string WrongCaseName(const ::testing::TestParamInfo<TWrongCase> &info)
 {
-    const char *at = info.param.At == EMovedAt::ThePeer ? "_bookedFoundNotMoved"
-                     : info.param.At == EMovedAt::TheChannel
-                         ? "_paidFoundNotMoved"
-                         : "_paidFoundNotMovedItsReversalUnanswered";
+    const char *at = info.param.At == EMovedAt::ThePeer                 ? "_bookedFoundNotMoved"
+                     : info.param.At == EMovedAt::TheChannel            ? "_paidFoundNotMoved"
+                     : info.param.At == EMovedAt::TheChannelUnreachable ? "_paidFoundNotMovedItsReversalUnanswered"
+                                                                        : "_itsCodeStillPayableFoundNotMoved";
     std::string name = Rows()[info.param.Row].Name + at;
     std::replace_if(
         name.begin(), name.end(), [](unsigned char c) { return !std::isalnum(c); }, '_');
@@ -93,10 +96,12 @@ TEST_P(WrongFinding, WhatTheTillDoesOnItAgreesWithThePeersLedger)
     // alike (a screen that finds its channel answering again clears the plan: it is planned again
     // for the login)
     const auto readBacksFail = [&] {
-        const std::string method =
-            at == EMovedAt::ThePeer ? road->ReadBackMethod() : kChannelAppeal;
-        for (int i = 0; i < 40; ++i)
-            road->Centre().PlanFault(method, {fakecenter::TenantFault::Kind::Http502});
+        std::set<std::string> methods{at == EMovedAt::ThePeer ? road->ReadBackMethod() : kChannelAppeal};
+        if (at == EMovedAt::ACodeTheCustomerMayStillPay)
+            methods.insert(road->ReadBackMethod());
+        for (const std::string &method : methods)
+            for (int i = 0; i < 40; ++i)
+                road->Centre().PlanFault(method, {fakecenter::TenantFault::Kind::Http502});
     };
     if (at == EMovedAt::ThePeer) {
         TFaultCase c;
@@ -108,6 +113,9 @@ TEST_P(WrongFinding, WhatTheTillDoesOnItAgreesWithThePeersLedger)
         fakecenter::TenantFault fault{c.Transport};
         fault.AfterEffect = true;
         road->Centre().PlanFault(road->MoneyMethod(), fault);
+    } else if (at == EMovedAt::ACodeTheCustomerMayStillPay) {
+        if (!road->LeavesTheCodePayable())
+            GTEST_SKIP() << row.Name << " shows the customer no code to scan";
     } else if (!road->LosesThePaymentsReply()) {
         GTEST_SKIP() << row.Name << " charges no payment channel before it books";
     }
@@ -125,8 +133,10 @@ TEST_P(WrongFinding, WhatTheTillDoesOnItAgreesWithThePeersLedger)
                      << ": nothing left for a person (its read-back or its own store settles it)";
     const TRoadFacts before = road->Facts();
     SCOPED_TRACE(::testing::Message() << "before the closing: " << before);
-    const bool moved =
-        at == EMovedAt::ThePeer ? before.CentreBookings > 0 : before.CustomerPayments > 0;
+    // (a code the customer may still pay: nothing paid yet, and nothing may be paid after his word)
+    const bool moved = at == EMovedAt::ThePeer                       ? before.CentreBookings > 0
+                       : at == EMovedAt::ACodeTheCustomerMayStillPay ? before.CentreBookings == 0 && before.CustomerPayments <= 0
+                                                                     : before.CustomerPayments > 0;
     if (!moved)
         GTEST_SKIP() << row.Name << ": the money did not move, the finding is not wrong";
     for (const auto &[dir, op] : left) {
@@ -147,6 +157,8 @@ TEST_P(WrongFinding, WhatTheTillDoesOnItAgreesWithThePeersLedger)
             << "closed on his word with the customer's money left at the channel";
 
     road->Centre().ClearFaults();
+    if (at == EMovedAt::ACodeTheCustomerMayStillPay)
+        road->TheCustomerPaysWhatHeStillCan();
     road->Login();
     const TRoadFacts last = road->Facts();
     SCOPED_TRACE(::testing::Message() << "after the closing and a login: " << last);
