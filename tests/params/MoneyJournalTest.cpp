@@ -830,7 +830,7 @@ TEST_F(MoneyJournalTest, AnOperationNoReadBackSettlesIsClosedByAManagerWithTheRi
         const char *closes; //!< the operation the manager closes; null: none
         const char *finding;
         const char *keptFinding;
-        const char *effect; //!< what he is told the finding makes the till do, before he confirms it
+        const char *effect; //!< what he is told the finding makes the till do, before he chooses it
     };
     const Case cases[] = {
         {"a manager without the right", false, nullptr, nullptr, nullptr, nullptr},
@@ -877,7 +877,9 @@ TEST_F(MoneyJournalTest, AnOperationNoReadBackSettlesIsClosedByAManagerWithTheRi
             EXPECT_EQ(stillOpen, "未完成的资金操作已全部处理。");
         EXPECT_THAT(prompt.Texts(PromptKind::Confirm).back(),
                     ::testing::AllOf(HasSubstr("[卡存款]单号[" + number + "]"), HasSubstr("金额[50.00]"),
-                                     HasSubstr(c.finding), ::testing::EndsWith(std::string("\n") + c.effect)));
+                                     HasSubstr(c.finding)));
+        // what each finding will make the till do is told under the findings, before he chooses
+        EXPECT_THAT(choosers.front().detail, HasSubstr(std::string(c.finding) + "：" + c.effect));
         EXPECT_THAT(prompt.Texts(PromptKind::Message).front(), HasSubstr("已由[店长王]手工关闭"));
         EXPECT_FALSE(fs::exists(journal.FileOf(cardop::kDeposit, number)));
         // the journal's record of it stays, marked as closed by hand

@@ -72,4 +72,15 @@ std::string HandFindingEffectOfFile(const std::filesystem::path &file, EHandFind
     }
 }
 
+std::string HandFindingEffectsNote(const std::filesystem::path &file)
+{
+    std::string note;
+    for (const EHandFinding finding : {EHandFinding::Moved, EHandFinding::NotMoved}) {
+        const std::string effect = HandFindingEffectOfFile(file, finding);
+        if (!effect.empty())
+            note += (note.empty() ? "" : "\n") + std::string(HandFindingText(finding)) + "：" + effect;
+    }
+    return note;
+}
+
 } // namespace params

@@ -30,5 +30,9 @@ std::string HandFindingEffectText(const TMoneyEntry &entry, EHandFinding finding
 std::string PaymentReversedFirstText(const std::string &payNo);
 //! The same of the journal file's entry; empty when it cannot be read. Never raises.
 std::string HandFindingEffectOfFile(const std::filesystem::path &file, EHandFinding finding);
+//! What each finding will make the till do on the journal file's entry, a line each
+//! ("资金已发生：…"), as the manager's chooser shows it under the findings; empty when its road
+//! says nothing of either. Never raises.
+std::string HandFindingEffectsNote(const std::filesystem::path &file);
 
 } // namespace params

@@ -322,15 +322,13 @@ void OfferClosingByHand(const TMoneyJournal &journal, core::IPrompt &prompt, IAu
             if (!fs::exists(op.JournalFile))
                 continue;
             const std::string named = ShortLine(op);
-            const std::optional<std::string> found =
-                prompt.chooseTextFor("手工关闭" + named, {kMovedText, kNotMovedText});
+            // what each finding will make the till do, told under the findings
+            const std::optional<std::string> found = prompt.chooseTextWithNote(
+                "手工关闭" + named, {kMovedText, kNotMovedText}, HandFindingEffectsNote(op.JournalFile));
             if (!found)
                 continue;
             const EHandFinding finding = *found == kMovedText ? EHandFinding::Moved : EHandFinding::NotMoved;
-            // what his finding will make the till do, before he confirms it
-            const std::string effect = HandFindingEffectOfFile(op.JournalFile, finding);
-            if (!prompt.confirm(core::Format("确认按[%s]手工关闭%s？", HandFindingText(finding), named)
-                                + (effect.empty() ? std::string() : "\n" + effect)))
+            if (!prompt.confirm(core::Format("确认按[%s]手工关闭%s？", HandFindingText(finding), named)))
                 continue;
             std::string left;
             switch (CloseMoneyOpByHand(journal, op.JournalFile, finding, manager->AppUserName, &left)) {
