@@ -75,7 +75,7 @@ const std::vector<std::string> kBelievesAWrongNotMoved = {
     "prizeRefundOnline", "onlinePaidMemberRefund",      "depositCouponCancel",
     "timesCardReturn",   "timesCardConsume",       "shiftIncome",         "saleAnonymousCoupons",
     "onlineRefund",      "partnerRefund",          "mallPointsRefund",    "goldBeanRefund",
-    "pointToDeposit",    "electronicIssue",        "cardSystemPayment",
+        "electronicIssue",        "cardSystemPayment",
 };
 
 class WrongFinding : public ::testing::TestWithParam<TWrongCase>
