@@ -71,11 +71,10 @@ constexpr const char *kChannelReversal = "payRpc.reverse";
 //! reply (it closes with the peer holding what the till never records, or gives back what moved
 //! nowhere): each is skipped in that case, named, until its road is mended and taken off the list.
 const std::vector<std::string> kBelievesAWrongNotMoved = {
-    "reversal",          "pointExchange",          "depositRefundOnline", "unConsumePointOnline",
-    "prizeRefundOnline", "onlinePaidMemberRefund",      "depositCouponCancel",
-    "timesCardReturn",   "timesCardConsume",       "shiftIncome",         "saleAnonymousCoupons",
-    "onlineRefund",      "partnerRefund",          "mallPointsRefund",    "goldBeanRefund",
-        "electronicIssue",        "cardSystemPayment",
+    "reversal",         "pointExchange",        "depositRefundOnline", "unConsumePointOnline", "prizeRefundOnline",
+    "onlinePaidMemberRefund", "depositCouponCancel", "timesCardReturn", "timesCardConsume", "shiftIncome",
+    "saleAnonymousCoupons", "onlineRefund",     "partnerRefund",       "mallPointsRefund",     "goldBeanRefund",
+    "cardSystemPayment",
 };
 
 class WrongFinding : public ::testing::TestWithParam<TWrongCase>
