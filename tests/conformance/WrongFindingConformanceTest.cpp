@@ -72,9 +72,8 @@ constexpr const char *kChannelReversal = "payRpc.reverse";
 //! nowhere): each is skipped in that case, named, until its road is mended and taken off the list.
 const std::vector<std::string> kBelievesAWrongNotMoved = {
     "reversal",         "pointExchange",        "depositRefundOnline", "unConsumePointOnline", "prizeRefundOnline",
-    "onlinePaidMemberRefund", "depositCouponCancel", "timesCardReturn", "timesCardConsume", "shiftIncome",
-    "saleAnonymousCoupons", "onlineRefund",     "partnerRefund",       "mallPointsRefund",     "goldBeanRefund",
-    "cardSystemPayment",
+    "onlinePaidMemberRefund", "depositCouponCancel", "timesCardReturn", "shiftIncome",     "saleAnonymousCoupons",
+    "onlineRefund",     "partnerRefund",        "mallPointsRefund",    "goldBeanRefund",       "cardSystemPayment",
 };
 
 class WrongFinding : public ::testing::TestWithParam<TWrongCase>
