@@ -365,8 +365,15 @@ std::optional<std::string> QtPrompt::chooseText(const std::vector<std::string> &
 
 std::optional<std::string> QtPrompt::chooseTextFor(const std::string &caption, const std::vector<std::string> &items)
 {
+    return chooseTextWithNote(caption, items, {});
+}
+
+std::optional<std::string> QtPrompt::chooseTextWithNote(const std::string &caption,
+                                                        const std::vector<std::string> &items, const std::string &note)
+{
     ChoiceGridLook look;
     look.heading = caption;
+    look.note = note;
     TFrmSelectCombox dialog(items, caption, DialogsContext(), look, m_parent);
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;

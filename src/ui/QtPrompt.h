@@ -74,6 +74,8 @@ public:
     inputNumeric(const std::string &caption, const std::string &prompt, double initial) override;
     std::optional<std::string> chooseText(const std::vector<std::string> &items) override;
     std::optional<std::string> chooseTextFor(const std::string &caption, const std::vector<std::string> &items) override;
+    std::optional<std::string> chooseTextWithNote(const std::string &caption, const std::vector<std::string> &items,
+                                                  const std::string &note) override;
     std::optional<std::size_t> selectCombo(const std::vector<std::string> &items) override;
     std::optional<std::string> selectCustomerGroup() override;
     std::unique_ptr<core::IProgress> progress(const std::string &title, int maximum) override;

@@ -81,6 +81,12 @@ TFrmSelectCombox::TFrmSelectCombox(const std::vector<std::string> &items,
         layout->addWidget(heading);
     }
     layout->addWidget(scroll, 1);
+    if (!look.note.empty()) {
+        auto *note = new QLabel(Q(look.note), this);
+        note->setObjectName("lblNote");
+        note->setWordWrap(true);
+        layout->addWidget(note);
+    }
     layout->addWidget(close, 0, Qt::AlignRight);
     InstallKeyRouting();
     Refresh();

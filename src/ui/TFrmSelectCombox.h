@@ -32,6 +32,8 @@ struct ChoiceGridLook
     //! What is chosen for, shown above the cells (a till whose window manager draws no caption
     //! still names it); empty: nothing above them.
     std::string heading;
+    //! Shown under the cells, wrapped (what each choice will do); empty: nothing.
+    std::string note;
 };
 
 class TFrmSelectCombox : public TouchDialog

@@ -8,6 +8,7 @@
 #include "params/money/MoneyClosing.h"
 #include "services/rpc/PlatformCouponRpc.h"
 #include "support/DeviceFakes.h"
+#include "support/ScriptedPrompt.h"
 #include "support/TempDir.h"
 #include "support/TillsWords.h"
 
@@ -747,24 +748,33 @@ TEST_F(PlatformRedemptionTest, ATracedCancelIsCompletedAtTheLoginUnlessTheOrderT
 
 //! A manager's finding stands for a check that cannot tell (the closing by hand), and the road does
 //! what it does for that answer: a redemption found made stands for the sale stored with the coupon
-//! and is cancelled for one never settled; one found not made leaves nothing to give back, and the
-//! coupon's value a settled sale took is named to be collected from the customer.
+//! and is cancelled for one never settled. One found not made is cancelled at the platform first,
+//! whatever the manager saw, so that the coupon is the customer's again: where the platform takes
+//! the cancel (it held the coupon spent, the manager was wrong) the road goes on as for a coupon
+//! never redeemed (the value a settled sale took named to be collected from the customer); where it
+//! takes none (nothing was spent) the coupon stays open with his finding until the check answers,
+//! and then goes the same way. The coupon is never left spent for a sale that does not hold it, nor
+//! collected from the customer while it stays spent.
 TEST_F(PlatformRedemptionTest, AManagersFindingStandsForTheCheckAndASettledSaleIsNeverCancelled)
 {
     struct Case
     {
         const char *name;
-        bool settled;   // the stored sale holds the coupon, settled
-        bool redeemed;  // the platform holds it spent for the sale, and the manager found so
+        bool settled;  // the stored sale holds the coupon, settled
+        bool redeemed; // the platform holds it spent for the sale
+        bool found;    // the manager found it redeemed
         bool spentAfter;
         const char *told;
+        unsigned cancels;
     };
-    for (const Case c :
-         {Case{"settled, found redeemed: it stands", true, true, true, ""},
-          Case{"settled, found not redeemed: its value collected", true, false, false,
-               "销售单[5-0001]的美团券[MT0000000001][10.00]平台未核销，请向顾客另行收取10.00元"},
-          Case{"never settled, found redeemed: given back", false, true, false, ""},
-          Case{"never settled, found not redeemed: nothing", false, false, false, ""}}) {
+    const char *collect = "销售单[5-0001]的美团券[MT0000000001][10.00]平台未核销，请向顾客另行收取10.00元";
+    for (const Case c : {Case{"settled, found redeemed: it stands", true, true, true, true, "", 0},
+                         Case{"settled, found not redeemed: its value collected", true, false, false, false, collect, 1},
+                         Case{"never settled, found redeemed: given back", false, true, true, false, "", 1},
+                         Case{"never settled, found not redeemed: nothing", false, false, false, false, "", 1},
+                         Case{"settled, wrongly found not redeemed: given back, its value collected", true, true, false,
+                              false, collect, 1},
+                         Case{"never settled, wrongly found not redeemed: given back", false, true, false, false, "", 1}}) {
         SCOPED_TRACE(c.name);
         json coupon = {{"code", "MT0000000001"}, {"platform", "美团"}};
         if (c.redeemed)
@@ -783,17 +793,34 @@ TEST_F(PlatformRedemptionTest, AManagersFindingStandsForTheCheckAndASettledSaleI
         const std::vector<params::TOpenMoneyOp> open = params::HandClosableMoneyOps(journal);
         ASSERT_EQ(open.size(), 1u);
         std::string told;
+        // found not redeemed where the platform holds nothing to cancel: kept with the finding
+        const bool kept = !c.found && !c.redeemed;
         EXPECT_EQ(params::CloseMoneyOpByHand(journal, open[0].JournalFile,
-                                             c.redeemed ? params::EHandFinding::Moved : params::EHandFinding::NotMoved,
+                                             c.found ? params::EHandFinding::Moved : params::EHandFinding::NotMoved,
                                              "店长王", &told),
-                  params::EHandClosed::Closed);
-        coupons::UnregisterPlatformCouponsRoad();
+                  kept ? params::EHandClosed::FindingKept : params::EHandClosed::Closed);
         server.ClearFaults();
-        EXPECT_EQ(told, c.told);
+        if (kept) {
+            EXPECT_EQ(told, "");
+            EXPECT_EQ(Traced().size(), 1u) << "left open while the platform cannot tell";
+            // the check answers at the next login, which names what is left to collect
+            testsupport::ScriptedPrompt login;
+            if (*c.told != 0)
+                login.Expect(testsupport::PromptKind::LongMessage);
+            (void)params::ResolveAllMoneyRoads(journal, &login);
+            const std::vector<std::string> said = login.Texts(testsupport::PromptKind::LongMessage);
+            if (*c.told != 0) {
+                ASSERT_EQ(said.size(), 1u);
+                EXPECT_NE(said[0].find(c.told), std::string::npos) << said[0];
+            }
+        } else {
+            EXPECT_EQ(told, c.told);
+        }
+        coupons::UnregisterPlatformCouponsRoad();
         EXPECT_TRUE(Traced().empty());
         EXPECT_EQ(Coupon("MT0000000001").value("relateOrderNo", "") == "5-0001", c.spentAfter);
-        EXPECT_EQ(Calls("BizJsonRPC.cancelConsumeTicket") - cancelsBefore, c.redeemed && !c.settled ? 1u : 0u)
-            << "a settled sale's redemption is never cancelled";
+        EXPECT_EQ(Calls("BizJsonRPC.cancelConsumeTicket") - cancelsBefore, c.cancels)
+            << "a settled sale's redemption is never cancelled on a finding that it stands";
     }
 }
 

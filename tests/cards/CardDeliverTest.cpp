@@ -526,6 +526,39 @@ TEST_F(CardDeliverTest, AnIssueAStoppedTillLeftIsSettledAtTheLoginWithWhatFollow
     }
 }
 
+//! An issue the centre cannot be read for, found not issued by a manager: the centre keeps no
+//! undoing of an issue, so his word is not taken as the centre's: the issue stays open with his
+//! finding until the centre's own read answers, which completes a card it holds (and cancels one it
+//! never issued).
+TEST_F(CardDeliverTest, AnIssueFoundNotIssuedWaitsForTheCentresOwnRead)
+{
+    ServeInitialised(321, cards::kMediumMagnetic);
+    ServeInState(322, cards::kMediumMagnetic, 2, "启用");
+    const auto read = [this](int num) { return remote->ReadCardV2("1001", num); };
+    for (const int card : {321, 322}) {
+        SCOPED_TRACE(card);
+        params::TMoneyEntry entry;
+        entry.Kind = cards::kIssueJournalKind;
+        entry.DocumentNum = "6200000" + std::to_string(card);
+        entry.CardUserNum = card;
+        entry.Stage = params::TMoneyStage::Central;
+        entry.Records.push_back(MakeCard(card, 0));
+        journal.Write(entry);
+        Plan("CardJsonRPC.readCardV2", fakecenter::TenantFault::Kind::Http502, false);
+        {
+            const services::TStandInAnswer finding(services::EHeld::NotHeld);
+            EXPECT_EQ(cards::ResolveIssueEntry(entry, journal, read, {}), params::TMoneyResolution::Pending);
+            EXPECT_TRUE(finding.Taken());
+        }
+        EXPECT_EQ(params::TMoneyJournal::Read(journal.Files().front()).LastError, cards::delivertexts::kIssueFoundNotIssued);
+        server.ClearFaults();
+        EXPECT_EQ(cards::ResolveIssueEntry(entry, journal, read, {}),
+                  card == 322 ? params::TMoneyResolution::Completed : params::TMoneyResolution::Done)
+            << "the centre's own answer settles it";
+        journal.Remove(entry);
+    }
+}
+
 //! The login completes an issue the centre holds and sends what followed it once: a follow-up
 //! that fails is named with the issue in the login's message and never reopens it; the next
 //! login has nothing left of it.

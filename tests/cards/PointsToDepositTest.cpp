@@ -16,6 +16,8 @@
 #include "support/SimulatedSmartCard.h"
 
 #include <gmock/gmock.h>
+#include "services/jsonrpc/PeerOutcome.h"
+
 #include <gtest/gtest.h>
 
 #include <QLineEdit>
@@ -308,19 +310,26 @@ TEST_F(PointsToDepositTest, AConversionOfUnknownOutcomeIsNamedWithItsNumberAndMo
     EXPECT_TRUE(printed.empty());
 }
 
+//! A conversion of 10.00 for card 17 left in the journal under its deposit number at that stage.
+params::TMoneyEntry ConversionEntry(const char *number, params::TMoneyStage stage)
+{
+    params::TMoneyEntry entry;
+    entry.Kind = kPointToDepositJournal;
+    entry.DocumentNum = number;
+    entry.Stage = stage;
+    auto deposit = std::make_unique<model::TCardDeposit>();
+    deposit->SystemBookCode = "4020";
+    deposit->DepositFid = entry.DocumentNum;
+    deposit->DepositCustNum = 17;
+    deposit->DepositMoney = 10;
+    entry.Records.push_back(std::move(deposit));
+    return entry;
+}
+
 TEST_F(PointsToDepositTest, ALeftEntryIsFinishedWhenTheCentreHoldsTheDepositAndDroppedWhenNot)
 {
     for (const bool held : {true, false}) {
-        params::TMoneyEntry entry;
-        entry.Kind = kPointToDepositJournal;
-        entry.DocumentNum = held ? "A1" : "A2";
-        entry.Stage = params::TMoneyStage::Done;
-        auto deposit = std::make_unique<model::TCardDeposit>();
-        deposit->SystemBookCode = "4020";
-        deposit->DepositFid = entry.DocumentNum;
-        deposit->DepositCustNum = 17;
-        deposit->DepositMoney = 10;
-        entry.Records.push_back(std::move(deposit));
+        params::TMoneyEntry entry = ConversionEntry(held ? "A1" : "A2", params::TMoneyStage::Done);
         journal.Write(entry);
         std::vector<std::string> stored;
         const auto result = ResolvePointToDeposit(
@@ -338,6 +347,36 @@ TEST_F(PointsToDepositTest, ALeftEntryIsFinishedWhenTheCentreHoldsTheDepositAndD
         EXPECT_EQ(stored, held ? std::vector<std::string>{"A1"} : std::vector<std::string>{});
         journal.Remove(entry);
     }
+}
+
+//! A conversion whose read-back cannot tell, found not booked by a manager: the centre keeps no
+//! undoing of it, so his word is not taken as the centre's: the conversion stays open with his
+//! finding, and the centre's own answer later settles it (completed where it holds the deposit).
+TEST_F(PointsToDepositTest, AConversionFoundNotBookedWaitsForTheCentresOwnAnswer)
+{
+    params::TMoneyEntry entry = ConversionEntry("A3", params::TMoneyStage::InFlight);
+    journal.Write(entry);
+    bool centreAnswers = false;
+    const auto readBack = [&centreAnswers](const model::TCardDeposit &sent) -> std::unique_ptr<model::TCardDeposit> {
+        if (!centreAnswers)
+            throw std::runtime_error("HTTP/1.1 502 Bad Gateway");
+        auto copy = std::make_unique<model::TCardDeposit>();
+        copy->Assign(&sent);
+        return copy;
+    };
+    std::vector<std::string> stored;
+    const auto store = [&stored](const model::TCardDeposit &d) { stored.push_back(d.DepositFid); };
+    {
+        const services::TStandInAnswer finding(services::EHeld::NotHeld);
+        EXPECT_EQ(ResolvePointToDeposit(entry, journal, readBack, store), params::TMoneyResolution::Pending);
+        EXPECT_TRUE(finding.Taken());
+    }
+    ASSERT_EQ(journal.Files().size(), 1u) << "kept open with his finding";
+    EXPECT_NE(params::TMoneyJournal::Read(journal.Files()[0]).LastError.find("资金未发生"), std::string::npos);
+    centreAnswers = true;
+    EXPECT_EQ(ResolvePointToDeposit(entry, journal, readBack, store), params::TMoneyResolution::Completed);
+    EXPECT_EQ(stored, std::vector<std::string>{"A3"}) << "the centre held it: kept at the till once";
+    journal.Remove(entry);
 }
 
 TEST_F(PointsToDepositTest, TheScreenOffscreenConvertsThePointsTypedIn)

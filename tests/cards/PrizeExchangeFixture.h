@@ -188,6 +188,24 @@ protected:
     std::size_t IncomeSaves() const { return server.JournalOf("BizJsonRPC.saveAndAuditOtherInout").size(); }
     nlohmann::json IncomeSent(std::size_t i) const { return server.JournalOf("BizJsonRPC.saveAndAuditOtherInout").at(i).Params.at(1); }
     //! The prize's own entries of the journal (the income documents pending are entries too).
+    //! An exchange of offer 1 with 5.00 added whose payment "B1Y" was never answered, the cashier
+    //! unable to say whether it went through, then the power went: its journal entry as left.
+    std::string LeftWithItsPaymentUnanswered()
+    {
+        const TPrizeOffer offer = OfferOf(Offer(1, 11, 12, 5, 1, 0));
+        {
+            PrizeExchangeRecordModel dialog(ports, offer);
+            dialog.SelectTender(1);
+            payments.answerAt = -1;
+            prompt.ExpectConfirm("确认兑奖商品[保温杯]，收款金额[5.00]？").Answer(true);
+            prompt.ExpectConfirm("支付单[B1Y]金额[5.00]支付结果获取异常，核实已支付请按【确定】，无法核实请按【关闭】！")
+                .Answer(false);
+            EXPECT_EQ(dialog.Confirm(), PrizeExchangeRecordModel::Outcome::Cancel);
+        }
+        EXPECT_EQ(JournalFiles(), 1u);
+        return journal.Files().empty() ? std::string()
+                                       : params::TMoneyJournal::Encode(params::TMoneyJournal::Read(journal.Files()[0]));
+    }
     std::size_t JournalFiles() const
     {
         std::size_t files = 0;

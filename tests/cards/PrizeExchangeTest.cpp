@@ -4,6 +4,7 @@
 // journalled before the money goes back; against the tenant server on loopback.
 #include "FaultTable.h"
 #include "PrizeExchangeFixture.h"
+#include "params/money/HandFindingEffects.h"
 #include "params/payment/OnlinePayQueries.h"
 #include "UiTestApp.h"
 #include "cards/common/DepositPaymentTypes.h"
@@ -627,18 +628,8 @@ services::TPeerOutcome PaidWith(double money)
 
 TEST_F(PrizeExchangeTest, AnExchangePaymentNeverAnsweredIsReadBackByItsPayNumber)
 {
-    const TPrizeOffer offer = OfferOf(Offer(1, 11, 12, 5, 1, 0));
-    {
-        PrizeExchangeRecordModel dialog(ports, offer);
-        dialog.SelectTender(1);
-        payments.answerAt = -1;
-        prompt.ExpectConfirm("确认兑奖商品[保温杯]，收款金额[5.00]？").Answer(true);
-        prompt.ExpectConfirm("支付单[B1Y]金额[5.00]支付结果获取异常，核实已支付请按【确定】，无法核实请按【关闭】！")
-            .Answer(false);
-        ASSERT_EQ(dialog.Confirm(), PrizeExchangeRecordModel::Outcome::Cancel);
-    } // then the power went
-    ASSERT_EQ(JournalFiles(), 1u);
-    const std::string left = params::TMoneyJournal::Encode(params::TMoneyJournal::Read(journal.Files()[0]));
+    const std::string left = LeftWithItsPaymentUnanswered(); // then the power went
+    ASSERT_FALSE(left.empty());
 
     struct Case
     {
@@ -705,6 +696,54 @@ TEST_F(PrizeExchangeTest, AnExchangePaymentNeverAnsweredIsReadBackByItsPayNumber
     EXPECT_NE(told.find("单号[B7]金额[3.00]（系统无法自动核实，请核实后处理）"), std::string::npos) << told;
     EXPECT_NE(told.find("单号[B8]金额[6.00]（系统无法自动核实，请核实后处理）"), std::string::npos)
         << told;
+}
+
+//! An exchange whose payment nobody can read back, found not paid by a manager: his word is made
+//! true at the payment service first, by the payment's reversal under its pay number (what the
+//! customer paid given back, a code he may still pay closed); only a reversal the service took
+//! gives the exchange up, and while it takes none the exchange stays open with his finding, booked
+//! nothing and the payment never taken as not made.
+TEST_F(PrizeExchangeTest, AnExchangeFoundNotPaidIsReversedAtTheServiceBeforeItIsGivenUp)
+{
+    const std::string left = LeftWithItsPaymentUnanswered(); // then the power went
+    ASSERT_FALSE(left.empty());
+    paymentReadBack = services::TPeerOutcome::Unknown("支付结果查询异常");
+    // he is told so before he confirms it
+    EXPECT_EQ(params::HandFindingEffectText(params::TMoneyJournal::Decode(left), params::EHandFinding::NotMoved),
+              "系统将先按付款单号[B1Y]撤销该笔付款（顾客已付的款项原路退回），撤销成功后关闭；撤销未确认时该操作保持未完成。");
+    struct Case
+    {
+        const char *name;
+        services::TPeerOutcome reversal;
+        params::TMoneyResolution resolved;
+    };
+    const std::vector<Case> cases = {
+        {"the service cannot be reached", services::TPeerOutcome::Unknown("支付结果查询异常"),
+         params::TMoneyResolution::Pending},
+        {"the service closed it", services::TPeerOutcome::Refused("单据已撤销"), params::TMoneyResolution::Done},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        params::TMoneyEntry entry = params::TMoneyJournal::Decode(left);
+        journal.Write(entry);
+        std::vector<std::string> reversed;
+        ports.ReversePayment = [&](const std::string &payNo) {
+            reversed.push_back(payNo);
+            return c.reversal;
+        };
+        params::TMoneyResolution resolved;
+        {
+            const services::TStandInAnswer finding(services::EHeld::NotHeld);
+            resolved = ResolvePrizeEntry(entry, journal, ports);
+            EXPECT_TRUE(finding.Taken());
+        }
+        EXPECT_EQ(resolved, c.resolved);
+        EXPECT_EQ(reversed, std::vector<std::string>{"B1Y"}) << "reversed under the till's pay number";
+        if (resolved == params::TMoneyResolution::Pending)
+            EXPECT_NE(params::TMoneyJournal::Read(journal.Files()[0]).LastError.find("资金未发生"), std::string::npos);
+        EXPECT_TRUE(Kept().empty());
+        EXPECT_EQ(IncomeSaves(), 0u);
+    }
 }
 
 //! A cash exchange of a limited offer whose income save was cut: the dialog is gone (the power

@@ -20,6 +20,7 @@
 #include "reports/templates/ReportPrinting.h"
 #include "services/rpc/MemberRpcService.h"
 #include "localdb/cards/LocalCardUserService.h"
+#include "params/lines/OrderLines.h"
 #include "params/money/CompletionShift.h"
 #include "params/money/MoneyJournal.h"
 #include "support/DeviceFakes.h"
@@ -490,6 +491,36 @@ TEST_F(TimesCardUseUnknownTest, AUseHeldAtTheCentreWhoseKeptOrderWentAnotherWayI
     EXPECT_TRUE(params::CheckedByHand(params::TMoneyJournal::Read(files[0])));
     EXPECT_EQ(SettledExchangeOrders(), 0);
     EXPECT_EQ(Calls("CustomerRPC.saveExchangeCardConsume"), 1u);
+}
+
+//! A use the centre deducted behind a lost reply, wrongly found not deducted by a manager while its
+//! read-back cannot tell: his word is not the centre's, so the use stays open with his finding and
+//! its kept order is not voided; once the centre answers, the order is settled with the use it holds.
+TEST_F(TimesCardUseUnknownTest, AUseFoundNotDeductedWaitsForTheCentresOwnAnswer)
+{
+    std::string orderNo;
+    {
+        const auto screen = LoseTheUse();
+        ASSERT_NE(screen->KeptOrder(), nullptr);
+        orderNo = screen->KeptOrder()->OrderNo;
+    }
+    const auto files = useJournal.FilesOf(cards::kTimesCardConsumeJournalKind);
+    ASSERT_EQ(files.size(), 1u);
+    params::TMoneyEntry entry = params::TMoneyJournal::Read(files[0]);
+    server->PlanFault("CustomerRPC.findExchangeCardConsumes", {fakecenter::TenantFault::Kind::Http502});
+    {
+        const services::TStandInAnswer finding(services::EHeld::NotHeld);
+        EXPECT_EQ(cards::ResolveTimesCardConsume(entry, useJournal, Parts()), params::TMoneyResolution::Pending);
+        EXPECT_TRUE(finding.Taken());
+    }
+    const auto kept = orders.Read(orderNo);
+    ASSERT_NE(kept, nullptr);
+    EXPECT_FALSE(params::IsPosOrderClosed(kept.get())) << "the kept order is not voided on his word";
+    EXPECT_EQ(SettledExchangeOrders(), 0);
+    server->ClearFaults();
+    EXPECT_EQ(cards::ResolveTimesCardConsume(entry, useJournal, Parts()), params::TMoneyResolution::Completed);
+    EXPECT_EQ(SettledExchangeOrders(), 1) << "settled with the use the centre holds";
+    EXPECT_EQ(Calls("CustomerRPC.saveExchangeCardConsume"), 1u) << "never sent again";
 }
 
 TEST_F(TimesCardUseUnknownTest, AUseCompletedAfterItsShiftClosedIsSettledIntoTheShiftOpenThen)

@@ -405,10 +405,14 @@ TEST_F(QzqzCardTest, APaymentThePayLogCannotTellStaysOpenUnderTheSalesNumberUnti
 }
 
 //! A payment left open with every pay-log read failing, closed by a manager with what he found at
-//! the chain: found taken, the finding keeps the payment as the chain's (never paid again, never
-//! unpaid), and the tender is stored paid with the chain's own record (its log id, the card's
-//! balance after it) once the pay log answers; found not taken, the tender stays unpaid and the
-//! manager is told to take it again or collect it. The card is charged once at most.
+//! the chain, rightly or wrongly: found taken, the finding keeps the payment as the chain's (never
+//! paid again, never unpaid), and the tender is stored paid with the chain's own record (its log
+//! id, the card's balance after it) once the pay log answers; found not taken, the chain, which
+//! gives a payment back only by the log id its pay log gives, is asked by that pay log before the
+//! cashier collects anything again: the payment stays open with his finding until the pay log
+//! answers, and then the tender is stored as the chain holds it (unpaid, and the cashier told to
+//! take it again or collect it, or paid, when the card was charged after all). The card is
+//! charged once at most and the customer never pays twice.
 TEST_F(QzqzCardTest, APaymentAManagerClosesByHandIsStoredAsTheChainHoldsIt)
 {
     using K = fakecenter::TenantFault::Kind;
@@ -417,13 +421,13 @@ TEST_F(QzqzCardTest, APaymentAManagerClosesByHandIsStoredAsTheChainHoldsIt)
         const char *Name;
         fakecenter::TenantFault Fault;
         params::EHandFinding Finding;
-        params::EHandClosed Closed;
     };
     fakecenter::TenantFault lost{K::DropBeforeReply};
     lost.AfterEffect = true;
     const Case cases[] = {
-        {"taken, its reply lost", lost, params::EHandFinding::Moved, params::EHandClosed::FindingKept},
-        {"lost on its way out", {K::Http502}, params::EHandFinding::NotMoved, params::EHandClosed::Closed},
+        {"taken, its reply lost", lost, params::EHandFinding::Moved},
+        {"lost on its way out", {K::Http502}, params::EHandFinding::NotMoved},
+        {"taken, its reply lost, found not taken", lost, params::EHandFinding::NotMoved},
     };
     shell::RegisterQzqzCardServices(services, WiringParts());
     const params::TMoneyJournal journal(dir.Path());
@@ -431,7 +435,7 @@ TEST_F(QzqzCardTest, APaymentAManagerClosesByHandIsStoredAsTheChainHoldsIt)
     std::size_t payments = 0;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.Name);
-        const bool moved = c.Finding == params::EHandFinding::Moved;
+        const bool taken = c.Fault.AfterEffect;
         const std::size_t sent = Calls("commonPay");
         const std::string orderNo = SettleWithThePayLogDown(c.Fault, 20);
         OkPrompt cashier;
@@ -440,24 +444,23 @@ TEST_F(QzqzCardTest, APaymentAManagerClosesByHandIsStoredAsTheChainHoldsIt)
         const std::vector<params::TOpenMoneyOp> ops = params::HandClosableMoneyOps(journal);
         ASSERT_EQ(ops.size(), 1u);
         std::string told;
-        EXPECT_EQ(params::CloseMoneyOpByHand(journal, ops[0].JournalFile, c.Finding, "店长王", &told), c.Closed);
-        if (moved) {
-            // the chain's record is still unread: the payment waits for it as the chain's, not unpaid
-            ASSERT_EQ(journal.FilesOf(params::kQzqzCardPayJournalKind).size(), 1u);
-            const params::TMoneyEntry kept = params::TMoneyJournal::Read(journal.FilesOf(params::kQzqzCardPayJournalKind)[0]);
+        EXPECT_EQ(params::CloseMoneyOpByHand(journal, ops[0].JournalFile, c.Finding, "店长王", &told),
+                  params::EHandClosed::FindingKept);
+        // the chain's pay log is still down: the payment waits for it, neither paid nor unpaid
+        ASSERT_EQ(journal.FilesOf(params::kQzqzCardPayJournalKind).size(), 1u);
+        const params::TMoneyEntry kept = params::TMoneyJournal::Read(journal.FilesOf(params::kQzqzCardPayJournalKind)[0]);
+        if (c.Finding == params::EHandFinding::Moved)
             EXPECT_EQ(kept.Stage, params::TMoneyStage::Done);
-            EXPECT_TRUE(StoredTender(orderNo)->PaymentTransactionNo.empty());
-            EXPECT_TRUE(params::HandClosableMoneyOps(journal).empty()) << "the manager is not asked twice";
-        } else {
-            EXPECT_EQ(told, "销售单[" + orderNo + "]的Zinnow卡支付[30.00]未扣款，请在补扣中重新扣款或向顾客另行收取30.00元");
-            EXPECT_TRUE(journal.FilesOf(params::kQzqzCardPayJournalKind).empty());
-        }
+        EXPECT_TRUE(StoredTender(orderNo)->PaymentTransactionNo.empty());
+        EXPECT_TRUE(told.find("另行收取") == std::string::npos) << "nothing collected on his word alone: " << told;
+        EXPECT_TRUE(params::HandClosableMoneyOps(journal).empty()) << "the manager is not asked twice";
 
         server.ClearFaults();
+        const std::size_t shown = cashier.Shown().size();
         params::ResolveAllMoneyRoads(journal, &cashier);
         EXPECT_TRUE(journal.FilesOf(params::kQzqzCardPayJournalKind).empty());
         EXPECT_EQ(Calls("commonPay"), sent + 1) << "never sent again by itself";
-        if (moved) {
+        if (taken) {
             balance -= 30;
             ++payments;
         }
@@ -465,10 +468,18 @@ TEST_F(QzqzCardTest, APaymentAManagerClosesByHandIsStoredAsTheChainHoldsIt)
         EXPECT_EQ(Ledger().Count("payment"), payments);
         const auto tender = StoredTender(orderNo);
         ASSERT_TRUE(tender);
-        EXPECT_NEAR(tender->PaymentBalance, moved ? 0 : 30, 1e-9) << "stored as the chain holds it";
-        EXPECT_EQ(tender->PaymentTransactionNo.empty(), !moved);
-        if (moved)
+        EXPECT_NEAR(tender->PaymentBalance, taken ? 0 : 30, 1e-9) << "stored as the chain holds it";
+        EXPECT_EQ(tender->PaymentTransactionNo.empty(), !taken);
+        if (taken)
             EXPECT_DOUBLE_EQ(tender->PaymentCardBalance, balance) << "the card's balance after the payment";
+        // the cashier collects it again only where the chain holds no payment
+        const std::string collect = "销售单[" + orderNo + "]的Zinnow卡支付[30.00]未扣款，请在补扣中重新扣款或向顾客另行收取30.00元";
+        const std::vector<std::string> all = cashier.Shown();
+        const std::vector<std::string> atLogin(all.begin() + static_cast<std::ptrdiff_t>(shown), all.end());
+        EXPECT_EQ(std::any_of(atLogin.begin(), atLogin.end(),
+                              [&](const std::string &text) { return text.find(collect) != std::string::npos; }),
+                  !taken)
+            << ::testing::PrintToString(atLogin);
     }
 }
 

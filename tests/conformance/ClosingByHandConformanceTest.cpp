@@ -12,6 +12,7 @@
 // again and is never offered again. After each closing every open operation has one way to
 // settle: its road's read-back, a person's finding of it, or the rule it names. A row whose
 // read-back or own store settles the case leaves nothing for a person, and skips it.
+#include "JournalsWritten.h"
 #include "MoneyRoadTable.h"
 
 #include "params/money/MoneyClosing.h"
@@ -65,28 +66,6 @@ std::string ClosingCaseName(const ::testing::TestParamInfo<TClosingCase> &info)
     return name;
 }
 
-//! The journals the road wrote into, by their program folders (seen at each write).
-class TJournalsWritten
-{
-public:
-    TJournalsWritten()
-        : m_watch([this](const params::TMoneyEntry &, const std::filesystem::path &folder) {
-            std::lock_guard lock(m_mutex);
-            m_programDirs.insert(folder.parent_path());
-        })
-    {}
-    std::vector<std::filesystem::path> ProgramDirs()
-    {
-        std::lock_guard lock(m_mutex);
-        return {m_programDirs.begin(), m_programDirs.end()};
-    }
-
-private:
-    std::mutex m_mutex;
-    std::set<std::filesystem::path> m_programDirs;
-    params::TMoneyKindsWritten m_watch;
-};
-
 class ClosingByHand : public ::testing::TestWithParam<TClosingCase>
 {};
 
@@ -112,8 +91,12 @@ void ExpectEveryOpenOpHasAWayToSettle(const std::vector<std::filesystem::path> &
 //! first making it true at the peer (a manager who is wrong then has it booked twice, or the
 //! till's records of it twice): named here until each is mended.
 const std::vector<std::string> kMovesTwiceOnAWrongNotMoved = {
-    "cardCashDeposit", "issueFirstDeposit", "originalCardTakeover", "olderTillReverseDeposit",
-    "olderTillOnlineDeposit", "saleAnonymousCoupons",
+    "saleAnonymousCoupons",
+};
+//! The roads whose "资金已发生", given for an operation the peer never booked, records at the till
+//! what the peer does not hold: named here until each is mended.
+const std::vector<std::string> kRecordsWhatThePeerNeverBookedOnAWrongMoved = {
+    "olderTillOnlineDeposit",
 };
 
 TEST_P(ClosingByHand, TheRoadDoesWhatTheManagerFound)
@@ -121,10 +104,13 @@ TEST_P(ClosingByHand, TheRoadDoesWhatTheManagerFound)
     const TRoadRow &row = Rows()[GetParam().Row];
     const bool booked = GetParam().Finding == params::EHandFinding::Moved;
     const EClosingVariant variant = GetParam().Variant;
-    if (variant == EClosingVariant::Wrong
-        && std::find(kMovesTwiceOnAWrongNotMoved.begin(), kMovesTwiceOnAWrongNotMoved.end(), row.Name)
-               != kMovesTwiceOnAWrongNotMoved.end())
+    const auto named = [&row](const std::vector<std::string> &roads) {
+        return std::find(roads.begin(), roads.end(), row.Name) != roads.end();
+    };
+    if (variant == EClosingVariant::Wrong && booked && named(kMovesTwiceOnAWrongNotMoved))
         GTEST_SKIP() << row.Name << " still moves the money again on a wrong finding that it did not move";
+    if (variant == EClosingVariant::Wrong && !booked && named(kRecordsWhatThePeerNeverBookedOnAWrongMoved))
+        GTEST_SKIP() << row.Name << " still records what its peer never booked on a wrong finding that it moved";
     const std::unique_ptr<IMoneyRoad> road = row.Make();
     TFaultCase c;
     c.Name = booked ? "readBackCannotAnswer" : "lostBeforeBooking";
@@ -146,10 +132,7 @@ TEST_P(ClosingByHand, TheRoadDoesWhatTheManagerFound)
     road->Run();
     road->Login();
 
-    std::vector<std::pair<std::filesystem::path, params::TOpenMoneyOp>> left;
-    for (const std::filesystem::path &dir : journals.ProgramDirs())
-        for (params::TOpenMoneyOp &op : params::HandClosableMoneyOps(params::TMoneyJournal(dir)))
-            left.emplace_back(dir, std::move(op));
+    const std::vector<std::pair<std::filesystem::path, params::TOpenMoneyOp>> left = LeftForAPerson(journals);
     if (left.empty())
         GTEST_SKIP() << row.Name << ": nothing left for a person (its read-back or its own store settles it)";
     const TRoadFacts before = road->Facts();

@@ -187,6 +187,13 @@ public:
     //! call's answer was lost, then the screen's OK again; true when it took the case. Its facts
     //! count only what the till holds on the peer's channel.
     virtual bool TurnsToAnotherTender() { return false; }
+    //! Such a road leaves the code scanned and unpaid when its wait ends without an answer, the
+    //! customer paying at the service's next word on that number (a read-back, the code's
+    //! closing): a code the customer may still pay whatever a person finds. True when it took it.
+    virtual bool LeavesTheCodePayable() { return false; }
+    //! The customer of such a case pays the code now, if it can still be paid (the service's next
+    //! word on its number).
+    virtual void TheCustomerPaysWhatHeStillCan() {}
     //! Whether the road's read-back, finding the peer holding what no record of the till holds,
     //! gives it back under the till's number (a platform coupon redeemed for a sale never stored):
     //! a manager's finding that it moved then leaves nothing booked at the peer or the till.

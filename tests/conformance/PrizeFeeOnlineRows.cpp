@@ -107,14 +107,16 @@ public:
                 return pay.Queries().ReadBackPaymentMadeIn(payNo, mode, "");
             };
         }
-        ports.BuildPayOrder = [](const model::TOtherInout &doc, const std::string &payCode, const std::string &) {
+        ports.BuildPayOrder = [this](const model::TOtherInout &doc, const std::string &payCode, const std::string &) {
             auto order = services::allpay::testing::PayOrder(doc.OtherInoutMoney);
             order->OrderNo = doc.OtherInoutBillNo + "Y";
+            payNumbers.push_back(order->OrderNo);
             order->OrderSource = "POS其他收支";
             order->GetPaymentArray()->GetItems(0)->PaymentBillNo = payCode;
             return order;
         };
         ports.ReadBackPayment = [this](const std::string &payNo) { return pay.Queries().CheckOnlinePayResult(payNo); };
+        ports.ReversePayment = [this](const std::string &payNo) { return pay.Queries().CloseCustomerScanCode(payNo, ""); };
         params::RegisterMoneyResolver(cards::kPrizeExchangeJournalKind,
                                       [this](params::TMoneyEntry &entry, const params::TMoneyJournal &j) {
                                           return cards::ResolvePrizeEntry(entry, j, ports);
@@ -131,11 +133,21 @@ public:
     std::string ReadBackMethod() const override { return "payRpc.appeal"; }
     //! The customer scans, the wait's answer is lost, the cashier cannot say whether it went
     //! through, the login's read-back finds the code unpaid and the customer pays right after it.
-    bool LetsTheCustomerPayLate() override
+    bool LetsTheCustomerPayLate() override { return CustomerScansAndPays("afterTheReadBack"); }
+    bool LeavesTheCodePayable() override { return CustomerScansAndPays("afterTheWait"); }
+    void TheCustomerPaysWhatHeStillCan() override
+    {
+        // any word on the number: a customer still paying has paid by then, a closed code is never paid
+        for (const std::string &payNo : payNumbers)
+            (void)pay.Queries().CheckOnlinePayResult(payNo);
+    }
+    //! The customer scans and pays as `pays` says ("qrCustomer"), the wait's answer lost and the
+    //! cashier unable to say whether it went through.
+    bool CustomerScansAndPays(const char *pays)
     {
         if (!m_customerScans)
             return false;
-        Tenant().SetDataSet("qrCustomer", {{"pays", "afterTheReadBack"}});
+        Tenant().SetDataSet("qrCustomer", {{"pays", pays}});
         fakecenter::TenantFault lost{fakecenter::TenantFault::Kind::DropBeforeReply};
         lost.AfterEffect = true;
         server.PlanFault("payRpc.wait", lost);
@@ -246,6 +258,8 @@ private:
     ServicePayments service;
     ScanPayments scan;
     bool m_customerScans = false;
+    //! The pay numbers the fee went out under.
+    std::vector<std::string> payNumbers;
     std::string m_number = "B1";
     cards::TPrizeOffer offer;
     std::size_t toldFrom = 0;

@@ -24,6 +24,7 @@
 #include "localdb/cards/LocalCardDepositService.h"
 #include "core/AtomicFile.h"
 #include "core/Exception.h"
+#include "params/money/HandFindingEffects.h"
 #include "params/money/MoneyClosing.h"
 #include "params/money/MoneyJournal.h"
 #include "params/rights/RightsChecks.h"
@@ -829,11 +830,12 @@ TEST_F(MoneyJournalTest, AnOperationNoReadBackSettlesIsClosedByAManagerWithTheRi
         const char *closes; //!< the operation the manager closes; null: none
         const char *finding;
         const char *keptFinding;
+        const char *effect; //!< what he is told the finding makes the till do, before he chooses it
     };
     const Case cases[] = {
-        {"a manager without the right", false, nullptr, nullptr, nullptr},
-        {"the money found moved", true, "H1", "资金已发生", "moved"},
-        {"the money found not moved", true, "H2", "资金未发生", "notMoved"},
+        {"a manager without the right", false, nullptr, nullptr, nullptr, nullptr},
+        {"the money found moved", true, "H1", "资金已发生", "moved", "系统将按会员中心已保存补记本机记录，不再发送。"},
+        {"the money found not moved", true, "H2", "资金未发生", "notMoved", "系统将按未付款关闭该操作，不发送到会员中心。"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -876,6 +878,8 @@ TEST_F(MoneyJournalTest, AnOperationNoReadBackSettlesIsClosedByAManagerWithTheRi
         EXPECT_THAT(prompt.Texts(PromptKind::Confirm).back(),
                     ::testing::AllOf(HasSubstr("[卡存款]单号[" + number + "]"), HasSubstr("金额[50.00]"),
                                      HasSubstr(c.finding)));
+        // what each finding will make the till do is told under the findings, before he chooses
+        EXPECT_THAT(choosers.front().detail, HasSubstr(std::string(c.finding) + "：" + c.effect));
         EXPECT_THAT(prompt.Texts(PromptKind::Message).front(), HasSubstr("已由[店长王]手工关闭"));
         EXPECT_FALSE(fs::exists(journal.FileOf(cardop::kDeposit, number)));
         // the journal's record of it stays, marked as closed by hand
@@ -909,6 +913,132 @@ TEST_F(MoneyJournalTest, AnOperationNoReadBackSettlesIsClosedByAManagerWithTheRi
     const auto deposits = LocalDeposits();
     ASSERT_EQ(deposits->Count(), 1);
     EXPECT_EQ((*deposits)[0]->DepositFid, "H1");
+}
+
+//! A manager who finds an operation not moved while the centre's read-back cannot tell has its
+//! record sent again only where the centre refuses a second one under its number: a cash deposit
+//! the centre booked behind a lost reply goes out again and is refused (the card is credited once
+//! for the cash in the drawer), a renewal, which the centre would book twice, waits for a read-back
+//! that answers. Either way the operation stays open with his finding, and once the centre answers
+//! the login completes it once from what the centre holds.
+TEST_F(MoneyJournalTest, AFindingOfNothingMovedNeverHasTheCentreBookItTwice)
+{
+    const auto renewal = [](const char *fid) {
+        auto record = std::make_unique<model::TRelatCard>();
+        record->RelatCardFid = fid;
+        record->SystemBookCode = "4020";
+        record->BranchNum = 5;
+        record->RelatCardCustNum = 17;
+        record->RelatCardPrintedNum = "8800123456";
+        record->RelatCardMoney = 20;
+        record->RelatCardPaymentTypeName = "现金";
+        record->ShiftTableBizday = "20260302";
+        record->ShiftTableNum = 1;
+        TMoneyEntry entry;
+        entry.Kind = cardop::kRenewal;
+        entry.DocumentNum = fid;
+        entry.CardUserNum = 17;
+        entry.Stage = TMoneyStage::Done;
+        entry.Time = "2026-03-02 10:30:00";
+        entry.Records.push_back(std::move(record));
+        return entry;
+    };
+    struct Case
+    {
+        const char *name;
+        const char *kind;
+        const char *fid;
+        bool booked;           // the centre holds it (the reply was lost)
+        const char *readBack;  // the centre's read that cannot answer
+        const char *post;      // the centre's method that books it
+        std::size_t sentOnTheFinding;
+    };
+    const Case cases[] = {
+        {"a cash deposit booked, wrongly found not moved", cardop::kDeposit, "W1", true, "CardRPC.readDeposit",
+         "CardRPC.deposit", 1},
+        {"a cash deposit never booked, found not moved", cardop::kDeposit, "W2", false, "CardRPC.readDeposit",
+         "CardRPC.deposit", 1},
+        {"a renewal booked, wrongly found not moved", cardop::kRenewal, "R1", true, "CardRPC.findRelatCardByCardUserNum",
+         "CardRPC.relat", 0},
+        {"a renewal never booked, found not moved", cardop::kRenewal, "R2", false, "CardRPC.findRelatCardByCardUserNum",
+         "CardRPC.relat", 0},
+    };
+    double balance = Balance();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool deposit = c.kind == std::string(cardop::kDeposit);
+        TMoneyEntry entry = deposit ? DepositEntry(c.fid, TMoneyStage::Done) : renewal(c.fid);
+        journal.Write(entry);
+        if (c.booked) {
+            const auto member = services::rpc::CoMemberRpcService::Create(*callers);
+            if (deposit)
+                (void)member->Deposit(*entry.RecordAs<model::TCardDeposit>());
+            else
+                (void)member->Relat(*entry.RecordAs<model::TRelatCard>());
+        }
+        // a deposit sent again is booked once: by its first send, or by the one on the finding
+        const double held = deposit ? balance + 50 : balance;
+        const bool sentAndBooked = deposit && !c.booked;
+        const std::size_t sent = Calls(c.post);
+        for (int i = 0; i < 4; ++i)
+            server.PlanFault(c.readBack, {TenantFault::Kind::Http502});
+        const std::vector<TOpenMoneyOp> open = HandClosableMoneyOps(journal);
+        ASSERT_EQ(open.size(), 1u);
+        EXPECT_EQ(CloseMoneyOpByHand(journal, open.front().JournalFile, EHandFinding::NotMoved, "店长王"),
+                  sentAndBooked ? EHandClosed::Closed : EHandClosed::FindingKept)
+            << "kept open with his finding while the centre cannot tell";
+        EXPECT_EQ(Calls(c.post) - sent, c.sentOnTheFinding);
+        EXPECT_DOUBLE_EQ(Balance(), held) << "the card credited once";
+
+        server.ClearFaults();
+        (void)ResolvePendingMoneyOps(journal);
+        EXPECT_TRUE(journal.Files().empty()) << "completed once the centre answers";
+        std::size_t ofIt = 0;
+        for (const fakecenter::PeerLedgerEntry &e :
+             server.Tenant("4020").Ledger(fakecenter::cards::kCardLedger).EntriesOf(deposit ? "deposit" : "relat"))
+            ofIt += e.Key == c.fid ? 1 : 0;
+        EXPECT_EQ(ofIt, 1u) << "booked at the centre once";
+        if (deposit) {
+            balance += 50;
+            EXPECT_DOUBLE_EQ(Balance(), balance);
+        }
+    }
+    EXPECT_EQ(LocalDeposits()->Count(), 2) << "the till holds each deposit once";
+    for (const char *kind : {cardop::kRenewal, cardop::kReplace})
+        UnregisterMoneyResolver(kind);
+}
+
+//! Before he confirms a finding the manager is told what it will make the till do on the card
+//! operation's road: a payment in flight found not taken is reversed under its pay number first;
+//! a deposit found not held at the centre goes out again under its number, which the centre books
+//! once; a renewal waits for a read-back that proves the centre holds none.
+TEST_F(MoneyJournalTest, TheClosingSaysWhatEachFindingWillMakeTheTillDo)
+{
+    TMoneyEntry paidOnline = DepositEntry("E1", TMoneyStage::Unknown);
+    paidOnline.Kind = cardop::kRenewal;
+    paidOnline.Peer = cardpeer::kOnlinePayment;
+    paidOnline.PaymentRef = "CE1";
+    TMoneyEntry renewal = DepositEntry("E2", TMoneyStage::Done);
+    renewal.Kind = cardop::kRenewal;
+    const TMoneyEntry deposit = DepositEntry("E3", TMoneyStage::Done);
+    struct Case
+    {
+        const TMoneyEntry &entry;
+        EHandFinding finding;
+        const char *effect;
+    };
+    const Case cases[] = {
+        {paidOnline, EHandFinding::NotMoved,
+         "系统将先按付款单号[CE1]撤销该笔付款（顾客已付的款项原路退回），撤销成功后关闭；撤销未确认时该操作保持未完成。"},
+        {paidOnline, EHandFinding::Moved, "系统将按顾客已付款完成该操作，并补记到会员中心。"},
+        {renewal, EHandFinding::NotMoved, "系统将待会员中心可查询、确认未保存后再补发，不会重复发送。"},
+        {deposit, EHandFinding::NotMoved, "系统将按原单号[E3]重新发送到会员中心（中心已有此单号时拒绝，不会重复入账）。"},
+        {deposit, EHandFinding::Moved, "系统将按会员中心已保存补记本机记录，不再发送。"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.entry.DocumentNum + HandFindingText(c.finding));
+        EXPECT_EQ(HandFindingEffectText(c.entry, c.finding), c.effect);
+    }
 }
 
 //! An operation the till can still settle by itself is read back first: the manager's closing

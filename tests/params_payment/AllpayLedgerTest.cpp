@@ -45,6 +45,18 @@ protected:
         return Client()->PayByBarcode(kAppId, kSecret, *order, kPayCode, "", "");
     }
 
+    //! A card renewal's entry whose fee was paid online under the pay number.
+    static params::TMoneyEntry FeeEntry(const std::string &payNo, params::TMoneyStage stage)
+    {
+        params::TMoneyEntry entry;
+        entry.Kind = "cardRenewal";
+        entry.DocumentNum = "R" + payNo;
+        entry.PaymentRef = payNo;
+        entry.Peer = params::cardpeer::kOnlinePayment;
+        entry.Stage = stage;
+        return entry;
+    }
+
     OnlinePayLog log;
     fakecenter::FakeCenter center;
     fakecenter::TenantServer server;
@@ -341,12 +353,7 @@ TEST_F(AllpayLedgerTest, ACardFeeIsReadBackByTheModeItsEntryKept)
                                         "", 2000);
         } catch (const std::exception &) {
         }
-        params::TMoneyEntry entry;
-        entry.Kind = "cardRenewal";
-        entry.DocumentNum = std::string("R") + c.payNo;
-        entry.PaymentRef = c.payNo;
-        entry.Peer = params::cardpeer::kOnlinePayment;
-        entry.Stage = params::TMoneyStage::InFlight;
+        params::TMoneyEntry entry = FeeEntry(c.payNo, params::TMoneyStage::InFlight);
         if (c.madeIn)
             params::KeepPayMode(entry, *c.madeIn);
         till.alipayType = c.tillModeNow;
@@ -359,6 +366,52 @@ TEST_F(AllpayLedgerTest, ACardFeeIsReadBackByTheModeItsEntryKept)
         // the customer paid right after the read-back: given back with the closing, or held paid
         // by the service where the code was not the customer's to scan
         EXPECT_EQ(Ledger().Find("payment", c.payNo)->State, c.closed ? "reversed" : "paid");
+    }
+}
+
+// A card fee's payment whose appeal cannot tell, found not paid by a manager: his word is made
+// true at the service before it is believed, by the payment's reversal under its pay number (a
+// payment the customer made is given back with it, a code he may still pay is closed), and only a
+// reversal the service took is "not paid"; while the service takes none the payment is still
+// "cannot tell", and nothing of the customer's money is left behind a closed fee.
+TEST_F(AllpayLedgerTest, ACardFeeAManagerFindsNotPaidIsReversedAtTheServiceFirst)
+{
+    struct Case
+    {
+        const char *payNo;
+        bool paid;           // the customer paid (the manager was wrong)
+        bool reversalLost;   // the service cannot be reached for the reversal
+        services::EHeld held;
+        const char *stateAfter; // the payment as the service holds it after
+    };
+    for (const Case &c : {Case{"F1", true, false, services::EHeld::NotHeld, "reversed"},
+                          Case{"F2", false, false, services::EHeld::NotHeld, nullptr},
+                          Case{"F3", true, true, services::EHeld::CannotTell, "paid"}}) {
+        SCOPED_TRACE(c.payNo);
+        if (c.paid)
+            ASSERT_TRUE(Pay(c.payNo));
+        params::TMoneyEntry entry = FeeEntry(c.payNo, params::TMoneyStage::Unknown);
+        params::KeepPayMode(entry, "");
+        server.PlanFault("payRpc.appeal", {TenantFault::Kind::Http502});
+        if (c.reversalLost)
+            server.PlanFault("payRpc.reverse", {TenantFault::Kind::Http502});
+        params::OnlinePayQueries queries = till.Queries();
+        std::string why;
+        services::EHeld held;
+        {
+            const services::TStandInAnswer finding(services::EHeld::NotHeld);
+            held = params::ReadBackCardOpPayment(queries, entry, why);
+            EXPECT_TRUE(finding.Taken());
+        }
+        EXPECT_EQ(held, c.held) << why;
+        EXPECT_EQ(Ledger().Find("reversal", c.payNo).has_value(), !c.reversalLost) << "closed under its number";
+        const std::optional<fakecenter::PeerLedgerEntry> payment = Ledger().Find("payment", c.payNo);
+        EXPECT_EQ(payment.has_value(), c.stateAfter != nullptr);
+        if (payment && c.stateAfter)
+            EXPECT_EQ(payment->State, c.stateAfter) << "what the customer paid is given back before the fee is closed";
+        if (c.held == services::EHeld::CannotTell)
+            EXPECT_THAT(why, HasSubstr("资金未发生"));
+        server.ClearFaults();
     }
 }
 

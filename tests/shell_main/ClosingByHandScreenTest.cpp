@@ -5,6 +5,7 @@
 #include "MainFixture.h"
 #include "checkout/refund/RefundJournal.h"
 #include "checkout/settle/SettleRecovery.h"
+#include "params/money/HandFindingEffects.h"
 #include "params/money/MoneyClosing.h"
 #include "params/rights/RightsChecks.h"
 #include "params/session/SessionState.h"
@@ -74,6 +75,9 @@ public:
     //! The boxes whose text did not fit them.
     std::vector<std::string> Cut;
     int m_screenWidth = 1366;
+    //! What the chooser shows under its cells, and whether it is shown whole inside the window.
+    std::vector<std::string> ChooserNotes;
+    bool NotesFit = true;
 
 private:
     void Answer()
@@ -91,6 +95,12 @@ private:
             ChooserHeadings.push_back(heading ? heading->text().toStdString() : std::string());
             for (int c = 0; c < 2; ++c)
                 ChooserCells.push_back(chooser->Cell(0, c)->text().trimmed().toStdString());
+            if (const auto *note = chooser->findChild<QLabel *>("lblNote")) {
+                ChooserNotes.push_back(note->text().toStdString());
+                const QRect inWindow(note->mapTo(chooser, QPoint(0, 0)), note->size());
+                NotesFit = NotesFit && chooser->rect().contains(inWindow)
+                           && note->heightForWidth(note->width()) <= note->height();
+            }
             chooser->Cell(0, m_finding == "资金已发生" ? 0 : 1)->click();
             return;
         }
@@ -142,9 +152,16 @@ protected:
             }
             return params::TMoneyResolution::Pending;
         });
+        // and says what each finding will make it do
+        params::RegisterHandFindingEffect(kKind, [](const params::TMoneyEntry &, params::EHandFinding finding) {
+            return std::string(finding == params::EHandFinding::Moved
+                                   ? "系统将按会员中心已保存补记本机记录，不再发送。"
+                                   : "系统将按原单号重新发送到会员中心（中心已有此单号时拒绝，不会重复入账），现金退还顾客前请先核实会员中心的存款记录。");
+        });
     }
     void TearDown() override
     {
+        params::UnregisterHandFindingEffect(kKind);
         params::UnregisterMoneyResolver(kKind);
         MainTest::TearDown();
     }
@@ -191,6 +208,11 @@ TEST_F(ClosingByHandScreenTest, TheChooserNamesTheOperationAndTheFindingDoesWhat
         EXPECT_EQ(hands.ChooserHeadings, hands.ChooserCaptions) << "named inside the window too";
         EXPECT_EQ(hands.ChooserCells, (std::vector<std::string>{"资金已发生", "资金未发生"}))
             << "the two findings, no number pad";
+        ASSERT_EQ(hands.ChooserNotes.size(), 1u) << "what each finding does, told before he chooses";
+        EXPECT_EQ(hands.ChooserNotes.front(),
+                  "资金已发生：系统将按会员中心已保存补记本机记录，不再发送。\n资金未发生：系统将按原单号重新发送到会员中心（中心已有此"
+                  "单号时拒绝，不会重复入账），现金退还顾客前请先核实会员中心的存款记录。");
+        EXPECT_TRUE(hands.NotesFit) << "the note is cut";
         ASSERT_EQ(hands.Boxes.size(), 4u) << ::testing::PrintToString(hands.Boxes);
         EXPECT_NE(hands.Boxes[1].find(std::string("确认按[") + c.finding + "]手工关闭[卡存款]单号[D7]金额[50.00]"),
                   std::string::npos);

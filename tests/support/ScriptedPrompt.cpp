@@ -428,7 +428,14 @@ std::optional<std::string> ScriptedPrompt::chooseText(const std::vector<std::str
 std::optional<std::string> ScriptedPrompt::chooseTextFor(const std::string &caption,
                                                          const std::vector<std::string> &items)
 {
-    PromptRecord record{PromptKind::ChooseText, caption, Joined(items), {}};
+    return chooseTextWithNote(caption, items, {});
+}
+
+std::optional<std::string> ScriptedPrompt::chooseTextWithNote(const std::string &caption,
+                                                              const std::vector<std::string> &items,
+                                                              const std::string &note)
+{
+    PromptRecord record{PromptKind::ChooseText, caption, Joined(items), note};
     return AnswerAs<std::string>(Ask(record), record);
 }
 

@@ -7,6 +7,8 @@
 #include "model/StateOps.h"
 #include "model/sales.h"
 #include "params/documents/PendingDocumentStore.h"
+#include "params/money/HandFindingEffects.h"
+#include "params/money/MoneyClosing.h"
 #include "services/jsonrpc/PeerOutcome.h"
 #include "services/rpc/PlatformCouponRpc.h"
 
@@ -51,7 +53,8 @@ public:
 
     //! Reads the traced coupon back and completes it; true once its fate is known (the trace
     //! gone), false while it stays. `settle` is told what is left for a person to settle.
-    bool Resolve(const params::TPendingDocument &entry, std::string &settle)
+    bool Resolve(const params::TPendingDocument &entry, std::string &settle,
+                 std::optional<services::EHeld> keptFinding = std::nullopt)
     {
         const json &doc = entry.Document;
         const std::string number = Text(doc, "relateOrderNo");
@@ -85,6 +88,20 @@ public:
             return false;
         }
         const bool redeemed = (booked == services::EHeld::Held) != cancel;
+        if (!cancel && !redeemed && !checked) {
+            // "not redeemed" is a manager's word, not the platform's: the redemption is cancelled
+            // under the sale's number first, so that the coupon is the customer's again whatever
+            // happened; only a cancel the platform took lets the road go on without it, and while
+            // it takes none the coupon stays open with his finding, for the check to settle
+            const services::TPeerOutcome undone =
+                services::rpc::CancelRedemption(m_remote, m_book, m_branch, code, platform, grouponType, number);
+            if (!undone.IsDone()) {
+                core::LogWarn(core::Format("平台券[%s]单据[%s]已按[资金未发生]核实，撤销核销未完成，待平台可查询后处理：%s",
+                                           shown, number, undone.Reason));
+                Keep(entry);
+                return false;
+            }
+        }
         if (!cancel) {
             const bool deposit = doc.value("deposit", false);
             // the sale as stored took the coupon's value
@@ -98,7 +115,7 @@ public:
             }
             if (!redeemed) {
                 if (soldWith)
-                    return SettleUnspentCouponOfASale(entry, checked, settle);
+                    return SettleUnspentCouponOfASale(entry, checked, settle, keptFinding);
                 core::LogInfo(core::Format("平台券[%s]未在单据[%s]核销", shown, number));
                 m_store.Remove(entry.Kind, entry.Key);
                 return true;
@@ -159,12 +176,16 @@ private:
     //! sale's number: the sale stands (its redemption is never given back), and only a person
     //! settles the coupon's value. The platform's own answer waits for one (kept); a manager's
     //! finding that nothing was redeemed names the value to collect from the customer.
-    bool SettleUnspentCouponOfASale(const params::TPendingDocument &entry, bool platformAnswered, std::string &settle)
+    bool SettleUnspentCouponOfASale(const params::TPendingDocument &entry, bool platformAnswered, std::string &settle,
+                                    std::optional<services::EHeld> keptFinding)
     {
         const json &doc = entry.Document;
         const std::string number = Text(doc, "relateOrderNo");
         const std::string code = Text(doc, "ticketPrintNum");
-        if (platformAnswered && services::TStandInAnswer::For(services::EHeld::CannotTell) != services::EHeld::NotHeld) {
+        // the platform's own answer that it holds nothing under the sale, and a manager who found
+        // so (now, or at an earlier closing whose cancel the platform did not take)
+        if (platformAnswered && keptFinding != services::EHeld::NotHeld
+            && services::TStandInAnswer::For(services::EHeld::CannotTell) != services::EHeld::NotHeld) {
             core::LogWarn(core::Format("平台券[%s]未在已结算单据[%s]核销，待人工核实", core::MaskPaymentCode(code), number));
             Keep(entry);
             return false;
@@ -389,7 +410,7 @@ params::TMoneyResolver PlatformCouponResolver(TPlatformCouponRoadParts parts)
         const std::shared_ptr<services::rpc::IPlatformCoupons> remote = parts.Remote();
         TCouponRoadRun run(parts, *store, *remote);
         std::string settle;
-        const bool known = run.Resolve(*traced, settle);
+        const bool known = run.Resolve(*traced, settle, params::HandFindingOf(entry));
         if (!settle.empty())
             params::AddCompletedNote(entry, settle);
         // what the road gave back or left to collect was named as it did it
@@ -401,6 +422,12 @@ void RegisterPlatformCouponsRoad(const TPlatformCouponRoadParts &parts)
 {
     for (const char *kind : {kPlatformRedemptionKind, kPlatformCancelKind})
         params::RegisterMoneyResolver(kind, PlatformCouponResolver(parts));
+    // what a manager's finding of a redemption makes the road do, told before he confirms it
+    params::RegisterHandFindingEffect(kPlatformRedemptionKind, [](const params::TMoneyEntry &, params::EHandFinding finding) {
+        return std::string(finding == params::EHandFinding::Moved
+                               ? "系统将按已核销处理：销售单已用此券的保留核销，未用此券的在平台撤销核销、券退回顾客。"
+                               : "系统将先在平台撤销该券在此单的核销（券退回顾客），平台确认后按未核销处理；未确认时该券保持未完成。");
+    });
     // named by the pending documents' road, whose store keeps them
     params::TMoneyRoad road;
     road.Open = [] { return std::vector<params::TOpenMoneyOp>{}; };
@@ -409,6 +436,7 @@ void RegisterPlatformCouponsRoad(const TPlatformCouponRoadParts &parts)
 
 void UnregisterPlatformCouponsRoad()
 {
+    params::UnregisterHandFindingEffect(kPlatformRedemptionKind);
     params::UnregisterMoneyRoad(params::moneyroad::kPlatformCoupons);
     for (const char *kind : {kPlatformRedemptionKind, kPlatformCancelKind})
         params::UnregisterMoneyResolver(kind);

@@ -296,6 +296,7 @@ params::TMoneyResolution ResolveIssueEntry(params::TMoneyEntry &entry, const par
     }
     std::unique_ptr<model::TCardUser> held;
     bool byFinding = false;
+    const bool findingToAnswer = services::TStandInAnswer::Answering();
     const model::TCardUser *sent = entry.RecordAs<model::TCardUser>();
     if (entry.CardUserNum == 0 && sent) {
         // the centre numbered the card: only its phone and the till's number find it
@@ -324,6 +325,13 @@ params::TMoneyResolution ResolveIssueEntry(params::TMoneyEntry &entry, const par
     }
     const bool issued =
         held && (byFinding || (held->GetCardUserState() && held->GetCardUserState()->Code != 1));
+    if (!issued && findingToAnswer && !services::TStandInAnswer::Answering()) {
+        // "not issued" is a manager's word: the centre keeps no undoing of an issue under the
+        // till's number, so only its own read of the card makes his word true; until it answers,
+        // the issue stays open with his finding (a card the centre holds is never forgotten)
+        journal.Note(entry, delivertexts::kIssueFoundNotIssued);
+        return params::TMoneyResolution::Pending;
+    }
     core::LogInfo(core::Format(issued ? "发卡[%s]会员[%d]中心已发卡" : "发卡[%s]会员[%d]中心未发卡，已取消",
                                MaskedCardNo(entry.DocumentNum), entry.CardUserNum));
     if (!issued)

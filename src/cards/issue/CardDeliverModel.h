@@ -53,6 +53,8 @@ inline constexpr const char *kDepositUnfinished = "发卡成功，但卡存款�
 inline constexpr const char *kBindAsk = "是否进行储值卡绑定?";
 //! The journal's note on an IC card's issue that waits for the card on the reader.
 inline constexpr const char *kIssueWaitsForCard = "发卡待补写卡片，请将该卡放上读卡器";
+//! A manager found it not issued: it waits for the centre's own read of the card.
+inline constexpr const char *kIssueFoundNotIssued = "已按[资金未发生]核实，待会员中心可查询确认未发卡后关闭";
 //! An issue whose reply was lost and whose read-back cannot tell: the phone and the till's number.
 inline constexpr const char *kIssueUnknown =
     "发卡结果未知：手机号[%s]的发卡单[%s]会员中心未确认是否已发卡，系统将自动核实，请勿重复发卡！";

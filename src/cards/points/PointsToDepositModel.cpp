@@ -737,6 +737,7 @@ params::TMoneyResolution ResolvePointToDeposit(
     if (params::MayHaveMoved(entry.Stage) || entry.Stage == params::TMoneyStage::Done) {
         // (a manager's finding answers for a read that cannot tell: the closing by hand)
         std::string why;
+        const bool findingToAnswer = services::TStandInAnswer::Answering();
         const services::EHeld held = services::ReadBack(
             [&]() -> std::optional<bool> {
                 const std::unique_ptr<model::TCardDeposit> read = readBack(*deposit);
@@ -746,6 +747,16 @@ params::TMoneyResolution ResolvePointToDeposit(
         if (held == services::EHeld::CannotTell) {
             journal.Note(entry, why);
             core::LogError(what + "远程校验失败：" + why);
+            return params::TMoneyResolution::Pending;
+        }
+        if (held == services::EHeld::NotHeld && findingToAnswer && !services::TStandInAnswer::Answering()) {
+            // "not booked" is a manager's word: the centre keeps no undoing of a conversion under
+            // its number, so only its own read of the deposit makes his word true; until it
+            // answers, the conversion stays open with his finding (the member's points are never
+            // taken as untouched while the centre may hold them moved)
+            constexpr const char *kWaits = "已按[资金未发生]核实，待会员中心可查询确认未保存后关闭";
+            journal.Note(entry, kWaits);
+            core::LogWarn(what + kWaits);
             return params::TMoneyResolution::Pending;
         }
         if (held == services::EHeld::NotHeld) {

@@ -10,6 +10,7 @@
 #include "model/items.h"
 #include "model/runtime/CloneOf.h"
 #include "params/money/CompletionShift.h"
+#include "params/money/HandFindingEffects.h"
 #include "params/documents/SaveDocumentOnce.h"
 #include "params/money/MoneyJournal.h"
 #include "params/payment/OnlinePayQueries.h"
@@ -660,6 +661,20 @@ std::optional<params::TMoneyResolution> ReadBackPrizeRefund(params::TMoneyEntry 
     return params::TMoneyResolution::Pending;
 }
 
+//! What a manager's finding of an exchange whose payment no read-back can tell makes its resolve
+//! do, as he is told before he confirms it.
+const bool kPrizeFindingEffectRegistered = [] {
+    params::RegisterHandFindingEffect(kPrizeExchangeJournalKind,
+                                      [](const params::TMoneyEntry &entry, params::EHandFinding finding) {
+                                          if (!PrizeChannelOpen(entry) || entry.PaymentRef.empty())
+                                              return std::string();
+                                          return finding == params::EHandFinding::Moved
+                                                     ? std::string("系统将按顾客已付款完成兑奖记录，不再收款。")
+                                                     : params::PaymentReversedFirstText(entry.PaymentRef);
+                                      });
+    return true;
+}();
+
 //! An exchange's online payment whose result was not learnt, read back by its pay number: nullopt
 //! when the service holds it paid with the exchange's money (the entry marked Done, its saves to
 //! follow), Done when it proves nothing was taken (the entry is over), Pending while it cannot tell
@@ -670,7 +685,27 @@ std::optional<params::TMoneyResolution> ReadBackPrizePayment(params::TMoneyEntry
 {
     const std::string what = core::Format("兑奖[%s]支付单号[%s]", entry.DocumentNum, entry.PaymentRef);
     // (a manager's finding answers for a read-back that cannot tell: the closing by hand)
+    const bool findingToAnswer = services::TStandInAnswer::Answering();
     const services::TPeerOutcome seen = services::WithStandIn(PrizePaymentHeld(ports, entry));
+    if (seen.IsRefused() && findingToAnswer && !services::TStandInAnswer::Answering()) {
+        // "not paid" is a manager's word: the payment is reversed under its pay number first, so
+        // that what the customer paid (or may still pay with the code) is given back whatever
+        // happened; only a reversal the service took gives the exchange up
+        services::TPeerOutcome closed = services::TPeerOutcome::Unknown("兑奖支付无法撤销");
+        try {
+            if (ports.ReversePayment)
+                closed = ports.ReversePayment(entry.PaymentRef);
+        } catch (const std::exception &e) {
+            closed = services::TPeerOutcome::Unknown(e.what());
+        }
+        if (!closed.IsRefused()) {
+            const std::string note =
+                core::Format("已按[资金未发生]核实，支付单号[%s]的付款撤销未确认，待撤销后关闭：%s", entry.PaymentRef, closed.Reason);
+            core::LogWarn(what + note);
+            journal.Note(entry, note);
+            return params::TMoneyResolution::Pending;
+        }
+    }
     if (seen.IsDone()) {
         if (seen.Proof.Amount && std::fabs(*seen.Proof.Amount - money) > 0.001) {
             // the service took another amount under this number: nothing here proves this exchange

@@ -156,6 +156,12 @@ struct PrizeExchangePorts
     //! code is never believed.
     std::function<services::TPeerOutcome(const std::string &payNo, const std::optional<std::string> &mode)>
         ReadBackPaymentMadeIn;
+    //! The payment service's reversal of an exchange's online payment under its pay number (a
+    //! payment taken given back with it, a code the customer may still pay closed): refused once
+    //! the service holds it closed, unknown otherwise. What makes a manager's finding that nothing
+    //! was paid true before the exchange is given up. May raise (unknown). Null: none is reversed,
+    //! and such a finding waits for a read-back that answers.
+    std::function<services::TPeerOutcome(const std::string &payNo)> ReversePayment;
     //! The touch layout's item picture (the bytes of the image file) the tiles show; empty: none.
     std::function<std::string()> TilePicture;
     //! Shows the record dialog and answers its modal result (1 OK, 2 cancel).

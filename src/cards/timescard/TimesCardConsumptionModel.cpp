@@ -758,7 +758,18 @@ params::TMoneyResolution ResolveTimesCardConsume(params::TMoneyEntry &entry, con
     if (params::MayHaveMoved(entry.Stage)) {
         std::optional<services::json::TExchangeCardConsumeReponse> record;
         std::string why;
-        switch (ReadBackUse(*parts.Member, book, use, record, &why)) {
+        const bool findingToAnswer = services::TStandInAnswer::Answering();
+        const services::EHeld held = ReadBackUse(*parts.Member, book, use, record, &why);
+        if (held == services::EHeld::NotHeld && findingToAnswer && !services::TStandInAnswer::Answering()) {
+            // "not deducted" is a manager's word: the centre keeps no undoing of a use under the
+            // order's number, so only its own list of the order's uses makes his word true; until
+            // it answers, the use stays open with his finding and the kept order is not voided
+            constexpr const char *kWaits = "已按[资金未发生]核实，待会员中心可查询确认未扣次数后关闭";
+            journal.Note(entry, kWaits);
+            core::LogWarn(core::Format("次卡兑换[%s]%s", entry.DocumentNum, kWaits));
+            return params::TMoneyResolution::Pending;
+        }
+        switch (held) {
         case services::EHeld::NotHeld:
             if (closed)
                 return params::TMoneyResolution::Done;

@@ -126,6 +126,14 @@ public:
         (void)caption;
         return chooseText(items);
     }
+    //! The same with a note shown under the texts (what each choice will make the till do); a
+    //! prompt without notes asks as chooseTextFor.
+    virtual std::optional<std::string>
+    chooseTextWithNote(const std::string &caption, const std::vector<std::string> &items, const std::string &note)
+    {
+        (void)note;
+        return chooseTextFor(caption, items);
+    }
     //! A combo box's item index: the first item equal to the chosen text. Empty items are not
     //! offered; with none, nothing is shown.
     virtual std::optional<std::size_t> selectCombo(const std::vector<std::string> &items) = 0;

@@ -5,12 +5,14 @@
 #include "params/payment/PaymentRules.h"
 
 #include "core/Format.h"
+#include "core/Logging.h"
 #include "core/SecretMask.h"
 #include "localdb/factory/ServiceFactories.h"
 #include "params/members/CardLookups.h"
 #include "params/members/CardRemote.h"
 #include "params/members/StoredValueSave.h"
 #include "params/money/CompletionShift.h"
+#include "params/money/HandFindingEffects.h"
 #include "params/payment/OnlinePayQueries.h"
 #include "params/rights/CardUserLogs.h"
 #include "params/session/SessionState.h"
@@ -40,10 +42,17 @@ struct TCardOpSteps
     std::function<std::unique_ptr<TRecord>(const TRecord &)> Post;
     std::function<bool(const TRecord &held, const TRecord &sent)> Same;
     std::function<void(TRecord &)> StoreLocally;
+    //! Whether the centre refuses a second record under the record's number (its key there): a
+    //! record sent again that it already holds is then never booked twice, so it may go out on a
+    //! manager's finding that it is not held while the read-back cannot tell. A record of any
+    //! other kind goes out again only after a read-back proved the centre holds none.
+    bool CentreRefusesItsNumberTwice = false;
     //! Whether the record's money counts in its shift's figures (a sale's card debit counts in
     //! its order's shift instead).
     bool CountsInItsShift = true;
 };
+
+constexpr const char *kResendWaitsForItsReadBack = "已按[资金未发生]核实，待中心可查询后确认未保存再补发";
 
 //! A record posted or kept now whose shift was closed since its money moved goes into the shift
 //! open now (the closed one was uploaded without it), and the cashier is told so.
@@ -83,6 +92,7 @@ TMoneyResolution ResolveSteps(TMoneyEntry &entry, const TMoneyJournal &journal, 
     }
     if (entry.Stage == TMoneyStage::Done || postInFlight) {
         std::unique_ptr<TRecord> held;
+        const bool findingToAnswer = services::TStandInAnswer::Answering();
         try {
             // a person's finding answers for the read that cannot (the closing by hand): held, the
             // centre holds the record as sent; not held, it goes out as below
@@ -96,6 +106,13 @@ TMoneyResolution ResolveSteps(TMoneyEntry &entry, const TMoneyJournal &journal, 
         }
         if (held && steps.Same(*held, *record)) {
             log.LogInfo(what + "远程已保存");
+        } else if (!held && findingToAnswer && !services::TStandInAnswer::Answering()
+                   && !steps.CentreRefusesItsNumberTwice) {
+            // "not held" is a person's word and the centre would book a second one under the same
+            // number: nothing goes out until a read-back proves the centre holds none
+            journal.Note(entry, kResendWaitsForItsReadBack);
+            log.LogWarn(what + kResendWaitsForItsReadBack);
+            return TMoneyResolution::Pending;
         } else {
             // not held: it goes out now, into the shift open now, kept so before the first byte
             if (RecordIntoOpenShift(entry, *record, steps))
@@ -284,6 +301,7 @@ TMoneyResolver CardDepositResolver(TCardOpServices services)
             return services.Members()->ReadDeposit(d.SystemBookCode, d.DepositFid);
         };
         steps.Post = [&](const model::TCardDeposit &d) { return services.Members()->Deposit(d); };
+        steps.CentreRefusesItsNumberTwice = true;
         steps.Same = [](const model::TCardDeposit &held, const model::TCardDeposit &sent) {
             return SameCardDeposit(&held, &sent);
         };
@@ -334,6 +352,7 @@ TMoneyResolver CardConsumeResolver(TCardOpServices services)
                                                                           c.ConsumeCustNum);
         };
         steps.Post = [&](const model::TCardConsume &c) { return services.Members()->Consume(c); };
+        steps.CentreRefusesItsNumberTwice = true;
         steps.Same = [](const model::TCardConsume &held, const model::TCardConsume &sent) {
             return SameCardConsume(&held, &sent);
         };
@@ -469,8 +488,46 @@ std::string KeptDepositRefundPayNo(const TMoneyJournal &journal, const std::stri
     return entry.RefundNo == refundNo ? entry.RefundPayNo : std::string();
 }
 
+namespace {
+
+//! What a manager's finding of a card operation makes its resolver do, as he is told before he
+//! confirms it; empty where another road's read-back decides (a terminal's slip, a coupon, a
+//! refund through the channel).
+std::string CardOpFindingEffect(const TMoneyEntry &entry, EHandFinding finding)
+{
+    const bool moved = finding == EHandFinding::Moved;
+    if (!entry.RefundNo.empty())
+        return {};
+    const bool postIsTheMoney = entry.Peer == cardpeer::kMemberCentre;
+    if (MayHaveMoved(entry.Stage) && !postIsTheMoney) {
+        if (entry.Peer == cardpeer::kOnlinePayment) {
+            const std::string &payNo = entry.PaymentRef.empty() ? entry.DocumentNum : entry.PaymentRef;
+            return moved ? std::string("系统将按顾客已付款完成该操作，并补记到会员中心。")
+                         : PaymentReversedFirstText(payNo);
+        }
+        if (!entry.Peer.empty())
+            return {};
+        return moved ? "系统将按已付款完成该操作，并补记到会员中心。" : "系统将按未付款关闭该操作，不发送到会员中心。";
+    }
+    if (entry.Stage != TMoneyStage::Done && !(postIsTheMoney && MayHaveMoved(entry.Stage)))
+        return {};
+    if (moved)
+        return "系统将按会员中心已保存补记本机记录，不再发送。";
+    // the centre refuses a second deposit or card payment under its number
+    const bool refusedTwice =
+        entry.Kind == cardop::kDeposit || entry.Kind == cardop::kReverseDeposit || entry.Kind == cardop::kConsume;
+    return refusedTwice ? core::Format("系统将按原单号[%s]重新发送到会员中心（中心已有此单号时拒绝，不会重复入账）。",
+                                       entry.DocumentNum)
+                        : std::string("系统将待会员中心可查询、确认未保存后再补发，不会重复发送。");
+}
+
+} // namespace
+
 void RegisterCardOpResolvers(const TCardOpServices &services)
 {
+    for (const char *kind :
+         {cardop::kDeposit, cardop::kReverseDeposit, cardop::kConsume, cardop::kRenewal, cardop::kReplace})
+        RegisterHandFindingEffect(kind, CardOpFindingEffect);
     // a reversal whose money went back through the channel is named with its refund's number too,
     // under which the cashier finds it in the payment service's transaction query
     RegisterMoneyOpenNamer(cardop::kDeposit, [](const TMoneyEntry &entry) {
@@ -502,6 +559,7 @@ services::EHeld ReadBackCardOpPayment(OnlinePayQueries &queries, const TMoneyEnt
         return services::EHeld::CannotTell;
     }
     std::string status;
+    const bool findingToAnswer = services::TStandInAnswer::Answering();
     const services::EHeld held = services::ReadBack(
         [&]() -> std::optional<bool> {
             // by the mode the fee was paid in, whatever the till's mode is now: a code the
@@ -520,7 +578,17 @@ services::EHeld ReadBackCardOpPayment(OnlinePayQueries &queries, const TMoneyEnt
         &why);
     if (!status.empty())
         why = status;
-    return held;
+    if (held != services::EHeld::NotHeld || !findingToAnswer || services::TStandInAnswer::Answering())
+        return held;
+    // "not paid" is a manager's word here, not the service's: what the customer paid, or may
+    // still pay with the code, is closed under the pay number first (a payment taken is given
+    // back with it), and only a payment the service holds closed is not paid
+    const services::TPeerOutcome closed = queries.CloseCustomerScanCode(payNo, "");
+    if (closed.IsRefused())
+        return services::EHeld::NotHeld;
+    why = core::Format("已按[资金未发生]核实，付款单号[%s]的付款撤销未确认，待撤销后关闭：%s", payNo, closed.Reason);
+    core::LogWarn(core::Format("[%s][%s]%s", entry.Kind, entry.DocumentNum, why));
+    return services::EHeld::CannotTell;
 }
 
 TCardOpServices TillCardOpServices()

@@ -4,6 +4,7 @@
 #include "core/Format.h"
 #include "core/TDateTime.h"
 #include "core/prompt/IPrompt.h"
+#include "params/money/HandFindingEffects.h"
 #include "params/money/MoneyJournalParts.h"
 #include "params/rights/RightsChecks.h"
 #include "params/session/SessionState.h"
@@ -537,8 +538,9 @@ void OfferClosingByHand(const TMoneyJournal &journal, core::IPrompt &prompt, IAu
             if (!fs::exists(op.JournalFile))
                 continue;
             const std::string named = ShortLine(op);
-            const std::optional<std::string> found =
-                prompt.chooseTextFor("手工关闭" + named, {kMovedText, kNotMovedText});
+            // what each finding will make the till do, told under the findings
+            const std::optional<std::string> found = prompt.chooseTextWithNote(
+                "手工关闭" + named, {kMovedText, kNotMovedText}, HandFindingEffectsNote(op.JournalFile));
             if (!found)
                 continue;
             const EHandFinding finding = *found == kMovedText ? EHandFinding::Moved : EHandFinding::NotMoved;

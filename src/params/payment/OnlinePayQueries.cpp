@@ -375,6 +375,12 @@ services::TPeerOutcome ReadBackTillPaymentMadeIn(const std::string &payNo,
     return OnlinePayQueries(TillOnlinePayServices(numbers)).ReadBackPaymentMadeIn(payNo, mode, operatorName);
 }
 
+services::TPeerOutcome ReverseTillPayment(const std::string &payNo, const std::string &operatorName)
+{
+    services::allpay::TRefundNumbers numbers;
+    return OnlinePayQueries(TillOnlinePayServices(numbers)).CloseCustomerScanCode(payNo, operatorName);
+}
+
 services::TPeerOutcome OnlinePayQueries::ReadBackPaymentMadeIn(const std::string &payNo,
                                                                const std::optional<std::string> &mode,
                                                                const std::string &operatorName)

@@ -238,6 +238,9 @@ services::TPeerOutcome ReadBackTillPayment(const std::string &payNo);
 services::TPeerOutcome ReadBackTillPaymentMadeIn(const std::string &payNo,
                                                  const std::optional<std::string> &mode,
                                                  const std::string &operatorName);
+//! CloseCustomerScanCode over the running till's services: the payment of the pay number reversed
+//! at the service (a payment taken given back, a code closed), refused once it holds it closed.
+services::TPeerOutcome ReverseTillPayment(const std::string &payNo, const std::string &operatorName);
 
 //! The channel name of an appeal as the till's pay types name it.
 std::string NormaliseOnlineChannelName(const std::string &payType);

@@ -4,6 +4,7 @@
 #include "core/Format.h"
 #include "core/Logging.h"
 #include "model/runtime/CloneOf.h"
+#include "params/money/HandFindingEffects.h"
 #include "params/session/SessionState.h"
 
 #include <cmath>
@@ -20,6 +21,8 @@ constexpr int kQzqzCardUser = -2;
 
 //! Why a payment held by a manager's finding is not stored paid yet.
 constexpr const char *kQzqzHeldByFinding = "经人工核实Zinnow卡已扣款，待Zinnow卡支付记录可查询后完成";
+//! Why a payment a manager found not taken is not yet given up.
+constexpr const char *kQzqzNotTakenByFinding = "已按[资金未发生]核实，待Zinnow卡支付记录可查询确认未扣款后关闭";
 constexpr int kQzqzAttempts = 3;
 
 enum class QzqzCall { Pay, Refund };
@@ -443,6 +446,22 @@ bool SaveQzqzCardConsumes(model::TPaymentArray &tenders, bool cancel, const Qzqz
     return any;
 }
 
+namespace {
+
+//! What a manager's finding of a chain-card payment makes its read-back do, as he is told before
+//! he confirms it: both wait for the chain's pay log, which alone gives the record a paid tender
+//! is stored with and proves the card was not charged.
+const bool kQzqzFindingEffectRegistered = [] {
+    RegisterHandFindingEffect(kQzqzCardPayJournalKind, [](const TMoneyEntry &, EHandFinding finding) {
+        return std::string(finding == EHandFinding::Moved
+                               ? "系统将待Zinnow卡支付记录可查询后按已扣款保存该付款，不会再次扣款。"
+                               : "系统将待Zinnow卡支付记录可查询、确认未扣款后再提示重新扣款或另行收款，不会按此结果直接收款。");
+    });
+    return true;
+}();
+
+} // namespace
+
 TMoneyResolution ResolveQzqzCardPay(TMoneyEntry &entry, const TMoneyJournal &journal, const QzqzCardPorts &ports)
 {
     const auto *kept = entry.RecordAs<model::TPayment>(0);
@@ -457,9 +476,19 @@ TMoneyResolution ResolveQzqzCardPay(TMoneyEntry &entry, const TMoneyJournal &jou
     job.Consume = QzqzConsumeOf(*tender, tender->PaymentTime);
     std::unique_ptr<TQzqzConsume> found;
     std::string why;
+    const bool findingToAnswer = services::TStandInAnswer::Answering();
     const services::EHeld held = QzqzPaymentHeld(ports, job, found, &why);
     if (held == services::EHeld::CannotTell) {
         journal.Note(entry, "Zinnow卡支付结果暂无法查询：" + why);
+        return TMoneyResolution::Pending;
+    }
+    if (held == services::EHeld::NotHeld && findingToAnswer && !services::TStandInAnswer::Answering()) {
+        // "not taken" is a manager's word: the chain gives a payment back only by the log id its
+        // pay log gives, and keeps no cancel under the sale's number, so nothing makes his word
+        // true at the chain but its pay log. The cashier collects nothing again until that log
+        // proves the card was not charged (a payment it holds is stored paid then)
+        journal.Note(entry, kQzqzNotTakenByFinding);
+        core::LogWarn(core::Format("Zinnow卡支付[%s]%s", entry.DocumentNum, kQzqzNotTakenByFinding));
         return TMoneyResolution::Pending;
     }
     if (held == services::EHeld::NotHeld && entry.Stage == TMoneyStage::Done) {
@@ -470,9 +499,15 @@ TMoneyResolution ResolveQzqzCardPay(TMoneyEntry &entry, const TMoneyJournal &jou
     if (held == services::EHeld::NotHeld) {
         // the chain took nothing: the tender stays unpaid, for the unpaid card lines to take
         core::LogInfo(core::Format("Zinnow卡支付[%s]核实未扣款", entry.DocumentNum));
-        AddCompletedNote(entry, core::Format("销售单[%s]的Zinnow卡支付[%.2f]未扣款，请在补扣中重新扣款或向顾客另行收取%.2f元",
-                                             entry.DocumentNum, std::fabs(tender->PaymentMoney),
-                                             std::fabs(tender->PaymentMoney)));
+        const std::string collect =
+            core::Format("销售单[%s]的Zinnow卡支付[%.2f]未扣款，请在补扣中重新扣款或向顾客另行收取%.2f元", entry.DocumentNum,
+                         std::fabs(tender->PaymentMoney), std::fabs(tender->PaymentMoney));
+        AddCompletedNote(entry, collect);
+        // a login's read-back names it in its one message, as the closing names its note
+        TOpenMoneyOp op = MoneyOpOf(entry);
+        op.Stage = TMoneyStage::Refused;
+        op.Note = "：" + collect;
+        (void)CompletedOnTheRoad(op);
         return TMoneyResolution::Done;
     }
     if (!found) {

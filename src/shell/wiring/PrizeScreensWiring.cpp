@@ -79,6 +79,8 @@ cards::PrizeExchangePorts PrizeExchangePortsOfTill(const TPrizeScreensTill &till
     ports.ReadBackPaymentMadeIn = [](const std::string &payNo, const std::optional<std::string> &mode) {
         return params::ReadBackTillPaymentMadeIn(payNo, mode, std::string());
     };
+    // and a payment a manager found not taken is reversed under that number before it is given up
+    ports.ReversePayment = [](const std::string &payNo) { return params::ReverseTillPayment(payNo, std::string()); };
 
     cards::PrizeExchangeTill &t = ports.Till;
     t.BookCode = session.BookCode();

@@ -240,6 +240,31 @@ TEST(TenantServerDemo, TheDemoMembersCardsAreInTheLedgerAndTheOrderCountsAreServ
     center.Stop();
 }
 
+// A deposit number is the key of the centre's deposits, as a consumption number is of its
+// consumptions: a second deposit or consumption under a number already booked is refused by an
+// error and moves nothing, so a deposit sent again under its number lands on the card once.
+TEST(TenantServerDemo, ADepositOrAPaymentNumberIsBookedOnceAndItsRepeatRefused)
+{
+    DemoCentre demo;
+    const int port = demo.port;
+    ASSERT_GT(port, 0);
+    const std::string cardPath = "/cobalt-server/rpc/card";
+    const json deposit = {{"depositFid", "D-30"}, {"depositCustNum", 5001}, {"depositMoney", 30}};
+    const json consume = {{"consumeFid", "C-30"}, {"consumeCustNum", 5001}, {"consumeMoney", 10}};
+    ASSERT_TRUE(Call(port, "CardRPC.deposit", json::array({deposit}), {}, cardPath).contains("result"));
+    ASSERT_TRUE(Call(port, "CardRPC.consume", json::array({consume}), {}, cardPath).contains("result"));
+    const double balance = cards::Balance(demo.server.Tenant("4020"), 5001);
+    for (const auto &[method, record] : {std::pair{"CardRPC.deposit", deposit}, std::pair{"CardRPC.consume", consume}}) {
+        SCOPED_TRACE(method);
+        const json again = Call(port, method, json::array({record}), {}, cardPath);
+        EXPECT_TRUE(again.contains("error")) << again.dump();
+        EXPECT_FALSE(again.contains("result") && !again["result"].is_null()) << again.dump();
+    }
+    EXPECT_DOUBLE_EQ(cards::Balance(demo.server.Tenant("4020"), 5001), balance) << "nothing moved by the repeats";
+    EXPECT_EQ(demo.server.Tenant("4020").Ledger(cards::kCardLedger).EntriesOf("deposit").size(), 1u);
+    demo.center.Stop();
+}
+
 // The demo centre answers after its own bookings as the central servers would: a written-off
 // coupon reads as used (and as usable again once the write-off is undone); the cards of a phone
 // come once each, with the balance after a deposit and the state after a loss (7, so that it

@@ -1,5 +1,6 @@
 // The member centre's "CardRPC" methods over the card ledger of CardLedger.h: deposits and card
-// payments booked against the card's balance (a payment above the balance is refused), their
+// payments booked against the card's balance (a payment above the balance is refused, and so is
+// a second deposit or payment under a number already booked), their
 // read-backs by number, the card's history lists, losses, renewals, replacements, issue and
 // initialisation, password, storage and data changes, the loss days (the whole days since the
 // card's last loss, or the data set "cardLossDays") and new printed numbers ("8800" and a serial).
@@ -229,8 +230,14 @@ namespace routes {
 void AddCardLedgerRoutes(std::map<std::string, Route> &r)
 {
     using nlohmann::json;
+    // A deposit number is the key of the centre's deposits, as a consumption number is of its
+    // consumptions: booked once, a second one under the same number is refused by its database,
+    // so a deposit sent again under its number never lands on the card twice.
     r["CardRPC.deposit"] = [](Context &c) {
         const json &deposit = Param(c.Request, 0);
+        const std::string fid = Text(At(deposit, "depositFid"));
+        if (!fid.empty() && cl::LedgerOf(c.Tenant).Find("deposit", fid))
+            throw RouteError{500, "org.hibernate.exception.ConstraintViolationException: could not execute batch"};
         const double money = Number(At(deposit, "depositMoney"));
         return cl::Inner(cl::Book(c.Tenant, "deposit", Integer(At(deposit, "depositCustNum")), deposit, cl::ToFen(money),
                           "depositBalance", "cardUserDepositCount", "depositDate"));
