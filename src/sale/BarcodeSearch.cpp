@@ -761,7 +761,10 @@ int CodeIndexBuilds()
 
 void PrepareItemLookups(const std::shared_ptr<const model::TPosItemArray> &list)
 {
-    if (!list)
+    // An empty list (the screen opened while the fill runs) has nothing to prepare: building its
+    // empty look-ups would only let go of the ones before them here, on the screen thread, where
+    // the fill's own hand-over lets them go off it.
+    if (!list || list->Count() == 0)
         return;
     BarcodeIndex().For(list, BuildBarcodeIndex);
     CodeIndex().For(list, BuildCodeIndex);

@@ -645,5 +645,20 @@ TEST_F(InputBoxTest, WithShortcutsAKeyIntoAnEmptyBoxRunsItsActionAndArrowsMoveTh
     EXPECT_EQ(Model().View().SelectedRow, 0) << "not above the first line";
 }
 
+// The screen opened while the item cache fills has an empty list: it builds no look-ups over it,
+// so the look-ups of the list before are not let go on the screen thread (the fill's hand-over
+// lets them go off it), and the next list's are built once it is in.
+TEST_F(InputBoxTest, AnEmptyListBuildsNoLookUpsOfItsOwn)
+{
+    Barcoded(8, "6908");
+    PutCatalogue();
+    PrepareItemLookups(params::GetCacheFilterPosItems());
+    const int builds = BarcodeIndexBuilds();
+    const int codeBuilds = CodeIndexBuilds();
+    PrepareItemLookups(std::make_shared<const model::TPosItemArray>());
+    EXPECT_EQ(BarcodeIndexBuilds(), builds);
+    EXPECT_EQ(CodeIndexBuilds(), codeBuilds);
+}
+
 } // namespace
 } // namespace sale::testing
