@@ -803,6 +803,11 @@ void TSaleFrameAdapter::UseItemCache()
     }
 }
 
+void TSaleFrameAdapter::ReadAhead()
+{
+    Model().RefreshSuspendCount();
+}
+
 void TSaleFrameAdapter::FillItemCache()
 {
     try {

@@ -64,6 +64,8 @@ public:
     void LoadCheckOrder(std::unique_ptr<model::TCheckOrder> order, const std::string &modeText) override;
     void RefreshItemCache(const model::TSynchBasic *set) override;
     void UseItemCache() override;
+    //! The suspended orders' count of the shift (the opening counts them again).
+    void ReadAhead() override;
     //! Starts the fill of the item cache and its look-ups off the screen thread (the post-login
     //! step); the sale screen opens meanwhile and scans are served from the database, and the
     //! screen shows the lists once they are in. A failure is logged and the sale's next read
