@@ -651,7 +651,8 @@ struct TDemoTill
             }
             if (downloaded)
                 PrepareInChild(home, locks);
-            if (m_kept)
+            // a download that stored nothing (the centre gone) is not kept for the next run
+            if (m_kept && fs::exists(home / "SHOPDATA_1001.FDB"))
                 std::ofstream{prepared};
         } catch (...) {
             centre.reset();
