@@ -333,7 +333,7 @@ private:
 //! null.
 template <class Candidates>
 const TBarPosItem *Choose(const Candidates &candidates,
-                          const std::string &caption,
+                          const char *caption,
                           const std::string &code,
                           IBarItemPicker *picker,
                           TItemSearchResult &result)
@@ -621,8 +621,7 @@ TItemSearchResult FindPosItemByBarcode(const std::string &code, bool enableBarQu
     TFewCandidates candidates;
     AddBarcodeCandidates(list, upper, candidates);
     result.Owner = std::move(list);
-    params::ISessionState &session = params::Session();
-    if (candidates.empty() && CharCount(searched) < 50 && (filling || LazyItemLoad(session))) {
+    if (candidates.empty() && CharCount(searched) < 50 && (filling || LazyItemLoad(params::Session()))) {
         // A failing service call raises to the caller.
         const auto answer = filling ? params::ReadItemsWhileFilling(searched) : ServiceItems(searched);
         if (answer)
