@@ -797,6 +797,14 @@ std::shared_ptr<const TPreparedItemLookups> AdoptItemLookups(const std::shared_p
     return replaced;
 }
 
+std::shared_ptr<const TPreparedItemLookups> TakeItemLookupsHere(const std::shared_ptr<const model::TPosItemArray> &list)
+{
+    auto held = std::make_shared<TPreparedItemLookups>();
+    held->Barcode = BarcodeIndex().Repoint(list, BuildBarcodeIndex);
+    held->Code = CodeIndex().Repoint(list, BuildCodeIndex);
+    return held;
+}
+
 calc::TScanSearch BarcodeScanSearch(bool enableBarQuery, IBarItemPicker *picker)
 {
     return [enableBarQuery, picker](const std::string &code) {
