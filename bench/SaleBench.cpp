@@ -1,6 +1,7 @@
-// The sale screen over 100,000 cached items: a scanned barcode found through the barcode index
-// against the walk of every item the search would otherwise make, and the preparation of the
-// tile list against std::sort of the same items by category code, sequence and number.
+// The sale screen over 100,000 cached items (TILL_SALE_BENCH_ITEMS sets another count): a
+// scanned barcode found through the barcode index against the walk of every item the search
+// would otherwise make, and the preparation of the tile list against std::sort of the same items
+// by category code, sequence and number.
 #include "BenchSession.h"
 #include "QuietLog.h"
 #include "config/TenantLists.h"
@@ -21,6 +22,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <memory>
 #include <random>
 #include <string>
@@ -29,7 +31,16 @@
 
 namespace {
 
-constexpr int kItems = 100000;
+//! The cached items: 100,000, or TILL_SALE_BENCH_ITEMS of them (a catalogue of a million).
+int ItemCount()
+{
+    static const int count = [] {
+        const char *items = std::getenv("TILL_SALE_BENCH_ITEMS");
+        const int asked = items ? std::atoi(items) : 0;
+        return asked > 0 ? asked : 100000;
+    }();
+    return count;
+}
 
 class BenchMatrices final : public services::TLocalStoreMatrixServiceBase
 {
@@ -61,7 +72,7 @@ struct TTill : benchsupport::TBenchSession<BenchSources>
         state.Branch = 5;
         std::mt19937 random(42);
         auto items = std::make_unique<model::TPosItemArray>();
-        for (int i = 0; i < kItems; ++i) {
+        for (int i = 0; i < ItemCount(); ++i) {
             model::TPosItem *item = items->Add();
             item->ItemNum = 100000 + i;
             item->SystemBookCode = "4020";
@@ -94,8 +105,8 @@ std::vector<std::string> Codes()
 {
     std::vector<std::string> codes;
     for (int i = 0; i < 64; ++i)
-        codes.push_back("69" + std::to_string(1000000000 + (i * 1543) % kItems));
-    codes.push_back("69" + std::to_string(1000000000 + kItems - 1));
+        codes.push_back("69" + std::to_string(1000000000 + (i * 1543) % ItemCount()));
+    codes.push_back("69" + std::to_string(1000000000 + ItemCount() - 1));
     return codes;
 }
 

@@ -34,6 +34,8 @@
 // Run: taskset -c 4,5 build/bench/bench_till_memory (about a minute). For a heap profile of
 // what the till holds at a point, the day in this process:
 // TILL_MEMORY_IN_PROCESS=1 TILL_MEMORY_EXIT_AT=fill|large|sales heaptrack <the bench> --benchmark_filter=<one case>.
+// With TILL_MEMORY_KEEP_DEMO=<folder> the catalogue's download is kept in that folder and the
+// next run starts from it (the tile's cases: only the centre is started again).
 #include "OffscreenBenchMain.h"
 
 #include "checkout/session/CheckoutEntries.h"
@@ -252,6 +254,15 @@ shell::TMainWindowView *MainWindow()
 
 using testsupport::Type;
 
+//! Config.xml of the program folder in `home` pointed at the centre on `port` (by tillconfig).
+void PointAtCentre(const fs::path &home, int port)
+{
+    const std::string tillconfig = "'" + testsupport::InBuild(TILLCONFIG_BIN) + "' '" + home.string() + "' "
+                                   + std::to_string(port) + " >/dev/null";
+    if (std::system(tillconfig.c_str()) != 0)
+        throw std::runtime_error("tillconfig failed");
+}
+
 //! The program folder of a till brought to the demo as the run command does it: the demo till's
 //! identity and signing key, plain HTTP, the receipt printer on LPT1 written to a file, and
 //! Config.xml pointed at the centre on `port` (by tillconfig).
@@ -263,10 +274,7 @@ void BringToDemo(const fs::path &home, int port)
                               "TillCentreHttps=0\nPorts.LPT1="
                                   + (home / "receipts.prn").string() + "\n");
     core::WriteFileAtomically(home / "receipts.prn", "");
-    const std::string tillconfig = "'" + testsupport::InBuild(TILLCONFIG_BIN) + "' '" + home.string() + "' "
-                                   + std::to_string(port) + " >/dev/null";
-    if (std::system(tillconfig.c_str()) != 0)
-        throw std::runtime_error("tillconfig failed");
+    PointAtCentre(home, port);
     std::string pos = ReadText(testsupport::InSource("PosConfig.xml"));
     const std::string printer = "<Printer LDN=\"\" PortName=\"\" WinName=\"\"";
     const auto at = pos.find(printer);
@@ -652,16 +660,27 @@ int RunDayInChild(const fs::path &home, const fs::path &locks, bool firstDay, TD
 struct TDemoTill
 {
     //! `downloaded`: the folder has downloaded the catalogue (by a run of its own); else it has
-    //! never run.
-    explicit TDemoTill(int items = kItems, bool downloaded = true)
+    //! never run. `keepable`: runs only on copies of the folder (FreshHome), which may be kept.
+    explicit TDemoTill(int items = kItems, bool downloaded = true, bool keepable = false)
     {
-        std::string pattern = (fs::temp_directory_path() / "till-bench-memory-XXXXXX").string();
-        if (!::mkdtemp(pattern.data()))
-            throw std::runtime_error("cannot create a temporary folder");
-        root = pattern;
+        // TILL_MEMORY_KEEP_DEMO=<folder>: the downloaded folder is kept there (one per catalogue
+        // size) and taken again by the next run, which then only starts the centre
+        const char *keep = downloaded && keepable ? std::getenv("TILL_MEMORY_KEEP_DEMO") : nullptr;
+        if (keep && *keep) {
+            m_kept = true;
+            root = fs::path(keep) / ("items-" + std::to_string(items));
+            fs::create_directories(root);
+        } else {
+            std::string pattern = (fs::temp_directory_path() / "till-bench-memory-XXXXXX").string();
+            if (!::mkdtemp(pattern.data()))
+                throw std::runtime_error("cannot create a temporary folder");
+            root = pattern;
+        }
         home = root / "home";
         locks = root / "locks";
         fs::create_directories(locks);
+        const fs::path prepared = root / "prepared";
+        const bool reuse = m_kept && fs::exists(prepared);
         try {
             port = fakecenter::FreePort();
             centre = std::make_unique<fakecenter::TTenantServerProcess>(
@@ -675,6 +694,13 @@ struct TDemoTill
                 std::this_thread::sleep_for(std::chrono::milliseconds(500));
             if (!fakecenter::Accepts(port))
                 throw std::runtime_error("the demo centre did not start");
+            if (reuse) {
+                // the kept folder pointed at this run's centre
+                PointAtCentre(home, port);
+                return;
+            }
+            std::error_code cleared;
+            fs::remove_all(home, cleared);
             BringToDemo(home, port);
             if (items > kItems) {
                 // the download's pages of a million items are more than a till's default cap
@@ -683,10 +709,14 @@ struct TDemoTill
             }
             if (downloaded)
                 PrepareInChild(home, locks);
+            // a download that stored nothing (the centre gone) is not kept for the next run
+            if (m_kept && fs::exists(home / "SHOPDATA_1001.FDB"))
+                std::ofstream{prepared};
         } catch (...) {
             centre.reset();
             std::error_code ec;
-            fs::remove_all(root, ec);
+            if (!m_kept)
+                fs::remove_all(root, ec);
             throw;
         }
     }
@@ -694,7 +724,8 @@ struct TDemoTill
     {
         centre.reset();
         std::error_code ec;
-        fs::remove_all(root, ec);
+        if (!m_kept)
+            fs::remove_all(root, ec);
     }
     //! A copy of the prepared program folder, for a run that starts where the download left it
     //! (its single-instance lock in a folder of its own beside it: a run in this process keeps
@@ -714,6 +745,9 @@ struct TDemoTill
     fs::path locks;
     int port = 0;
     std::unique_ptr<fakecenter::TTenantServerProcess> centre;
+
+private:
+    bool m_kept = false;
 };
 
 double SecondsSince(std::chrono::steady_clock::time_point start)
@@ -747,8 +781,9 @@ struct TTileRun
 class TTileAfterLogin
 {
 public:
-    TTileAfterLogin(shell::TShellStartupSteps &steps, TDay &day, TTileRun &run, bool afterFill, int items)
-        : m_steps(steps), m_day(day), m_run(run), m_afterFill(afterFill), m_items(items)
+    TTileAfterLogin(shell::TShellStartupSteps &steps, TDay &day, TTileRun &run, bool afterFill, int items,
+                    int tileAfterMs)
+        : m_steps(steps), m_day(day), m_run(run), m_afterFill(afterFill), m_items(items), m_tileAfterMs(tileAfterMs)
     {
     }
 
@@ -759,6 +794,14 @@ public:
             return Fail("no main window");
         m_probe.setInterval(1);
         QObject::connect(&m_probe, &QTimer::timeout, [this] { Turn(); });
+        if (!m_afterFill && m_tileAfterMs > 0) {
+            // the cashier's tap a moment after the tile page shows
+            QTimer::singleShot(m_tileAfterMs, [this] {
+                if (!Open())
+                    End(1);
+            });
+            return true;
+        }
         if (!m_afterFill)
             return Open();
         m_last = std::chrono::steady_clock::now();
@@ -824,6 +867,7 @@ private:
         m_tileAt = std::chrono::steady_clock::now();
         m_window->Model().PressKey("1");
         m_run.Tile = SecondsSince(m_tileAt);
+
         m_frame = dynamic_cast<shell::TSaleFrameAdapter *>(m_window->Model().ShowingSaleFrame());
         if (!m_frame)
             return Fail("tile 1 did not open the sale screen");
@@ -853,6 +897,7 @@ private:
     TTileRun &m_run;
     bool m_afterFill;
     int m_items;
+    int m_tileAfterMs;
     shell::TMainWindowView *m_window = nullptr;
     shell::TSaleFrameAdapter *m_frame = nullptr;
     QTimer m_probe;
@@ -862,7 +907,8 @@ private:
 
 //! The real program logged in on a till whose catalogue holds 100,000 (or 1,000,000) generated
 //! items beside the demo's own, then tile 1 "收银" and a scan. Arg 0: the tile pressed as the first event after the login, while the item cache
-//! is filled; arg 1 (the baseline): the tile pressed once the fill is in. Each iteration is a
+//! is filled (tile_after_ms 0), or a cashier's tap that long after the login (the tile page
+//! shown, the item cache still filling); arg 1 (the baseline): the tile pressed once the fill is in. Each iteration is a
 //! run of its own on a copy of the same downloaded program folder. The time is the tile's;
 //! the counters are medians of the iterations: the login ("login_ms"), the tile, the scan that
 //! follows it at once to its line on the order ("scan_ms"), the longest turn of the event loop
@@ -878,10 +924,11 @@ void BM_SaleTileAfterTheLogin(benchmark::State &state)
     static int demoItems = 0;
     const bool afterFill = state.range(0) != 0;
     const int items = static_cast<int>(state.range(1));
+    const int tileAfterMs = static_cast<int>(state.range(2));
     try {
         if (!demo || demoItems != items) {
             demo.reset();
-            demo = std::make_unique<TDemoTill>(items);
+            demo = std::make_unique<TDemoTill>(items, true, true);
             demoItems = items;
         }
         std::vector<double> login, tile, scan, turn, fillTurn, filled, first, next;
@@ -896,7 +943,7 @@ void BM_SaleTileAfterTheLogin(benchmark::State &state)
             const int exitCode = RunProgramDay(
                 home, home.parent_path() / "locks", ELogin::Login, day,
                 [&](shell::TShellStartupSteps &steps, TUnattendedPrompt &) {
-                    cashier = std::make_unique<TTileAfterLogin>(steps, day, run, afterFill, items);
+                    cashier = std::make_unique<TTileAfterLogin>(steps, day, run, afterFill, items, tileAfterMs);
                     return cashier->Start();
                 },
                 &run.Login);
@@ -919,9 +966,9 @@ void BM_SaleTileAfterTheLogin(benchmark::State &state)
             labels = run.LabelTiles;
             // each run's figures, for their ranges beside the medians
             std::fprintf(stderr,
-                         "run items=%d after_fill=%d: login %.1f tile %.1f scan %.1f turn %.1f fill_turn %.1f "
+                         "run items=%d after_fill=%d tile_after_ms=%d: login %.1f tile %.1f scan %.1f turn %.1f fill_turn %.1f "
                          "filled %.0f first_on_cache %.2f next %.2f ms\n",
-                         items, afterFill ? 1 : 0, login.back(), tile.back(), scan.back(), turn.back(), fillTurn.back(),
+                         items, afterFill ? 1 : 0, tileAfterMs, login.back(), tile.back(), scan.back(), turn.back(), fillTurn.back(),
                          filled.back(), first.back(), next.back());
         }
         state.counters["login_ms"] = Median(login);
@@ -937,8 +984,9 @@ void BM_SaleTileAfterTheLogin(benchmark::State &state)
         state.SkipWithError(e.what());
     }
 }
-BENCHMARK(BM_SaleTileAfterTheLogin)->ArgNames({"after_fill", "items"})
-    ->Args({0, 100000})->Args({1, 100000})->Args({0, 1000000})->Args({1, 1000000})
+BENCHMARK(BM_SaleTileAfterTheLogin)->ArgNames({"after_fill", "items", "tile_after_ms"})
+    ->Args({0, 100000, 0})->Args({0, 100000, 200})->Args({1, 100000, 0})
+    ->Args({0, 1000000, 0})->Args({0, 1000000, 200})->Args({1, 1000000, 0})
     ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 //! Arg first_day 0: a day on a till that downloaded its catalogue on an earlier run; 1: the

@@ -333,7 +333,7 @@ private:
 //! null.
 template <class Candidates>
 const TBarPosItem *Choose(const Candidates &candidates,
-                          const std::string &caption,
+                          const char *caption,
                           const std::string &code,
                           IBarItemPicker *picker,
                           TItemSearchResult &result)
@@ -621,8 +621,7 @@ TItemSearchResult FindPosItemByBarcode(const std::string &code, bool enableBarQu
     TFewCandidates candidates;
     AddBarcodeCandidates(list, upper, candidates);
     result.Owner = std::move(list);
-    params::ISessionState &session = params::Session();
-    if (candidates.empty() && CharCount(searched) < 50 && (filling || LazyItemLoad(session))) {
+    if (candidates.empty() && CharCount(searched) < 50 && (filling || LazyItemLoad(params::Session()))) {
         // A failing service call raises to the caller.
         const auto answer = filling ? params::ReadItemsWhileFilling(searched) : ServiceItems(searched);
         if (answer)
@@ -761,7 +760,10 @@ int CodeIndexBuilds()
 
 void PrepareItemLookups(const std::shared_ptr<const model::TPosItemArray> &list)
 {
-    if (!list)
+    // An empty list (the screen opened while the fill runs) has nothing to prepare: building its
+    // empty look-ups would only let go of the ones before them here, on the screen thread, where
+    // the fill's own hand-over lets them go off it.
+    if (!list || list->Count() == 0)
         return;
     BarcodeIndex().For(list, BuildBarcodeIndex);
     CodeIndex().For(list, BuildCodeIndex);
@@ -793,6 +795,14 @@ std::shared_ptr<const TPreparedItemLookups> AdoptItemLookups(const std::shared_p
     replaced->Barcode = BarcodeIndex().Adopt(list, std::static_pointer_cast<const TBarcodeIndex>(lookups->Barcode));
     replaced->Code = CodeIndex().Adopt(list, std::static_pointer_cast<const TCodeIndex>(lookups->Code));
     return replaced;
+}
+
+std::shared_ptr<const TPreparedItemLookups> TakeItemLookupsHere(const std::shared_ptr<const model::TPosItemArray> &list)
+{
+    auto held = std::make_shared<TPreparedItemLookups>();
+    held->Barcode = BarcodeIndex().Repoint(list, BuildBarcodeIndex);
+    held->Code = CodeIndex().Repoint(list, BuildCodeIndex);
+    return held;
 }
 
 calc::TScanSearch BarcodeScanSearch(bool enableBarQuery, IBarItemPicker *picker)

@@ -114,5 +114,9 @@ std::shared_ptr<TPreparedItemLookups> BuildItemLookups(const model::TPosItemArra
 //! prepared ones, none is built. Answers the look-ups they replaced, to be let go elsewhere.
 std::shared_ptr<const TPreparedItemLookups> AdoptItemLookups(const std::shared_ptr<const model::TPosItemArray> &list,
                                                              std::shared_ptr<TPreparedItemLookups> lookups);
+//! On the screen thread, once the fill's `list` is the sale's (its look-ups built by the fill):
+//! this thread's look-ups are those of `list`. Answers the ones it held of a list before (a
+//! catalogue's worth after a login before it), to be let go elsewhere, not by the next scan.
+std::shared_ptr<const TPreparedItemLookups> TakeItemLookupsHere(const std::shared_ptr<const model::TPosItemArray> &list);
 
 } // namespace sale

@@ -1,4 +1,5 @@
 #include "shell/AppContext.h"
+#include "shell/SaleScreenPreload.h"
 
 #include "calc/promotions/RemotePorts.h"
 #include "config/LocalSecret.h"
@@ -210,6 +211,9 @@ void TAppContext::RemoveCachedPair(const std::string &keyA, const std::string &k
 
 void TAppContext::ResetCache()
 {
+    // a preload of the sale screen's lists under way ends first: nothing it read before the
+    // reset stays after it
+    WaitForSaleScreenPreload();
     m_cacheContext.ResetCache();
     // The member centre's maximum point multiple is read again with the new parameters.
     params::ResetMaxPointMagnification();

@@ -41,6 +41,9 @@ public:
     //! The screen's opening on the item cache as the login or the last download filled it; a
     //! frame without a cache of its own reads the lists in full.
     virtual void UseItemCache() { RefreshItemCache(nullptr); }
+    //! Reads once what the frame's opening reads of the database on the screen thread, so that
+    //! the opening finds its statements prepared (the main window's idle moment after the login).
+    virtual void ReadAhead() {}
     //! Starts the frame's own recognition engine (the "支付宝AI" engine).
     virtual void StartRecognition() = 0;
     //! True while the frame's checkout (payment) runs.

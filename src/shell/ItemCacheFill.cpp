@@ -255,6 +255,9 @@ void TItemCacheFill::EndFillMark(const std::shared_ptr<void> &replaced)
         lists->Codes = std::exchange(m_codes, nullptr);
     }
     lists->Remembered = params::TakeBranchAttributeIndexesHere();
+    // and the look-ups this thread held of a list before the fill's
+    if (!lists->Lookups)
+        lists->Lookups = sale::TakeItemLookupsHere(params::PeekCacheFilterPosItems());
 }
 
 void TItemCacheFill::Show(std::shared_ptr<void> replaced)

@@ -440,6 +440,18 @@ bool TMainWindowModel::CheckStorehouse(model::TPosMachine &machine)
     return ChooseStorehouse(machine, true);
 }
 
+void TMainWindowModel::ReadAheadForSaleScreen()
+{
+    try {
+        if (m_env.FindMachine)
+            m_env.FindMachine();
+        if (ISaleFrame *frame = SaleFrame())
+            frame->ReadAhead();
+    } catch (const std::exception &e) {
+        core::LogWarn(std::string("sale screen read ahead: ") + e.what());
+    }
+}
+
 std::unique_ptr<model::TPosMachine> TMainWindowModel::PrepareMachine()
 {
     bool failed = false;

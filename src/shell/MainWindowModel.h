@@ -186,6 +186,10 @@ public:
     void ReturnTile();
     //! Opens the sale screen (steps 1 to 6); false when it stopped early.
     bool OpenSaleScreen();
+    //! What the sale screen's opening reads of the database on this thread, read once before
+    //! it (the till's machine, the frame's own reads), so that their statements are prepared on
+    //! this thread's session when tile 1 comes; a failure is logged and left to the opening.
+    void ReadAheadForSaleScreen();
     //! Opens the sale screen on a stock-check document with its check kind as mode text (the
     //! stock-check flow): the machine and storehouse checks, the recognition and palm-payment
     //! starts, practice and loss-report modes off, the frame loading the document; false when

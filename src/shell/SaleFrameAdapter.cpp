@@ -64,6 +64,7 @@
 #include "shell/ConstValue.h"
 #include "shell/FeatureEntry.h"
 #include "shell/ItemCacheFill.h"
+#include "shell/SaleScreenPreload.h"
 #include "shell/Versions.h"
 #include <QApplication>
 #include <QDesktopServices>
@@ -215,7 +216,10 @@ TSaleFrameAdapter::TSaleFrameAdapter(sale::TSaleEnv env) : m_env(std::move(env))
     EnsureModel();
 }
 
-TSaleFrameAdapter::~TSaleFrameAdapter() = default;
+TSaleFrameAdapter::~TSaleFrameAdapter()
+{
+    ForgetSaleScreenPreload(m_preload.get());
+}
 
 namespace {
 
@@ -803,6 +807,11 @@ void TSaleFrameAdapter::UseItemCache()
     }
 }
 
+void TSaleFrameAdapter::ReadAhead()
+{
+    Model().RefreshSuspendCount();
+}
+
 void TSaleFrameAdapter::FillItemCache()
 {
     try {
@@ -831,9 +840,24 @@ void TSaleFrameAdapter::FillItemCache()
     }
 }
 
+void TSaleFrameAdapter::PreloadScreenLists()
+{
+    try {
+        if (!m_preload) {
+            m_preload = std::make_unique<TSaleScreenPreload>(localdb::PoolOrDefault(nullptr));
+            RegisterSaleScreenPreload(m_preload.get());
+        }
+        m_preload->Start();
+    } catch (const std::exception &e) {
+        core::LogWarn(std::string("sale screen lists: ") + e.what());
+    }
+}
+
 void TSaleFrameAdapter::EndItemCacheFill()
 {
     m_fill.reset();
+    ForgetSaleScreenPreload(m_preload.get());
+    m_preload.reset();
 }
 
 void TSaleFrameAdapter::FinishItemCacheFill()

@@ -42,6 +42,7 @@ namespace shell {
 
 class TAppContext;
 class TItemCacheFill;
+class TSaleScreenPreload;
 
 class TSaleFrameAdapter final : public ISaleFrame, public sale::ISaleHost
 {
@@ -63,17 +64,22 @@ public:
     void LoadCheckOrder(std::unique_ptr<model::TCheckOrder> order, const std::string &modeText) override;
     void RefreshItemCache(const model::TSynchBasic *set) override;
     void UseItemCache() override;
+    //! The suspended orders' count of the shift (the opening counts them again).
+    void ReadAhead() override;
     //! Starts the fill of the item cache and its look-ups off the screen thread (the post-login
     //! step); the sale screen opens meanwhile and scans are served from the database, and the
     //! screen shows the lists once they are in. A failure is logged and the sale's next read
     //! loads the lists itself.
     void FillItemCache();
+    //! Reads the lists the sale screen reads as it opens on a worker of its own (the post-login
+    //! step, before the fill), so that the screen opened at once after the login finds them.
+    void PreloadScreenLists();
     //! The fill under way, if one was started (null before the first).
     TItemCacheFill *ItemCacheFill() { return m_fill.get(); }
     //! Waits for a fill under way and makes its lists the sale's (tests).
     void FinishItemCacheFill();
-    //! Waits for a fill under way and drops it, its lists left as the cache holds them (the
-    //! end of the context it reads for).
+    //! Waits for a fill and a preload under way and drops them, their lists left as the cache
+    //! holds them (the end of the context they read for).
     void EndItemCacheFill();
     //! The payment platform's engine's start of the sale screen.
     void StartRecognition() override;
@@ -200,6 +206,7 @@ private:
     std::unique_ptr<sale::TSaleScreenModel> m_model;
     //! Made by the first fill; outlives nothing it reads (ended before the model).
     std::unique_ptr<TItemCacheFill> m_fill;
+    std::unique_ptr<TSaleScreenPreload> m_preload;
     std::unique_ptr<sale::IMemberCouponOffer> m_couponOffer;
     std::unique_ptr<sale::TSaleActionRunner> m_actions;
     std::unique_ptr<sale::IPaymentScreens> m_payments;

@@ -5,6 +5,7 @@
 #include "SaleFixture.h"
 
 #include "config/PosConfig.h"
+#include "model/runtime/CloneOf.h"
 #include "params/cache/ParamCacheKeys.h"
 #include "params/layout/TouchLayout.h"
 #include "params/items/ItemRules.h"
@@ -15,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <thread>
 
 namespace sale::testing {
 namespace {
@@ -643,6 +645,42 @@ TEST_F(InputBoxTest, WithShortcutsAKeyIntoAnEmptyBoxRunsItsActionAndArrowsMoveTh
     EXPECT_TRUE(Model().InputKeyDown(kKeyUp));
     EXPECT_TRUE(Model().InputKeyDown(kKeyUp));
     EXPECT_EQ(Model().View().SelectedRow, 0) << "not above the first line";
+}
+
+// Once the fill's list is the sale's, the screen thread takes the look-ups the fill built for it
+// and hands back those it held of the list before: nothing is built on it, and its next scan
+// finds the fill's look-ups.
+TEST_F(InputBoxTest, TheScreenThreadTakesTheFillsLookUpsAndHandsBackTheOnesBefore)
+{
+    Barcoded(8, "6908");
+    PutCatalogue();
+    PrepareItemLookups(params::GetCacheFilterPosItems());
+    std::shared_ptr<const model::TPosItemArray> filled = model::CloneOf(*params::GetCacheFilterPosItems());
+    std::thread fill([&] { PrepareItemLookups(filled); });
+    fill.join();
+    const int builds = BarcodeIndexBuilds();
+    const int codeBuilds = CodeIndexBuilds();
+    const auto before = TakeItemLookupsHere(filled);
+    ASSERT_TRUE(before);
+    EXPECT_EQ(BarcodeIndexBuilds(), builds) << "the screen thread built the fill's look-ups again";
+    EXPECT_EQ(CodeIndexBuilds(), codeBuilds);
+    PrepareItemLookups(filled);
+    EXPECT_EQ(BarcodeIndexBuilds(), builds);
+}
+
+// The screen opened while the item cache fills has an empty list: it builds no look-ups over it,
+// so the look-ups of the list before are not let go on the screen thread (the fill's hand-over
+// lets them go off it), and the next list's are built once it is in.
+TEST_F(InputBoxTest, AnEmptyListBuildsNoLookUpsOfItsOwn)
+{
+    Barcoded(8, "6908");
+    PutCatalogue();
+    PrepareItemLookups(params::GetCacheFilterPosItems());
+    const int builds = BarcodeIndexBuilds();
+    const int codeBuilds = CodeIndexBuilds();
+    PrepareItemLookups(std::make_shared<const model::TPosItemArray>());
+    EXPECT_EQ(BarcodeIndexBuilds(), builds);
+    EXPECT_EQ(CodeIndexBuilds(), codeBuilds);
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 #include "localdb/promotions/LocalPolicyPromotionService.h"
 #include "localdb/storematrix/LocalStoreMatrixService.h"
 #include "model/items.h"
+#include "model/promotions.h"
 #include "model/runtime/CloneOf.h"
 #include "params/cache/ParamCache.h"
 #include "params/cache/ParamCacheKeys.h"
@@ -22,6 +23,7 @@
 #include "params/items/ItemCache.h"
 #include "params/items/ItemLookup.h"
 #include "params/items/ItemRules.h"
+#include "params/promotions/PromotionLists.h"
 #include "params/retail/ListGetters.h"
 #include "params/session/SessionState.h"
 #include "params/sources/ParamSources.h"
@@ -33,13 +35,17 @@
 #include "sale/stockcheck/CheckOrderEntryModel.h"
 #include "sale/stockcheck/StockQueryModel.h"
 #include "support/ScriptedPrompt.h"
+#include "shell/AppContext.h"
 #include "shell/ItemCacheFill.h"
+#include "shell/SaleScreenPreload.h"
+#include "support/TempDir.h"
 
 #include <QCoreApplication>
 #include <gtest/gtest.h>
 #include <soci/soci.h>
 
 #include <algorithm>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -716,6 +722,60 @@ TEST_F(ItemCacheFillTest, TheListsARefreshReplacedAreFreedBeforeTheNextScan)
     EXPECT_TRUE(oldRows.expired()) << "the replaced attributes are gone too";
     EXPECT_EQ(Scan("6901"), 1);
     EXPECT_EQ(Scan("6902"), 0) << "the sale stops are those of the new attributes";
+}
+
+// The sale screen's lists read ahead on a worker of its own: the lists the screen reads as it
+// opens and prices its first line are in the cache when the worker ends, and the screen's own
+// getters answer those very lists (the same entries: nothing is read again).
+TEST_F(ItemCacheFillTest, TheSaleScreenListsAreReadAheadAndTheScreenTakesThoseVeryLists)
+{
+    namespace key = params::cachekey;
+    const char *const keys[] = {key::PromotionSpecialPrices, key::MoneyPromotions, key::QuantityPromotions,
+                                key::TimeslotPromotions, key::PresentPromotions};
+    for (const char *name : keys)
+        ASSERT_FALSE(state->Cache().GetCache(name)) << name;
+    {
+        shell::TSaleScreenPreload preload(*pool);
+        preload.Start();
+        preload.Wait();
+    }
+    for (const char *name : keys)
+        EXPECT_TRUE(state->Cache().GetCache(name)) << name << " was not read ahead";
+    const auto ahead = params::cache::Peek<model::TPolicyPromotionArray>(state->Cache(), std::string(key::PromotionSpecialPrices));
+    ASSERT_TRUE(ahead);
+    EXPECT_EQ(params::GetPromotionSpecialPrices().get(), ahead.get()) << "the screen read the list again";
+    const auto rewards = params::cache::Peek<model::TPolicyPromotionMoneyArray>(state->Cache(), std::string(key::MoneyPromotions));
+    ASSERT_TRUE(rewards);
+    EXPECT_EQ(params::GetMoneyPromotions().get(), rewards.get()) << "the screen read the list again";
+}
+
+// A reset of the program's cache (a new login, a new day, another branch's data) waits for a
+// preload under way: what the preload read before the reset never stays after it, so the screen
+// reads the lists of the new day.
+TEST_F(ItemCacheFillTest, AResetOfTheCacheWaitsForThePreloadSoNothingItReadStaysAfterIt)
+{
+    testsupport::TempDir home;
+    shell::TAppContext context{config::AppPaths(home.Path(), home.Path() / "FrontTill")};
+    std::atomic<bool> reading{false};
+    std::atomic<bool> resetting{false};
+    shell::TSaleScreenPreload preload(*pool, [&] {
+        reading = true;
+        // the reset has begun before this read ends
+        while (!resetting)
+            std::this_thread::yield();
+        context.AddCached("前一营业日的列表", std::make_unique<model::TPolicyPromotionArray>(), -1, -1);
+    });
+    shell::RegisterSaleScreenPreload(&preload);
+    preload.Start();
+    while (!reading)
+        std::this_thread::yield();
+    std::thread reset([&] {
+        resetting = true;
+        context.ResetCache();
+    });
+    reset.join();
+    shell::ForgetSaleScreenPreload(&preload);
+    EXPECT_FALSE(context.GetCached("前一营业日的列表")) << "a list read before the reset stayed after it";
 }
 
 } // namespace

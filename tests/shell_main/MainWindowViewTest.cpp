@@ -16,7 +16,9 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QKeyEvent>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <cstdlib>
@@ -104,6 +106,50 @@ TEST_F(MainWindowViewTest, TheTilePageShowsItsTilesRoutesKeysAndSwitchesPages)
     EXPECT_EQ(shot.width(), 1920);
     shot.save(QString::fromStdString((dir.Path() / "main-1920x1080.png").string()));
     RegisterFrameWidget(kSaleFrameClass, nullptr);
+}
+
+// After the login the window readies what tile 1 reads and builds at its idle moments, one step
+// each: a key the cashier pressed first is served first, then the reads, then the sale frame's
+// widget, made hidden on the frame page, so that the tile only shows it.
+TEST_F(MainWindowViewTest, AtItsIdleMomentsTheWindowReadiesWhatTile1OpensAfterTheKeysBeforeThem)
+{
+    App();
+    std::vector<std::string> order;
+    QLabel saleWidget("sale");
+    int made = 0;
+    RegisterFrameWidget(kSaleFrameClass, [&]() -> QWidget * {
+        ++made;
+        order.push_back("widget");
+        return &saleWidget;
+    });
+    TMainWindowEnv env = Env();
+    env.Options.EnableShortcut = true;
+    TMainWindowModel &m = Model(std::move(env));
+    Entry(feature::kSettings);
+    TMainWindowView view(m, nullptr);
+    m.Env().Changed = [&] { view.Refresh(); };
+    m.WindowShow();
+    view.show();
+    QApplication::processEvents();
+    view.PrepareFrameWhenIdle(kSaleFrameClass, [&] { order.push_back(calls.empty() ? "read" : "read after the key"); });
+    QCoreApplication::postEvent(&view, new QKeyEvent(QEvent::KeyPress, Qt::Key_5, Qt::NoModifier, "5"));
+    // a guard against a loop that would wait for ever
+    QTimer guard;
+    guard.start(5000);
+    for (int turn = 0; turn < 20 && made == 0 && guard.isActive(); ++turn)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    EXPECT_EQ(order, (std::vector<std::string>{"read after the key", "widget"}));
+    EXPECT_EQ(calls, (std::vector<std::string>{"settings"}));
+    ASSERT_TRUE(saleWidget.parentWidget());
+    EXPECT_EQ(saleWidget.parentWidget()->objectName().toStdString(), "tabPos");
+    EXPECT_FALSE(saleWidget.isVisible());
+    EXPECT_EQ(view.Pages()->currentWidget()->objectName().toStdString(), "tabMain");
+    // the tile shows the widget made before it
+    m.ShowFrame(kSaleFrameClass);
+    EXPECT_EQ(made, 1);
+    EXPECT_TRUE(saleWidget.isVisible());
+    RegisterFrameWidget(kSaleFrameClass, nullptr);
+    saleWidget.setParent(nullptr);
 }
 
 TEST_F(MainWindowViewTest, TheSaleScreenAfterASettledSaleKeepsTheWindowAtTheScreensSize)

@@ -1,11 +1,13 @@
 #include "shell/views/MainWindowView.h"
 
+#include "core/Logging.h"
 #include "shell/BaseFrame.h"
 #include "shell/MainTimers.h"
 #include "shell/MainWindowModel.h"
 #include "shell/PostLoginStart.h"
 #include "shell/wiring/FrameWiring.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QGridLayout>
@@ -17,6 +19,9 @@
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <exception>
+#include <memory>
 
 namespace shell {
 
@@ -142,6 +147,51 @@ QWidget *TMainWindowView::FrameWidget(const std::string &frameClass)
         widget = make();
     m_frameWidgets[frameClass] = widget;
     return widget;
+}
+
+void TMainWindowView::PrepareFrameWhenIdle(const std::string &frameClass, std::function<void()> read)
+{
+    std::vector<std::function<void()>> steps;
+    if (read)
+        steps.push_back(std::move(read));
+    steps.push_back([this, frameClass] {
+        if (m_frameWidgets.count(frameClass))
+            return;
+        if (QWidget *frame = FrameWidget(frameClass)) {
+            frame->hide();
+            frame->setParent(m_tabPos);
+            frame->ensurePolished();
+        }
+    });
+    RunWhenIdle(std::move(steps));
+}
+
+void TMainWindowView::RunWhenIdle(std::vector<std::function<void()>> steps)
+{
+    QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance();
+    if (!dispatcher || steps.empty())
+        return;
+    auto left = std::make_shared<std::vector<std::function<void()>>>(std::move(steps));
+    auto idle = std::make_shared<QMetaObject::Connection>();
+    // The loop is about to wait: the next step is posted, so that it runs as an event of its own
+    // (a key that arrives meanwhile is served in its order).
+    *idle = connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, [this, left, idle] {
+        disconnect(*idle);
+        QMetaObject::invokeMethod(
+            this,
+            [this, left] {
+                std::function<void()> step = std::move(left->front());
+                left->erase(left->begin());
+                try {
+                    step();
+                } catch (const std::exception &e) {
+                    core::LogWarn(std::string("main window: ") + e.what());
+                }
+                if (!left->empty())
+                    RunWhenIdle(std::move(*left));
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 void TMainWindowView::Refresh()

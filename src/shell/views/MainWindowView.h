@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 class QLabel;
 class QStackedWidget;
@@ -31,6 +32,11 @@ public:
     void ShowBanner(const std::string &html);
     //! The close event's device step (the configured scale's stop).
     std::function<void()> StopScale;
+    //! At the event loop's first idle moment (nothing of the cashier's waiting): `read` (what
+    //! the frame reads of the database on this thread, its statements then prepared), then at the
+    //! next the frame's widget made, hidden, so that the tile that opens the frame only shows it.
+    //! A key that comes first goes first; a frame already made is left as it is.
+    void PrepareFrameWhenIdle(const std::string &frameClass, std::function<void()> read);
 
     QStackedWidget *Pages() const { return m_pages; }
     QToolButton *TileButton(const std::string &key) const;
@@ -49,6 +55,8 @@ protected:
 private:
     void Build();
     QWidget *FrameWidget(const std::string &frameClass);
+    //! Runs the steps, one at each idle moment of the event loop.
+    void RunWhenIdle(std::vector<std::function<void()>> steps);
 
     TMainWindowModel &m_model;
     TMainTimers *m_timers;

@@ -76,7 +76,12 @@ void RegisterFrames(TAppContext &context, core::IPrompt *prompt)
     TSaleFrameAdapter *frame = sale.get();
     // The item cache is filled once the cashier is in, off the screen thread: the main window
     // serves its events at once, and the sale screen shows the lists when they are in.
-    RegisterPostLoginHook(kItemCacheHook, [frame] { frame->FillItemCache(); });
+    // The lists the sale screen reads as it opens come first, on a worker of their own, so
+    // that a tile pressed at once after the login finds them.
+    RegisterPostLoginHook(kItemCacheHook, [frame] {
+        frame->PreloadScreenLists();
+        frame->FillItemCache();
+    });
     RegisterFrameWidget(kSaleFrameClass, [frame]() -> QWidget * {
         return new sale::SaleFrameView(frame->Model(), frame->Actions());
     });

@@ -624,6 +624,9 @@ void WireMainWindow(TShellStartupSteps &steps, TAppContext &context, TConstValue
         p.view->showFullScreen();
         p.start->WindowShowEngines();
         p.start->StartAfterLogin();
+        // what tile 1 reads on this thread and builds is ready at the first idle moment after
+        // the login (its lists are read ahead on a worker meanwhile)
+        p.view->PrepareFrameWhenIdle(kSaleFrameClass, [&p] { p.model->ReadAheadForSaleScreen(); });
     };
     // Posted to the user-interface thread: the centre's answer may reach a worker's call.
     steps.CloseMainWindowNow = [parts] {
