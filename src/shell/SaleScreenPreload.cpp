@@ -48,6 +48,9 @@ void TSaleScreenPreload::Start()
         } catch (const std::exception &e) {
             // the screen reads what is not cached as it always did
             core::LogWarn(std::string("sale screen lists: ") + e.what());
+        } catch (...) {
+            // nothing may leave a thread of the till: the screen reads the lists itself
+            core::LogWarn("sale screen lists: unknown failure");
         }
     });
 }
