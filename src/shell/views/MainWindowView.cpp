@@ -186,6 +186,9 @@ void TMainWindowView::RunWhenIdle(std::vector<std::function<void()>> steps)
                     step();
                 } catch (const std::exception &e) {
                     core::LogWarn(std::string("main window: ") + e.what());
+                } catch (...) {
+                    // a step only readies what the cashier's key would do anyway: it is left to it
+                    core::LogWarn("main window: a step readied when idle failed");
                 }
                 if (!left->empty())
                     RunWhenIdle(std::move(*left));

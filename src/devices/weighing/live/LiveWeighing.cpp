@@ -110,6 +110,21 @@ std::string LiveWeightText(double weight)
     return core::FormatFloat("0.000", weight);
 }
 
+//! A scale library model's own text of a log line.
+struct TModelText
+{
+    LibraryModel Model;
+    const char *Text;
+};
+
+template <std::size_t N> const char *TextOfModel(const TModelText (&texts)[N], LibraryModel model)
+{
+    for (const TModelText &t : texts)
+        if (t.Model == model)
+            return t.Text;
+    return nullptr;
+}
+
 } // namespace
 
 std::optional<TTScaleLine> ParseTScaleLines(std::string_view text)
@@ -697,14 +712,9 @@ void TLiveWeighing::LibraryFailure(const std::string &text, const TLibraryReadin
 
 void TLiveWeighing::LibraryRaised(const TLibraryReading &r)
 {
-    struct TLiveRaiseText
-    {
-        LibraryModel Model;
-        const char *Text;
-    };
     // The models whose polls name a library that raised; the others log it as a failure.
     // clang-format off
-    static const TLiveRaiseText texts[] = {
+    static const TModelText texts[] = {
         {LibraryModel::Ps1x, "读取PS系列电子秤异常"},         {LibraryModel::Os2x, "读取OS系列电子秤异常"},
         {LibraryModel::Os2xV2, "读取OS系列电子秤异常"},       {LibraryModel::ISmart, "读取iSmart系列电子秤异常"},
         {LibraryModel::StarISmart, "读取iSmart系列电子秤异常"}, {LibraryModel::Wintec, "读取Wintec系列电子秤异常"},
@@ -712,12 +722,10 @@ void TLiveWeighing::LibraryRaised(const TLibraryReading &r)
         {LibraryModel::Bizerba, "读取BIZERBA系列电子秤异常"}, {LibraryModel::SmartA180, "读取SmartA180系列电子秤异常"},
     };
     // clang-format on
-    for (const TLiveRaiseText &t : texts)
-        if (t.Model == *m_library) {
-            LibraryFailure(t.Text, r);
-            return;
-        }
-    LibraryFailed(r);
+    if (const char *text = TextOfModel(texts, *m_library))
+        LibraryFailure(text, r);
+    else
+        LibraryFailed(r);
 }
 
 void TLiveWeighing::LibraryFailed(const TLibraryReading &r)
@@ -731,13 +739,8 @@ void TLiveWeighing::LibraryFailed(const TLibraryReading &r)
         m_outcomes.Overload("超重", "超重，请注意", true);
         return;
     }
-    struct TLiveFailText
-    {
-        LibraryModel Model;
-        const char *Text;
-    };
     // clang-format off
-    static const TLiveFailText texts[] = {
+    static const TModelText texts[] = {
         {LibraryModel::Ps1x, "读取PS系列电子秤错误"},     {LibraryModel::Os2x, "读取OS系列电子秤错误"},
         {LibraryModel::Os2xV2, "读取OS系列电子秤错误"},   {LibraryModel::Wintec, "取Wintec重量失败"},
         {LibraryModel::WintecV2, "取Wintec重量失败"},     {LibraryModel::DigiRm5800, "读取DIGI系列电子秤异常"},
@@ -752,11 +755,8 @@ void TLiveWeighing::LibraryFailed(const TLibraryReading &r)
         LibraryFailure("取iSmart重量失败: " + r.ResultText, r);
         return;
     }
-    for (const TLiveFailText &t : texts)
-        if (t.Model == model) {
-            LibraryFailure(t.Text, r);
-            return;
-        }
+    if (const char *text = TextOfModel(texts, model))
+        LibraryFailure(text, r);
 }
 
 void TLiveWeighing::LibraryReading(const TLibraryReading &lr)
