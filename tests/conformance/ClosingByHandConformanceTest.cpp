@@ -96,7 +96,6 @@ const std::vector<std::string> kMovesTwiceOnAWrongNotMoved = {
 //! The roads whose "资金已发生", given for an operation the peer never booked, records at the till
 //! what the peer does not hold: named here until each is mended.
 const std::vector<std::string> kRecordsWhatThePeerNeverBookedOnAWrongMoved = {
-    "olderTillOnlineDeposit",
 };
 
 TEST_P(ClosingByHand, TheRoadDoesWhatTheManagerFound)

@@ -834,7 +834,8 @@ TEST_F(MoneyJournalTest, AnOperationNoReadBackSettlesIsClosedByAManagerWithTheRi
     };
     const Case cases[] = {
         {"a manager without the right", false, nullptr, nullptr, nullptr, nullptr},
-        {"the money found moved", true, "H1", "资金已发生", "moved", "系统将按会员中心已保存补记本机记录，不再发送。"},
+        {"the money found moved", true, "H1", "资金已发生", "moved",
+         "系统将按原单号[H1]重新发送到会员中心（中心已有此单号时拒绝，不会重复入账），中心保存后补记本机记录。"},
         {"the money found not moved", true, "H2", "资金未发生", "notMoved", "系统将按未付款关闭该操作，不发送到会员中心。"},
     };
     for (const Case &c : cases) {
@@ -907,9 +908,15 @@ TEST_F(MoneyJournalTest, AnOperationNoReadBackSettlesIsClosedByAManagerWithTheRi
     }
     EXPECT_EQ(login(), "") << "nothing left to name";
     // the finding answered the read-back that could not: H1's deposit, found held at the centre,
-    // is the till's record as that read-back would have made it; H2's payment, found not taken,
-    // closed with nothing booked and nothing sent
-    EXPECT_EQ(Calls("CardRPC.deposit"), 0u) << "nothing sent again";
+    // is made so there first, sent once more under its number (which the centre books once), and
+    // the till's record follows the centre's; H2's payment, found not taken, closed with nothing
+    // booked and nothing sent
+    EXPECT_EQ(Calls("CardRPC.deposit"), 1u) << "H1 sent again once, under its number";
+    std::vector<std::string> booked;
+    for (const fakecenter::PeerLedgerEntry &e :
+         server.Tenant("4020").Ledger(fakecenter::cards::kCardLedger).EntriesOf("deposit"))
+        booked.push_back(e.Key);
+    EXPECT_EQ(booked, std::vector<std::string>{"H1"}) << "the centre holds what the till records";
     const auto deposits = LocalDeposits();
     ASSERT_EQ(deposits->Count(), 1);
     EXPECT_EQ((*deposits)[0]->DepositFid, "H1");
@@ -1008,6 +1015,53 @@ TEST_F(MoneyJournalTest, AFindingOfNothingMovedNeverHasTheCentreBookItTwice)
         UnregisterMoneyResolver(kind);
 }
 
+//! A manager who finds a deposit held at the centre while the centre's read-back cannot tell has
+//! it made so there before the till records it: it goes out again under its number, which the
+//! centre books once. Never booked (he is wrong), the centre books it now and the till records
+//! what the centre holds; booked behind a lost reply, the centre refuses the second one, the card
+//! is credited once, and the deposit stays open with his finding until the centre's read answers.
+TEST_F(MoneyJournalTest, AFindingOfAMovedDepositHasTheCentreHoldItBeforeTheTillRecordsIt)
+{
+    struct Case
+    {
+        const char *name;
+        const char *fid;
+        bool booked; // the centre holds it (the reply was lost)
+        EHandClosed closed;
+    };
+    const Case cases[] = {
+        {"a deposit never booked, wrongly found moved", "M1", false, EHandClosed::Closed},
+        {"a deposit booked behind a lost reply, found moved", "M2", true, EHandClosed::FindingKept},
+    };
+    double balance = Balance();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TMoneyEntry entry = DepositEntry(c.fid, TMoneyStage::Done);
+        journal.Write(entry);
+        if (c.booked)
+            (void)services::rpc::CoMemberRpcService::Create(*callers)->Deposit(*entry.RecordAs<model::TCardDeposit>());
+        const std::size_t sent = Calls("CardRPC.deposit");
+        for (int i = 0; i < 4; ++i)
+            server.PlanFault("CardRPC.readDeposit", {TenantFault::Kind::Http502});
+        const std::vector<TOpenMoneyOp> open = HandClosableMoneyOps(journal);
+        ASSERT_EQ(open.size(), 1u);
+        EXPECT_EQ(CloseMoneyOpByHand(journal, open.front().JournalFile, EHandFinding::Moved, "店长王"), c.closed);
+        EXPECT_EQ(Calls("CardRPC.deposit") - sent, 1u) << "sent again once, under its number";
+        balance += 50;
+        EXPECT_DOUBLE_EQ(Balance(), balance) << "the card credited once";
+
+        server.ClearFaults();
+        (void)ResolvePendingMoneyOps(journal);
+        EXPECT_TRUE(journal.Files().empty()) << "completed once the centre answers";
+        std::size_t ofIt = 0;
+        for (const fakecenter::PeerLedgerEntry &e :
+             server.Tenant("4020").Ledger(fakecenter::cards::kCardLedger).EntriesOf("deposit"))
+            ofIt += e.Key == c.fid ? 1 : 0;
+        EXPECT_EQ(ofIt, 1u) << "booked at the centre once";
+    }
+    EXPECT_EQ(LocalDeposits()->Count(), 2) << "the till holds each deposit once, as the centre does";
+}
+
 //! Before he confirms a finding the manager is told what it will make the till do on the card
 //! operation's road: a payment in flight found not taken is reversed under its pay number first;
 //! a deposit found not held at the centre goes out again under its number, which the centre books
@@ -1033,7 +1087,9 @@ TEST_F(MoneyJournalTest, TheClosingSaysWhatEachFindingWillMakeTheTillDo)
         {paidOnline, EHandFinding::Moved, "系统将按顾客已付款完成该操作，并补记到会员中心。"},
         {renewal, EHandFinding::NotMoved, "系统将待会员中心可查询、确认未保存后再补发，不会重复发送。"},
         {deposit, EHandFinding::NotMoved, "系统将按原单号[E3]重新发送到会员中心（中心已有此单号时拒绝，不会重复入账）。"},
-        {deposit, EHandFinding::Moved, "系统将按会员中心已保存补记本机记录，不再发送。"},
+        {deposit, EHandFinding::Moved,
+         "系统将按原单号[E3]重新发送到会员中心（中心已有此单号时拒绝，不会重复入账），中心保存后补记本机记录。"},
+        {renewal, EHandFinding::Moved, "系统将按会员中心已保存补记本机记录，不再发送。"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.entry.DocumentNum + HandFindingText(c.finding));

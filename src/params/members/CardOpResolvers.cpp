@@ -53,6 +53,7 @@ struct TCardOpSteps
 };
 
 constexpr const char *kResendWaitsForItsReadBack = "已按[资金未发生]核实，待中心可查询后确认未保存再补发";
+constexpr const char *kHeldWaitsForItsReadBack = "已按[资金已发生]核实，按原单号补发未被中心保存，待中心可查询后完成";
 
 //! A record posted or kept now whose shift was closed since its money moved goes into the shift
 //! open now (the closed one was uploaded without it), and the cashier is told so.
@@ -93,11 +94,21 @@ TMoneyResolution ResolveSteps(TMoneyEntry &entry, const TMoneyJournal &journal, 
     if (entry.Stage == TMoneyStage::Done || postInFlight) {
         std::unique_ptr<TRecord> held;
         const bool findingToAnswer = services::TStandInAnswer::Answering();
+        bool heldByAFinding = false;
         try {
             // a person's finding answers for the read that cannot (the closing by hand): held, the
-            // centre holds the record as sent; not held, it goes out as below
+            // centre holds the record as sent; not held, it goes out as below. Where the centre
+            // refuses a second record under its number, "held" is made true at the centre before
+            // the till records it: the record goes out again under its number, so the centre holds
+            // it once whatever it held before (a manager who is wrong has it booked now, never the
+            // till's copy alone)
             held = services::ReadBackRecord([&] { return steps.ReadBack(*record); },
-                                            [&] { return model::CloneOf(*record); });
+                                            [&]() -> std::unique_ptr<TRecord> {
+                                                if (!steps.CentreRefusesItsNumberTwice)
+                                                    return model::CloneOf(*record);
+                                                heldByAFinding = true;
+                                                return nullptr;
+                                            });
         } catch (const std::exception &e) {
             // Nothing is known of the record: it waits for a read that answers.
             journal.Note(entry, e.what());
@@ -120,7 +131,10 @@ TMoneyResolution ResolveSteps(TMoneyEntry &entry, const TMoneyJournal &journal, 
             try {
                 held = steps.Post(*record);
             } catch (const std::exception &e) {
-                journal.Note(entry, e.what());
+                // found held and refused under its number (the centre may hold it) or not
+                // answered: the centre's read-back settles it, the finding answers no later one
+                journal.Note(entry, heldByAFinding ? kHeldWaitsForItsReadBack + std::string("：") + e.what()
+                                                   : std::string(e.what()));
                 log.LogError(what + "远程补保存失败：" + e.what());
                 return TMoneyResolution::Pending;
             }
@@ -511,11 +525,15 @@ std::string CardOpFindingEffect(const TMoneyEntry &entry, EHandFinding finding)
     }
     if (entry.Stage != TMoneyStage::Done && !(postIsTheMoney && MayHaveMoved(entry.Stage)))
         return {};
-    if (moved)
-        return "系统将按会员中心已保存补记本机记录，不再发送。";
-    // the centre refuses a second deposit or card payment under its number
+    // the centre refuses a second deposit or card payment under its number: either finding sends
+    // it again under that number, which the centre then holds once
     const bool refusedTwice =
         entry.Kind == cardop::kDeposit || entry.Kind == cardop::kReverseDeposit || entry.Kind == cardop::kConsume;
+    if (moved)
+        return refusedTwice ? core::Format("系统将按原单号[%s]重新发送到会员中心（中心已有此单号时拒绝，不会重复入账），"
+                                           "中心保存后补记本机记录。",
+                                           entry.DocumentNum)
+                            : std::string("系统将按会员中心已保存补记本机记录，不再发送。");
     return refusedTwice ? core::Format("系统将按原单号[%s]重新发送到会员中心（中心已有此单号时拒绝，不会重复入账）。",
                                        entry.DocumentNum)
                         : std::string("系统将待会员中心可查询、确认未保存后再补发，不会重复发送。");
