@@ -360,6 +360,46 @@ TEST(CustomerScanCode, APaymentOfAnotherAmountIsNoProofOfTheSale)
     EXPECT_EQ(facts.CustomerPayments, 0) << "the customer's money given back";
 }
 
+//! The till stopped while the customer held the code, and the login's read-back found it unpaid:
+//! a customer who pays right after that answer has his money given back by the code's closing,
+//! and the login tells the cashier so, once, with the pay number and amount; a code nobody paid
+//! is closed and tells of nothing given back.
+TEST(CustomerScanCode, APaymentTheLoginGivesBackIsToldOnceWithItsNumberAndAmount)
+{
+    for (const bool paysLate : {true, false}) {
+        SCOPED_TRACE(paysLate ? "paid right after the login read it unpaid" : "never paid");
+        CustomerScanRoad road(EService::Aggregated, ECustomer::NeverPays);
+        if (paysLate) {
+            ASSERT_TRUE(road.LetsTheCustomerPayLate());
+            road.Run();
+        } else {
+            TFaultCase stopped{"stopped", ECaseKind::Stopped};
+            stopped.Stage = params::TMoneyStage::InFlight;
+            stopped.Booked = true;
+            road.LeaveStopped(stopped);
+        }
+        const std::size_t from = road.Told().size();
+        road.Login();
+        const TRoadFacts facts = road.Facts();
+        EXPECT_EQ(facts.Open, 0);
+        EXPECT_EQ(facts.CustomerPayments, 0) << "the customer's money given back";
+        EXPECT_EQ(facts.TillRecords, 0);
+        EXPECT_EQ(road.CodeState(), "reversed");
+        std::size_t named = 0;
+        bool givenBack = false;
+        for (const std::string &text : ShownSince(road.Told(), from)) {
+            for (std::size_t at = text.find("[" + road.NumberText() + "]"); at != std::string::npos;
+                 at = text.find("[" + road.NumberText() + "]", at + 1))
+                ++named;
+            givenBack = givenBack || text.find("[已放弃的顾客扫码付款已到账，已撤销退回顾客]单号[" + road.NumberText()
+                                               + "]金额[" + road.AmountText() + "]")
+                                         != std::string::npos;
+        }
+        EXPECT_EQ(givenBack, paysLate) << ::testing::PrintToString(ShownSince(road.Told(), from));
+        EXPECT_EQ(named, paysLate ? 1u : 0u) << "named once";
+    }
+}
+
 const int kCustomerScanRow = AddRow({"customerScan",
                                      {params::moneyroad::kOnlinePayments},
                                      [] { return std::make_unique<CustomerScanRoad>(EService::Aggregated, ECustomer::PaysAtTheWait); }});

@@ -17,6 +17,8 @@
 #include <cmath>
 #include <filesystem>
 #include <exception>
+#include <map>
+#include <mutex>
 #include <string_view>
 #include <utility>
 
@@ -25,6 +27,8 @@ namespace params {
 namespace {
 
 constexpr const char *kOnlineQueryFailedFormat = "支付结果查询异常%s";
+//! What the cashier is told of a customer-scan payment the closing of its code gave back.
+constexpr const char *kCustomerScanGivenBackText = "已放弃的顾客扫码付款已到账，已撤销退回顾客";
 //! What the call frame puts before the failure of an operation that raises it prefixed.
 constexpr const char *kRpcErrorMark = "RPC ERROR:";
 constexpr const char *kOnlineNotPaid = "单据未支付";
@@ -457,6 +461,36 @@ TOnlinePayAppealResult OnlinePayQueries::QueryOnlinePayAppealMadeIn(const std::s
     return result;
 }
 
+namespace {
+
+//! A code the customer paid after the till gave it up, its payment given back by the closing: the
+//! cashier is told once, with its pay number and amount, among what the login's one resolve
+//! completed (a screen closing its own code tells him itself), so that he knows the customer
+//! has the money back and may ask to be paid again.
+void TellPaymentGivenBack(const std::string &payNo, double money)
+{
+    core::LogWarn(core::Format("顾客扫码支付码[%s]关闭时顾客已付款[%f]，已撤销退回顾客", payNo, money));
+    // told once in a resolve, however many of its read-backs closed the same code
+    static std::mutex lock;
+    static std::map<std::string, unsigned long> toldInPass;
+    {
+        const std::lock_guard guard(lock);
+        const auto [told, first] = toldInPass.try_emplace(payNo, MoneyResolvePass());
+        if (!first && told->second == MoneyResolvePass())
+            return;
+        told->second = MoneyResolvePass();
+    }
+    TOpenMoneyOp op;
+    op.Kind = moneyroad::kOnlinePayments;
+    op.KindText = kCustomerScanGivenBackText;
+    op.DocumentNum = payNo;
+    op.Stage = TMoneyStage::Done;
+    op.Money = money;
+    (void)CompletedOnTheRoad(op);
+}
+
+} // namespace
+
 bool OnlinePayQueries::CustomerScans() const
 {
     return m_services.AlipayType && m_services.AlipayType() == kCustomerScanPayMode;
@@ -471,7 +505,10 @@ services::TPeerOutcome OnlinePayQueries::CloseCustomerScanCode(const std::string
         else if (m_services.Legacy.CancelPay)
             result = m_services.Legacy.CancelPay(m_services.BookCode, m_services.BranchNum, payNo, operatorName, {});
         if (result && result->TradeState) {
-            core::LogInfo(core::Format("顾客扫码支付码[%s]已关闭", payNo));
+            if (result->AlipayPaymentMoney > 0)
+                TellPaymentGivenBack(payNo, result->AlipayPaymentMoney);
+            else
+                core::LogInfo(core::Format("顾客扫码支付码[%s]已关闭", payNo));
             return services::PayReversed();
         }
         const std::string reason = result ? result->AlipayResult : std::string("返回结果为null");

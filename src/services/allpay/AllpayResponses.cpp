@@ -330,6 +330,10 @@ std::unique_ptr<TAllpayResult> TPayResponseJson::ToReverseResult(const std::stri
         }
     }
     AllpaySucceeded(*result, "撤销成功");
+    // a payment the log holds paid was given back by the reversal: its money is what went back
+    // (a code nobody paid, closed, gives back nothing)
+    if (PayLog && PayLog->PayState == 0 && PayLog->HasAmount)
+        AllpayFillLog(*PayLog, *result);
     return result;
 }
 

@@ -96,7 +96,9 @@ struct TPayResponseJson : TBaseJsonObject
     std::unique_ptr<services::json::TAlipayJsonResult> ToRefundResult(const std::string &appId,
                                                             const std::string &key,
                                                             const std::string &payNo) const;
-    //! A reversal: done only with code 0 and no log, or a log of `payNo` that is reversed.
+    //! A reversal: done only with code 0 and no log, or a log of `payNo` that is reversed. A log
+    //! that holds the payment paid (the reversal gave the customer's money back) fills the
+    //! result's amounts from it; a code nobody paid leaves them 0.
     std::unique_ptr<services::json::TAlipayJsonResult> ToReverseResult(const std::string &appId,
                                                              const std::string &key,
                                                              const std::string &payNo) const;

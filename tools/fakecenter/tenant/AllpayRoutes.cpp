@@ -14,6 +14,9 @@
 // without an answer, the service's first read-back of the number finds it unpaid and the customer
 // pays right after that answer (a till that believed that "not paid" never learns of the money);
 // "never" leaves it unpaid; "declines" cancels it on the phone. A code closed by its reversal (or the older service's cancel) is never paid.
+// A reversal's answer carries the payment's log as the reversal found it: paid and reversed (payState
+// 0, reverseState 0) when it gave the customer's money back, not paid (payState 1) when it closed a
+// code nobody paid.
 // Replies are signed as the service signs them: the lower-case MD5 of
 // "orderNo=<no>&key=<secret>", or the level form for a level-sign pay request.
 #include "fakecenter/tenant/RouteTable.h"
@@ -477,6 +480,8 @@ QrCustomer QrCustomerOf(const Context &c)
 }
 
 constexpr const char *kScannedMark = "customerScanned";
+//! A payment whose reversal gave the customer's money back (it was paid when reversed).
+constexpr const char *kGivenBackMark = "givenBackByItsReversal";
 
 //! A customer who scanned the code and was paying when the wait ended has paid by the time the
 //! service is asked anything more of that number; a closed code is never paid.
@@ -594,6 +599,10 @@ json Reverse(Context &c)
         if (held && RefundedFen(entries, payNo) > 0)
             throw Refusal{12008, "订单已退款，不能撤销"};
         if (held) {
+            // a payment the customer made is given back by its reversal: kept on it, so that every
+            // reversal of that number answers it as paid and reversed
+            if (held->State == "paid" && held->Request.is_object())
+                held->Request[kGivenBackMark] = true;
             held->State = "reversed";
             payment = *held;
         }
@@ -604,7 +613,12 @@ json Reverse(Context &c)
     });
     if (!payment)
         return Answer(0, "成功");
-    return SingleSigned(c, PayLog(FactsOfPayment(c, *payment, merchant)), merchant);
+    // the reversal's answer names the payment as the reversal found it: paid (its money given back
+    // to the customer) or a code nobody paid, closed
+    LogFacts facts = FactsOfPayment(c, *payment, merchant);
+    if (!payment->Request.is_object() || !payment->Request.value(kGivenBackMark, false))
+        facts.PayState = 1;
+    return SingleSigned(c, PayLog(facts), merchant);
 }
 
 json Refund(Context &c)
