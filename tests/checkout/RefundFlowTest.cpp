@@ -2,6 +2,7 @@
 // service and its ledger, over the template database: the checks that refuse before any money
 // moves, the online refunds with their lost replies and repeats, the refund journal that lets a
 // refund opened again go on under its own numbers, and the silent run of a reversal.
+#include "OkPrompt.h"
 #include "RefundFlowFixture.h"
 #include "calc/OrderTotals.h"
 #include "core/ErrorTexts.h"
@@ -688,6 +689,47 @@ TEST_F(RefundFlowTest, EarlierRefundsOfAnotherAmountOrStillRunningAreRefused)
     EXPECT_FALSE(Confirm(*original, *part));
     EXPECT_EQ(Ledger().Count("refund"), 1u);
     EXPECT_EQ(Orders(), 0);
+}
+
+//! A refund of two channels stopped at the first, whose refund the service booked behind a lost
+//! reply, and that step then settled as given back (its read-back, or a manager's finding of it):
+//! opened again while the service's check of refunds cannot answer, that step is taken as given
+//! back and never sent again under its number; the other channel is refunded once, and the refund
+//! order stored with both.
+TEST_F(RefundFlowTest, AStepGivenBackIsNotSentAgainWhileTheServiceCannotBeAskedOfIt)
+{
+    CustomerPays("S2001", 18.80);
+    auto original = Original({{100, 10}, {200, 8.80}}, {});
+    Pay(*original, "支付宝", 8.80);
+    Pay(*original, "微信支付", 10);
+    calc::RecalcPosOrder(*original, true, 0);
+    OkPrompt cashier;
+    server.PlanFault("payRpc.refund", {TenantFault::Kind::DropBeforeReply});
+    for (int i = 0; i < 20; ++i)
+        server.PlanFault("payRpc.refundAppeal", {TenantFault::Kind::Http502});
+    {
+        auto refund = Refund(*original, {0, 1}, {{"支付宝", -8.80}, {"微信支付", -10}});
+        EXPECT_FALSE(checkout::RefundFlow(Parts(&cashier), *original, *refund, nullptr, false, true).Confirm());
+    }
+    std::optional<checkout::RefundJournalEntry> kept = refunds.Read("S2001");
+    ASSERT_TRUE(kept);
+    ASSERT_EQ(kept->Channels.size(), 1u) << "stopped at the first channel";
+    EXPECT_EQ(kept->Channels[0].RefundNo, "S2001A");
+    ASSERT_EQ(RefundsUnder("S2001A"), 1u);
+    // settled as given back
+    kept->Channels[0].Stage = params::TMoneyStage::Done;
+    refunds.Write(*kept);
+
+    auto refund = Refund(*original, {0, 1}, {{"支付宝", -8.80}, {"微信支付", -10}});
+    EXPECT_TRUE(checkout::RefundFlow(Parts(&cashier), *original, *refund, nullptr, false, true).Confirm());
+    EXPECT_EQ(RefundsUnder("S2001A"), 1u);
+    std::size_t sentUnderIt = 0;
+    for (const auto &call : server.JournalOf("payRpc.refund"))
+        sentUnderIt += call.ParamsText.find("\"refundNo\":\"S2001A\"") != std::string::npos ? 1 : 0;
+    EXPECT_EQ(sentUnderIt, 1u) << "a step given back sent again";
+    EXPECT_EQ(Ledger().Count("refund"), 2u) << "the other channel refunded once";
+    EXPECT_EQ(Orders(), 1) << "the refund order stored";
+    EXPECT_FALSE(refunds.Read("S2001"));
 }
 
 TEST_F(RefundFlowTest, ARefundOpenedAgainAfterARestartGoesOnUnderItsJournaledNumber)

@@ -170,7 +170,9 @@ TEST_P(ClosingByHand, TheRoadDoesWhatTheManagerFound)
         // tell: a finding a road took answers none of them, and is never offered again
         road->Centre().ClearFaults();
         cannotTell();
-        const std::size_t sent = road->Centre().JournalOf(road->MoneyMethod()).size();
+        // (a step of the operation never sent before goes out once, for the first time)
+        const std::size_t sent =
+            road->Centre().JournalOf(road->MoneyMethod()).size() + static_cast<std::size_t>(road->StepsNotSentYet());
         road->Login();
         // what the road sent on his finding is read back, never sent again on it (a road whose
         // read-back is its money call sent again excepted)

@@ -198,6 +198,10 @@ public:
     //! gives it back under the till's number (a platform coupon redeemed for a sale never stored):
     //! a manager's finding that it moved then leaves nothing booked at the peer or the till.
     virtual bool GivesBackWhatNoRecordHolds() const { return false; }
+    //! The steps of the road's operation its money call has not been sent for yet (a refund of
+    //! several channels stopped at the first whose outcome is unknown): a later run sends each
+    //! once, for the first time, which is no send again of what was sent before.
+    virtual int StepsNotSentYet() { return 0; }
 
     //! The cashier's road, once, with whatever the centre's fault plan holds.
     virtual void Run() = 0;

@@ -32,6 +32,7 @@
 #include <cmath>
 #include <functional>
 #include <iterator>
+#include <map>
 
 namespace conformance {
 namespace {
@@ -101,13 +102,27 @@ constexpr const char *kOriginalNo = "S5001";
 constexpr const char *kRefundNo = "R5001";
 constexpr double kMoney = 18.80;
 
+//! The tenders of the original (each paid at the payment service under the original's pay
+//! number) and of its refund, negated: one channel, or two, each a step of the refund's entry.
+using TRefundTenders = std::vector<std::pair<std::string, double>>;
+
 class OnlineRefundRoad final : public RefundsRoadOwner, public IMoneyRoad, public IRefundAtLogin
 {
 public:
-    OnlineRefundRoad()
+    explicit OnlineRefundRoad(TRefundTenders tenders = {{"微信支付", kMoney}})
+        : tenders(std::move(tenders))
     {
         SetUp();
-        original = Original({{100, kMoney}}, {{"微信支付", kMoney}}, kOriginalNo);
+        if (this->tenders.size() == 1) {
+            original = Original({{100, kMoney}}, this->tenders, kOriginalNo);
+        } else {
+            // the customer paid the whole sale once under its pay number, split into the tenders
+            CustomerPays(kOriginalNo, kMoney);
+            original = Original({{100, kMoney}}, {}, kOriginalNo);
+            for (const auto &[tender, money] : this->tenders)
+                Pay(*original, tender, money);
+            calc::RecalcPosOrder(*original, true, 0);
+        }
         UseRefundsRoad(cashier, [this](const std::string &payNo, const std::string &refundNo) {
             return till.Queries().ReadBackRefund(payNo, refundNo);
         });
@@ -145,12 +160,24 @@ public:
         turnToCash = true;
         return true;
     }
+    //! The channels the refund's journal holds no step of yet, where the cashier's next opening
+    //! of the refund (a channel given back, see Login) sends them: the refund stopped at an
+    //! earlier channel whose outcome it did not learn.
+    int StepsNotSentYet() override
+    {
+        const std::optional<checkout::RefundJournalEntry> kept = refunds.Read(kOriginalNo);
+        if (!kept || std::none_of(kept->Channels.begin(), kept->Channels.end(), [](const checkout::RefundChannelStep &s) {
+                return s.Stage == params::TMoneyStage::Done;
+            }))
+            return 0;
+        return static_cast<int>(tenders.size() > kept->Channels.size() ? tenders.size() - kept->Channels.size() : 0);
+    }
     //! The till killed right after the refund's entry was written with its channel at the case's
     //! stage (numbered: before any channel): inside the refund's call, that call books or not, its
     //! reply and its read-backs lost; else the refund stops there.
     void LeaveStopped(const TFaultCase &c) override
     {
-        EXPECT_TRUE(RefundKilledAfterItWrote("微信支付", c, [this] { Run(); },
+        EXPECT_TRUE(RefundKilledAfterItWrote(tenders.front().first, c, [this] { Run(); },
                                              [this](bool booked) {
                                                  PlanTheKilledCall(server, MoneyMethod(), booked, ReadBackMethod(), 6);
                                              }))
@@ -187,27 +214,42 @@ public:
         OpenAgain();
     }
 
+    //! Of a refund of several channels, each channel's bookings are counted apart (a channel by its
+    //! money: the service's refunds of that amount, the refund order's tender of that name) and the
+    //! most of any one channel is the count, so that a channel given back twice reads as booked
+    //! twice; the money is the sum over all of them.
     TRoadFacts Facts() override
     {
         TRoadFacts facts;
+        std::map<long long, int> byChannel;
         for (const fakecenter::PeerLedgerEntry &entry : Ledger().EntriesOf("refund")) {
-            ++facts.CentreBookings;
+            facts.CentreBookings = std::max(facts.CentreBookings, ++byChannel[entry.Fen]);
             facts.CentreFen += entry.Fen;
         }
-        // the refund order's tender on the channel: a refund stored in another tender (cash)
+        // the refund order's tenders on the channels: a refund stored in another tender (cash)
         // besides the channel's would be the customer's money twice
-        AddTillRecords(facts, kRefundNo, "微信支付");
+        for (const auto &[tender, money] : tenders) {
+            TRoadFacts ofTender;
+            AddTillRecords(ofTender, kRefundNo, tender);
+            facts.TillRecords = std::max(facts.TillRecords, ofTender.TillRecords);
+            facts.TillFen += ofTender.TillFen;
+        }
         facts.Open = OpenRefundCount();
         return facts;
     }
     std::vector<std::string> Told() override { return cashier.Shown(); }
-    std::string AmountText() const override { return "18.80"; }
+    //! The first channel's step, as the login names it (the tenders are listed in the order the
+    //! refund takes them).
+    std::string AmountText() const override { return core::Format("%.2f", tenders.front().second); }
     std::string NumberText() const override { return "S5001A"; }
 
 private:
     std::unique_ptr<model::TPosOrder> RefundOrder()
     {
-        auto refund = Refund(*original, {0}, {{"微信支付", -kMoney}});
+        TRefundTenders negated;
+        for (const auto &[tender, money] : tenders)
+            negated.emplace_back(tender, -money);
+        auto refund = Refund(*original, {0}, negated);
         refund->OrderNo = kRefundNo;
         return refund;
     }
@@ -247,6 +289,7 @@ private:
             << "a resend reached the service after the till's network dropped";
     }
 
+    TRefundTenders tenders;
     checkouttest::OkPrompt cashier;
     std::unique_ptr<model::TPosOrder> original;
     //! The service out of the till's reach (the case's first login).
@@ -258,6 +301,13 @@ private:
 const int kOnlineRefundRow = AddRow({"onlineRefund",
                                      {params::moneyroad::kRefunds, params::moneykind::kRefund},
                                      [] { return std::make_unique<OnlineRefundRoad>(); }});
+// a sale split between two online tenders under its one pay number: each refunded as a step of
+// its own under a refund number of its own (in the till's order of its online channels: 支付宝
+// first)
+const int kTwoChannelRefundRow =
+    AddRow({"onlineRefundOfTwoChannels",
+            {params::moneyroad::kRefunds, params::moneykind::kRefund},
+            [] { return std::make_unique<OnlineRefundRoad>(TRefundTenders{{"支付宝", 8.80}, {"微信支付", 10.00}}); }});
 
 } // namespace
 } // namespace conformance

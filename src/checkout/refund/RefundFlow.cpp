@@ -795,7 +795,16 @@ bool RefundFlow::RefundOnline(const OnlineRefundChannel &row,
             KeepRefundNumber(m_refund, name, *journaled);
             return true;
         }
-        movedBefore = !seen.IsRefused() && (params::MayHaveMoved(before) || before == params::TMoneyStage::Done);
+        if (before == params::TMoneyStage::Done && !seen.IsRefused()) {
+            // given back before (its read-back proved it, or a manager found it so): a check that
+            // cannot tell changes nothing of that, and nothing is sent again for it; only the
+            // service's word that it holds no such refund sends it again under its number
+            core::LogInfo(core::Format("原单据[%s]%s退款[%s]已退回，本次查询未确认：%s", m_original.OrderNo, name,
+                                       journaled->RefundNo, seen.Reason));
+            KeepRefundNumber(m_refund, name, *journaled);
+            return true;
+        }
+        movedBefore = !seen.IsRefused() && params::MayHaveMoved(before);
         journaled->Stage = params::TMoneyStage::InFlight;
     }
     RefundChannelStep &step =
