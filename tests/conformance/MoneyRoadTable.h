@@ -202,6 +202,15 @@ public:
     //! several channels stopped at the first whose outcome is unknown): a later run sends each
     //! once, for the first time, which is no send again of what was sent before.
     virtual int StepsNotSentYet() { return 0; }
+    //! A road whose operation has several steps leaves two of them open at once where it can:
+    //! each sent (booked at the peer behind a lost reply, or lost on its way there as `booked`
+    //! says) and journaled with its outcome unknown, as the files the till, or an older till,
+    //! leaves when stopped there. True when it did; the login is the case's to run.
+    virtual bool LeavesTwoStepsOpen(bool booked)
+    {
+        (void)booked;
+        return false;
+    }
 
     //! The cashier's road, once, with whatever the centre's fault plan holds.
     virtual void Run() = 0;

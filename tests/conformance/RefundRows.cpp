@@ -160,6 +160,35 @@ public:
         turnToCash = true;
         return true;
     }
+    //! A refund of several channels as an older till left it: it sent every channel's refund
+    //! under a number of its own (the payment service booking each, or none reaching it) and
+    //! stopped before any answer, its file holding each step as sent. (This till stops at the
+    //! first channel whose outcome it did not learn, so only such a file holds two open.)
+    bool LeavesTwoStepsOpen(bool booked) override
+    {
+        if (tenders.size() < 2)
+            return false;
+        checkout::RefundJournalEntry entry;
+        entry.OriginalOrderNo = kOriginalNo;
+        entry.RefundOrderNo = kRefundNo;
+        const char suffix[] = {'A', 'B'};
+        for (std::size_t i = 0; i < 2; ++i) {
+            const std::string refundNo = std::string(kOriginalNo) + suffix[i];
+            entry.Channels.push_back({tenders[i].first, tenders[i].first, kOriginalNo, refundNo, -tenders[i].second,
+                                      params::TMoneyStage::InFlight});
+            if (booked) {
+                // sent under the original's pay number, as the older till sent it
+                auto refund = RefundOrder();
+                refund->OrderNo = kOriginalNo;
+                params::OnlinePayQueries queries = till.Queries();
+                EXPECT_TRUE(
+                    params::RefundOrderByOnlineChannel(queries, *refund, tenders[i].first, refundNo).IsDone());
+            }
+        }
+        std::filesystem::create_directories(refunds.OlderFileOf(kOriginalNo).parent_path());
+        core::WriteFileAtomically(refunds.OlderFileOf(kOriginalNo), checkout::RefundJournal::EncodeOlderFile(entry));
+        return true;
+    }
     //! The channels the refund's journal holds no step of yet, where the cashier's next opening
     //! of the refund (a channel given back, see Login) sends them: the refund stopped at an
     //! earlier channel whose outcome it did not learn.
