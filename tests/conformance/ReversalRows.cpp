@@ -6,6 +6,8 @@
 #include "MoneyRoadTable.h"
 
 #include "KillAfterWrite.h"
+#include "core/Format.h"
+#include "localdb/AutoCommit.h"
 #include "OkPrompt.h"
 #include "OnlinePayFixture.h"
 #include "SettledOrderFixture.h"
@@ -15,7 +17,9 @@
 #include "services/rpc/RemoteRpcService.h"
 #include "shell/wiring/ReverseWiring.h"
 
+#include <algorithm>
 #include <cmath>
+#include <map>
 
 namespace conformance {
 namespace {
@@ -71,15 +75,20 @@ private:
     params::testing::OnlinePayTill &m_till;
 };
 
+//! The online tenders of the sale, in the order the reversal gives them back, under its one pay
+//! number.
+using TReversalTenders = std::vector<std::pair<std::string, double>>;
+
 //! `legacy`: the sale paid through the older payment service, whose cancel takes the payment of
 //! the pay number back whole and is read back by its payment check.
 class ReversalRoad final : public sale::testing::SettledOrderTest, public IMoneyRoad
 {
 public:
-    explicit ReversalRoad(bool legacy = false)
+    explicit ReversalRoad(bool legacy = false, TReversalTenders tenders = {{"微信支付", kReversalMoney}})
         : server(center)
         , online(till)
         , legacy(legacy)
+        , tenders(std::move(tenders))
     {
         server.Tenant("4021").SetDataSet("allpayParam", {{"AppID", params::testing::kAppId},
                                                          {"Secret", params::testing::kSecret},
@@ -100,7 +109,7 @@ public:
         env.Prompt = &cashier;
         env.Reverse = &online;
         model.reset(); // the screen over the cashier and channels of the row
-        number = Settled({{"微信支付", kReversalMoney}}, [](model::TPosOrder &o) { o.OrderPayNo = kReversalPayNo; });
+        number = Settled(this->tenders, [](model::TPosOrder &o) { o.OrderPayNo = kReversalPayNo; });
         params::RegisterMoneyResolver(params::moneykind::kReversal,
                                       params::ReversalResolver(
                                           [this](const std::string &payNo, const std::string &refundNo) {
@@ -140,13 +149,14 @@ public:
     {
         // the order's entry opened with no step yet, or its refund's step at the case's stage
         const params::TMoneyStage stage = c.Stage;
-        const auto at = [stage](const params::TMoneyEntry &entry) {
+        const std::string first = tenders.front().first;
+        const auto at = [stage, first](const params::TMoneyEntry &entry) {
             if (entry.Kind != params::moneykind::kReversal)
                 return false;
             const std::vector<params::TReversalStep> steps = params::TReversalJournal::StepsOf(entry);
             if (stage == params::TMoneyStage::Numbered)
                 return steps.empty();
-            const params::TReversalStep *step = params::FindReversalStep(steps, "微信支付");
+            const params::TReversalStep *step = params::FindReversalStep(steps, first);
             return step && step->Stage == stage;
         };
         EXPECT_TRUE(RunKilledAfterItWrote(
@@ -165,6 +175,47 @@ public:
         till.PointAt(off ? fakecenter::FreePort() : center.Port());
         return true;
     }
+    //! The reversal of two online tenders as an older till left it in its table: it sent both
+    //! channels' refunds under numbers of their own (the payment service booking each, or none
+    //! reaching it) and stopped before any answer, each channel's row "sent". (This till stops at
+    //! the first channel whose outcome it did not learn, so only such rows hold two open.)
+    bool LeavesTwoStepsOpen(bool booked) override
+    {
+        if (tenders.size() < 2 || legacy)
+            return false;
+        const std::unique_ptr<model::TPosOrder> order = Service()->Read(number);
+        soci::session &session = pool->GetConnection();
+        const auto row = [&session](const std::string &values) {
+            session << "INSERT INTO pos_reverse_journal (order_no, reverse_channel, tender_name, pay_no, refund_ref, "
+                       "reverse_amount, reverse_state, opened_time) VALUES "
+                           + values;
+        };
+        row(core::Format("('%s', '单据', '', '', '', 0, 'open', '2026-03-02 10:00:00')", number));
+        for (std::size_t i = 0; i < 2; ++i) {
+            const sale::TReverseOnlineRefund refund{tenders[i].first, tenders[i].second, kReversalPayNo,
+                                                    till.till.refunds.IssueRefundNo(kReversalPayNo)};
+            row(core::Format("('%s', '%s', '%s', '%s', '%s', %f, 'sent', '2026-03-02 10:00:00')", number,
+                             refund.Tender, refund.Tender, refund.PayNo, refund.RefundNo, refund.Amount));
+            if (booked) {
+                params::OnlinePayQueries queries = till.Queries();
+                EXPECT_TRUE(shell::ReverseOnlineRefund(queries, *order, refund).IsDone());
+            }
+        }
+        localdb::FinishAutoStatement(session, true);
+        return true;
+    }
+    //! The online tenders the reversal's journal holds no step of yet, where the cashier's next
+    //! reversal of the order (see Login) sends them: the reversal stopped at an earlier channel
+    //! whose outcome it did not learn.
+    int StepsNotSentYet() override
+    {
+        if (!Reversals().IsOpen(number))
+            return 0;
+        const std::vector<params::TReversalStep> steps = Reversals().Find(number);
+        return static_cast<int>(std::count_if(tenders.begin(), tenders.end(), [&steps](const auto &tender) {
+            return params::FindReversalStep(steps, tender.first) == nullptr;
+        }));
+    }
     void Login() override
     {
         params::ResolveAllMoneyRoads(Reversals().Journal(), &cashier);
@@ -173,21 +224,26 @@ public:
             Run();
     }
 
+    //! Of a sale of several online tenders, each channel's bookings are counted apart (a channel
+    //! by its money at the service, by its name at the till) and the most of any one is the
+    //! count, so that a channel given back twice reads as booked twice; the money is the sum.
     TRoadFacts Facts() override
     {
         TRoadFacts facts;
         // the customer's money the service gave back: its refunds, or the older service's cancel
+        std::map<long long, int> byChannel;
         for (const fakecenter::PeerLedgerEntry &entry :
              server.Tenant("4021").Ledger("allpay").EntriesOf(legacy ? "reversal" : "refund")) {
             if (legacy && entry.State != "reversed")
                 continue;
-            ++facts.CentreBookings;
+            facts.CentreBookings = std::max(facts.CentreBookings, ++byChannel[entry.Fen]);
             facts.CentreFen += entry.Fen;
         }
         // the till's record of what the stored reversal gave back
+        std::map<std::string, int> recorded;
         for (const localdb::TReverseJournalRow &row : localdb::TReverseJournal(pool.get()).Find(number))
-            if (row.Channel == "微信支付") {
-                ++facts.TillRecords;
+            if (std::any_of(tenders.begin(), tenders.end(), [&row](const auto &t) { return t.first == row.Channel; })) {
+                facts.TillRecords = std::max(facts.TillRecords, ++recorded[row.Channel]);
                 facts.TillFen += std::llround(std::fabs(row.Amount) * 100);
             }
         facts.Open = Reversals().IsOpen(number) ? 1 : 0;
@@ -196,7 +252,9 @@ public:
         return facts;
     }
     std::vector<std::string> Told() override { return cashier.Shown(); }
-    std::string AmountText() const override { return "50.00"; }
+    //! What the login names of it: the steps given so far, the first channel's (the tenders are
+    //! listed in the order the reversal gives them back).
+    std::string AmountText() const override { return core::Format("%.2f", tenders.front().second); }
     std::string NumberText() const override { return "402005260610000001"; }
 
 private:
@@ -207,6 +265,7 @@ private:
     checkouttest::OkPrompt cashier;
     std::string number;
     bool legacy;
+    TReversalTenders tenders;
 };
 
 const int kReversalRow = AddRow({"reversal",
@@ -215,6 +274,12 @@ const int kReversalRow = AddRow({"reversal",
 const int kLegacyReversalRow = AddRow({"legacyReversal",
                                        {params::moneyroad::kReversals, params::moneykind::kReversal},
                                        [] { return std::make_unique<ReversalRoad>(true); }});
+// a sale split between two online tenders under its one pay number: each given back as a step of
+// its own (支付宝 first, in the reversal's order of its online channels)
+const int kTwoChannelReversalRow =
+    AddRow({"reversalOfTwoChannels",
+            {params::moneyroad::kReversals, params::moneykind::kReversal},
+            [] { return std::make_unique<ReversalRoad>(false, TReversalTenders{{"支付宝", 20}, {"微信支付", 30}}); }});
 
 } // namespace
 } // namespace conformance

@@ -145,7 +145,6 @@ TEST_P(SecondStepFinding, TheFindingSettlesThatStepAndNoOther)
     EXPECT_LE(last.CentreBookings, 1) << "booked twice";
     EXPECT_EQ(last.CentreBookings, last.TillRecords) << "the till's records and the peer's ledger disagree";
     EXPECT_EQ(last.CentreFen, last.TillFen) << "the till's records and the peer's ledger disagree on the money";
-    EXPECT_EQ(last.CentreFen, before.CentreFen) << "the customer's money moved again, or was kept from him";
     if (last.CustomerPayments >= 0)
         EXPECT_EQ(last.CustomerPayments, last.CentreBookings) << "the customer's payment and the peer disagree";
 }

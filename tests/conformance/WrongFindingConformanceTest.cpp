@@ -74,7 +74,7 @@ const std::vector<std::string> kBelievesAWrongNotMoved = {
     "reversal",         "pointExchange",        "depositRefundOnline", "unConsumePointOnline", "prizeRefundOnline",
     "onlinePaidMemberRefund", "depositCouponCancel", "timesCardReturn", "shiftIncome",     "saleAnonymousCoupons",
     "onlineRefund",     "partnerRefund",        "mallPointsRefund",    "goldBeanRefund",       "cardSystemPayment",
-    "onlineRefundOfTwoChannels",
+    "onlineRefundOfTwoChannels", "reversalOfTwoChannels",
 };
 
 class WrongFinding : public ::testing::TestWithParam<TWrongCase>
