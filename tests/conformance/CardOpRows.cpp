@@ -8,6 +8,8 @@
 // IC card's debit whose card write could not be read back.
 #include "MoneyRoadTable.h"
 
+#include "DepositRecords.h"
+
 #include "CardDeliverFixture.h"
 #include "CardDepositFixture.h"
 #include "OkPrompt.h"
@@ -109,9 +111,7 @@ protected:
     {
         TRoadFacts facts;
         std::tie(facts.CentreBookings, facts.CentreFen) = CardLedgerBooked(this->Ledger(), "deposit");
-        facts.TillRecords = static_cast<int>(this->Scalar("SELECT COUNT(*) FROM card_deposit"));
-        facts.TillFen =
-            this->Scalar("SELECT CAST(COALESCE(SUM(deposit_money), 0) * 100 AS BIGINT) FROM card_deposit");
+        AddDepositRecords(facts, this->Ledger(), [this](const std::string &sql) { return this->Scalar(sql); }, false);
         facts.Open = static_cast<int>(journal.Files().size());
         return facts;
     }

@@ -4,6 +4,8 @@
 // anti-settled while unknown, completed from the centre's booking).
 #include "MoneyRoadTable.h"
 
+#include "DepositRecords.h"
+
 #include "CardDebitFixture.h"
 #include "KillAfterWrite.h"
 #include "jsonrpc/LoopbackHelpers.h"
@@ -97,8 +99,7 @@ public:
     {
         TRoadFacts facts;
         std::tie(facts.CentreBookings, facts.CentreFen) = Booked(Ledger(), "deposit");
-        facts.TillRecords = static_cast<int>(Scalar("SELECT COUNT(*) FROM card_deposit"));
-        facts.TillFen = Scalar("SELECT CAST(COALESCE(SUM(deposit_money), 0) * 100 AS BIGINT) FROM card_deposit");
+        AddDepositRecords(facts, Ledger(), [this](const std::string &sql) { return Scalar(sql); }, false);
         facts.Open = static_cast<int>(journal.Files().size());
         return facts;
     }

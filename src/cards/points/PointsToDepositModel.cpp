@@ -759,6 +759,16 @@ params::TMoneyResolution ResolvePointToDeposit(
             core::LogWarn(what + kWaits);
             return params::TMoneyResolution::Pending;
         }
+        if (held == services::EHeld::Held && findingToAnswer && !services::TStandInAnswer::Answering()) {
+            // "booked" is a manager's word alike: the till records a conversion only once the
+            // centre's own read shows it holds it (a conversion sent again could move the
+            // member's points twice), so until it answers the conversion stays open with his
+            // finding, and nothing is recorded that the centre may never have booked
+            constexpr const char *kWaits = "已按[资金已发生]核实，待会员中心可查询确认已保存后完成";
+            journal.Note(entry, kWaits);
+            core::LogWarn(what + kWaits);
+            return params::TMoneyResolution::Pending;
+        }
         if (held == services::EHeld::NotHeld) {
             // the centre never booked it, and the cashier was told it failed
             core::LogInfo(what + "中心未保存，已取消");
