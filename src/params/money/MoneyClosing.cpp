@@ -11,8 +11,6 @@
 #include "services/jsonrpc/JsonUtils.h"
 
 #include <algorithm>
-#include <map>
-#include <mutex>
 #include <cstdlib>
 #include <system_error>
 
@@ -134,32 +132,13 @@ const THandFinding *FindingOfStep(const std::vector<THandFinding> &findings, con
     return nullptr;
 }
 
-std::mutex &StepsMutex()
-{
-    static std::mutex mutex;
-    return mutex;
-}
-
-std::map<std::string, THandFindingSteps> &StepsByKind()
-{
-    static std::map<std::string, THandFindingSteps> steps;
-    return steps;
-}
-
-THandFindingSteps StepsOfKind(const std::string &kind)
-{
-    std::lock_guard lock(StepsMutex());
-    const auto found = StepsByKind().find(kind);
-    return found == StepsByKind().end() ? THandFindingSteps() : found->second;
-}
-
 //! Every open operation of the journal with its step, as a finding is offered for it: the steps
 //! its kind offers one by one, else as the login names it.
 std::vector<TOpenMoneyOp> OpenStepsOf(const TMoneyJournal &journal)
 {
     std::vector<TOpenMoneyOp> steps;
     for (TOpenMoneyOp &op : OpenMoneyOps(journal)) {
-        const THandFindingSteps ofKind = op.JournalFile.empty() ? THandFindingSteps() : StepsOfKind(op.Kind);
+        const THandFindingSteps ofKind = op.JournalFile.empty() ? THandFindingSteps() : HandFindingStepsOf(op.Kind);
         if (!ofKind) {
             steps.push_back(std::move(op));
             continue;
@@ -303,12 +282,6 @@ void KeepHandFindings(const TMoneyEntry &from, TMoneyEntry &to)
     KeepMoneyDetails(to, details);
 }
 
-void RegisterHandFindingSteps(const std::string &kind, THandFindingSteps steps)
-{
-    std::lock_guard lock(StepsMutex());
-    StepsByKind()[kind] = std::move(steps);
-}
-
 std::vector<TOpenMoneyOp> HandClosableMoneyOps(const TMoneyJournal &journal)
 {
     std::vector<TOpenMoneyOp> ops = OpenStepsOf(journal);
@@ -369,6 +342,17 @@ EHandClosed CloseMoneyOpByHand(const TMoneyJournal &journal, const TOpenMoneyOp 
     entry = TMoneyJournal::Read(file);
     const std::string time = core::FormatDateTime("yyyy-mm-dd hh:nn:ss", Session().Now());
     AddClosing(entry, op.Step, finding, closedBy, time);
+    if (finding == EHandFinding::NotMoved && still->ReadBackByItself && NotMovedWaitsForItsReadBack(entry)) {
+        // nothing at the peer can make "not moved" true, and its read-back will tell: the finding
+        // is kept, answered, for no road to take; the entry settles by what its peer answers
+        MarkFindingAnswered(entry, op.Step);
+        journal.Note(entry, kNotMovedWaitsForItsReadBackText);
+        LogFinding(entry, op, finding, closedBy, "核实");
+        if (told)
+            *told = kNotMovedWaitsForItsReadBackText;
+        Session().Log().LogWarn(core::Format("资金操作%s的[%s]待对方查询确认后处理", line, HandFindingText(finding)));
+        return EHandClosed::FindingKept;
+    }
     journal.Write(entry);
     const services::EHeld found = finding == EHandFinding::Moved ? services::EHeld::Held : services::EHeld::NotHeld;
     // the finding answers the resolve of that step as its read-back would have; a finding of
@@ -467,7 +451,7 @@ std::string WhyStillOpen(const TOpenMoneyOp &op, const std::vector<TOpenMoneyOp>
         return "（由其原操作核实，请在原操作界面处理，不能手工关闭）";
     }
     // an entry named as one line offers its steps one by one: still closable while one is
-    const bool stepsOfItsOwn = static_cast<bool>(StepsOfKind(op.Kind));
+    const bool stepsOfItsOwn = static_cast<bool>(HandFindingStepsOf(op.Kind));
     if (std::any_of(closable.begin(), closable.end(), [&](const TOpenMoneyOp &left) {
             return left.JournalFile == op.JournalFile && (stepsOfItsOwn || left.Step == op.Step);
         }))
