@@ -41,7 +41,7 @@ TKindClosing KindClosing(const std::string &kind)
 } // namespace
 
 const char *const kNotMovedWaitsForItsReadBackText =
-    "对方无法撤销该操作，系统不按此结果关闭：核实结果将被保留，待对方可查询时按查询结果完成，在此之前该操作保持未完成。";
+    "系统无法在对方撤销该操作，不按此结果关闭：核实结果将被保留，待对方可查询时按查询结果完成，在此之前该操作保持未完成。";
 
 void RegisterHandFindingEffect(const std::string &kind, THandFindingEffect effect)
 {

@@ -28,6 +28,10 @@ constexpr const char *kNotMovedName = "notMoved";
 constexpr const char *kClosedByHandStepsDetail = "closedByHandSteps";
 //! The characters the till's message box holds whole at 1024 pixels wide (three lines).
 constexpr std::ptrdiff_t kMostInAMessageBox = 72;
+//! The same of the question box, narrowed by its second key, and the longest number one of its
+//! lines holds.
+constexpr std::ptrdiff_t kMostInAQuestionBox = 60;
+constexpr std::size_t kLongestNumberInAQuestion = 24;
 
 //! The operation's kind, number and amount: what a question box has room for.
 std::string ShortLine(const TOpenMoneyOp &op)
@@ -36,6 +40,24 @@ std::string ShortLine(const TOpenMoneyOp &op)
     brief.CardShown.clear();
     brief.Time.clear();
     return MoneyOpLine(brief);
+}
+
+std::ptrdiff_t CharactersOf(const std::string &text)
+{
+    return std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; });
+}
+
+//! The question that confirms a finding of the operation. A number too long to wrap (a pay
+//! number of 32 characters) would run out of the question box: the operation is then named by its
+//! kind and amount, as the chooser just above named it whole.
+std::string ConfirmQuestion(const TOpenMoneyOp &op, EHandFinding finding)
+{
+    const std::string whole = core::Format("确认按[%s]手工关闭%s？", HandFindingText(finding), ShortLine(op));
+    if (op.DocumentNum.size() <= kLongestNumberInAQuestion && CharactersOf(whole) <= kMostInAQuestionBox)
+        return whole;
+    TOpenMoneyOp brief = op;
+    brief.DocumentNum.clear();
+    return core::Format("确认按[%s]手工关闭%s？", HandFindingText(finding), ShortLine(brief));
 }
 
 double MoneyOf(const TOpenMoneyOp &op)
@@ -528,7 +550,7 @@ void OfferClosingByHand(const TMoneyJournal &journal, core::IPrompt &prompt, IAu
             if (!found)
                 continue;
             const EHandFinding finding = *found == kMovedText ? EHandFinding::Moved : EHandFinding::NotMoved;
-            if (!prompt.confirm(core::Format("确认按[%s]手工关闭%s？", HandFindingText(finding), named)))
+            if (!prompt.confirm(ConfirmQuestion(op, finding)))
                 continue;
             std::string left;
             const auto withLeft = [&left](std::string text) {
@@ -537,9 +559,7 @@ void OfferClosingByHand(const TMoneyJournal &journal, core::IPrompt &prompt, IAu
             // what is left for him may run to several lines: a text longer than the message box
             // holds goes to the box that holds a long text
             const auto tell = [&prompt](const std::string &text) {
-                const auto characters = std::count_if(text.begin(), text.end(),
-                                                      [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; });
-                if (characters <= kMostInAMessageBox)
+                if (CharactersOf(text) <= kMostInAMessageBox)
                     prompt.message(text);
                 else
                     prompt.longMessage(text);
