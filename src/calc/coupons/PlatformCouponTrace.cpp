@@ -29,8 +29,11 @@ constexpr const char *kTakenOffText = "单据已结算但未用此券，核销�
 json TraceDocument(const std::string &number, const TTracedCoupon &coupon, bool deposit)
 {
     // "couponMoney" is the money the login names the coupon with
-    return {{"relateOrderNo", number},       {"ticketPrintNum", coupon.Code}, {"teamType", coupon.Platform},
-            {"grouponType", coupon.GrouponType}, {"couponMoney", coupon.Money},  {"deposit", deposit}};
+    json document = {{"relateOrderNo", number},       {"ticketPrintNum", coupon.Code}, {"teamType", coupon.Platform},
+                     {"grouponType", coupon.GrouponType}, {"couponMoney", coupon.Money},  {"deposit", deposit}};
+    if (coupon.GivesBack)
+        document["givesBack"] = true;
+    return document;
 }
 
 std::string Text(const json &document, const char *key)
@@ -138,8 +141,9 @@ public:
             m_store.Remove(entry.Kind, entry.Key);
             Completed(entry, kCancelledText);
             return true;
-        } else if (m_parts.SoldWith && m_parts.SoldWith(number, code)) {
-            // redeemed again for the order and stored with it since: that redemption stands
+        } else if (!doc.value("givesBack", false) && m_parts.SoldWith && m_parts.SoldWith(number, code)) {
+            // redeemed again for the order and stored with it since: that redemption stands (an
+            // order given back keeps its coupon line stored: its redemption is cancelled again)
             core::LogInfo(core::Format("平台券[%s]已再次用于单据[%s]，不再撤销核销", shown, number));
             m_store.Remove(entry.Kind, entry.Key);
             return true;
