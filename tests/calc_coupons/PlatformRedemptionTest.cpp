@@ -5,6 +5,7 @@
 #include "calc/coupons/PlatformRedemption.h"
 #include "model/StateOps.h"
 #include "params/documents/PendingDocumentStore.h"
+#include "params/money/HandFindingEffects.h"
 #include "params/money/MoneyClosing.h"
 #include "services/rpc/PlatformCouponRpc.h"
 #include "support/DeviceFakes.h"
@@ -709,6 +710,17 @@ TEST_F(PlatformRedemptionTest, ATracedCancelIsCompletedAtTheLoginUnlessTheOrderT
         bool GivesBack;
         bool Stands; //!< the platform still holds the coupon spent for the order after the login
     };
+    // the manager is told before his finding of a give-back that it is cancelled again
+    coupons::RegisterPlatformCouponsRoad(Parts({}, {}));
+    for (const bool givesBack : {false, true}) {
+        params::TMoneyEntry entry;
+        entry.Kind = coupons::kPlatformCancelKind;
+        params::KeepMoneyDetails(entry, {{"document", {{"givesBack", givesBack}}}});
+        EXPECT_EQ(params::HandFindingEffectText(entry, params::EHandFinding::NotMoved).find("再次撤销该券的核销")
+                      != std::string::npos,
+                  givesBack);
+    }
+    coupons::UnregisterPlatformCouponsRoad();
     for (const Stored c : {Stored{"the order without it", false, false, false},
                            Stored{"the order stored with the coupon again", true, false, true},
                            Stored{"a give-back of an order stored with it", true, true, false}}) {
