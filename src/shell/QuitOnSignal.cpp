@@ -26,6 +26,8 @@ constexpr int kSignals[] = {SIGTERM, SIGINT};
 
 //! The write end of the live object's pipe, -1 when none; the handler reads nothing else.
 std::atomic<int> g_writeEnd{-1};
+//! A signal was taken by the live object.
+std::atomic<bool> g_received{false};
 struct sigaction g_previous[std::size(kSignals)];
 
 extern "C" void OnQuitSignal(int signal)
@@ -68,6 +70,7 @@ TQuitOnSignal::TQuitOnSignal(std::function<void(int)> quit)
     ::fcntl(m_fds[1], F_SETFL, ::fcntl(m_fds[1], F_GETFL) | O_NONBLOCK);
     m_notifier = std::make_unique<QSocketNotifier>(m_fds[0], QSocketNotifier::Read);
     QObject::connect(m_notifier.get(), &QSocketNotifier::activated, [this] { Drain(); });
+    g_received.store(false);
     g_writeEnd.store(m_fds[1]);
     for (std::size_t i = 0; i < std::size(kSignals); ++i)
         Install(kSignals[i], &g_previous[i]);
@@ -79,6 +82,11 @@ void TQuitOnSignal::TakeBackSignals()
         return;
     for (const int signal : kSignals)
         Install(signal, nullptr);
+}
+
+bool TQuitOnSignal::Received()
+{
+    return g_received.load();
 }
 
 TQuitOnSignal::~TQuitOnSignal()
@@ -100,6 +108,7 @@ void TQuitOnSignal::Drain()
     if (last == 0)
         return;
     core::LogInfo("收到信号" + std::to_string(last) + "，程序退出");
+    g_received.store(true);
     m_quit(last);
 }
 

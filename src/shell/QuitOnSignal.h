@@ -23,6 +23,9 @@ public:
     //! embedded database engine installs its own on its first connection, which would end the
     //! connections under the running till); nothing without a live object.
     static void TakeBackSignals();
+    //! Whether the live object took a signal: a loop about to start (the main window's, after a
+    //! login whose last box the signal ended before any main loop ran) does not start then.
+    static bool Received();
     TQuitOnSignal &operator=(const TQuitOnSignal &) = delete;
 
 private:

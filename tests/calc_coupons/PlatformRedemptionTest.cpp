@@ -5,6 +5,7 @@
 #include "calc/coupons/PlatformRedemption.h"
 #include "model/StateOps.h"
 #include "params/documents/PendingDocumentStore.h"
+#include "params/money/HandFindingEffects.h"
 #include "params/money/MoneyClosing.h"
 #include "services/rpc/PlatformCouponRpc.h"
 #include "support/DeviceFakes.h"
@@ -696,20 +697,43 @@ TEST_F(PlatformRedemptionTest, TheLoginReadsTheOrderAsStoredAndASettledSaleKeeps
 
 // A cancel of a redemption left traced (its answer lost) is completed at the login while the
 // platform still holds the coupon redeemed under the order's number, unless the order was stored
-// settled with the coupon since (redeemed again for it): that redemption stands. A cancel's
-// refusal is read back by the coupon's check before it is believed.
+// settled with the coupon since (redeemed again for it): that redemption stands. A give-back (the
+// order returned, or its redemption reversed by a manager) keeps its order stored with the coupon
+// line: that never makes the redemption stand, and the coupon is given back. A cancel's refusal
+// is read back by the coupon's check before it is believed.
 TEST_F(PlatformRedemptionTest, ATracedCancelIsCompletedAtTheLoginUnlessTheOrderTookTheCouponAgainAndARefusalIsReadBack)
 {
-    for (const bool storedWithIt : {false, true}) {
-        SCOPED_TRACE(storedWithIt ? "the order stored with the coupon again" : "the order without it");
+    struct Stored
+    {
+        const char *Name;
+        bool StoredWithIt;
+        bool GivesBack;
+        bool Stands; //!< the platform still holds the coupon spent for the order after the login
+    };
+    // the manager is told before his finding of a give-back that it is cancelled again
+    coupons::RegisterPlatformCouponsRoad(Parts({}, {}));
+    for (const bool givesBack : {false, true}) {
+        params::TMoneyEntry entry;
+        entry.Kind = coupons::kPlatformCancelKind;
+        params::KeepMoneyDetails(entry, {{"document", {{"givesBack", givesBack}}}});
+        EXPECT_EQ(params::HandFindingEffectText(entry, params::EHandFinding::NotMoved).find("再次撤销该券的核销")
+                      != std::string::npos,
+                  givesBack);
+    }
+    coupons::UnregisterPlatformCouponsRoad();
+    for (const Stored c : {Stored{"the order without it", false, false, false},
+                           Stored{"the order stored with the coupon again", true, false, true},
+                           Stored{"a give-back of an order stored with it", true, true, false}}) {
+        SCOPED_TRACE(c.Name);
         Tenant().SetDataSet("platformCoupons",
                             json::array({{{"code", "MT0000000001"}, {"platform", "美团"}, {"relateOrderNo", "5-0001"}}}));
-        trace.Put(coupons::kPlatformCancelKind, "5-0001-PMT0000000001",
-                  {{"relateOrderNo", "5-0001"}, {"ticketPrintNum", "PMT0000000001"}, {"teamType", "美团"},
-                   {"grouponType", 1}, {"couponMoney", 10}},
-                  params::PendingDocumentStore::kUnknown);
-        ResolveTraced([storedWithIt](const std::string &, const std::string &) { return storedWithIt; }, {});
-        EXPECT_EQ(Coupon("MT0000000001").value("relateOrderNo", "") == "5-0001", storedWithIt);
+        json document = {{"relateOrderNo", "5-0001"}, {"ticketPrintNum", "PMT0000000001"}, {"teamType", "美团"},
+                         {"grouponType", 1}, {"couponMoney", 10}};
+        if (c.GivesBack)
+            document["givesBack"] = true;
+        trace.Put(coupons::kPlatformCancelKind, "5-0001-PMT0000000001", document, params::PendingDocumentStore::kUnknown);
+        ResolveTraced([c](const std::string &, const std::string &) { return c.StoredWithIt; }, {});
+        EXPECT_EQ(Coupon("MT0000000001").value("relateOrderNo", "") == "5-0001", c.Stands);
         EXPECT_TRUE(Traced().empty());
     }
 

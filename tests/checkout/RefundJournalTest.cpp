@@ -6,6 +6,7 @@
 #include "CheckoutFixture.h"
 #include "checkout/settle/SettleRecovery.h"
 #include "core/AtomicFile.h"
+#include "params/money/HandFindingEffects.h"
 #include "params/money/MoneyClosing.h"
 
 #include <gtest/gtest.h>
@@ -149,11 +150,15 @@ TEST_F(RefundJournalTest, AnOlderTillsRefundFilesAreAdoptedOnceNoneLostOrDoubled
 }
 
 // A refund whose read-back cannot tell (the payment service's appeal failing, or a peer that keeps
-// nothing the till can ask) closed by a manager: his finding answers the read-back, so the step
-// goes as that answer takes it. Found refunded, the refund is held as given back (the original to
-// be returned again to store it, never refunded twice), the finding kept on the entry through the
-// refund's own writes and the entry no longer offered for a closing; found not refunded, nothing
-// went back and the refund is sent again under its number at the original's next opening.
+// nothing the till can ask) closed by a manager. Found refunded, his finding answers the
+// read-back: the refund is held as given back (the original to be returned again to store it,
+// never refunded twice), the finding kept on the entry through the refund's own writes and the
+// entry no longer offered for a closing. Found not refunded where the step has a read-back of its
+// own, nothing is closed on his word (a refund is taken back by no one, and his word may be
+// wrong): the finding is kept, the step stays unknown for its read-back and is never offered
+// again. Found not refunded where a peer keeps nothing the till can ask, his finding is the only
+// answer: nothing went back and the refund is sent again under its number at the original's next
+// opening.
 TEST_F(RefundJournalTest, AManagersFindingAnswersTheRefundsReadBackThatCannotTell)
 {
     struct Case
@@ -169,8 +174,8 @@ TEST_F(RefundJournalTest, AManagersFindingAnswersTheRefundsReadBackThatCannotTel
     const Case cases[] = {
         {"online, refunded", "allpay", "微信支付", params::EHandFinding::Moved, params::EHandClosed::FindingKept,
          params::TMoneyStage::Done, "原单[S-7]的微信支付退款[RF-7]金额[18.80]元已退回顾客，退款单未保存，请在【交易查询】中打开原单再次【退货】完成"},
-        {"online, not refunded", "allpay", "微信支付", params::EHandFinding::NotMoved, params::EHandClosed::Closed,
-         params::TMoneyStage::Numbered, "微信支付退款[RF-7]金额[18.80]元未退款，再次打开原单退款时将重新退款。"},
+        {"online, not refunded", "allpay", "微信支付", params::EHandFinding::NotMoved, params::EHandClosed::FindingKept,
+         params::TMoneyStage::Unknown, params::kNotMovedWaitsForItsReadBackText},
         {"mall points, refunded", checkout::kMallPointsTender, checkout::kMallPointsTender, params::EHandFinding::Moved,
          params::EHandClosed::FindingKept, params::TMoneyStage::Done, "已退回顾客"},
         {"gold beans, not refunded", checkout::kGoldBeanTender, checkout::kGoldBeanTender,
@@ -208,12 +213,13 @@ TEST_F(RefundJournalTest, AManagersFindingAnswersTheRefundsReadBackThatCannotTel
             // the refund's own write (the original opened again) keeps the finding on its entry
             refunds.Write(*kept);
             EXPECT_TRUE(params::HandFindingOf(params::TMoneyJournal::Read(refunds.FileOf("S-7"))));
-            // the next login asks nothing more of a refund given back
+            // the next login asks nothing more of a refund given back; one found not given back
+            // is read back again, and stays unknown while its read-back cannot tell
             const int before = asked;
             (void)params::ResolvePendingMoneyOps(refunds.Journal());
-            EXPECT_EQ(asked, before);
+            EXPECT_EQ(asked, c.Left == params::TMoneyStage::Done ? before : before + 1);
             ASSERT_TRUE(refunds.Read("S-7"));
-            EXPECT_EQ(refunds.Read("S-7")->Channels.front().Stage, params::TMoneyStage::Done);
+            EXPECT_EQ(refunds.Read("S-7")->Channels.front().Stage, c.Left);
         }
         params::UnregisterMoneyResolver(params::moneykind::kRefund);
     }
@@ -222,13 +228,16 @@ TEST_F(RefundJournalTest, AManagersFindingAnswersTheRefundsReadBackThatCannotTel
 // A refund of two steps closed by a manager, each offered as its own line: his finding is of the
 // step the chooser named and of no other. The step he was asked about is read back first: its own
 // peer answering settles it, and nothing of his finding goes to the other step; a step he found
-// given back is the only one held so, the one he left unchecked stays unknown and is offered alone.
+// given back is the only one held so, the one he left unchecked stays unknown and is offered alone;
+// a step he found not given back keeps his finding and waits for its own read-back, never offered
+// again, and the other is offered alone.
 TEST_F(RefundJournalTest, AFindingIsGivenToTheStepItWasAskedOfAndToNoOther)
 {
     struct Case
     {
         const char *Name;
         std::size_t Closes; //!< the line the manager answers
+        params::EHandFinding Finding;
         bool FirstAnswersAtTheClosing; //!< the first step's peer answers once the closing's resolve runs
         params::EHandClosed Closed;
         params::TMoneyStage First, Second;
@@ -236,12 +245,14 @@ TEST_F(RefundJournalTest, AFindingIsGivenToTheStepItWasAskedOfAndToNoOther)
         const char *NotTold; //!< never in it
     };
     const Case cases[] = {
-        {"the second found given back, the first unchecked", 1, false, params::EHandClosed::FindingKept,
-         params::TMoneyStage::Unknown, params::TMoneyStage::Done, "支付宝退款[RF-8B]金额[8.80]元已退回顾客", "RF-8A"},
-        {"the first answered by its own peer", 0, true, params::EHandClosed::SettledByReadBack,
+        {"the second found given back, the first unchecked", 1, params::EHandFinding::Moved, false,
+         params::EHandClosed::FindingKept, params::TMoneyStage::Unknown, params::TMoneyStage::Done,
+         "支付宝退款[RF-8B]金额[8.80]元已退回顾客", "RF-8A"},
+        {"the first answered by its own peer", 0, params::EHandFinding::Moved, true, params::EHandClosed::SettledByReadBack,
          params::TMoneyStage::Done, params::TMoneyStage::Unknown, "", "RF-8B"},
-        {"the first found not given back, the second unchecked", 0, false, params::EHandClosed::FindingKept,
-         params::TMoneyStage::Refused, params::TMoneyStage::Unknown, "微信支付退款[RF-8A]金额[10.00]元未退款", "RF-8B"},
+        {"the first found not given back, the second unchecked", 0, params::EHandFinding::NotMoved, false,
+         params::EHandClosed::FindingKept, params::TMoneyStage::Unknown, params::TMoneyStage::Unknown,
+         params::kNotMovedWaitsForItsReadBackText, "RF-8B"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.Name);
@@ -263,10 +274,8 @@ TEST_F(RefundJournalTest, AFindingIsGivenToTheStepItWasAskedOfAndToNoOther)
         const std::vector<params::TOpenMoneyOp> open = params::HandClosableMoneyOps(refunds.Journal());
         ASSERT_EQ(open.size(), 2u);
         EXPECT_EQ(open.front().JournalFile, open.back().JournalFile);
-        const params::EHandFinding finding =
-            c.First == params::TMoneyStage::Refused ? params::EHandFinding::NotMoved : params::EHandFinding::Moved;
         std::string told;
-        EXPECT_EQ(params::CloseMoneyOpByHand(refunds.Journal(), open[c.Closes], finding, "店长王", &told), c.Closed);
+        EXPECT_EQ(params::CloseMoneyOpByHand(refunds.Journal(), open[c.Closes], c.Finding, "店长王", &told), c.Closed);
         EXPECT_NE(told.find(c.Told), std::string::npos) << told;
         EXPECT_EQ(told.find(c.NotTold), std::string::npos) << told;
         const std::optional<checkout::RefundJournalEntry> kept = refunds.Read("S-8");

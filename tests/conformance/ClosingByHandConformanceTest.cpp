@@ -87,12 +87,6 @@ void ExpectEveryOpenOpHasAWayToSettle(const std::vector<std::filesystem::path> &
     }
 }
 
-//! The roads whose "资金未发生" sends the operation again, or takes its not-held path, without
-//! first making it true at the peer (a manager who is wrong then has it booked twice, or the
-//! till's records of it twice): named here until each is mended.
-const std::vector<std::string> kMovesTwiceOnAWrongNotMoved = {
-    "saleAnonymousCoupons",
-};
 //! The roads whose "资金已发生", given for an operation the peer never booked, records at the till
 //! what the peer does not hold: named here until each is mended.
 const std::vector<std::string> kRecordsWhatThePeerNeverBookedOnAWrongMoved = {
@@ -106,8 +100,6 @@ TEST_P(ClosingByHand, TheRoadDoesWhatTheManagerFound)
     const auto named = [&row](const std::vector<std::string> &roads) {
         return std::find(roads.begin(), roads.end(), row.Name) != roads.end();
     };
-    if (variant == EClosingVariant::Wrong && booked && named(kMovesTwiceOnAWrongNotMoved))
-        GTEST_SKIP() << row.Name << " still moves the money again on a wrong finding that it did not move";
     if (variant == EClosingVariant::Wrong && !booked && named(kRecordsWhatThePeerNeverBookedOnAWrongMoved))
         GTEST_SKIP() << row.Name << " still records what its peer never booked on a wrong finding that it moved";
     const std::unique_ptr<IMoneyRoad> road = row.Make();

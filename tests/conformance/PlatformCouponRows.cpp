@@ -368,6 +368,11 @@ public:
         };
         road.BookCode = [] { return std::string("4021"); };
         road.BranchNum = [] { return 7; };
+        // the original as the till keeps it stored: sold with the coupon line redeemed, before
+        // and after its return
+        road.SoldWith = [](const std::string &orderNo, const std::string &code) {
+            return orderNo == kGiveBackOriginalNo && code == kRedeemedCode;
+        };
         calc::coupons::RegisterPlatformCouponsRoad(road);
         params::RegisterMoneyRoad(params::moneyroad::kPendingDocuments,
                                   params::PendingDocumentsRoad(config::AppPaths(dir.Path())));
@@ -418,7 +423,9 @@ public:
         TRoadFacts facts;
         facts.CentreBookings = refundHeld && givenBack ? 1 : 0;
         facts.CentreFen = facts.CentreBookings * 1000;
-        facts.TillRecords = refundHeld && (toldGivenBack || (traced == 0 && givenBack)) ? 1 : 0;
+        // the stored refund holds the coupon given back once nothing of its give-back is left open:
+        // a trace closed while the platform still holds the coupon spent leaves the customer short
+        facts.TillRecords = refundHeld && (toldGivenBack || traced == 0) ? 1 : 0;
         facts.TillFen = facts.TillRecords * 1000;
         std::size_t open = checkout::OpenRefunds(refunds).size();
         for (const checkout::RefundJournalEntry &entry : refunds.Entries())

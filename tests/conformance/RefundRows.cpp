@@ -195,9 +195,11 @@ public:
     int StepsNotSentYet() override
     {
         const std::optional<checkout::RefundJournalEntry> kept = refunds.Read(kOriginalNo);
-        if (!kept || std::none_of(kept->Channels.begin(), kept->Channels.end(), [](const checkout::RefundChannelStep &s) {
-                return s.Stage == params::TMoneyStage::Done;
-            }))
+        // (a step still open stops the refund there: nothing after it is sent)
+        if (!kept || kept->Channels.empty()
+            || std::any_of(kept->Channels.begin(), kept->Channels.end(), [](const checkout::RefundChannelStep &s) {
+                   return s.Stage != params::TMoneyStage::Done;
+               }))
             return 0;
         return static_cast<int>(tenders.size() > kept->Channels.size() ? tenders.size() - kept->Channels.size() : 0);
     }

@@ -206,12 +206,16 @@ public:
     }
     //! The online tenders the reversal's journal holds no step of yet, where the cashier's next
     //! reversal of the order (see Login) sends them: the reversal stopped at an earlier channel
-    //! whose outcome it did not learn.
+    //! whose outcome it did not learn, settled since.
     int StepsNotSentYet() override
     {
         if (!Reversals().IsOpen(number))
             return 0;
         const std::vector<params::TReversalStep> steps = Reversals().Find(number);
+        // (a step still open stops the reversal there: nothing after it is sent)
+        if (std::any_of(steps.begin(), steps.end(),
+                        [](const params::TReversalStep &step) { return step.Stage != params::TMoneyStage::Done; }))
+            return 0;
         return static_cast<int>(std::count_if(tenders.begin(), tenders.end(), [&steps](const auto &tender) {
             return params::FindReversalStep(steps, tender.first) == nullptr;
         }));

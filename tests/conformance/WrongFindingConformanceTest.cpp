@@ -67,14 +67,16 @@ std::string WrongCaseName(const ::testing::TestParamInfo<TWrongCase> &info)
 constexpr const char *kChannelAppeal = "payRpc.appeal";
 constexpr const char *kChannelReversal = "payRpc.reverse";
 
-//! The rows whose road still takes a wrong "资金未发生" as true when its peer booked behind a lost
-//! reply (it closes with the peer holding what the till never records, or gives back what moved
-//! nowhere): each is skipped in that case, named, until its road is mended and taken off the list.
+//! The rows whose refund step has no read-back of its own (the mall's points, the gold beans, a
+//! count card's use taken back: the cashier checks the peer's records, or the return done again
+//! sends it under its number) and whose not-moved path still takes a wrong "资金未发生" as true:
+//! the step is closed as not given back while its peer gave it. Each is skipped in that case,
+//! named, until its road sends the refund again under its number on such a finding and takes the
+//! peer's refusal of a second one as the proof of the first.
 const std::vector<std::string> kBelievesAWrongNotMoved = {
-    "reversal",         "pointExchange",        "depositRefundOnline", "unConsumePointOnline", "prizeRefundOnline",
-    "onlinePaidMemberRefund", "depositCouponCancel", "timesCardReturn", "shiftIncome",     "saleAnonymousCoupons",
-    "onlineRefund",     "partnerRefund",        "mallPointsRefund",    "goldBeanRefund",       "cardSystemPayment",
-    "onlineRefundOfTwoChannels", "reversalOfTwoChannels",
+    "mallPointsRefund",
+    "goldBeanRefund",
+    "timesCardReturn",
 };
 
 class WrongFinding : public ::testing::TestWithParam<TWrongCase>

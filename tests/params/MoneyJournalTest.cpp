@@ -1162,8 +1162,9 @@ TEST_F(MoneyJournalTest, AFindingTakenAtALoginAnswersOneReadBackOnly)
 
 //! A reversal of several channels is named as one line, and offered for a finding step by step:
 //! the manager's finding of one step answers that step's read-back and no other, the step he left
-//! is offered alone, and a later resolve gives it nothing of his finding. Once no step is left to
-//! find, the reversal waits for the cashier's reversal done again, which no finding changes.
+//! is offered alone, and a later resolve gives it nothing of his finding. A step he finds not given
+//! back keeps his finding and waits for its own read-back (a channel's refund is taken back by no
+//! one): never offered again, read back at every later resolve, the reversal named meanwhile.
 TEST_F(MoneyJournalTest, AReversalIsOfferedStepByStepAndAFindingAnswersItsOwnStepAlone)
 {
     const TReversalJournal reversals(journal.Folder().parent_path());
@@ -1200,12 +1201,17 @@ TEST_F(MoneyJournalTest, AReversalIsOfferedStepByStepAndAFindingAnswersItsOwnSte
         << "his finding of the second answers nothing of the first";
     EXPECT_EQ(asked.back(), "RV-5A");
 
-    EXPECT_EQ(CloseMoneyOpByHand(journal, left.front(), EHandFinding::NotMoved, "店长王"), EHandClosed::FindingKept);
-    EXPECT_EQ(stages(), (std::vector<TMoneyStage>{TMoneyStage::Refused, TMoneyStage::Done}));
+    std::string told;
+    EXPECT_EQ(CloseMoneyOpByHand(journal, left.front(), EHandFinding::NotMoved, "店长王", &told),
+              EHandClosed::FindingKept);
+    EXPECT_EQ(told, kNotMovedWaitsForItsReadBackText);
+    EXPECT_EQ(stages(), (std::vector<TMoneyStage>{TMoneyStage::Unknown, TMoneyStage::Done}));
     EXPECT_TRUE(HandClosableMoneyOps(journal).empty());
-    const std::vector<TOpenMoneyOp> open = OpenMoneyOps(journal);
-    ASSERT_EQ(open.size(), 1u);
-    EXPECT_THAT(open.front().NotForAFinding, HasSubstr("【交易查询】"));
+    asked.clear();
+    (void)ResolvePendingMoneyOps(journal);
+    EXPECT_EQ(asked, (std::vector<std::string>{"RV-5A"})) << "read back again, never answered by his word";
+    EXPECT_EQ(stages(), (std::vector<TMoneyStage>{TMoneyStage::Unknown, TMoneyStage::Done}));
+    EXPECT_EQ(OpenMoneyOps(journal).size(), 1u);
     UnregisterMoneyResolver(moneykind::kReversal);
 }
 

@@ -66,6 +66,26 @@ TEST(QuitOnSignalTest, EachSignalEndsTheMainLoopAndAModalDialogsLoopInsideIt)
     }
 }
 
+// A signal taken while a box runs before any main loop (the login's last list) ends that box;
+// the object keeps that it took one, so the main window's loop about to start does not run (an
+// exit asked while no loop ran would end none that starts after it). A new object starts clear.
+TEST(QuitOnSignalTest, ASignalTakenBeforeTheMainLoopIsKeptForTheLoopAboutToStart)
+{
+    uitest::EnsureApp();
+    {
+        const shell::TQuitOnSignal quit;
+        EXPECT_FALSE(shell::TQuitOnSignal::Received());
+        QTimer guard;
+        Guard(guard);
+        QDialog box;
+        QTimer::singleShot(0, [] { ::raise(SIGTERM); });
+        box.exec();
+        EXPECT_TRUE(shell::TQuitOnSignal::Received()) << "the box ended by the signal, and the till told to end";
+    }
+    const shell::TQuitOnSignal again;
+    EXPECT_FALSE(shell::TQuitOnSignal::Received());
+}
+
 //! The signals the object's action got while the main loop ran until SIGTERM was raised;
 //! `meanwhile` runs between the object's making and the loop.
 std::vector<int> SignalsOfARun(const std::function<void()> &meanwhile = {})

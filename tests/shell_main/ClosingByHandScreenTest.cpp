@@ -110,7 +110,9 @@ private:
                 // the whole text within the label as laid out, and the label within the screen
                 const int needed = tips->hasHeightForWidth() ? tips->heightForWidth(tips->width())
                                                              : tips->sizeHint().height();
+                // (a word too long for a line, a long number, runs out of a wrapped label)
                 if (needed > tips->height() || box->width() > m_screenWidth
+                    || tips->minimumSizeHint().width() > tips->width()
                     || (!tips->wordWrap() && tips->sizeHint().width() > tips->width()))
                     Cut.push_back(tips->text().toStdString());
             }
@@ -222,6 +224,33 @@ TEST_F(ClosingByHandScreenTest, TheChooserNamesTheOperationAndTheFindingDoesWhat
         EXPECT_TRUE(hands.Cut.empty()) << ::testing::PrintToString(hands.Cut);
         EXPECT_TRUE(journal.Files().empty());
         EXPECT_EQ(params::ClosedByHandEntries(journal).size(), 1u);
+    }
+}
+
+// An operation under a pay number of 32 characters, a word no line of the question box holds: the
+// question names it by its kind and amount (the chooser's caption just above names it whole), and
+// every box holds its text at both screen sizes.
+TEST_F(ClosingByHandScreenTest, AnOperationWithALongNumberIsConfirmedInABoxThatHoldsItsQuestion)
+{
+    const params::TScopedSession session(context->Session());
+    constexpr const char *kPayNo = "BB3976A2342649CF9FE586A96EDD04A4";
+    for (const int width : {1366, 1024}) {
+        SCOPED_TRACE(width);
+        dialogs.screenWidth = width;
+        const params::TMoneyJournal journal(dir.Path() / ("long" + std::to_string(width)));
+        WriteOpen(journal, kPayNo);
+        ui::QtPrompt prompt(dialogs);
+        TheManager manager;
+        TheManagersHands hands(dialogClock, "资金已发生");
+        hands.m_screenWidth = width;
+        params::OfferClosingByHand(journal, prompt, &manager);
+
+        ASSERT_EQ(hands.ChooserCaptions.size(), 1u);
+        EXPECT_EQ(hands.ChooserCaptions.front(), std::string("手工关闭[卡存款]单号[") + kPayNo + "]金额[50.00]");
+        ASSERT_GE(hands.Boxes.size(), 2u) << ::testing::PrintToString(hands.Boxes);
+        EXPECT_EQ(hands.Boxes[1], "确认按[资金已发生]手工关闭[卡存款]金额[50.00]？");
+        EXPECT_TRUE(hands.Cut.empty()) << ::testing::PrintToString(hands.Cut);
+        EXPECT_TRUE(journal.Files().empty());
     }
 }
 

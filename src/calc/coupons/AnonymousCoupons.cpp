@@ -9,6 +9,7 @@
 #include "model/StateOps.h"
 #include "model/promotions.h"
 #include "model/sales.h"
+#include "params/money/HandFindingEffects.h"
 #include "services/json/JsonValueForms.h"
 #include "services/json/coupon/TicketSendDetailJson.h"
 #include "services/jsonrpc/PeerOutcome.h"
@@ -243,4 +244,18 @@ params::TMoneyResolution ResolveAnonymousCoupons(params::TMoneyEntry &entry,
         .Resolve(entry, journal);
 }
 
+} // namespace calc::coupons
+
+namespace calc::coupons {
+namespace {
+
+//! The coupon centre writes the same bearer coupons off again under the sale's number and takes
+//! no write-off back: a finding that they were not written off waits for the centre's own
+//! read-back of the coupons.
+const bool kAnonymousCouponsWaitsRegistered = [] {
+    params::RegisterNotMovedWaitsForItsReadBack(kAnonymousCouponsJournalKind);
+    return true;
+}();
+
+} // namespace
 } // namespace calc::coupons

@@ -4,9 +4,10 @@
 #include "core/Logging.h"
 #include "core/SecretMask.h"
 #include "core/prompt/IPrompt.h"
-#include "services/posorder.h"
 #include "model/runtime/CloneOf.h"
+#include "params/money/HandFindingEffects.h"
 #include "services/jsonrpc/PeerOutcome.h"
+#include "services/posorder.h"
 #include "services/rpc/CardSystemRpc.h"
 
 #include <cmath>
@@ -453,4 +454,17 @@ bool DeductGiftCardPayments(model::TPosOrder &order,
     return ok;
 }
 
+} // namespace calc::coupons
+
+namespace calc::coupons {
+namespace {
+
+//! A card system's debit after the sale's commit is not taken back by the till: a finding that
+//! the card was not debited waits for the card system's own read-back of the payment.
+const bool kCardSystemPaymentWaitsRegistered = [] {
+    params::RegisterNotMovedWaitsForItsReadBack(kCardSystemPaymentJournalKind);
+    return true;
+}();
+
+} // namespace
 } // namespace calc::coupons

@@ -285,7 +285,7 @@ private:
         // (the goods are back already), never dropped with a message alone.
         const services::TPeerOutcome cancelled = CancelTracedRedemption(
             m_ctx.Platforms, m_ctx.Trace, m_ctx.BookCode, m_ctx.BranchNum,
-            {code, platform, 1, line.OrderDetailPaymentMoney}, m_order.OrderNo, true);
+            {code, platform, 1, line.OrderDetailPaymentMoney, true}, m_order.OrderNo, true);
         if (!cancelled.IsDone()) {
             // One coupon's failure is reported and the next coupon follows.
             core::LogError(core::Format("【%s】券号【%s】撤销失败：%s", memo, code, cancelled.Reason));

@@ -29,8 +29,11 @@ constexpr const char *kTakenOffText = "单据已结算但未用此券，核销�
 json TraceDocument(const std::string &number, const TTracedCoupon &coupon, bool deposit)
 {
     // "couponMoney" is the money the login names the coupon with
-    return {{"relateOrderNo", number},       {"ticketPrintNum", coupon.Code}, {"teamType", coupon.Platform},
-            {"grouponType", coupon.GrouponType}, {"couponMoney", coupon.Money},  {"deposit", deposit}};
+    json document = {{"relateOrderNo", number},       {"ticketPrintNum", coupon.Code}, {"teamType", coupon.Platform},
+                     {"grouponType", coupon.GrouponType}, {"couponMoney", coupon.Money},  {"deposit", deposit}};
+    if (coupon.GivesBack)
+        document["givesBack"] = true;
+    return document;
 }
 
 std::string Text(const json &document, const char *key)
@@ -138,8 +141,9 @@ public:
             m_store.Remove(entry.Kind, entry.Key);
             Completed(entry, kCancelledText);
             return true;
-        } else if (m_parts.SoldWith && m_parts.SoldWith(number, code)) {
-            // redeemed again for the order and stored with it since: that redemption stands
+        } else if (!doc.value("givesBack", false) && m_parts.SoldWith && m_parts.SoldWith(number, code)) {
+            // redeemed again for the order and stored with it since: that redemption stands (an
+            // order given back keeps its coupon line stored: its redemption is cancelled again)
             core::LogInfo(core::Format("平台券[%s]已再次用于单据[%s]，不再撤销核销", shown, number));
             m_store.Remove(entry.Kind, entry.Key);
             return true;
@@ -428,6 +432,17 @@ void RegisterPlatformCouponsRoad(const TPlatformCouponRoadParts &parts)
                                ? "系统将按已核销处理：销售单已用此券的保留核销，未用此券的在平台撤销核销、券退回顾客。"
                                : "系统将先在平台撤销该券在此单的核销（券退回顾客），平台确认后按未核销处理；未确认时该券保持未完成。");
     });
+    // and of a cancel: a give-back (a return, a reversal) is cancelled again on "not moved"; a
+    // coupon taken off a sale keeps its redemption where the sale was stored with it again
+    params::RegisterHandFindingEffect(kPlatformCancelKind, [](const params::TMoneyEntry &entry, params::EHandFinding finding) {
+        if (finding == params::EHandFinding::Moved)
+            return std::string("系统将按平台已撤销核销处理（券已退回顾客），不再撤销。");
+        const json details = params::MoneyDetailsOf(entry);
+        const bool givesBack = details.contains("document") && details["document"].is_object()
+                               && details["document"].value("givesBack", false);
+        return std::string(givesBack ? "系统将在平台再次撤销该券的核销（券退回顾客），平台确认后关闭；未确认时该券保持未完成。"
+                                     : "系统将按未撤销处理：销售单已再次用此券的保留核销，否则在平台再次撤销核销。");
+    });
     // named by the pending documents' road, whose store keeps them
     params::TMoneyRoad road;
     road.Open = [] { return std::vector<params::TOpenMoneyOp>{}; };
@@ -437,6 +452,7 @@ void RegisterPlatformCouponsRoad(const TPlatformCouponRoadParts &parts)
 void UnregisterPlatformCouponsRoad()
 {
     params::UnregisterHandFindingEffect(kPlatformRedemptionKind);
+    params::UnregisterHandFindingEffect(kPlatformCancelKind);
     params::UnregisterMoneyRoad(params::moneyroad::kPlatformCoupons);
     for (const char *kind : {kPlatformRedemptionKind, kPlatformCancelKind})
         params::UnregisterMoneyResolver(kind);

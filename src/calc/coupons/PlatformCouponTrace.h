@@ -43,6 +43,10 @@ struct TTracedCoupon
     std::string Platform;
     int GrouponType = 0;
     double Money = 0;
+    //! A cancellation that gives the coupon back for an order the till keeps stored with it (a
+    //! return, a manager's reversal of the redemption): the order holding the coupon never proves
+    //! that its redemption stands, and one still held is cancelled again.
+    bool GivesBack = false;
 };
 
 //! The trace of one request's coupons under the till's number (nothing kept without a store).

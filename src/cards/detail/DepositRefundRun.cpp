@@ -1,12 +1,12 @@
 #include "cards/detail/DepositRefundRun.h"
 
 #include "cards/debit/CardDebitModel.h"
+#include "cards/detail/UnConsumePointModel.h"
 #include "cards/iccard/IcCardRoutines.h"
 #include "cards/iccard/PendingDepositWrites.h"
-#include "cards/detail/UnConsumePointModel.h"
 #include "cards/ports/ICardPaymentChannels.h"
-#include "core/Exception.h"
 #include "core/Codec.h"
+#include "core/Exception.h"
 #include "core/Format.h"
 #include "core/Logging.h"
 #include "core/SecretMask.h"
@@ -14,11 +14,12 @@
 #include "core/prompt/IPrompt.h"
 #include "model/runtime/CloneOf.h"
 #include "params/members/CardOpResolvers.h"
-#include "params/money/MoneyJournal.h"
 #include "params/members/CardOpResolvers.h"
 #include "params/members/CardRemote.h"
-#include "params/payment/OnlinePayQueries.h"
 #include "params/members/StoredValueSave.h"
+#include "params/money/HandFindingEffects.h"
+#include "params/money/MoneyJournal.h"
+#include "params/payment/OnlinePayQueries.h"
 #include "services/jsonrpc/HttpPost.h"
 
 #include <cmath>
@@ -631,4 +632,20 @@ bool DepositRefundRun::Refund(const DepositRefundInput &input)
     return RefundSteps(m_parts, input).Run(*plan);
 }
 
+} // namespace cards
+
+namespace cards {
+namespace {
+
+//! A deposit's refund through the payment channel, or by the platform coupon cancelled, cannot be
+//! taken back: a finding that the money was not given back waits for the channel's refund query or
+//! the coupon's check. (A deposit that takes money is its card road's: sent again under its number.)
+const bool kDepositRefundWaitsRegistered = [] {
+    params::RegisterNotMovedWaitsForItsReadBack(params::cardop::kDeposit, [](const params::TMoneyEntry &entry) {
+        return !entry.RefundNo.empty() || entry.Peer == params::cardpeer::kPlatformCoupon;
+    });
+    return true;
+}();
+
+} // namespace
 } // namespace cards

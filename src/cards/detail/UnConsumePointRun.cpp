@@ -3,16 +3,17 @@
 #include "core/Exception.h"
 #include "core/Format.h"
 #include "core/Logging.h"
+#include "core/prompt/IPrompt.h"
 #include "core/SecretMask.h"
 #include "core/TDateTime.h"
-#include "core/prompt/IPrompt.h"
-#include "model/StateOps.h"
 #include "model/runtime/CloneOf.h"
+#include "model/StateOps.h"
 #include "params/members/CardOpResolvers.h"
 #include "params/members/StoredValueSave.h"
-#include "services/jsonrpc/PeerOutcome.h"
+#include "params/money/HandFindingEffects.h"
 #include "params/payment/OnlineChannel.h"
 #include "platform/Sleeper.h"
+#include "services/jsonrpc/PeerOutcome.h"
 
 #include <cmath>
 #include <exception>
@@ -512,4 +513,18 @@ bool ShowUnConsumePointForm(const model::TConsumePoint &record, const model::TCa
     return parts.RunScreen && parts.RunScreen(model, run) == 1;
 }
 
+} // namespace cards
+
+namespace cards {
+namespace {
+
+//! A refund given through the payment channel cannot be taken back: a finding that it was not
+//! given waits for the channel's own read-back of the refund.
+const bool kUnConsumePointWaitsRegistered = [] {
+    params::RegisterNotMovedWaitsForItsReadBack(kUnConsumePointJournalKind,
+                                                [](const params::TMoneyEntry &entry) { return !entry.RefundNo.empty(); });
+    return true;
+}();
+
+} // namespace
 } // namespace cards

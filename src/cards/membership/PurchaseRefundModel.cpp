@@ -5,14 +5,15 @@
 #include "core/Logging.h"
 #include "core/prompt/IPrompt.h"
 #include "model/runtime/CloneOf.h"
-#include "params/money/CompletionShift.h"
 #include "params/members/CardOpResolvers.h"
+#include "params/money/CompletionShift.h"
+#include "params/money/HandFindingEffects.h"
 #include "params/money/MoneyJournal.h"
 #include "params/payment/OnlineChannel.h"
 #include "platform/Sleeper.h"
+#include "services/jsonrpc/HttpPost.h"
 #include "services/jsonrpc/PeerOutcome.h"
 #include "services/rpc/MemberRpcService.h"
-#include "services/jsonrpc/HttpPost.h"
 
 #include <chrono>
 #include <typeinfo>
@@ -434,4 +435,17 @@ params::TMoneyResolution ResolvePaidMemberRefundEntry(params::TMoneyEntry &entry
     return params::TMoneyResolution::Completed;
 }
 
+} // namespace cards
+
+namespace cards {
+namespace {
+
+//! A paid membership's money given back through the payment channel cannot be taken back: a finding
+//! that it was not given waits for the channel's own read-back of the refund.
+const bool kPaidMemberRefundWaitsRegistered = [] {
+    params::RegisterNotMovedWaitsForItsReadBack(kPaidMemberRefundJournalKind);
+    return true;
+}();
+
+} // namespace
 } // namespace cards

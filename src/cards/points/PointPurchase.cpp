@@ -10,9 +10,10 @@
 #include "core/Logging.h"
 #include "core/SecretMask.h"
 #include "model/runtime/CloneOf.h"
-#include "params/money/CompletionShift.h"
 #include "params/members/CardChecks.h"
 #include "params/members/CardOpResolvers.h"
+#include "params/money/CompletionShift.h"
+#include "params/money/HandFindingEffects.h"
 #include "params/payment/OnlinePayQueries.h"
 #include "services/jsonrpc/HttpPost.h"
 #include "services/jsonrpc/PeerOutcome.h"
@@ -872,4 +873,18 @@ params::TMoneyResolution ResolvePointExchangeEntry(params::TMoneyEntry &entry, c
     return params::TMoneyResolution::Completed;
 }
 
+} // namespace cards
+
+namespace cards {
+namespace {
+
+//! The member centre keeps no second exchange apart from a first one sent again under its number,
+//! and takes none back: a finding that the points were not taken waits for the centre's own
+//! read-back of the exchange.
+const bool kPointExchangeWaitsRegistered = [] {
+    params::RegisterNotMovedWaitsForItsReadBack(kPointExchangeJournal);
+    return true;
+}();
+
+} // namespace
 } // namespace cards

@@ -6,12 +6,12 @@
 #include "core/FormatFloat.h"
 #include "core/Logging.h"
 #include "core/prompt/IPrompt.h"
-#include "model/StateOps.h"
 #include "model/items.h"
 #include "model/runtime/CloneOf.h"
+#include "model/StateOps.h"
+#include "params/documents/SaveDocumentOnce.h"
 #include "params/money/CompletionShift.h"
 #include "params/money/HandFindingEffects.h"
-#include "params/documents/SaveDocumentOnce.h"
 #include "params/money/MoneyJournal.h"
 #include "params/payment/OnlinePayQueries.h"
 #include "services/json/logistics/WholesaleOrderJson.h"
@@ -876,4 +876,18 @@ params::TMoneyResolution RetryPrizeEntry(params::TMoneyEntry &entry, const param
     return CompletePrizeEntry(entry, journal, ports, true);
 }
 
+} // namespace cards
+
+namespace cards {
+namespace {
+
+//! A prize's refund given through the payment channel cannot be taken back: a finding that it was
+//! not given waits for the channel's own read-back of the refund.
+const bool kPrizeRefundWaitsRegistered = [] {
+    params::RegisterNotMovedWaitsForItsReadBack(kPrizeRefundJournalKind,
+                                                [](const params::TMoneyEntry &entry) { return !entry.RefundNo.empty(); });
+    return true;
+}();
+
+} // namespace
 } // namespace cards

@@ -804,7 +804,7 @@ bool HistoryModel::CancelTicket(const model::TPosOrderDetail &line, const std::s
     }
     const services::TPeerOutcome cancelled = calc::coupons::CancelTracedRedemption(
         *m_parts.Coupons, m_parts.CouponTrace, Session().BookCode(), Session().BranchNum(),
-        {line.OrderDetailTicketUuid, platform, 1, line.OrderDetailMoney}, orderNo);
+        {line.OrderDetailTicketUuid, platform, 1, line.OrderDetailMoney, true}, orderNo);
     if (cancelled.IsDone())
         return true;
     m_parts.Prompt.message("反核销失败：" + cancelled.Reason);

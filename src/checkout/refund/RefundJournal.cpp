@@ -5,6 +5,7 @@
 #include "core/Logging.h"
 #include "core/MoneyRange.h"
 #include "model/sales.h"
+#include "params/money/HandFindingEffects.h"
 #include "services/jsonrpc/JsonUtils.h"
 
 #include <nlohmann/json.hpp>
@@ -612,6 +613,10 @@ const bool kRefundNamerRegistered = [] {
     params::RegisterMoneyOpenNamer(params::moneykind::kRefund, [](const params::TMoneyEntry &entry) {
         return OpenRefundOps(RefundJournal::FromMoneyEntry(entry));
     });
+    // a refund given back through its channel (online, a partner's, points, beans) is taken back
+    // by no one: a finding that it was not given waits for the channel's own read-back (a step
+    // that has none, a terminal's, is the manager's to find)
+    params::RegisterNotMovedWaitsForItsReadBack(params::moneykind::kRefund);
     return true;
 }();
 

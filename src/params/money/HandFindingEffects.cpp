@@ -10,42 +10,89 @@ namespace params {
 
 namespace {
 
-std::mutex &EffectsMutex()
+//! What a road registered of findings on one kind.
+struct TKindClosing
+{
+    THandFindingSteps Steps;
+    THandFindingEffect Effect;
+    bool NotMovedWaits = false;
+    TNotMovedWaits WaitsFor; //!< empty: every entry
+};
+
+std::mutex &KindsMutex()
 {
     static std::mutex mutex;
     return mutex;
 }
 
-std::map<std::string, THandFindingEffect> &Effects()
+std::map<std::string, TKindClosing> &Kinds()
 {
-    static std::map<std::string, THandFindingEffect> effects;
-    return effects;
+    static std::map<std::string, TKindClosing> kinds;
+    return kinds;
+}
+
+TKindClosing KindClosing(const std::string &kind)
+{
+    std::lock_guard lock(KindsMutex());
+    const auto found = Kinds().find(kind);
+    return found == Kinds().end() ? TKindClosing() : found->second;
 }
 
 } // namespace
 
+const char *const kNotMovedWaitsForItsReadBackText =
+    "系统无法在对方撤销该操作，不按此结果关闭：核实结果将被保留，待对方可查询时按查询结果完成，在此之前该操作保持未完成。";
+
 void RegisterHandFindingEffect(const std::string &kind, THandFindingEffect effect)
 {
-    std::lock_guard lock(EffectsMutex());
-    Effects()[kind] = std::move(effect);
+    std::lock_guard lock(KindsMutex());
+    Kinds()[kind].Effect = std::move(effect);
 }
 
 void UnregisterHandFindingEffect(const std::string &kind)
 {
-    std::lock_guard lock(EffectsMutex());
-    Effects().erase(kind);
+    std::lock_guard lock(KindsMutex());
+    Kinds()[kind].Effect = nullptr;
+}
+
+void RegisterHandFindingSteps(const std::string &kind, THandFindingSteps steps)
+{
+    std::lock_guard lock(KindsMutex());
+    Kinds()[kind].Steps = std::move(steps);
+}
+
+THandFindingSteps HandFindingStepsOf(const std::string &kind)
+{
+    return KindClosing(kind).Steps;
+}
+
+void RegisterNotMovedWaitsForItsReadBack(const std::string &kind, TNotMovedWaits waits)
+{
+    std::lock_guard lock(KindsMutex());
+    TKindClosing &closing = Kinds()[kind];
+    closing.NotMovedWaits = true;
+    closing.WaitsFor = std::move(waits);
+}
+
+bool NotMovedWaitsForItsReadBack(const TMoneyEntry &entry)
+{
+    const TKindClosing closing = KindClosing(entry.Kind);
+    if (!closing.NotMovedWaits)
+        return false;
+    try {
+        return !closing.WaitsFor || closing.WaitsFor(entry);
+    } catch (const std::exception &e) {
+        // what cannot be told is held: waiting for the read-back moves nothing
+        core::LogError(core::Format("资金操作[%s][%s]核实规则无法判断：%s", entry.Kind, entry.DocumentNum, e.what()));
+        return true;
+    }
 }
 
 std::string HandFindingEffectText(const TMoneyEntry &entry, EHandFinding finding)
 {
-    THandFindingEffect effect;
-    {
-        std::lock_guard lock(EffectsMutex());
-        const auto found = Effects().find(entry.Kind);
-        if (found == Effects().end())
-            return {};
-        effect = found->second;
-    }
+    if (finding == EHandFinding::NotMoved && NotMovedWaitsForItsReadBack(entry))
+        return kNotMovedWaitsForItsReadBackText;
+    const THandFindingEffect effect = KindClosing(entry.Kind).Effect;
     try {
         return effect ? effect(entry, finding) : std::string();
     } catch (const std::exception &e) {

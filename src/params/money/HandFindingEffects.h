@@ -1,8 +1,9 @@
-// What the till will do for each finding a manager may give of an open operation, told to him
-// before he confirms it: each road that answers a finding in its own way says so for its kinds
-// (the payment reversed first, the record sent again under its number, the operation kept open
-// until its peer can be read), so a person never confirms a finding without knowing what it
-// moves.
+// What each road says of a manager's findings on its kinds, registered once per kind in one
+// place: how an entry's open steps are offered for a finding, what the till will do for each
+// finding (told to him before he confirms it: the payment reversed first, the record sent again
+// under its number, the operation kept open until its peer can be read), and whether a finding of
+// nothing moved must wait for the peer's own read-back. A person never confirms a finding without
+// knowing what it moves.
 #pragma once
 
 #include "params/money/MoneyClosing.h"
@@ -21,6 +22,24 @@ using THandFindingEffect =
 //! The effect of a finding on the entries of one kind (a later registration replaces it).
 void RegisterHandFindingEffect(const std::string &kind, THandFindingEffect effect);
 void UnregisterHandFindingEffect(const std::string &kind);
+
+//! Whether a finding of nothing moved on an entry of the kind waits for its peer's read-back: the
+//! road's not-held path cannot be made true at its peer (the peer offers no reversal or cancel of
+//! the call, and would book a second one sent under the same number), so on a person's word alone
+//! the peer might keep what the till never records, or the customer have his money twice. Such a
+//! finding is kept on the entry, marked answered, and taken by no road: the entry stays open, named
+//! with it, and settles by what its read-back answers once its peer can be read. `waits` picks the
+//! kind's entries it holds for (empty: every entry of the kind). A step without a read-back of its
+//! own is not held: there a person's finding is the only answer. Safe from a static initializer.
+using TNotMovedWaits = std::function<bool(const TMoneyEntry &entry)>;
+void RegisterNotMovedWaitsForItsReadBack(const std::string &kind, TNotMovedWaits waits = {});
+//! Whether a finding of nothing moved on the entry waits for its read-back. Never raises.
+bool NotMovedWaitsForItsReadBack(const TMoneyEntry &entry);
+//! What such a finding makes the till do, as the manager is told before and after he confirms it.
+extern const char *const kNotMovedWaitsForItsReadBackText;
+
+//! How the open steps of an entry of the kind are offered for a finding (empty: as it is named).
+THandFindingSteps HandFindingStepsOf(const std::string &kind);
 
 //! What the entry's road will do for the finding; empty when its road registered nothing or its
 //! text cannot be made. Never raises.

@@ -11,8 +11,6 @@
 #include "services/jsonrpc/JsonUtils.h"
 
 #include <algorithm>
-#include <map>
-#include <mutex>
 #include <cstdlib>
 #include <system_error>
 
@@ -30,6 +28,10 @@ constexpr const char *kNotMovedName = "notMoved";
 constexpr const char *kClosedByHandStepsDetail = "closedByHandSteps";
 //! The characters the till's message box holds whole at 1024 pixels wide (three lines).
 constexpr std::ptrdiff_t kMostInAMessageBox = 72;
+//! The same of the question box, narrowed by its second key, and the longest number one of its
+//! lines holds.
+constexpr std::ptrdiff_t kMostInAQuestionBox = 60;
+constexpr std::size_t kLongestNumberInAQuestion = 24;
 
 //! The operation's kind, number and amount: what a question box has room for.
 std::string ShortLine(const TOpenMoneyOp &op)
@@ -38,6 +40,24 @@ std::string ShortLine(const TOpenMoneyOp &op)
     brief.CardShown.clear();
     brief.Time.clear();
     return MoneyOpLine(brief);
+}
+
+std::ptrdiff_t CharactersOf(const std::string &text)
+{
+    return std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; });
+}
+
+//! The question that confirms a finding of the operation. A number too long to wrap (a pay
+//! number of 32 characters) would run out of the question box: the operation is then named by its
+//! kind and amount, as the chooser just above named it whole.
+std::string ConfirmQuestion(const TOpenMoneyOp &op, EHandFinding finding)
+{
+    const std::string whole = core::Format("确认按[%s]手工关闭%s？", HandFindingText(finding), ShortLine(op));
+    if (op.DocumentNum.size() <= kLongestNumberInAQuestion && CharactersOf(whole) <= kMostInAQuestionBox)
+        return whole;
+    TOpenMoneyOp brief = op;
+    brief.DocumentNum.clear();
+    return core::Format("确认按[%s]手工关闭%s？", HandFindingText(finding), ShortLine(brief));
 }
 
 double MoneyOf(const TOpenMoneyOp &op)
@@ -134,32 +154,13 @@ const THandFinding *FindingOfStep(const std::vector<THandFinding> &findings, con
     return nullptr;
 }
 
-std::mutex &StepsMutex()
-{
-    static std::mutex mutex;
-    return mutex;
-}
-
-std::map<std::string, THandFindingSteps> &StepsByKind()
-{
-    static std::map<std::string, THandFindingSteps> steps;
-    return steps;
-}
-
-THandFindingSteps StepsOfKind(const std::string &kind)
-{
-    std::lock_guard lock(StepsMutex());
-    const auto found = StepsByKind().find(kind);
-    return found == StepsByKind().end() ? THandFindingSteps() : found->second;
-}
-
 //! Every open operation of the journal with its step, as a finding is offered for it: the steps
 //! its kind offers one by one, else as the login names it.
 std::vector<TOpenMoneyOp> OpenStepsOf(const TMoneyJournal &journal)
 {
     std::vector<TOpenMoneyOp> steps;
     for (TOpenMoneyOp &op : OpenMoneyOps(journal)) {
-        const THandFindingSteps ofKind = op.JournalFile.empty() ? THandFindingSteps() : StepsOfKind(op.Kind);
+        const THandFindingSteps ofKind = op.JournalFile.empty() ? THandFindingSteps() : HandFindingStepsOf(op.Kind);
         if (!ofKind) {
             steps.push_back(std::move(op));
             continue;
@@ -303,12 +304,6 @@ void KeepHandFindings(const TMoneyEntry &from, TMoneyEntry &to)
     KeepMoneyDetails(to, details);
 }
 
-void RegisterHandFindingSteps(const std::string &kind, THandFindingSteps steps)
-{
-    std::lock_guard lock(StepsMutex());
-    StepsByKind()[kind] = std::move(steps);
-}
-
 std::vector<TOpenMoneyOp> HandClosableMoneyOps(const TMoneyJournal &journal)
 {
     std::vector<TOpenMoneyOp> ops = OpenStepsOf(journal);
@@ -369,6 +364,17 @@ EHandClosed CloseMoneyOpByHand(const TMoneyJournal &journal, const TOpenMoneyOp 
     entry = TMoneyJournal::Read(file);
     const std::string time = core::FormatDateTime("yyyy-mm-dd hh:nn:ss", Session().Now());
     AddClosing(entry, op.Step, finding, closedBy, time);
+    if (finding == EHandFinding::NotMoved && still->ReadBackByItself && NotMovedWaitsForItsReadBack(entry)) {
+        // nothing at the peer can make "not moved" true, and its read-back will tell: the finding
+        // is kept, answered, for no road to take; the entry settles by what its peer answers
+        MarkFindingAnswered(entry, op.Step);
+        journal.Note(entry, kNotMovedWaitsForItsReadBackText);
+        LogFinding(entry, op, finding, closedBy, "核实");
+        if (told)
+            *told = kNotMovedWaitsForItsReadBackText;
+        Session().Log().LogWarn(core::Format("资金操作%s的[%s]待对方查询确认后处理", line, HandFindingText(finding)));
+        return EHandClosed::FindingKept;
+    }
     journal.Write(entry);
     const services::EHeld found = finding == EHandFinding::Moved ? services::EHeld::Held : services::EHeld::NotHeld;
     // the finding answers the resolve of that step as its read-back would have; a finding of
@@ -467,7 +473,7 @@ std::string WhyStillOpen(const TOpenMoneyOp &op, const std::vector<TOpenMoneyOp>
         return "（由其原操作核实，请在原操作界面处理，不能手工关闭）";
     }
     // an entry named as one line offers its steps one by one: still closable while one is
-    const bool stepsOfItsOwn = static_cast<bool>(StepsOfKind(op.Kind));
+    const bool stepsOfItsOwn = static_cast<bool>(HandFindingStepsOf(op.Kind));
     if (std::any_of(closable.begin(), closable.end(), [&](const TOpenMoneyOp &left) {
             return left.JournalFile == op.JournalFile && (stepsOfItsOwn || left.Step == op.Step);
         }))
@@ -544,7 +550,7 @@ void OfferClosingByHand(const TMoneyJournal &journal, core::IPrompt &prompt, IAu
             if (!found)
                 continue;
             const EHandFinding finding = *found == kMovedText ? EHandFinding::Moved : EHandFinding::NotMoved;
-            if (!prompt.confirm(core::Format("确认按[%s]手工关闭%s？", HandFindingText(finding), named)))
+            if (!prompt.confirm(ConfirmQuestion(op, finding)))
                 continue;
             std::string left;
             const auto withLeft = [&left](std::string text) {
@@ -553,9 +559,7 @@ void OfferClosingByHand(const TMoneyJournal &journal, core::IPrompt &prompt, IAu
             // what is left for him may run to several lines: a text longer than the message box
             // holds goes to the box that holds a long text
             const auto tell = [&prompt](const std::string &text) {
-                const auto characters = std::count_if(text.begin(), text.end(),
-                                                      [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; });
-                if (characters <= kMostInAMessageBox)
+                if (CharactersOf(text) <= kMostInAMessageBox)
                     prompt.message(text);
                 else
                     prompt.longMessage(text);

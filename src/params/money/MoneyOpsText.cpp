@@ -130,7 +130,9 @@ std::string OpLine(const TOpenMoneyOp &op)
 {
     const char *kind = CardOpKindText(op.Kind);
     const std::string named = !op.KindText.empty() ? op.KindText : kind ? std::string(kind) : op.Kind;
-    std::string line = core::Format("\n[%s]单号[%s]", named, op.DocumentNum);
+    std::string line = core::Format("\n[%s]", named);
+    if (!op.DocumentNum.empty())
+        line += "单号[" + op.DocumentNum + "]";
     line += op.CardShown;
     if (op.Money)
         line += core::Format("金额[%.2f]", *op.Money);

@@ -6,6 +6,7 @@
 #include "localdb/orders/ReverseJournal.h"
 #include "model/StateOps.h"
 #include "model/sales.h"
+#include "params/money/HandFindingEffects.h"
 #include "params/money/MoneyClosing.h"
 #include "services/jsonrpc/JsonUtils.h"
 #include "services/posorder.h"
@@ -211,6 +212,9 @@ const bool kReversalNamerRegistered = [] {
     RegisterMoneyOpenNamer(moneykind::kReversal,
                            [](const TMoneyEntry &entry) { return std::vector<TOpenMoneyOp>{UnfinishedReversalOp(entry)}; });
     RegisterHandFindingSteps(moneykind::kReversal, ReversalStepsForAFinding);
+    // a channel's refund, once sent, is taken back by no one: a finding that it was not given
+    // waits for the channel's refund query (the sale is reversed again only on its answer)
+    RegisterNotMovedWaitsForItsReadBack(moneykind::kReversal);
     return true;
 }();
 

@@ -5,6 +5,7 @@
 #include "localdb/factory/ServiceFactories.h"
 #include "model/sales.h"
 #include "params/members/CardOpResolvers.h"
+#include "params/money/HandFindingEffects.h"
 #include "params/payment/OnlinePayQueries.h"
 
 #include <exception>
@@ -232,4 +233,17 @@ std::optional<bool> LocalShiftClosed(const TShiftIncomeShift &shift)
     }
 }
 
+} // namespace reports
+
+namespace reports {
+namespace {
+
+//! The shift's cash paid online is not taken back by the till: a finding that it was not paid
+//! waits for the payment service's own read-back of the payment.
+const bool kShiftIncomeWaitsRegistered = [] {
+    params::RegisterNotMovedWaitsForItsReadBack(kShiftIncomeJournalKind);
+    return true;
+}();
+
+} // namespace
 } // namespace reports

@@ -28,6 +28,7 @@
 #include "shell/DeviceModule.h"
 #include "shell/HostServices.h"
 #include "shell/MainTimers.h"
+#include "shell/QuitOnSignal.h"
 #include "shell/wiring/CardDebitWiring.h"
 #include "shell/wiring/DataSyncWiring.h"
 #include "shell/wiring/PaymentWiring.h"
@@ -642,7 +643,9 @@ void WireMainWindow(TShellStartupSteps &steps, TAppContext &context, TConstValue
     steps.MessageLoop = [parts] {
         if (!*parts || !(*parts)->view)
             return 0;
-        const int code = QApplication::exec();
+        // a signal taken before this loop ran (it ended the login's last box) ends the till
+        // here: an exit asked while no loop ran ends none that starts after it
+        const int code = TQuitOnSignal::Received() ? 0 : QApplication::exec();
         (*parts)->timers->StopAll();
         return code;
     };
