@@ -653,12 +653,20 @@ void TSaleScreenModel::AddNewLine(const AddItemRequest &request, const model::TP
                 }
             }
         }
-        // Promotions.
+        // Promotions. A quantity or present promotion that applied may have changed or added
+        // other lines: the whole grid is drawn again once the totals are settled. Otherwise only
+        // the new line changed (a time-slot price too), and only its row is drawn: a long order
+        // would pay for every row at each scan.
         step = 24;
         bool tried = false;
         double remainder = 0;
-        if (ApplyDetailPromotions(added, tried, false, remainder) || !rowFilled)
+        const int linesBefore = lines.Count();
+        const bool applied = ApplyDetailPromotions(added, tried, false, remainder);
+        if (applied || tried || !rowFilled)
             fillRow();
+        // (rows not kept for every line are all drawn again too)
+        const bool othersChanged = (tried && applied) || lines.Count() != linesBefore
+                                   || m_view.Rows.size() != static_cast<std::size_t>(lines.Count());
         step = 25;
         ShowTip(core::Format("交易[%8.3f]个[%s]商品", added.OrderDetailAmount, added.OrderDetailItem));
         if (PendingDiscountCode && ApplyDiscountCode(added, request.ScannedCode, *PendingDiscountCode))
@@ -681,7 +689,7 @@ void TSaleScreenModel::AddNewLine(const AddItemRequest &request, const model::TP
         step = 28;
         if (m_env.Pole)
             m_env.Pole->ShowLine(added, order.OrderPaymentMoney);
-        if (tried)
+        if (othersChanged)
             FillOrderDetailGrid(order);
         // The remainder of a limited special price enters as a line of its own.
         step = 29;

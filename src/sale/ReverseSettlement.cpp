@@ -634,6 +634,8 @@ void TSaleScreenModel::ActUnPayment()
     core::IPrompt &prompt = *m_env.Prompt;
     services::ILogContext &log = session.Log();
     TFocusInputGuard focus(*this);
+    // after the order's copy below is gone
+    const TLargeOrderEndGuard largeOrder(*this);
 
     // 1.
     if (session.Memos().SaleFlags.CheckoutRunning.load())

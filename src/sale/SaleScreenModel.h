@@ -16,6 +16,7 @@
 #include "calc/promotions/Applicability.h"
 #include "sale/AddItem.h"
 #include "sale/BarcodeSearch.h"
+#include "sale/LargeOrderEnd.h"
 #include "sale/SaleActions.h"
 #include "sale/SaleLayout.h"
 #include "sale/SalePorts.h"
@@ -1200,42 +1201,37 @@ private:
     TSaleScreenModel &m_model;
 };
 
-//! An order of many lines frees many MB when it ends (its lines, the checkout's copy of them, the
-//! grid's rows). The allocator keeps what was freed for later blocks, and a till that holds it all
-//! day shows it as resident memory it does not use: once the routine that ended such an order has
-//! let everything go (the guard's end), the heap's free memory goes back to the system. A small
-//! sale gives nothing back: the give-back walks the whole heap (1-2 ms on a day's heap at 100,000
-//! items), time the cashier would wait after every sale for the little a small sale frees.
+//! A large order's memory given back when it leaves the screen (settled, voided, suspended,
+//! reversed): the order ended when the screen holds none any more once the routine is over; one
+//! taken back to the screen (a cancelled payment) or sold again has not.
 class TLargeOrderEndGuard
 {
 public:
     //! From this many lines an order counts as large.
-    static constexpr int kLargeOrderLines = 100;
+    static constexpr int kLargeOrderLines = TLargeOrderEnd::kLargeOrderLines;
 
-    explicit TLargeOrderEndGuard(TSaleScreenModel &model) : m_model(model)
-    {
-        const model::TPosOrder *order = model.PeekCurrentOrder();
-        const model::TPosOrderDetailArray *lines = order ? order->PeekPosOrderDetailArray() : nullptr;
-        m_large = lines && lines->Count() >= kLargeOrderLines;
-    }
-    //! The order ended when the screen holds none any more (settled, voided, suspended); one
-    //! taken back to the screen (a cancelled payment) has not.
+    explicit TLargeOrderEndGuard(TSaleScreenModel &model)
+        : m_model(model)
+        , m_end(LinesOf(model), model.Env().ReturnFreeHeap)
+    {}
     ~TLargeOrderEndGuard()
     {
-        if (!m_large || m_model.PeekCurrentOrder() || !m_model.Env().ReturnFreeHeap)
-            return;
-        try {
-            m_model.Env().ReturnFreeHeap();
-        } catch (...) {
-            // memory given back or not, the order has ended as it should
-        }
+        if (!m_model.PeekCurrentOrder())
+            m_end.Ended();
     }
     TLargeOrderEndGuard(const TLargeOrderEndGuard &) = delete;
     TLargeOrderEndGuard &operator=(const TLargeOrderEndGuard &) = delete;
 
 private:
+    static int LinesOf(const TSaleScreenModel &model)
+    {
+        const model::TPosOrder *order = model.PeekCurrentOrder();
+        const model::TPosOrderDetailArray *lines = order ? order->PeekPosOrderDetailArray() : nullptr;
+        return lines ? lines->Count() : 0;
+    }
+
     TSaleScreenModel &m_model;
-    bool m_large = false;
+    TLargeOrderEnd m_end;
 };
 
 //! How many times a tile list was built from a sellable list (for tests of when it is taken

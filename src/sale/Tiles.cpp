@@ -821,6 +821,11 @@ TTileGrid LayItemGrid(const TSaleScreenModel::TGridInputs &in,
     const bool topLevel = category && TrimText(category->ParentCategoryCode).empty();
     const model::TPosItemArray *machine = in.Machine.get();
     const std::unordered_set<int> machineNums = NumbersOf(machine);
+    // Every item of the list shown (the screen's tiles after a fill): nearly each one is a cell,
+    // and the cells are taken at once. Grown one by one they held the array before and the one
+    // after each growth together, twice the cells of 100,000 items at the fill's peak.
+    if (!topLevel && !(labelSelected && !keepSelection) && set.empty() && !machine)
+        grid.Cells.reserve(grid.Cells.size() + items.size());
     for (const TTileItem &tile : items) {
         const model::TPosItem &item = *tile.Item;
         if (topLevel) {

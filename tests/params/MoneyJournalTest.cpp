@@ -1215,6 +1215,74 @@ TEST_F(MoneyJournalTest, AReversalIsOfferedStepByStepAndAFindingAnswersItsOwnSte
     UnregisterMoneyResolver(moneykind::kReversal);
 }
 
+//! A finding of nothing moved on a kind whose peer can take nothing back is kept and taken by no
+//! road: the entry stays open, is never offered again, and its read-back decides it. Once the
+//! read-back found the money moved and the entry waits only for a later step of its own, the
+//! manager's last list names it as settled by the till, never as settled by his finding.
+TEST_F(MoneyJournalTest, AFindingOfNothingMovedWaitsForTheReadBackWhereThePeerCanTakeNothingBack)
+{
+    using testsupport::PromptKind;
+    localdb::RegisterLocalDbServices();
+    struct TUnregister
+    {
+        ~TUnregister() { localdb::UnregisterLocalDbServices(); }
+    } unregister;
+    constexpr const char *kKind = "takesNothingBackTest";
+    constexpr const char *kOther = "otherTest";
+    RegisterNotMovedWaitsForItsReadBack(kKind);
+    TMoneyEntry paid = DepositEntry("P1", TMoneyStage::Unknown);
+    paid.Kind = kKind;
+    journal.Write(paid);
+    TMoneyEntry other = DepositEntry("P2", TMoneyStage::Unknown);
+    other.Kind = kOther;
+    journal.Write(other);
+    // the peer's read-back: cannot tell until it answers; held, the entry waits for a later step
+    bool peerAnswers = false;
+    RegisterMoneyResolver(kKind, [&](TMoneyEntry &entry, const TMoneyJournal &j) {
+        if (entry.Stage == TMoneyStage::Done)
+            return TMoneyResolution::Pending;
+        const services::EHeld held =
+            services::ReadBack([&] { return peerAnswers ? std::optional<bool>(true) : std::optional<bool>(); });
+        if (held == services::EHeld::Held)
+            j.Mark(entry, TMoneyStage::Done);
+        return held == services::EHeld::NotHeld ? TMoneyResolution::Done : TMoneyResolution::Pending;
+    });
+    RegisterMoneyResolver(kOther, [](TMoneyEntry &, const TMoneyJournal &) {
+        return services::ReadBack([] { return std::optional<bool>(); }) == services::EHeld::CannotTell
+                   ? TMoneyResolution::Pending
+                   : TMoneyResolution::Done;
+    });
+    RegisterMoneyOpenNamer(kKind, [](const TMoneyEntry &entry) {
+        return entry.Stage == TMoneyStage::Done ? std::vector<TOpenMoneyOp>{} : std::vector<TOpenMoneyOp>{MoneyOpOf(entry)};
+    });
+
+    std::string told;
+    EXPECT_EQ(CloseMoneyOpByHand(journal, journal.FileOf(kKind, "P1"), EHandFinding::NotMoved, "店长王", &told),
+              EHandClosed::FindingKept);
+    EXPECT_EQ(told, kNotMovedWaitsForItsReadBackText);
+    EXPECT_TRUE(fs::exists(journal.FileOf(kKind, "P1"))) << "nothing closed on his word";
+    EXPECT_EQ(HandFindingOf(TMoneyJournal::Read(journal.FileOf(kKind, "P1"))), services::EHeld::NotHeld);
+    const std::vector<TOpenMoneyOp> closable = HandClosableMoneyOps(journal);
+    ASSERT_EQ(closable.size(), 1u) << "never offered again";
+    EXPECT_EQ(closable.front().DocumentNum, "P2");
+
+    // the peer answers: the money moved, whatever he found
+    peerAnswers = true;
+    (void)ResolvePendingMoneyOps(journal);
+    EXPECT_EQ(TMoneyJournal::Read(journal.FileOf(kKind, "P1")).Stage, TMoneyStage::Done);
+    ManagerAtTheDialog dialog;
+    testsupport::ScriptedPrompt prompt;
+    prompt.Expect(PromptKind::Confirm).Answer(true);
+    prompt.Expect(PromptKind::ChooseText).Cancel(); // P2 left
+    prompt.Expect(PromptKind::LongMessage);
+    OfferClosingByHand(journal, prompt, &dialog);
+    EXPECT_TRUE(prompt.AllAnswered());
+    EXPECT_THAT(prompt.Texts(PromptKind::LongMessage).back(),
+                ::testing::AllOf(HasSubstr("单号[P1]"), HasSubstr("已由系统核实"), ::testing::Not(HasSubstr("资金未发生"))));
+    UnregisterMoneyResolver(kKind);
+    UnregisterMoneyResolver(kOther);
+}
+
 //! A road with no use for a finding (what it owes is sent again, or done again by the cashier)
 //! closes nothing as it stands: the entry stays open, with nothing of the finding kept and no
 //! closing logged. A finding a road took while the rest waits for its peer is logged in the

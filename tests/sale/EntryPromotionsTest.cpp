@@ -92,5 +92,35 @@ TEST_F(EntryPromotionsTest, EvenPricePresentsAndTheRewardThroughTheProgramsRows)
     EXPECT_TRUE(prompt.AllAnswered());
 }
 
+// The grid's rows show what an entry changed on the order's other lines: the third unit of an
+// over-quantity price lowers the two lines before it too, and an item no promotion meets after
+// it leaves the other rows as they are and adds its own.
+TEST_F(EntryPromotionsTest, TheRowsShowTheOtherLinesAnEntryRepriced)
+{
+    auto quantities = std::make_unique<model::TPolicyPromotionQuantityArray>();
+    QuantityDetail(QuantityPrice(*quantities, "Q1", calc::quantitytype::kSingle), 1, 8)
+        .PromotionQuantityDetailMinAmount = 3;
+    PutList(params::cachekey::QuantityPromotions, std::move(quantities));
+    const auto priceCells = [&] {
+        std::vector<std::string> cells;
+        for (const TDetailRowView &row : Model().View().Rows)
+            cells.push_back(row.Cells[3]);
+        return cells;
+    };
+
+    Enter(1);
+    Enter(1);
+    EXPECT_EQ(priceCells(), (std::vector<std::string>{"10.00", "10.00"}));
+    Enter(1);
+    ASSERT_EQ(Lines().Count(), 3);
+    EXPECT_DOUBLE_EQ(LineAt(0).OrderDetailPrice, 8) << "the minimum reached";
+    EXPECT_EQ(priceCells(), (std::vector<std::string>{"8.00", "8.00", "8.00"}));
+    Enter(2);
+    ASSERT_EQ(Lines().Count(), 4);
+    EXPECT_EQ(priceCells(), (std::vector<std::string>{"8.00", "8.00", "8.00", "4.00"}));
+    EXPECT_EQ(Model().View().SelectedRow, 3) << "the new line is the chosen one";
+    EXPECT_EQ(Model().View().Rows.back().Cells[5], "4.00");
+}
+
 } // namespace
 } // namespace sale::testing

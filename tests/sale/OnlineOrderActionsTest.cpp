@@ -7,6 +7,7 @@
 #include "UiTestApp.h"
 #include "config/AppPaths.h"
 #include "params/documents/PendingDocumentStore.h"
+#include "sale/LargeOrderEnd.h"
 #include "sale/online/OmsCompletionWait.h"
 #include "sale/online/OmsOrderActions.h"
 #include "sale/online/OmsReceiptOrder.h"
@@ -122,6 +123,7 @@ protected:
         e.AnyCardTypeTenant = anyCardType;
         e.PosFetchOrderCheckPickOperator = checkPickOperator;
         e.FetchOrderOnlyScanConsume = scanOnly;
+        e.ReturnFreeHeap = [this] { ++givenBack; };
         return e;
     }
 
@@ -174,6 +176,8 @@ protected:
     bool anyCardType = false;
     bool checkPickOperator = false;
     bool scanOnly = false;
+    //! The times the heap's free memory was given back.
+    int givenBack = 0;
 };
 
 // --- the receipt order ------------------------------------------------------------------------
@@ -492,6 +496,40 @@ TEST_F(OnlineOrderActionsTest, PrintQuestionsOfTheTakeOverAndTheReprint)
     om.RunOrderAction("actPrint");
     EXPECT_TRUE(printed.empty());
     EXPECT_EQ(Ledger().Count("print"), 0u);
+}
+
+// A large order taken over gives the heap's free memory back once its receipt is printed and gone;
+// a small one does not (the give-back walks the whole heap), nor a large one refused.
+TEST_F(OnlineOrderActionsTest, ALargeOrderTakenOverGivesTheFreedMemoryBack)
+{
+    constexpr int kLarge = TLargeOrderEnd::kLargeOrderLines;
+    const struct
+    {
+        const char *What;
+        int Items;
+        bool Deliverable;
+        int GivesBack;
+    } cases[] = {
+        {"a large order taken over", kLarge, true, 1},
+        {"a small order taken over", 3, true, 0},
+        {"a large order refused", kLarge, false, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.What);
+        screen.reset();
+        givenBack = 0;
+        json o = ReadyOrder("A1", "123");
+        o["deliverable"] = c.Deliverable;
+        json items = json::array();
+        for (int i = 1; i <= c.Items; ++i)
+            items.push_back(Item(i, "11", "苹果"));
+        o["order_items"] = items;
+        TOnlineOrderScreenModel &om = Opened(json::array({o, ReadyOrder("A2", "124")}));
+        prompt.ExpectMessage(c.Deliverable ? "订单核销成功！" : "当前选择的单据不允许结算操作！");
+        om.RunOrderAction("actPayment");
+        EXPECT_EQ(givenBack, c.GivesBack);
+        EXPECT_TRUE(prompt.AllAnswered());
+    }
 }
 
 // --- pick-up marks, reprint, packing ----------------------------------------------------------

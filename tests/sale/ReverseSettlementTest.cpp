@@ -609,5 +609,46 @@ TEST_F(ReverseSettlementTest, WithoutChannelsNothingMovesAndAsARefundTheRefundOr
     EXPECT_EQ(Tip(), "单据已反结账，继续开始新的交易。");
 }
 
+// A large order reversed gives the heap's free memory back once it has left the screen, the
+// reversal's copy of it gone too; sold again it stays on the screen and gives nothing back, nor
+// does a small order.
+TEST_F(ReverseSettlementTest, ALargeOrderReversedGivesTheFreedMemoryBackWhenItLeavesTheScreen)
+{
+    constexpr int kLarge = TLargeOrderEndGuard::kLargeOrderLines;
+    int givenBack = 0;
+    Model().Env().ReturnFreeHeap = [&] {
+        ++givenBack;
+        EXPECT_EQ(Model().PeekCurrentOrder(), nullptr) << "given back once the order was gone";
+    };
+    const struct
+    {
+        const char *What;
+        int Lines;
+        bool SoldAgain;
+        int GivesBack;
+    } cases[] = {
+        {"a large order reversed", kLarge, false, 1},
+        {"a large order reversed and sold again", kLarge, true, 0},
+        {"a small order reversed", 2, false, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.What);
+        givenBack = 0;
+        Model().ReplaceCurrentOrder(nullptr);
+        // the settled order's two lines after these
+        for (int line = 2; line < c.Lines; ++line)
+            Enter(1);
+        Settled({{"现金", 50}});
+        // (peeked: the screen's own order read would drop the settled one)
+        ASSERT_EQ(Model().PeekCurrentOrder()->PeekPosOrderDetailArray()->Count(), c.Lines);
+        prompt.ExpectConfirm("是否反结账当前订单？").Answer(true);
+        prompt.ExpectConfirm("反结账成功，是否重新结账？").Answer(c.SoldAgain);
+        Model().ActUnPayment();
+        EXPECT_EQ(Model().PeekCurrentOrder() != nullptr, c.SoldAgain);
+        EXPECT_EQ(givenBack, c.GivesBack);
+        EXPECT_TRUE(prompt.AllAnswered());
+    }
+}
+
 } // namespace
 } // namespace sale::testing

@@ -118,6 +118,32 @@ void MarkFindingAnswered(TMoneyEntry &entry, const std::string &step)
     KeepMoneyDetails(entry, details);
 }
 
+//! Marks the closing of that step as one no road takes: it waits for the peer's own read-back,
+//! which decides the entry whatever he found.
+void MarkFindingWaiting(TMoneyEntry &entry, const std::string &step)
+{
+    services::TJsonValue details = MoneyDetailsOf(entry);
+    services::TJsonValue *closing = ClosingSlot(details, step, false);
+    if (!closing)
+        return;
+    (*closing)["answered"] = true;
+    (*closing)["waits"] = true;
+    KeepMoneyDetails(entry, details);
+}
+
+//! Whether the entry's (first) finding waited for its read-back, which settled the entry since.
+bool FindingWaited(const TMoneyEntry &entry)
+{
+    if (entry.Details.find(kClosedByHandDetail) == std::string::npos)
+        return false;
+    const services::TJsonValue details = MoneyDetailsOf(entry);
+    const auto own = details.find(kClosedByHandDetail);
+    if (own == details.end() || !own->is_object())
+        return false;
+    const auto waits = own->find("waits");
+    return waits != own->end() && waits->is_boolean() && waits->get<bool>();
+}
+
 //! A road took the closing's finding.
 bool AnsweredClosing(const services::TJsonValue &closing)
 {
@@ -367,7 +393,7 @@ EHandClosed CloseMoneyOpByHand(const TMoneyJournal &journal, const TOpenMoneyOp 
     if (finding == EHandFinding::NotMoved && still->ReadBackByItself && NotMovedWaitsForItsReadBack(entry)) {
         // nothing at the peer can make "not moved" true, and its read-back will tell: the finding
         // is kept, answered, for no road to take; the entry settles by what its peer answers
-        MarkFindingAnswered(entry, op.Step);
+        MarkFindingWaiting(entry, op.Step);
         journal.Note(entry, kNotMovedWaitsForItsReadBackText);
         LogFinding(entry, op, finding, closedBy, "核实");
         if (told)
@@ -505,10 +531,13 @@ std::string StillOpenText(const TMoneyJournal &journal)
             continue;
         try {
             const TMoneyEntry entry = TMoneyJournal::Read(file);
+            // (a finding that waited for the read-back settled nothing: the read-back did)
             if (const std::optional<services::EHeld> found = HandFindingOf(entry))
                 text += "\n" + MoneyOpLine(MoneyOpOf(entry))
-                        + core::Format("（已按[%s]核实，待其后续步骤由系统完成）",
-                                       *found == services::EHeld::Held ? kMovedText : kNotMovedText);
+                        + (FindingWaited(entry) ? std::string("（已由系统核实，待其后续步骤由系统完成）")
+                                                : core::Format("（已按[%s]核实，待其后续步骤由系统完成）",
+                                                               *found == services::EHeld::Held ? kMovedText
+                                                                                               : kNotMovedText));
         } catch (const std::exception &) {
             // unreadable: the next resolve moves it aside and names it
         }

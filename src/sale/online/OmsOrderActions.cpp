@@ -5,6 +5,7 @@
 #include "core/Logging.h"
 #include "core/prompt/IPrompt.h"
 #include "params/documents/PendingDocumentStore.h"
+#include "sale/LargeOrderEnd.h"
 #include "services/jsonrpc/PeerOutcome.h"
 #include "services/jsonrpc/HttpPost.h"
 
@@ -113,9 +114,12 @@ int TOmsOrderActions::Run(TOnlineOrderScreenModel &model, const std::string &act
             TOMSOrderJson *selected = SelectedOrder(model);
             if (!selected)
                 return 0;
+            // after the copies below and the receipts are gone
+            TLargeOrderEnd large(static_cast<int>(selected->OrderItems.size()), m_env.ReturnFreeHeap);
             TOMSOrderJson order = *selected;
             if (!TakeOverOrder(model, order))
                 return 0;
+            large.Ended();
             int result = 0;
             AfterTakeOver(model, result);
             return result;
@@ -176,11 +180,13 @@ void TOmsOrderActions::OrderShown(TOnlineOrderScreenModel &model)
     if (!entry)
         return;
     TRunningMark mark(m_running, "actPayment");
+    TLargeOrderEnd large(static_cast<int>(model.Order->OrderItems.size()), m_env.ReturnFreeHeap);
     const TOMSOrderJson fresh = *model.Order;
     const std::string picker = entry->Document.value("picker", std::string());
     const std::string savedName = model.PickerName;
     model.PickerName = picker.substr(0, picker.find(';'));
     CompleteTakeOver(model, fresh);
+    large.Ended();
     model.PickerName = savedName;
 }
 
@@ -372,6 +378,8 @@ void TOmsOrderActions::PrintAfterSettling(const TOMSOrderJson &order, const mode
 
 void TOmsOrderActions::TickItem(TOnlineOrderScreenModel &model, int row)
 {
+    // the last item handed out ends the order: after its receipt is gone
+    TLargeOrderEnd large(model.Order ? static_cast<int>(model.Order->OrderItems.size()) : 0, m_env.ReturnFreeHeap);
     // The grid shows the items' own state again whatever the answer.
     struct TRefill
     {
@@ -504,6 +512,7 @@ void TOmsOrderActions::TickItem(TOnlineOrderScreenModel &model, int row)
         const TOMSOrderJson shown = *model.Order;
         if (const auto receipt = BuildReceiptOrder(shown, false, pickerName, unmatched, till, shown.Platform))
             PrintAfterSettling(shown, *receipt);
+        large.Ended();
         Refuse("提货成功！");
     }
 }

@@ -65,6 +65,8 @@ struct TOmsActionsEnv
     std::function<std::string(const model::TPosItem &item)> UnitName;
     //! The wait for the customer's difference payment; true when it became complete.
     std::function<bool(const std::string &text, const std::string &orderNumber)> WaitComplete;
+    //! Gives the heap's free memory back once a large order is taken over; null: nothing.
+    std::function<void()> ReturnFreeHeap;
 };
 
 //! The three ways of changing an item's quantity: the scale ("称重(F3)"), a further weighing

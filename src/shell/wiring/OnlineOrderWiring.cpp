@@ -18,6 +18,7 @@
 #include "params/session/CachedLists.h"
 #include "params/session/Guards.h"
 #include "params/session/SessionState.h"
+#include "platform/FreeHeap.h"
 #include "platform/MachineIdentity.h"
 #include "platform/SettingsFile.h"
 #include "platform/fetch/UrlDownloads.h"
@@ -119,6 +120,8 @@ std::unique_ptr<sale::online::TOmsOrderActions> OrderActions(const TOnlineOrderP
         return sale::online::TOmsPicker{chosen->EmployeeName, chosen->EmployeeLinkTel};
     };
     env.CheckOnline = [host, prompt = parts.Prompt] { return params::CheckOnlineState(*host, *prompt); };
+    // What a large online order freed goes back to the system once it is taken over.
+    env.ReturnFreeHeap = [] { platform::ReturnFreeHeap(); };
     if (const auto user = session.ActiveUser()) {
         env.UserName = user->AppUserName;
         env.UserPhone = user->AppUserPhone;
