@@ -15,7 +15,7 @@
 
 namespace sale {
 
-void ReadOpeningLists()
+void ReadOpeningLists(const std::function<void()> &beforePricing)
 {
     const auto read = [](const char *what, auto &&list) {
         try {
@@ -41,6 +41,8 @@ void ReadOpeningLists()
     // the limited promotions the screen counts as it opens
     read("special prices", [] { params::GetPromotionSpecialPrices(); });
     read("money promotions", [] { params::GetMoneyPromotions(); });
+    if (beforePricing)
+        beforePricing();
     // what pricing the first line reads besides
     read("quantity promotions", [] { params::GetQuantityPromotions(); });
     read("card parameters", [] { params::ReadCardParameter(); });

@@ -218,6 +218,8 @@ TSaleFrameAdapter::TSaleFrameAdapter(sale::TSaleEnv env) : m_env(std::move(env))
 
 TSaleFrameAdapter::~TSaleFrameAdapter()
 {
+    // the fill's worker may still wait for the preload's
+    m_fill.reset();
     ForgetSaleScreenPreload(m_preload.get());
 }
 
@@ -606,6 +608,8 @@ sale::TSaleActionRunner &TSaleFrameAdapter::Actions()
 void TSaleFrameAdapter::InitFrame()
 {
     ISaleFrame::InitFrame();
+    // the screen is painted once, when the opening is done
+    const sale::TSaleScreenModel::TViewBatch batch(Model());
     Model().InitFrame();
     // The tiles behind the screen, before it is first shown.
     try {
@@ -618,6 +622,7 @@ void TSaleFrameAdapter::InitFrame()
 
 void TSaleFrameAdapter::EnterFrame()
 {
+    const sale::TSaleScreenModel::TViewBatch batch(Model());
     if (m_onEnter)
         m_onEnter();
     Model().EnterFrame();
@@ -834,6 +839,13 @@ void TSaleFrameAdapter::FillItemCache()
                     EnsureModel();
                     return m_model->ItemsShowing(std::move(items));
                 });
+        // after the sale screen's own lists: a tile pressed as the login ends has the
+        // processor for its opening
+        m_fill->StartAfter([preload = m_preload.get()] {
+            if (preload)
+                preload->WaitUntilRead();
+            WaitWhileSaleScreenOpens();
+        });
         m_fill->Start();
     } catch (const std::exception &e) {
         core::LogWarn(std::string("item cache: ") + e.what());
