@@ -38,11 +38,11 @@ void ReadOpeningLists(const std::function<void()> &beforePricing)
     read("main keys", [] { params::GetMainActionSequence(); });
     read("payment types", [] { params::GetPosPaymentTypeParams(); });
     read("sale parameters", [] { params::GetPosSaleParam(); });
-    // the limited promotions the screen counts as it opens
-    read("special prices", [] { params::GetPromotionSpecialPrices(); });
-    read("money promotions", [] { params::GetMoneyPromotions(); });
     if (beforePricing)
         beforePricing();
+    // the limited promotions the screen counts once it is shown, before its first line
+    read("special prices", [] { params::GetPromotionSpecialPrices(); });
+    read("money promotions", [] { params::GetMoneyPromotions(); });
     // what pricing the first line reads besides
     read("quantity promotions", [] { params::GetQuantityPromotions(); });
     read("card parameters", [] { params::ReadCardParameter(); });

@@ -625,7 +625,9 @@ void TSaleFrameAdapter::EnterFrame()
     const sale::TSaleScreenModel::TViewBatch batch(Model());
     if (m_onEnter)
         m_onEnter();
-    Model().EnterFrame();
+    // the screen is painted as soon as what it shows is set: the cashier sees it while the rest
+    // of the enter step is read
+    Model().EnterFrame(m_showNow);
 }
 
 void TSaleFrameAdapter::SetUpFrame(const model::TPosMachine &machine)

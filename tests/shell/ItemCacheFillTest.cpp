@@ -751,14 +751,15 @@ TEST_F(ItemCacheFillTest, TheSaleScreenListsAreReadAheadAndTheScreenTakesThoseVe
 }
 
 // While the sale screen opens (tile 1 pressed as the login ends) the read-ahead worker goes on
-// with the lists the opening shows and leaves those only the first line's pricing reads until
-// the screen is open: on a till of one core the opening shares the processor with no read it
-// does not wait for.
+// with the lists the opening shows and leaves those read once it is shown (the limited
+// promotions, what the first line's pricing reads) until the screen is open: on a till of one
+// core the opening shares the processor with no read it does not wait for.
 TEST_F(ItemCacheFillTest, WhileTheSaleScreenOpensThePreloadLeavesThePricingListsUntilItIsOpen)
 {
     namespace key = params::cachekey;
-    const char *const shown[] = {key::PromotionSpecialPrices, key::MoneyPromotions};
-    const char *const pricing[] = {key::QuantityPromotions, key::TimeslotPromotions, key::PresentPromotions};
+    const char *const shown[] = {key::TouchFormStyle, key::PosPaymentTypeParams};
+    const char *const pricing[] = {key::PromotionSpecialPrices, key::MoneyPromotions, key::QuantityPromotions,
+                                   key::TimeslotPromotions, key::PresentPromotions};
     // the point between the two: what the opening asks for is in, what pricing reads is not
     bool paused = false;
     sale::ReadOpeningLists([&] {
@@ -778,8 +779,8 @@ TEST_F(ItemCacheFillTest, WhileTheSaleScreenOpensThePreloadLeavesThePricingLists
     {
         const shell::TSaleScreenOpening opening;
         preload.Start();
-        // the last of the lists the opening asks for
-        while (!state->Cache().GetCache(key::MoneyPromotions))
+        // the last of the lists the opening asks for before it is shown
+        while (!state->Cache().GetCache(key::PosPaymentTypeParams))
             std::this_thread::yield();
         for (const char *name : pricing)
             EXPECT_FALSE(state->Cache().GetCache(name)) << name << " was read while the screen opened";
