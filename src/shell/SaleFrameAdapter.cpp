@@ -841,12 +841,11 @@ void TSaleFrameAdapter::FillItemCache()
                     EnsureModel();
                     return m_model->ItemsShowing(std::move(items));
                 });
-        // after the sale screen's own lists: a tile pressed as the login ends has the
-        // processor for its opening
+        // after the sale screen's own lists (those it reads once shown wait for an opening
+        // under way): a tile pressed as the login ends has the processor for its opening
         m_fill->StartAfter([preload = m_preload.get()] {
             if (preload)
                 preload->WaitUntilRead();
-            WaitWhileSaleScreenOpens();
         });
         m_fill->Start();
     } catch (const std::exception &e) {

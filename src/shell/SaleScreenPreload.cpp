@@ -58,16 +58,18 @@ TSaleScreenOpening::~TSaleScreenOpening()
     openings.Ended.notify_all();
 }
 
-void WaitWhileSaleScreenOpens()
+void WaitWhileSaleScreenOpens(const std::atomic<bool> *leave)
 {
     TOpenings &openings = Openings();
     std::unique_lock<std::mutex> lock(openings.Lock);
-    openings.Ended.wait(lock, [&openings] { return openings.Count == 0; });
+    openings.Ended.wait(lock, [&openings, leave] { return openings.Count == 0 || (leave && *leave); });
 }
 
 TSaleScreenPreload::TSaleScreenPreload(localdb::TShopDBPool &pool, std::function<void()> read)
     : m_pool(pool)
-    , m_read(read ? std::move(read) : [] { sale::ReadOpeningLists(WaitWhileSaleScreenOpens); })
+    , m_read(read ? std::move(read) : [this] {
+        sale::ReadOpeningLists([this] { WaitWhileSaleScreenOpens(&m_leave); });
+    })
 {
 }
 
@@ -111,8 +113,17 @@ void TSaleScreenPreload::WaitUntilRead()
 
 void TSaleScreenPreload::Wait()
 {
-    if (m_worker.joinable())
-        m_worker.join();
+    if (!m_worker.joinable())
+        return;
+    // A worker that waits for an opening goes on at once: whoever waits here (a reset of the
+    // cache) may be the opening's own thread.
+    {
+        const std::lock_guard<std::mutex> guard(Openings().Lock);
+        m_leave = true;
+    }
+    Openings().Ended.notify_all();
+    m_worker.join();
+    m_leave = false;
 }
 
 void WaitForSaleScreenPreload()

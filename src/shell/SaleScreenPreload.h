@@ -7,12 +7,13 @@
 // worker first, so that nothing it read before the reset stays after it.
 //
 // The opening itself comes first: while the sale screen opens (tile 1 pressed as the login
-// ends), the worker reads on only the lists the opening shows and leaves what the first line's
-// pricing reads until the screen is open, and the item cache's fill starts only once the worker
-// is done, so that on a till of one core the opening shares the processor with nothing it does
-// not ask for.
+// ends), the worker reads on only the lists the opening shows and leaves those the screen reads
+// once shown (the limited promotions, what the first line's pricing reads) until it is open,
+// and the item cache's fill starts only once the worker is done, so that on a till of one core
+// the opening shares the processor with nothing it does not ask for.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -36,7 +37,7 @@ public:
 
     //! Starts the worker (after the one before it, if it still runs).
     void Start();
-    //! Waits for the worker under way, if any.
+    //! Waits for the worker under way, if any (one that waits for an opening goes on at once).
     void Wait();
     //! Waits until the worker under way, if any, has read its lists (from any thread; the
     //! worker itself is left to Wait).
@@ -49,6 +50,8 @@ private:
     std::mutex m_readLock;
     std::condition_variable m_readDone;
     bool m_reading = false;
+    //! Set while Wait waits: the worker no longer waits for an opening.
+    std::atomic<bool> m_leave{false};
 };
 
 //! Marks the sale screen's opening on the screen thread for as long as it lives (nested ones
@@ -62,8 +65,9 @@ public:
     TSaleScreenOpening &operator=(const TSaleScreenOpening &) = delete;
 };
 
-//! Returns at once when no sale screen is opening; else when its opening ends.
-void WaitWhileSaleScreenOpens();
+//! Returns at once when no sale screen is opening; else when its opening ends, or once `leave`
+//! (if given) is set under the openings' notice (TSaleScreenPreload::Wait).
+void WaitWhileSaleScreenOpens(const std::atomic<bool> *leave = nullptr);
 
 //! Waits for the program's sale screen preload under way, if any (before the cache is reset).
 void WaitForSaleScreenPreload();

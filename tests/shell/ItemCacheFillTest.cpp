@@ -790,6 +790,17 @@ TEST_F(ItemCacheFillTest, WhileTheSaleScreenOpensThePreloadLeavesThePricingLists
         EXPECT_TRUE(state->Cache().GetCache(name)) << name << " was not read once the screen was open";
 }
 
+// A reset of the cache waits for the read-ahead worker, and may come on the very thread whose
+// opening the worker waits for: the worker then goes on at once and the reset ends.
+TEST_F(ItemCacheFillTest, AResetDuringTheOpeningDoesNotWaitForTheOpeningToEnd)
+{
+    shell::TSaleScreenPreload preload(*pool);
+    const shell::TSaleScreenOpening opening;
+    preload.Start();
+    preload.Wait();
+    EXPECT_TRUE(state->Cache().GetCache(params::cachekey::PresentPromotions)) << "the worker read to its end";
+}
+
 // A reset of the program's cache (a new login, a new day, another branch's data) waits for a
 // preload under way: what the preload read before the reset never stays after it, so the screen
 // reads the lists of the new day.
