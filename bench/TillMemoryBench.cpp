@@ -868,8 +868,10 @@ private:
     {
         // the sale screen painted as it opens (in a window on a screen), timed
         bool shown = false;
-        if (auto *sale = dynamic_cast<shell::TSaleFrameAdapter *>(m_window->Model().SaleFrame()))
-            sale->SetShowNow([this, &shown, paint = sale->ShowNow()] {
+        auto *sale = dynamic_cast<shell::TSaleFrameAdapter *>(m_window->Model().SaleFrame());
+        const std::function<void()> paint = sale ? sale->ShowNow() : nullptr;
+        if (sale)
+            sale->SetShowNow([this, &shown, paint] {
                 if (paint)
                     paint();
                 m_run.Shown = SecondsSince(m_tileAt);
@@ -881,8 +883,8 @@ private:
         // else it is painted once the tile's event is done
         if (!shown)
             m_run.Shown = m_run.Tile;
-        if (auto *sale = dynamic_cast<shell::TSaleFrameAdapter *>(m_window->Model().SaleFrame()))
-            sale->SetShowNow(nullptr);
+        if (sale)
+            sale->SetShowNow(paint);
 
         m_frame = dynamic_cast<shell::TSaleFrameAdapter *>(m_window->Model().ShowingSaleFrame());
         if (!m_frame)
