@@ -760,6 +760,8 @@ struct TTileRun
 {
     double Login = 0;
     double Tile = 0;
+    //! From the tile to the sale screen painted as it opens, before what it reads once shown.
+    double Shown = 0;
     double Scan = 0;
     //! The longest turn of the event loop after the tile until the fill's lists are shown (the
     //! scan's among them).
@@ -864,9 +866,25 @@ private:
 
     bool Open()
     {
+        // the sale screen painted as it opens (in a window on a screen), timed
+        bool shown = false;
+        auto *sale = dynamic_cast<shell::TSaleFrameAdapter *>(m_window->Model().SaleFrame());
+        const std::function<void()> paint = sale ? sale->ShowNow() : nullptr;
+        if (sale)
+            sale->SetShowNow([this, &shown, paint] {
+                if (paint)
+                    paint();
+                m_run.Shown = SecondsSince(m_tileAt);
+                shown = true;
+            });
         m_tileAt = std::chrono::steady_clock::now();
         m_window->Model().PressKey("1");
         m_run.Tile = SecondsSince(m_tileAt);
+        // else it is painted once the tile's event is done
+        if (!shown)
+            m_run.Shown = m_run.Tile;
+        if (sale)
+            sale->SetShowNow(paint);
 
         m_frame = dynamic_cast<shell::TSaleFrameAdapter *>(m_window->Model().ShowingSaleFrame());
         if (!m_frame)
@@ -910,13 +928,15 @@ private:
 //! is filled (tile_after_ms 0), or a cashier's tap that long after the login (the tile page
 //! shown, the item cache still filling); arg 1 (the baseline): the tile pressed once the fill is in. Each iteration is a
 //! run of its own on a copy of the same downloaded program folder. The time is the tile's;
-//! the counters are medians of the iterations: the login ("login_ms"), the tile, the scan that
+//! the counters are medians of the iterations: the login ("login_ms"), the tile, the sale screen
+//! painted as it opens ("shown_ms": the tile's event goes on with what the screen reads once
+//! shown), the scan that
 //! follows it at once to its line on the order ("scan_ms"), the longest turn of the event loop
 //! after the tile until the fill's lists are shown ("turn_ms"; "fill_turn_ms" without the scan
 //! made at once), the time from the tile to then ("filled_ms")
 //! and the label tiles then shown; then the first scan on the filled cache ("first_on_cache_ms":
 //! after the fill, the scan that follows the tile) and the next ("next_scan_ms"). Goals at once:
-//! the tile under 300 ms, the scan within 50 ms, no turn over 50 ms; the first scan on the filled
+//! the screen shown within one frame (16 ms), the tile under 300 ms, the scan within 50 ms, no turn over 50 ms; the first scan on the filled
 //! cache within 2x the next.
 void BM_SaleTileAfterTheLogin(benchmark::State &state)
 {
@@ -931,7 +951,7 @@ void BM_SaleTileAfterTheLogin(benchmark::State &state)
             demo = std::make_unique<TDemoTill>(items, true, true);
             demoItems = items;
         }
-        std::vector<double> login, tile, scan, turn, fillTurn, filled, first, next;
+        std::vector<double> login, tile, shown, scan, turn, fillTurn, filled, first, next;
         std::size_t labels = 0;
         // every run's folder new in the process (a run's lock stays until the process ends)
         static int round = 0;
@@ -957,6 +977,7 @@ void BM_SaleTileAfterTheLogin(benchmark::State &state)
             state.SetIterationTime(run.Tile);
             login.push_back(run.Login * 1e3);
             tile.push_back(run.Tile * 1e3);
+            shown.push_back(run.Shown * 1e3);
             scan.push_back(run.Scan * 1e3);
             turn.push_back(run.LongestTurn * 1e3);
             fillTurn.push_back(run.FillTurn * 1e3);
@@ -966,13 +987,15 @@ void BM_SaleTileAfterTheLogin(benchmark::State &state)
             labels = run.LabelTiles;
             // each run's figures, for their ranges beside the medians
             std::fprintf(stderr,
-                         "run items=%d after_fill=%d tile_after_ms=%d: login %.1f tile %.1f scan %.1f turn %.1f fill_turn %.1f "
-                         "filled %.0f first_on_cache %.2f next %.2f ms\n",
-                         items, afterFill ? 1 : 0, tileAfterMs, login.back(), tile.back(), scan.back(), turn.back(), fillTurn.back(),
+                         "run items=%d after_fill=%d tile_after_ms=%d: login %.1f tile %.1f shown %.1f scan %.1f turn %.1f "
+                         "fill_turn %.1f filled %.0f first_on_cache %.2f next %.2f ms\n",
+                         items, afterFill ? 1 : 0, tileAfterMs, login.back(), tile.back(), shown.back(), scan.back(), turn.back(),
+                         fillTurn.back(),
                          filled.back(), first.back(), next.back());
         }
         state.counters["login_ms"] = Median(login);
         state.counters["tile_ms"] = Median(tile);
+        state.counters["shown_ms"] = Median(shown);
         state.counters["scan_ms"] = Median(scan);
         state.counters["turn_ms"] = Median(turn);
         state.counters["fill_turn_ms"] = Median(fillTurn);

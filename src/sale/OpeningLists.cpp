@@ -15,7 +15,7 @@
 
 namespace sale {
 
-void ReadOpeningLists()
+void ReadOpeningLists(const std::function<void()> &beforePricing)
 {
     const auto read = [](const char *what, auto &&list) {
         try {
@@ -38,7 +38,9 @@ void ReadOpeningLists()
     read("main keys", [] { params::GetMainActionSequence(); });
     read("payment types", [] { params::GetPosPaymentTypeParams(); });
     read("sale parameters", [] { params::GetPosSaleParam(); });
-    // the limited promotions the screen counts as it opens
+    if (beforePricing)
+        beforePricing();
+    // the limited promotions the screen counts once it is shown, before its first line
     read("special prices", [] { params::GetPromotionSpecialPrices(); });
     read("money promotions", [] { params::GetMoneyPromotions(); });
     // what pricing the first line reads besides

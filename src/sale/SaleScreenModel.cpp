@@ -226,7 +226,7 @@ void TSaleScreenModel::SetPosMachine(const model::TPosMachine &machine)
     }
 }
 
-void TSaleScreenModel::EnterFrame()
+void TSaleScreenModel::EnterFrame(const std::function<void()> &shown)
 {
     params::ISessionState &session = *m_env.Session;
     // 1. Per-visit state.
@@ -247,7 +247,8 @@ void TSaleScreenModel::EnterFrame()
     // 5. No order, the setting copies.
     m_current.reset();
     PendingDiscountCode.reset();
-    RefreshOrderView(nullptr);
+    // the limited promotions are read with the rest of what pricing reads (13.)
+    ShowOrder(nullptr, false);
     if (const auto pos = PosSettings(session)) {
         GradeDirectShow = pos->PosOption.GradeDirectShow;
         HideZeroPrice = pos->PosOption.UnShowZeroPrice;
@@ -277,6 +278,11 @@ void TSaleScreenModel::EnterFrame()
     ItemPageBlock = 0;
     if (m_env.Scale)
         m_env.Scale->SetContinuousWeight(0);
+    // What the screen shows as it opens is set: it may be painted before the rest is read.
+    if (shown) {
+        FlushView();
+        shown();
+    }
     // 10. The suspended orders of the shift on the suspend button.
     RefreshSuspendCount();
     // 11. The right to sell.
@@ -292,18 +298,13 @@ void TSaleScreenModel::EnterFrame()
     m_view.WeighPanelVisible = m_env.Scale && m_env.Scale->Enabled() && m_env.Scale->DirectShow();
     if (m_env.Scale && m_env.Scale->EnterStepEnded()) {
         // The scale refused its connection: the rest of the enter step waits for the next visit.
+        LoadLimitedPromotions();
         Notify();
         return;
     }
     // 13.
     AiNewItemMode = false;
-    if (calc::HasCalcSession()) {
-        try {
-            calc::CalcSession().Limited().LoadLimitedPromotions();
-        } catch (const std::exception &e) {
-            session.Log().LogWarn(std::string("limited promotions: ") + e.what());
-        }
-    }
+    LoadLimitedPromotions();
     // The special prices and their index by item are read now, not on the first scan; a list
     // that cannot be read here is read again by the first line priced.
     if (m_env.Promotions) {
@@ -497,7 +498,23 @@ void TSaleScreenModel::ReplaceCurrentOrder(std::unique_ptr<model::TPosOrder> ord
     m_current = std::move(order);
 }
 
+void TSaleScreenModel::LoadLimitedPromotions()
+{
+    if (!calc::HasCalcSession())
+        return;
+    try {
+        calc::CalcSession().Limited().LoadLimitedPromotions();
+    } catch (const std::exception &e) {
+        m_env.Session->Log().LogWarn(std::string("limited promotions: ") + e.what());
+    }
+}
+
 void TSaleScreenModel::RefreshOrderView(model::TPosOrder *order)
+{
+    ShowOrder(order, true);
+}
+
+void TSaleScreenModel::ShowOrder(model::TPosOrder *order, bool loadLimited)
 {
     ShowOrderSummary(order);
     if (order && order->PeekPosOrderDetailArray()) {
@@ -513,13 +530,8 @@ void TSaleScreenModel::RefreshOrderView(model::TPosOrder *order)
             m_view.InputText.clear();
         m_view.SelectedRow = -1;
         m_env.Session->Memos().SaleFlags.PayBoxFacePayStarted = false;
-        if (calc::HasCalcSession()) {
-            try {
-                calc::CalcSession().Limited().LoadLimitedPromotions();
-            } catch (const std::exception &e) {
-                m_env.Session->Log().LogWarn(std::string("limited promotions: ") + e.what());
-            }
-        }
+        if (loadLimited)
+            LoadLimitedPromotions();
     }
     if (ReturnMode && !order)
         ReturnMode = false;

@@ -343,8 +343,10 @@ public:
     //! Binds the screen to the till's machine: its storehouse, the touch layout and the
     //! terminal's items.
     void SetPosMachine(const model::TPosMachine &machine);
-    //! The enter step, on every showing.
-    void EnterFrame();
+    //! The enter step, on every showing. `shown` (if given) runs once what the screen shows as
+    //! it opens is set (the layout, the keys, the tiles), before the suspend key's count and what
+    //! only the first line's pricing reads: the screen can be painted there.
+    void EnterFrame(const std::function<void()> &shown = nullptr);
     //! Leaving the screen (F12, "退出"); false when refused.
     bool ExitScreen();
     //! Stock-check mode on the document that the main window's stock-check flow opened, with
@@ -361,7 +363,8 @@ public:
     model::TPosOrder *PeekCurrentOrder() const { return m_current.get(); }
     //! Replaces the current order (a saved copy); the old one is freed.
     void ReplaceCurrentOrder(std::unique_ptr<model::TPosOrder> order);
-    //! Shows the order; null clears the view (and leaves return mode).
+    //! Shows the order; null clears the view (and leaves return mode) and reads the limited
+    //! promotions' sold counts again.
     void RefreshOrderView(model::TPosOrder *order);
     void ShowOrderSummary(model::TPosOrder *order);
     void FillOrderDetailGrid(model::TPosOrder &order);
@@ -996,6 +999,10 @@ private:
     model::TPosOrderDetail *CurrentCheckLine();
     bool IsOrderShowable() const;
     void Notify();
+    //! RefreshOrderView; `loadLimited` false leaves the limited promotions' counts as they are.
+    void ShowOrder(model::TPosOrder *order, bool loadLimited);
+    //! The limited promotions' list and sold counts read again (a failure is logged).
+    void LoadLimitedPromotions();
     //! The tiles' items from the cached sellable list, with its look-ups.
     void ShowCachedItems();
     //! The categories of the tiles, from the sellable list (Items) as LoadItemsAndCategories

@@ -102,9 +102,11 @@ void TItemCacheFill::Start()
     // of this fill before all of them are in.
     m_mark = std::make_unique<params::TItemCacheFillMark>();
     m_busy = true;
-    m_worker = std::thread([this] {
+    m_worker = std::thread([this, after = m_startAfter] {
         platform::RunThisThreadInTheBackground();
         try {
+            if (after)
+                after();
             localdb::TThreadConnection own(m_pool);
             const params::TItemCacheFillerThread filler;
             auto codes = std::make_shared<TCodes>();

@@ -51,6 +51,9 @@ public:
 
     //! Starts a fill of what is not yet cached; while a fill or a refresh runs, nothing more.
     void Start();
+    //! What the first fill's worker waits for before it reads (the sale screen's own lists
+    //! read ahead, its opening under way): the fill takes the processor after them.
+    void StartAfter(std::function<void()> wait) { m_startAfter = std::move(wait); }
     //! Reads the whole lists anew and swaps them in when ready; the cached ones serve meanwhile.
     void Refresh();
     //! Merges a broadcast's changed items (and the branch's changed attributes, may be null)
@@ -83,6 +86,7 @@ private:
 
     localdb::TShopDBPool &m_pool;
     std::function<void()> m_done;
+    std::function<void()> m_startAfter;
     TShow m_show;
     std::unique_ptr<QObject> m_receiver;
     std::unique_ptr<params::TItemCacheFillMark> m_mark;

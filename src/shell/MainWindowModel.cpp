@@ -1,5 +1,7 @@
 #include "shell/MainWindowModel.h"
 
+#include "shell/SaleScreenPreload.h"
+
 #include "config/TenantLists.h"
 #include "core/Exception.h"
 #include "core/Format.h"
@@ -19,6 +21,7 @@
 #include "shell/AppContext.h"
 #include "shell/FeatureEntry.h"
 #include "shell/ISaleFrame.h"
+#include "shell/SaleScreenPreload.h"
 #include "shell/Startup.h"
 #include "shell/TenantSwitches.h"
 
@@ -469,6 +472,7 @@ std::unique_ptr<model::TPosMachine> TMainWindowModel::PrepareMachine()
 
 bool TMainWindowModel::OpenSaleScreenForOrder(std::unique_ptr<model::TCheckOrder> order, const std::string &modeText)
 {
+    const TSaleScreenOpening opening;
     std::unique_ptr<model::TPosMachine> machine = PrepareMachine();
     if (!machine)
         return false;
@@ -519,6 +523,8 @@ void TMainWindowModel::PrepareCustomerScreen()
 
 bool TMainWindowModel::OpenSaleScreen()
 {
+    // what is read ahead off this thread and is not the opening's waits until the screen is open
+    const TSaleScreenOpening opening;
     params::TSessionState &s = *m_env.Session;
     const core::TDateTime now = s.Now();
     // 1. a shift open for too many days must be closed first

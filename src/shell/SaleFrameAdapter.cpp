@@ -218,6 +218,8 @@ TSaleFrameAdapter::TSaleFrameAdapter(sale::TSaleEnv env) : m_env(std::move(env))
 
 TSaleFrameAdapter::~TSaleFrameAdapter()
 {
+    // the fill's worker may still wait for the preload's
+    m_fill.reset();
     ForgetSaleScreenPreload(m_preload.get());
 }
 
@@ -606,6 +608,8 @@ sale::TSaleActionRunner &TSaleFrameAdapter::Actions()
 void TSaleFrameAdapter::InitFrame()
 {
     ISaleFrame::InitFrame();
+    // the screen is painted once, when the opening is done
+    const sale::TSaleScreenModel::TViewBatch batch(Model());
     Model().InitFrame();
     // The tiles behind the screen, before it is first shown.
     try {
@@ -618,9 +622,12 @@ void TSaleFrameAdapter::InitFrame()
 
 void TSaleFrameAdapter::EnterFrame()
 {
+    const sale::TSaleScreenModel::TViewBatch batch(Model());
     if (m_onEnter)
         m_onEnter();
-    Model().EnterFrame();
+    // the screen is painted as soon as what it shows is set: the cashier sees it while the rest
+    // of the enter step is read
+    Model().EnterFrame(m_showNow);
 }
 
 void TSaleFrameAdapter::SetUpFrame(const model::TPosMachine &machine)
@@ -834,6 +841,12 @@ void TSaleFrameAdapter::FillItemCache()
                     EnsureModel();
                     return m_model->ItemsShowing(std::move(items));
                 });
+        // after the sale screen's own lists (those it reads once shown wait for an opening
+        // under way): a tile pressed as the login ends has the processor for its opening
+        m_fill->StartAfter([preload = m_preload.get()] {
+            if (preload)
+                preload->WaitUntilRead();
+        });
         m_fill->Start();
     } catch (const std::exception &e) {
         core::LogWarn(std::string("item cache: ") + e.what());

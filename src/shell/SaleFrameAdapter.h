@@ -113,6 +113,10 @@ public:
     void SetRunReturnTile(std::function<void()> run) { m_runReturnTile = std::move(run); }
     //! The main window's way back to its tile page.
     void SetReturnToTiles(std::function<void()> back) { m_returnToTiles = std::move(back); }
+    //! Paints the main window now (the sale screen shown as it opens, before what it reads
+    //! once shown); unset, it is painted when the opening is done.
+    void SetShowNow(std::function<void()> show) { m_showNow = std::move(show); }
+    const std::function<void()> &ShowNow() const { return m_showNow; }
     //! Runs as the frame is entered, before the sale screen (the counter devices' entry steps).
     void SetOnEnter(std::function<void()> enter) { m_onEnter = std::move(enter); }
     //! Reads a stock-check order in full by its number (LoadDocument); unset, LoadDocument
@@ -223,6 +227,7 @@ private:
     std::unique_ptr<params::PendingDocumentStore> m_pendingDocuments;
     std::unique_ptr<params::PendingDocumentStore> m_couponTrace;
     std::function<void()> m_onEnter;
+    std::function<void()> m_showNow;
     core::IPrompt *m_programPrompt = nullptr;
     std::function<void()> m_clearPractice;
     std::function<std::unique_ptr<model::TCheckOrder>(const std::string &)> m_readCheckOrder;

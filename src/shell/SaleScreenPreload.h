@@ -5,9 +5,18 @@
 // key once), and one the worker has not reached yet the screen reads itself, which the worker
 // then finds cached. A reset of the cache (a new login, a new day, a download) waits for the
 // worker first, so that nothing it read before the reset stays after it.
+//
+// The opening itself comes first: while the sale screen opens (tile 1 pressed as the login
+// ends), the worker reads on only the lists the opening shows and leaves those the screen reads
+// once shown (the limited promotions, what the first line's pricing reads) until it is open,
+// and the item cache's fill starts only once the worker is done, so that on a till of one core
+// the opening shares the processor with nothing it does not ask for.
 #pragma once
 
+#include <atomic>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 #include <thread>
 
 namespace localdb {
@@ -28,14 +37,37 @@ public:
 
     //! Starts the worker (after the one before it, if it still runs).
     void Start();
-    //! Waits for the worker under way, if any.
+    //! Waits for the worker under way, if any (one that waits for an opening goes on at once).
     void Wait();
+    //! Waits until the worker under way, if any, has read its lists (from any thread; the
+    //! worker itself is left to Wait).
+    void WaitUntilRead();
 
 private:
     localdb::TShopDBPool &m_pool;
     std::function<void()> m_read;
     std::thread m_worker;
+    std::mutex m_readLock;
+    std::condition_variable m_readDone;
+    bool m_reading = false;
+    //! Set while Wait waits: the worker no longer waits for an opening.
+    std::atomic<bool> m_leave{false};
 };
+
+//! Marks the sale screen's opening on the screen thread for as long as it lives (nested ones
+//! count as one): a worker that waits while the screen opens goes on when the last one ends.
+class TSaleScreenOpening
+{
+public:
+    TSaleScreenOpening();
+    ~TSaleScreenOpening();
+    TSaleScreenOpening(const TSaleScreenOpening &) = delete;
+    TSaleScreenOpening &operator=(const TSaleScreenOpening &) = delete;
+};
+
+//! Returns at once when no sale screen is opening; else when its opening ends, or once `leave`
+//! (if given) is set under the openings' notice (TSaleScreenPreload::Wait).
+void WaitWhileSaleScreenOpens(const std::atomic<bool> *leave = nullptr);
 
 //! Waits for the program's sale screen preload under way, if any (before the cache is reset).
 void WaitForSaleScreenPreload();

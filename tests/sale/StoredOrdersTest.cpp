@@ -378,6 +378,20 @@ TEST_F(StoredOrdersTest, TheUsersLimitOfSuspendedOrders)
 
 // Orders held in another shift or on another business day belong to that shift: they take no
 // place under this shift's limit, are not in its count nor in its recall list.
+// The sale screen opened is shown as soon as its layout, keys and tiles are set: the suspended
+// orders are counted on the suspend key after that, while the cashier already sees the screen.
+TEST_F(StoredOrdersTest, TheOpenedScreenIsShownBeforeTheSuspendedOrdersAreCounted)
+{
+    ThreeLines();
+    Model().ActSuspend();
+    ASSERT_EQ(Unpaid()->Count(), 1);
+    std::vector<std::string> shown;
+    Model().EnterFrame([&] { shown.push_back(Caption()); });
+    ASSERT_EQ(shown.size(), 1u) << "the screen is shown once as it opens";
+    EXPECT_EQ(shown[0], "挂单") << "shown before the count";
+    EXPECT_EQ(Caption(), "挂单(1)") << "counted once shown";
+}
+
 TEST_F(StoredOrdersTest, OnlyThisShiftsSuspendedOrdersAreCountedListedAndRecalled)
 {
     for (int i = 0; i < 4; ++i) {

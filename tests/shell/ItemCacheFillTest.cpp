@@ -28,6 +28,7 @@
 #include "params/session/SessionState.h"
 #include "params/sources/ParamSources.h"
 #include "sale/BarcodeSearch.h"
+#include "sale/OpeningLists.h"
 #include "sale/SaleScreenModel.h"
 #include "sale/backoffice/AssembleSplitModel.h"
 #include "sale/pickers/ItemPickerModel.h"
@@ -747,6 +748,57 @@ TEST_F(ItemCacheFillTest, TheSaleScreenListsAreReadAheadAndTheScreenTakesThoseVe
     const auto rewards = params::cache::Peek<model::TPolicyPromotionMoneyArray>(state->Cache(), std::string(key::MoneyPromotions));
     ASSERT_TRUE(rewards);
     EXPECT_EQ(params::GetMoneyPromotions().get(), rewards.get()) << "the screen read the list again";
+}
+
+// While the sale screen opens (tile 1 pressed as the login ends) the read-ahead worker goes on
+// with the lists the opening shows and leaves those read once it is shown (the limited
+// promotions, what the first line's pricing reads) until the screen is open: on a till of one
+// core the opening shares the processor with no read it does not wait for.
+TEST_F(ItemCacheFillTest, WhileTheSaleScreenOpensThePreloadLeavesThePricingListsUntilItIsOpen)
+{
+    namespace key = params::cachekey;
+    const char *const shown[] = {key::TouchFormStyle, key::PosPaymentTypeParams};
+    const char *const pricing[] = {key::PromotionSpecialPrices, key::MoneyPromotions, key::QuantityPromotions,
+                                   key::TimeslotPromotions, key::PresentPromotions};
+    // the point between the two: what the opening asks for is in, what pricing reads is not
+    bool paused = false;
+    sale::ReadOpeningLists([&] {
+        paused = true;
+        for (const char *name : shown)
+            EXPECT_TRUE(state->Cache().GetCache(name)) << name << " is left until after the opening";
+        for (const char *name : pricing)
+            EXPECT_FALSE(state->Cache().GetCache(name)) << name << " is read before the screen is open";
+    });
+    EXPECT_TRUE(paused);
+    for (const char *name : pricing)
+        EXPECT_TRUE(state->Cache().GetCache(name)) << name;
+    state->Cache().ResetCache();
+
+    // the program's worker waits there while a screen opens, and reads the rest once it is open
+    shell::TSaleScreenPreload preload(*pool);
+    {
+        const shell::TSaleScreenOpening opening;
+        preload.Start();
+        // the last of the lists the opening asks for before it is shown
+        while (!state->Cache().GetCache(key::PosPaymentTypeParams))
+            std::this_thread::yield();
+        for (const char *name : pricing)
+            EXPECT_FALSE(state->Cache().GetCache(name)) << name << " was read while the screen opened";
+    }
+    preload.WaitUntilRead();
+    for (const char *name : pricing)
+        EXPECT_TRUE(state->Cache().GetCache(name)) << name << " was not read once the screen was open";
+}
+
+// A reset of the cache waits for the read-ahead worker, and may come on the very thread whose
+// opening the worker waits for: the worker then goes on at once and the reset ends.
+TEST_F(ItemCacheFillTest, AResetDuringTheOpeningDoesNotWaitForTheOpeningToEnd)
+{
+    shell::TSaleScreenPreload preload(*pool);
+    const shell::TSaleScreenOpening opening;
+    preload.Start();
+    preload.Wait();
+    EXPECT_TRUE(state->Cache().GetCache(params::cachekey::PresentPromotions)) << "the worker read to its end";
 }
 
 // A reset of the program's cache (a new login, a new day, another branch's data) waits for a

@@ -322,6 +322,11 @@ void Build(TMainWindowParts &p, TShellStartupSteps &steps, TAppContext &context)
     if (auto *sale = dynamic_cast<TSaleFrameAdapter *>(p.model->SaleFrame())) {
         sale->SetReturnToTiles([&p] { p.model->LeaveFrame(kTilePage); });
         sale->SetRunReturnTile([&p] { p.model->ReturnTile(); });
+        // the sale screen painted as it opens, before what it reads once shown
+        sale->SetShowNow([&p] {
+            if (p.view)
+                p.view->repaint();
+        });
         sale->SetShowPosCardQueryForm([] { params::CardScreens().ShowPosCardQueryForm({}); });
         sale->SetShowCardUnpayForm([] { RunFeatureEntry(feature::kCardUnpay); });
         // the same screen as the main window's tile, by the till's card data
