@@ -17,6 +17,7 @@
 #include "checkout/settle/SettleRecovery.h"
 #include "model/StateOps.h"
 #include "model/runtime/CloneOf.h"
+#include "params/money/MoneyClosing.h"
 #include "params/payment/OnlineChannel.h"
 #include "services/rpc/CardSystemRpc.h"
 #include "services/rpc/GiftRpcService.h"
@@ -730,6 +731,62 @@ TEST_F(RefundFlowTest, AStepGivenBackIsNotSentAgainWhileTheServiceCannotBeAskedO
     EXPECT_EQ(Ledger().Count("refund"), 2u) << "the other channel refunded once";
     EXPECT_EQ(Orders(), 1) << "the refund order stored";
     EXPECT_FALSE(refunds.Read("S2001"));
+}
+
+class RefundFlowFindingTest : public RefundFlowTest
+{
+protected:
+    //! The refund's reply lost after the service gave it back (`reachedTheService`) or on its way
+    //! there, the manager's finding that it was given back, and the refund opened again.
+    void GivenBackOnAManagersWord(bool reachedTheService)
+    {
+        CustomerPays("S2001", 10);
+        auto original = Original({{100, 10}}, {});
+        Pay(*original, "微信支付", 10);
+        calc::RecalcPosOrder(*original, true, 0);
+        OkPrompt cashier;
+        server.PlanFault("payRpc.refund",
+                         {reachedTheService ? TenantFault::Kind::DropBeforeReply : TenantFault::Kind::Http502});
+        for (int i = 0; i < 40; ++i)
+            server.PlanFault("payRpc.refundAppeal", {TenantFault::Kind::Http502});
+        {
+            auto refund = Refund(*original, {0}, {{"微信支付", -10}});
+            EXPECT_FALSE(checkout::RefundFlow(Parts(&cashier), *original, *refund, nullptr, false, true).Confirm());
+        }
+        ASSERT_EQ(RefundsUnder("S2001A"), reachedTheService ? 1u : 0u);
+        // the manager finds it given back, the service's check failing
+        params::RegisterMoneyResolver(params::moneykind::kRefund,
+                                      checkout::RefundResolver({}, {}, [](const std::string &, const std::string &) {
+                                          return services::TPeerOutcome::Unknown("回查失败");
+                                      }));
+        const std::vector<params::TOpenMoneyOp> open = params::HandClosableMoneyOps(refunds.Journal());
+        ASSERT_EQ(open.size(), 1u);
+        EXPECT_EQ(params::CloseMoneyOpByHand(refunds.Journal(), open.front(), params::EHandFinding::Moved, "店长王"),
+                  params::EHandClosed::FindingKept);
+        params::UnregisterMoneyResolver(params::moneykind::kRefund);
+
+        auto refund = Refund(*original, {0}, {{"微信支付", -10}});
+        EXPECT_TRUE(checkout::RefundFlow(Parts(&cashier), *original, *refund, nullptr, false, true).Confirm());
+        EXPECT_EQ(RefundsUnder("S2001A"), 1u) << "the service holds one refund under its number";
+        EXPECT_EQ(Orders(), 1) << "the refund order stored";
+        EXPECT_FALSE(refunds.Read("S2001"));
+    }
+};
+
+// A step held given back on a manager's finding alone, no answer of the service proving it: he
+// may be wrong, so the refund opened again while the service's check cannot answer sends it again
+// under its own number, which the service takes once. Found given back rightly, the service's
+// answer to the second send proves the first and nothing goes back twice; wrongly (the first
+// never reached it), the customer has his money now. The refund is stored either way, the service
+// holding one refund under that number.
+TEST_F(RefundFlowFindingTest, AStepFoundGivenBackRightlyIsProvedByItsSendUnderItsNumber)
+{
+    GivenBackOnAManagersWord(true);
+}
+
+TEST_F(RefundFlowFindingTest, AStepFoundGivenBackWronglyGivesTheCustomerHisMoneyByItsSendUnderItsNumber)
+{
+    GivenBackOnAManagersWord(false);
 }
 
 TEST_F(RefundFlowTest, ARefundOpenedAgainAfterARestartGoesOnUnderItsJournaledNumber)

@@ -19,6 +19,7 @@
 #include "model/ERemoteException.h"
 #include "model/StateOps.h"
 #include "model/runtime/CloneOf.h"
+#include "params/money/MoneyClosing.h"
 #include "params/payment/OnlineChannel.h"
 #include "params/payment/PaymentRules.h"
 #include "params/session/SessionState.h"
@@ -299,6 +300,19 @@ void RefundFlow::Wait(std::chrono::milliseconds delay)
     const auto timer = m_parts.Scheduler.After(delay, [due] { *due = true; });
     m_parts.RunUntil([due] { return *due; });
     m_parts.Scheduler.Cancel(timer);
+}
+
+bool RefundFlow::GivenBackOnAPersonsWord(const RefundChannelStep &step) const
+{
+    try {
+        const std::filesystem::path file = m_parts.Journal.FileOf(m_original.OrderNo);
+        return std::filesystem::exists(file)
+               && params::HandFindingOf(params::TMoneyJournal::Read(file), RefundStepKey(step)) == services::EHeld::Held;
+    } catch (const std::exception &e) {
+        // unreadable: taken as his word, which the send under its number proves either way
+        core::LogError(std::string("退款日志读取失败：") + e.what());
+        return true;
+    }
 }
 
 void RefundFlow::WriteJournal()
@@ -795,16 +809,18 @@ bool RefundFlow::RefundOnline(const OnlineRefundChannel &row,
             KeepRefundNumber(m_refund, name, *journaled);
             return true;
         }
-        if (before == params::TMoneyStage::Done && !seen.IsRefused()) {
-            // given back before (its read-back proved it, or a manager found it so): a check that
-            // cannot tell changes nothing of that, and nothing is sent again for it; only the
-            // service's word that it holds no such refund sends it again under its number
+        if (before == params::TMoneyStage::Done && !seen.IsRefused() && !GivenBackOnAPersonsWord(*journaled)) {
+            // given back before, proven by its answer or its read-back: a check that cannot tell
+            // changes nothing of that, and nothing is sent again for it; only the service's word
+            // that it holds no such refund sends it again under its number
             core::LogInfo(core::Format("原单据[%s]%s退款[%s]已退回，本次查询未确认：%s", m_original.OrderNo, name,
                                        journaled->RefundNo, seen.Reason));
             KeepRefundNumber(m_refund, name, *journaled);
             return true;
         }
-        movedBefore = !seen.IsRefused() && params::MayHaveMoved(before);
+        // (a step given back on a manager's word alone goes again under its number, which the
+        // service takes once: its answer proves the first, or gives the money back now)
+        movedBefore = !seen.IsRefused() && (params::MayHaveMoved(before) || before == params::TMoneyStage::Done);
         journaled->Stage = params::TMoneyStage::InFlight;
     }
     RefundChannelStep &step =

@@ -280,6 +280,9 @@ private:
                                  const std::string &refundNo, bool settledBySendingAgain = false);
     //! After money moved: a failure is logged, the refund goes on.
     void WriteJournal();
+    //! Whether the step is held given back on a manager's finding alone, no answer of the service
+    //! proving it.
+    bool GivenBackOnAPersonsWord(const RefundChannelStep &step) const;
     void Wait(std::chrono::milliseconds delay);
     void Refuse(const std::string &text);
     //! The cashier is told a refund whose outcome is unknown, with its number and amount.
