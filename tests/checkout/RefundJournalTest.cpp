@@ -153,12 +153,11 @@ TEST_F(RefundJournalTest, AnOlderTillsRefundFilesAreAdoptedOnceNoneLostOrDoubled
 // nothing the till can ask) closed by a manager. Found refunded, his finding answers the
 // read-back: the refund is held as given back (the original to be returned again to store it,
 // never refunded twice), the finding kept on the entry through the refund's own writes and the
-// entry no longer offered for a closing. Found not refunded where the step has a read-back of its
-// own, nothing is closed on his word (a refund is taken back by no one, and his word may be
-// wrong): the finding is kept, the step stays unknown for its read-back and is never offered
-// again. Found not refunded where a peer keeps nothing the till can ask, his finding is the only
-// answer: nothing went back and the refund is sent again under its number at the original's next
-// opening.
+// entry no longer offered for a closing. Found not refunded, nothing is closed on his word (a
+// refund is taken back by no one, and his word may be wrong): the finding is kept and the step
+// stays unknown, for its read-back, or, where a peer keeps nothing the till can ask, for the
+// refund opened again, which has the cashier check the peer's own records before anything is
+// sent (such a step is his to find again meanwhile).
 TEST_F(RefundJournalTest, AManagersFindingAnswersTheRefundsReadBackThatCannotTell)
 {
     struct Case
@@ -179,7 +178,8 @@ TEST_F(RefundJournalTest, AManagersFindingAnswersTheRefundsReadBackThatCannotTel
         {"mall points, refunded", checkout::kMallPointsTender, checkout::kMallPointsTender, params::EHandFinding::Moved,
          params::EHandClosed::FindingKept, params::TMoneyStage::Done, "已退回顾客"},
         {"gold beans, not refunded", checkout::kGoldBeanTender, checkout::kGoldBeanTender,
-         params::EHandFinding::NotMoved, params::EHandClosed::Closed, params::TMoneyStage::Numbered, "未退款"},
+         params::EHandFinding::NotMoved, params::EHandClosed::FindingKept, params::TMoneyStage::Unknown,
+         "核对对方记录后完成"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.Name);
@@ -208,16 +208,21 @@ TEST_F(RefundJournalTest, AManagersFindingAnswersTheRefundsReadBackThatCannotTel
             ASSERT_TRUE(kept);
             ASSERT_EQ(kept->Channels.size(), 1u);
             EXPECT_EQ(kept->Channels.front().Stage, c.Left);
-            EXPECT_TRUE(params::HandClosableMoneyOps(refunds.Journal()).empty())
-                << "the refund a finding answered is never offered for a closing again";
+            // (a step no call reads back is his to find again, once he checked the peer's records)
+            EXPECT_EQ(params::HandClosableMoneyOps(refunds.Journal()).empty(),
+                      c.Left == params::TMoneyStage::Done || checkout::RefundStepReadBackByItself(kept->Channels.front()))
+                << "the refund a finding answered is offered for a closing again only where no call reads it back";
             // the refund's own write (the original opened again) keeps the finding on its entry
             refunds.Write(*kept);
             EXPECT_TRUE(params::HandFindingOf(params::TMoneyJournal::Read(refunds.FileOf("S-7"))));
             // the next login asks nothing more of a refund given back; one found not given back
-            // is read back again, and stays unknown while its read-back cannot tell
+            // stays unknown while nothing can tell (read back again where a call reads it back)
             const int before = asked;
             (void)params::ResolvePendingMoneyOps(refunds.Journal());
-            EXPECT_EQ(asked, c.Left == params::TMoneyStage::Done ? before : before + 1);
+            if (c.Left == params::TMoneyStage::Done)
+                EXPECT_EQ(asked, before);
+            else if (checkout::RefundStepReadBackByItself(kept->Channels.front()))
+                EXPECT_EQ(asked, before + 1);
             ASSERT_TRUE(refunds.Read("S-7"));
             EXPECT_EQ(refunds.Read("S-7")->Channels.front().Stage, c.Left);
         }

@@ -67,18 +67,6 @@ std::string WrongCaseName(const ::testing::TestParamInfo<TWrongCase> &info)
 constexpr const char *kChannelAppeal = "payRpc.appeal";
 constexpr const char *kChannelReversal = "payRpc.reverse";
 
-//! The rows whose refund step has no read-back of its own (the mall's points, the gold beans, a
-//! count card's use taken back: the cashier checks the peer's records, or the return done again
-//! sends it under its number) and whose not-moved path still takes a wrong "资金未发生" as true:
-//! the step is closed as not given back while its peer gave it. Each is skipped in that case,
-//! named, until its road sends the refund again under its number on such a finding and takes the
-//! peer's refusal of a second one as the proof of the first.
-const std::vector<std::string> kBelievesAWrongNotMoved = {
-    "mallPointsRefund",
-    "goldBeanRefund",
-    "timesCardReturn",
-};
-
 class WrongFinding : public ::testing::TestWithParam<TWrongCase>
 {
 };
@@ -88,10 +76,6 @@ TEST_P(WrongFinding, WhatTheTillDoesOnItAgreesWithThePeersLedger)
     const TRoadRow &row = Rows()[GetParam().Row];
     const EMovedAt at = GetParam().At;
     const std::unique_ptr<IMoneyRoad> road = row.Make();
-    if (at == EMovedAt::ThePeer
-        && std::find(kBelievesAWrongNotMoved.begin(), kBelievesAWrongNotMoved.end(), row.Name)
-               != kBelievesAWrongNotMoved.end())
-        GTEST_SKIP() << row.Name << " still takes a wrong finding of nothing moved as true";
     TJournalsWritten journals;
     // every read-back fails from the money call on, the screen's, the login's and the closing's
     // alike (a screen that finds its channel answering again clears the plan: it is planned again

@@ -416,6 +416,21 @@ bool ReadBackRefundSteps(RefundJournalEntry &refund,
             continue;
         }
         const bool refunded = seen.IsDone();
+        if (byTheFinding && !refunded && !RefundStepReadBackByItself(step)) {
+            // no call reads this step back, and its peer answers no proof of an earlier refund:
+            // "not given back" is a person's word alone, which may be wrong. The step stays open
+            // for the refund opened again, which puts it to the cashier against the peer's own
+            // records before anything is sent (the peer refuses a second refund of the order)
+            const std::string found =
+                core::Format("%s退款[%s]金额[%.2f]元已按[资金未发生]核实，系统无法向对方确认：请在【交易查询】中打开原单"
+                             "再次【退货】，核对对方记录后完成。",
+                             step.Tender, step.RefundNo.empty() ? refund.OriginalOrderNo : step.RefundNo,
+                             std::fabs(step.Amount));
+            core::LogWarn(core::Format("原单[%s]%s", refund.OriginalOrderNo, found));
+            refund.CompletedNote += (refund.CompletedNote.empty() ? "" : "；") + found;
+            open = true;
+            continue;
+        }
         // not booked: nothing moved, and the number is kept for the next opening
         const params::TMoneyStage stage = refunded ? params::TMoneyStage::Done : params::TMoneyStage::Refused;
         changed = changed || step.Stage != stage;
