@@ -1256,6 +1256,9 @@ TEST_F(MoneyJournalTest, AFindingOfNothingMovedWaitsForTheReadBackWhereThePeerCa
         return entry.Stage == TMoneyStage::Done ? std::vector<TOpenMoneyOp>{} : std::vector<TOpenMoneyOp>{MoneyOpOf(entry)};
     });
 
+    // the manager is told so before he confirms; of a step no call reads back it is not so
+    EXPECT_EQ(HandFindingEffectText(paid, EHandFinding::NotMoved), kNotMovedWaitsForItsReadBackText);
+    EXPECT_EQ(HandFindingEffectText(paid, EHandFinding::NotMoved, false), "");
     std::string told;
     EXPECT_EQ(CloseMoneyOpByHand(journal, journal.FileOf(kKind, "P1"), EHandFinding::NotMoved, "店长王", &told),
               EHandClosed::FindingKept);

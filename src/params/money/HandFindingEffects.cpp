@@ -15,8 +15,8 @@ struct TKindClosing
 {
     THandFindingSteps Steps;
     THandFindingEffect Effect;
-    bool NotMovedWaits = false;
-    TNotMovedWaits WaitsFor; //!< empty: every entry
+    //! The entries whose finding of nothing moved waits for the read-back; empty: none.
+    TNotMovedWaits WaitsFor;
 };
 
 std::mutex &KindsMutex()
@@ -69,18 +69,16 @@ THandFindingSteps HandFindingStepsOf(const std::string &kind)
 void RegisterNotMovedWaitsForItsReadBack(const std::string &kind, TNotMovedWaits waits)
 {
     std::lock_guard lock(KindsMutex());
-    TKindClosing &closing = Kinds()[kind];
-    closing.NotMovedWaits = true;
-    closing.WaitsFor = std::move(waits);
+    Kinds()[kind].WaitsFor = waits ? std::move(waits) : [](const TMoneyEntry &) { return true; };
 }
 
 bool NotMovedWaitsForItsReadBack(const TMoneyEntry &entry)
 {
-    const TKindClosing closing = KindClosing(entry.Kind);
-    if (!closing.NotMovedWaits)
+    const TNotMovedWaits waits = KindClosing(entry.Kind).WaitsFor;
+    if (!waits)
         return false;
     try {
-        return !closing.WaitsFor || closing.WaitsFor(entry);
+        return waits(entry);
     } catch (const std::exception &e) {
         // what cannot be told is held: waiting for the read-back moves nothing
         core::LogError(core::Format("资金操作[%s][%s]核实规则无法判断：%s", entry.Kind, entry.DocumentNum, e.what()));
@@ -88,9 +86,9 @@ bool NotMovedWaitsForItsReadBack(const TMoneyEntry &entry)
     }
 }
 
-std::string HandFindingEffectText(const TMoneyEntry &entry, EHandFinding finding)
+std::string HandFindingEffectText(const TMoneyEntry &entry, EHandFinding finding, bool readsBackByItself)
 {
-    if (finding == EHandFinding::NotMoved && NotMovedWaitsForItsReadBack(entry))
+    if (finding == EHandFinding::NotMoved && readsBackByItself && NotMovedWaitsForItsReadBack(entry))
         return kNotMovedWaitsForItsReadBackText;
     const THandFindingEffect effect = KindClosing(entry.Kind).Effect;
     try {
@@ -110,20 +108,20 @@ std::string PaymentReversedFirstText(const std::string &payNo)
                         payNo);
 }
 
-std::string HandFindingEffectOfFile(const std::filesystem::path &file, EHandFinding finding)
+std::string HandFindingEffectOfFile(const std::filesystem::path &file, EHandFinding finding, bool readsBackByItself)
 {
     try {
-        return HandFindingEffectText(TMoneyJournal::Read(file), finding);
+        return HandFindingEffectText(TMoneyJournal::Read(file), finding, readsBackByItself);
     } catch (const std::exception &) {
         return {}; // gone or unreadable meanwhile: the closing finds it so
     }
 }
 
-std::string HandFindingEffectsNote(const std::filesystem::path &file)
+std::string HandFindingEffectsNote(const std::filesystem::path &file, bool readsBackByItself)
 {
     std::string note;
     for (const EHandFinding finding : {EHandFinding::Moved, EHandFinding::NotMoved}) {
-        const std::string effect = HandFindingEffectOfFile(file, finding);
+        const std::string effect = HandFindingEffectOfFile(file, finding, readsBackByItself);
         if (!effect.empty())
             note += (note.empty() ? "" : "\n") + std::string(HandFindingText(finding)) + "：" + effect;
     }

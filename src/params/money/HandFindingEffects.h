@@ -41,17 +41,19 @@ extern const char *const kNotMovedWaitsForItsReadBackText;
 //! How the open steps of an entry of the kind are offered for a finding (empty: as it is named).
 THandFindingSteps HandFindingStepsOf(const std::string &kind);
 
-//! What the entry's road will do for the finding; empty when its road registered nothing or its
-//! text cannot be made. Never raises.
-std::string HandFindingEffectText(const TMoneyEntry &entry, EHandFinding finding);
+//! What the entry's road will do for the finding of a step that reads back by itself or not (a
+//! finding of nothing moved waits only where a read-back can answer); empty when its road
+//! registered nothing or its text cannot be made. Never raises.
+std::string HandFindingEffectText(const TMoneyEntry &entry, EHandFinding finding, bool readsBackByItself = true);
 //! What a finding of nothing paid does to an online payment of the pay number whose outcome no
 //! read-back can tell: it is reversed there first, and the operation closed only once it is.
 std::string PaymentReversedFirstText(const std::string &payNo);
 //! The same of the journal file's entry; empty when it cannot be read. Never raises.
-std::string HandFindingEffectOfFile(const std::filesystem::path &file, EHandFinding finding);
+std::string HandFindingEffectOfFile(const std::filesystem::path &file, EHandFinding finding,
+                                    bool readsBackByItself = true);
 //! What each finding will make the till do on the journal file's entry, a line each
 //! ("资金已发生：…"), as the manager's chooser shows it under the findings; empty when its road
 //! says nothing of either. Never raises.
-std::string HandFindingEffectsNote(const std::filesystem::path &file);
+std::string HandFindingEffectsNote(const std::filesystem::path &file, bool readsBackByItself = true);
 
 } // namespace params

@@ -574,8 +574,9 @@ void OfferClosingByHand(const TMoneyJournal &journal, core::IPrompt &prompt, IAu
                 continue;
             const std::string named = ShortLine(op);
             // what each finding will make the till do, told under the findings
-            const std::optional<std::string> found = prompt.chooseTextWithNote(
-                "手工关闭" + named, {kMovedText, kNotMovedText}, HandFindingEffectsNote(op.JournalFile));
+            const std::optional<std::string> found =
+                prompt.chooseTextWithNote("手工关闭" + named, {kMovedText, kNotMovedText},
+                                          HandFindingEffectsNote(op.JournalFile, op.ReadBackByItself));
             if (!found)
                 continue;
             const EHandFinding finding = *found == kMovedText ? EHandFinding::Moved : EHandFinding::NotMoved;
