@@ -5,6 +5,7 @@
 #include "OkPrompt.h"
 #include "RefundFlowFixture.h"
 #include "calc/OrderTotals.h"
+#include "calc/Predicates.h"
 #include "core/ErrorTexts.h"
 #include "checkout/partners/PartnerRefunds.h"
 #include "checkout/refund/RefundFlow.h"
@@ -644,9 +645,9 @@ TEST_F(RefundFlowTest, ARefundGivenBackBeforeAStopIsNamedByItsOriginalAndStoredU
 }
 
 // The payment service holds the payment refunded for what the return gives back, and the till
-// holds no record of it (its journal's entry closed by a finding that it had not moved, or lost):
-// the return done again is stored with that refund, and nothing is sent again.
-TEST_F(RefundFlowTest, ARefundTheServiceHoldsWithNoRecordHereIsStoredWithItWhenTheReturnIsDoneAgain)
+// holds no record of it (its journal lost): nothing proves the refund this till's, so the return
+// is refused as one refunded already, and nothing is sent again.
+TEST_F(RefundFlowTest, ARefundTheServiceHoldsWithNoRecordHereIsRefusedWhenTheReturnIsDoneAgain)
 {
     auto original = Original({{100, 5.20}}, {{"微信支付", 5.20}});
     auto refund = Refund(*original, {0}, {{"微信支付", -5.20}});
@@ -659,16 +660,77 @@ TEST_F(RefundFlowTest, ARefundTheServiceHoldsWithNoRecordHereIsStoredWithItWhenT
     refunds.Remove("S2001");
 
     auto again = Refund(*original, {0}, {{"微信支付", -5.20}});
-    EXPECT_TRUE(Confirm(*original, *again)) << "the customer has the money back: the return is stored";
+    prompt.ExpectMessage("单据已成功退款， 无法发起第二次退款！");
+    EXPECT_FALSE(Confirm(*original, *again));
     EXPECT_EQ(Calls("payRpc.refund"), 1u) << "nothing sent again";
     EXPECT_EQ(Ledger().Count("refund"), 1u);
-    ASSERT_EQ(Orders(), 1);
-    const std::unique_ptr<model::TPosOrder> stored = orders.Read("R2001");
-    ASSERT_TRUE(stored);
-    ASSERT_EQ(stored->PeekPaymentArray()->Count(), 1);
-    EXPECT_EQ(stored->PeekPaymentArray()->GetItems(0)->PaymentPayBy, "微信支付");
-    EXPECT_NEAR(stored->PeekPaymentArray()->GetItems(0)->PaymentMoney, -5.20, 1e-9);
-    EXPECT_FALSE(refunds.Read("S2001"));
+    EXPECT_EQ(Orders(), 0);
+    EXPECT_TRUE(prompt.AllAnswered());
+}
+
+// A return of a sale paid by two tenders, one of them a payment code, whose code refund went
+// back behind a lost reply and was read back as given back at the login: the return done again
+// skips only that refund, gives the other tender back and stores the refund order with both.
+// Compared with the whole return, the service's 5.40 never matched the 10.40 due, and the return
+// could never be finished while the code's money was already with the customer.
+TEST_F(RefundFlowTest, AReturnOfTwoTendersWhoseCodeRefundWentBackIsFinishedWithTheOtherTender)
+{
+    for (const char *other : {"现金", "储值卡"}) {
+        SCOPED_TRACE(other);
+        const std::string originalNo = std::string("S2") + (other == std::string("现金") ? "101" : "102");
+        auto original = Original({{100, 5.20}, {101, 5.20}}, {{other, 5.00}, {"微信支付", 5.40}}, originalNo);
+        OkPrompt cashier;
+        server.PlanFault("payRpc.refund", {TenantFault::Kind::DropBeforeReply});
+        server.PlanFault("payRpc.refundAppeal", {TenantFault::Kind::Http502});
+        {
+            auto refund = Refund(*original, {0, 1}, {{other, -5.00}, {"微信支付", -5.40}});
+            EXPECT_FALSE(checkout::RefundFlow(Parts(&cashier), *original, *refund, nullptr, false, true).Confirm());
+        }
+        const std::size_t refundsBefore = Ledger().Count("refund");
+        ASSERT_EQ(refunds.Read(originalNo)->Channels.at(0).Stage, params::TMoneyStage::Unknown);
+
+        // the login reads the code's refund back: given back
+        params::RegisterMoneyResolver(params::moneykind::kRefund,
+                                      checkout::RefundResolver({}, {}, [this](const std::string &payNo,
+                                                                              const std::string &refundNo) {
+                                          return till.Queries().ReadBackRefund(payNo, refundNo);
+                                      }));
+        (void)params::ResolveAllMoneyRoads(refunds.Journal(), &cashier);
+        params::UnregisterMoneyResolver(params::moneykind::kRefund);
+        ASSERT_EQ(refunds.Read(originalNo)->Channels.at(0).Stage, params::TMoneyStage::Done);
+
+        auto again = Refund(*original, {0, 1}, {{other, -5.00}, {"微信支付", -5.40}});
+        again->OrderNo = "R" + originalNo.substr(1);
+        OkPrompt returnAgain;
+        EXPECT_TRUE(checkout::RefundFlow(Parts(&returnAgain), *original, *again, nullptr, false, true).Confirm())
+            << ::testing::PrintToString(returnAgain.Shown());
+        EXPECT_EQ(Ledger().Count("refund"), refundsBefore) << "the code's refund never sent again";
+        const std::unique_ptr<model::TPosOrder> stored = orders.Read(again->OrderNo);
+        ASSERT_TRUE(stored) << "the return is stored";
+        ASSERT_EQ(stored->PeekPaymentArray()->Count(), 2);
+        EXPECT_NEAR(calc::SumPaymentMoneyOfType(*stored, other), -5.00, 1e-9) << "the other tender given back";
+        EXPECT_NEAR(calc::SumPaymentMoneyOfType(*stored, "微信支付"), -5.40, 1e-9);
+        EXPECT_FALSE(refunds.Read(originalNo));
+    }
+}
+
+// A payment the service holds refunded in full with no refund of this till's behind it (no
+// journal here: another till's return, not yet uploaded) is not this return: it is refused, and
+// nothing is stored that would record the refund a second time.
+TEST_F(RefundFlowTest, ARefundAtTheServiceThisTillDidNotMakeIsNotTakenAsThisReturn)
+{
+    auto original = Original({{100, 5.20}}, {{"微信支付", 5.20}});
+    {
+        auto elsewhere = Refund(*original, {0}, {{"微信支付", -5.20}});
+        elsewhere->OrderNo = "S2001";
+        params::OnlinePayQueries queries = till.Queries();
+        ASSERT_TRUE(params::RefundOrderByOnlineChannel(queries, *elsewhere, "微信支付", "S2001Z").IsDone());
+    }
+    auto refund = Refund(*original, {0}, {{"微信支付", -5.20}});
+    prompt.ExpectMessage("单据已成功退款， 无法发起第二次退款！");
+    EXPECT_FALSE(Confirm(*original, *refund));
+    EXPECT_EQ(Ledger().Count("refund"), 1u);
+    EXPECT_EQ(Orders(), 0) << "never recorded twice";
     EXPECT_TRUE(prompt.AllAnswered());
 }
 

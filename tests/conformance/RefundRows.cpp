@@ -113,11 +113,17 @@ public:
         : tenders(std::move(tenders))
     {
         SetUp();
+        for (const auto &[tender, money] : this->tenders)
+            (core::IsOnlinePaymentType(tender) ? online : others).emplace_back(tender, money);
         if (this->tenders.size() == 1) {
             original = Original({{100, kMoney}}, this->tenders, kOriginalNo);
         } else {
-            // the customer paid the whole sale once under its pay number, split into the tenders
-            CustomerPays(kOriginalNo, kMoney);
+            // the customer paid the online share of the sale once under its pay number, split
+            // into the online tenders, and the rest in the till's own tenders (cash, a card)
+            double paidOnline = 0;
+            for (const auto &[tender, money] : online)
+                paidOnline += money;
+            CustomerPays(kOriginalNo, paidOnline);
             original = Original({{100, kMoney}}, {}, kOriginalNo);
             for (const auto &[tender, money] : this->tenders)
                 Pay(*original, tender, money);
@@ -166,7 +172,7 @@ public:
     //! first channel whose outcome it did not learn, so only such a file holds two open.)
     bool LeavesTwoStepsOpen(bool booked) override
     {
-        if (tenders.size() < 2)
+        if (online.size() < 2)
             return false;
         checkout::RefundJournalEntry entry;
         entry.OriginalOrderNo = kOriginalNo;
@@ -174,7 +180,7 @@ public:
         const char suffix[] = {'A', 'B'};
         for (std::size_t i = 0; i < 2; ++i) {
             const std::string refundNo = std::string(kOriginalNo) + suffix[i];
-            entry.Channels.push_back({tenders[i].first, tenders[i].first, kOriginalNo, refundNo, -tenders[i].second,
+            entry.Channels.push_back({online[i].first, online[i].first, kOriginalNo, refundNo, -online[i].second,
                                       params::TMoneyStage::InFlight});
             if (booked) {
                 // sent under the original's pay number, as the older till sent it
@@ -182,7 +188,7 @@ public:
                 refund->OrderNo = kOriginalNo;
                 params::OnlinePayQueries queries = till.Queries();
                 EXPECT_TRUE(
-                    params::RefundOrderByOnlineChannel(queries, *refund, tenders[i].first, refundNo).IsDone());
+                    params::RefundOrderByOnlineChannel(queries, *refund, online[i].first, refundNo).IsDone());
             }
         }
         std::filesystem::create_directories(refunds.OlderFileOf(kOriginalNo).parent_path());
@@ -201,14 +207,14 @@ public:
                    return s.Stage != params::TMoneyStage::Done;
                }))
             return 0;
-        return static_cast<int>(tenders.size() > kept->Channels.size() ? tenders.size() - kept->Channels.size() : 0);
+        return static_cast<int>(online.size() > kept->Channels.size() ? online.size() - kept->Channels.size() : 0);
     }
     //! The till killed right after the refund's entry was written with its channel at the case's
     //! stage (numbered: before any channel): inside the refund's call, that call books or not, its
     //! reply and its read-backs lost; else the refund stops there.
     void LeaveStopped(const TFaultCase &c) override
     {
-        EXPECT_TRUE(RefundKilledAfterItWrote(tenders.front().first, c, [this] { Run(); },
+        EXPECT_TRUE(RefundKilledAfterItWrote(online.front().first, c, [this] { Run(); },
                                              [this](bool booked) {
                                                  PlanTheKilledCall(server, MoneyMethod(), booked, ReadBackMethod(), 6);
                                              }))
@@ -259,19 +265,29 @@ public:
         }
         // the refund order's tenders on the channels: a refund stored in another tender (cash)
         // besides the channel's would be the customer's money twice
-        for (const auto &[tender, money] : tenders) {
+        for (const auto &[tender, money] : online) {
             TRoadFacts ofTender;
             AddTillRecords(ofTender, kRefundNo, tender);
             facts.TillRecords = std::max(facts.TillRecords, ofTender.TillRecords);
             facts.TillFen += ofTender.TillFen;
         }
         facts.Open = OpenRefundCount();
+        // the till's own tenders go back with the refund order: stored, it gives each back in
+        // full, once; a refund order stored without them left the customer's cash or card money
+        // with the shop, and counts as what is still open
+        if (Scalar(std::string("SELECT COUNT(*) FROM pos_order WHERE order_no = '") + kRefundNo + "'") > 0)
+            for (const auto &[tender, money] : others) {
+                TRoadFacts ofTender;
+                AddTillRecords(ofTender, kRefundNo, tender);
+                if (ofTender.TillRecords != 1 || ofTender.TillFen != std::llround(money * 100))
+                    ++facts.Open;
+            }
         return facts;
     }
     std::vector<std::string> Told() override { return cashier.Shown(); }
     //! The first channel's step, as the login names it (the tenders are listed in the order the
     //! refund takes them).
-    std::string AmountText() const override { return core::Format("%.2f", tenders.front().second); }
+    std::string AmountText() const override { return core::Format("%.2f", online.front().second); }
     std::string NumberText() const override { return "S5001A"; }
 
 private:
@@ -321,6 +337,8 @@ private:
     }
 
     TRefundTenders tenders;
+    //! The tenders refunded through the payment service, and the till's own beside them.
+    TRefundTenders online, others;
     checkouttest::OkPrompt cashier;
     std::unique_ptr<model::TPosOrder> original;
     //! The service out of the till's reach (the case's first login).
@@ -339,6 +357,16 @@ const int kTwoChannelRefundRow =
     AddRow({"onlineRefundOfTwoChannels",
             {params::moneyroad::kRefunds, params::moneykind::kRefund},
             [] { return std::make_unique<OnlineRefundRoad>(TRefundTenders{{"支付宝", 8.80}, {"微信支付", 10.00}}); }});
+// a sale paid partly in cash, or by a stored-value card, and the rest by a payment code: the
+// code's refund is the road's one step, the other tender goes back with the refund order
+const int kRefundWithCashRow =
+    AddRow({"onlineRefundBesideCash",
+            {params::moneyroad::kRefunds, params::moneykind::kRefund},
+            [] { return std::make_unique<OnlineRefundRoad>(TRefundTenders{{"现金", 8.80}, {"微信支付", 10.00}}); }});
+const int kRefundWithCardRow =
+    AddRow({"onlineRefundBesideACard",
+            {params::moneyroad::kRefunds, params::moneykind::kRefund},
+            [] { return std::make_unique<OnlineRefundRoad>(TRefundTenders{{"储值卡", 8.80}, {"微信支付", 10.00}}); }});
 
 } // namespace
 } // namespace conformance

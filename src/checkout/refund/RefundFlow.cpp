@@ -77,6 +77,32 @@ void KeepRefundNumber(model::TPosOrder &refund, const std::string &tender, const
         payment->PaymentPaycode = step.PayNo;
 }
 
+//! The tenders of the payment service's channels (the rows that name a tender; 触联 goes through
+//! the bank terminal, not the service).
+bool IsServiceChannelTender(const std::string &tender)
+{
+    for (const OnlineRefundChannel &row : OnlineRefundChannels())
+        if (*row.Tender && tender == row.Tender)
+            return true;
+    return false;
+}
+
+bool IsServiceChannelStep(const RefundChannelStep &step)
+{
+    return step.Channel == step.Tender && IsServiceChannelTender(step.Tender);
+}
+
+//! What the order's tenders of the payment service's channels give back.
+double ServiceChannelsShare(const model::TPosOrder &order)
+{
+    double share = 0;
+    if (const model::TPaymentArray *tenders = order.PeekPaymentArray())
+        for (int i = 0; i < tenders->Count(); ++i)
+            if (IsServiceChannelTender(tenders->GetItems(i)->PaymentPayBy))
+                share += std::fabs(tenders->GetItems(i)->PaymentMoney);
+    return share;
+}
+
 bool HasOnlineTender(const model::TPosOrder &order)
 {
     if (const model::TPaymentArray *tenders = order.PeekPaymentArray())
@@ -587,22 +613,43 @@ bool RefundFlow::CheckOnlineRefundState(bool &skip)
                           ? queries.QueryOnlineRefundState(m_refund, refunded, status, m_payNo)
                           : queries.QueryOnlineRefundDone(m_refund, refunded, m_payNo);
     if (done) {
-        const double due = std::fabs(m_refund.OrderPaymentMoney);
+        // The service holds the pay number's payment refunded in full. That is this refund's
+        // only where this till drew a refund of this original under it (its journal's steps of
+        // the service's channels): a refund the service holds with no such step was made
+        // elsewhere (another till's return, not uploaded yet), and storing this one would record
+        // the money given back twice.
+        std::vector<RefundChannelStep *> given;
+        double journaled = 0;
+        for (RefundChannelStep &step : m_journal.Channels)
+            if (IsServiceChannelStep(step)) {
+                given.push_back(&step);
+                journaled += std::fabs(step.Amount);
+            }
+        // what this refund gives back through the service: its journaled steps, else its tenders
+        // of the service's channels (the cash or card beside them is not the service's)
+        const double due = given.empty() ? ServiceChannelsShare(m_refund) : journaled;
         if (std::fabs(due - refunded) > 0.0001) {
             m_parts.Prompt.message(
                 core::Format("当前应退金额[%.2f]与已退款金额[%.2f]不一致，无法完成退款交易！", due, refunded));
             return false;
         }
-        // The service holds the payment refunded for what this refund gives back, and no refund
-        // order of the original is stored (checked above): the money went back to the customer
-        // with no record here (its journal lost, or closed by a finding that it had not moved),
-        // so it is this refund. Nothing is sent again, and the refund order is stored with it.
-        core::LogInfo(core::Format("原单据[%s]已退款", m_original.OrderNo));
-        // refunded by this refund before a stop: nothing is sent again, and its tenders keep the
-        // numbers the service refunded under
-        for (const RefundChannelStep &step : m_journal.Channels)
-            if (core::IsOnlinePaymentType(step.Tender))
-                KeepRefundNumber(m_refund, step.Tender, step);
+        if (given.empty()) {
+            core::LogWarn(core::Format("原单据[%s]已在支付平台退款[%.2f]，本机无该退款记录，拒绝退款", m_original.OrderNo,
+                                       refunded));
+            m_parts.Prompt.message(kRefundedAlready);
+            return false;
+        }
+        // refunded by this refund before a stop: those steps are given back and never sent
+        // again, their tenders keeping the numbers the service refunded under; the refund goes on
+        // with its other tenders and its refund order
+        core::LogInfo(core::Format("原单据[%s]已退款[%.2f]", m_original.OrderNo, refunded));
+        for (RefundChannelStep *step : given) {
+            if (step->Stage != params::TMoneyStage::Done) {
+                step->Stage = params::TMoneyStage::Done;
+                WriteJournal();
+            }
+            KeepRefundNumber(m_refund, step->Tender, *step);
+        }
         skip = true;
         return true;
     }
