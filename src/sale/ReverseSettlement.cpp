@@ -425,12 +425,30 @@ bool TReversalMoney::Online()
             continue;
         const double amount = PaymentMoneyOf(m_order, row.Tender);
         const params::TReversalStep *journaled = StepOf(row.Tender);
-        if (journaled && journaled->Stage == params::TMoneyStage::Done) {
-            m_refunded = true;
-            continue;
-        }
         TReverseOnlineRefund refund{row.Tender, amount, payNo, {}};
-        if (journaled) {
+        if (journaled && journaled->Stage == params::TMoneyStage::Done) {
+            if (journaled->RefundRef.empty() || !m_journal.GivenBackOnAPersonsWord(m_order.OrderNo, row.Tender)) {
+                m_refunded = true;
+                continue;
+            }
+            // Given back on a manager's word alone: he may be wrong, and the sale reversed on it
+            // would leave the customer's money at the service while he pays the sale again. The
+            // service is asked under the refund's number, and while it does not show it given
+            // back the refund goes again under that number, which the service takes once: its
+            // answer proves the first, or gives the customer his money now.
+            refund.RefundNo = journaled->RefundRef;
+            const services::TPeerOutcome seen = channels.ReadBackOnlineRefund(refund);
+            // (while the refund's own check cannot answer, the payment's log proves it where it
+            // holds the whole payment given back)
+            if (seen.IsDone() || (seen.IsUnknown() && channels.IsOnlinePaymentRefunded(m_order, payNo))) {
+                m_log.LogInfo(core::Format("原单据[%s]%s退款[%s]回查已退款", m_order.OrderNo, std::string(row.Tender),
+                                           refund.RefundNo));
+                m_refunded = true;
+                continue;
+            }
+            m_log.LogInfo(core::Format("原单据[%s]%s退款[%s]为人工核实已退款，按原退款单号再次退款", m_order.OrderNo,
+                                       std::string(row.Tender), refund.RefundNo));
+        } else if (journaled) {
             // sent before: it goes again only under its own number, and one whose answer never
             // came is asked of the payment service under that number first
             refund.RefundNo = journaled->RefundRef;

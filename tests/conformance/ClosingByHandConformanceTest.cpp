@@ -92,6 +92,39 @@ void ExpectEveryOpenOpHasAWayToSettle(const std::vector<std::filesystem::path> &
 const std::vector<std::string> kRecordsWhatThePeerNeverBookedOnAWrongMoved = {
 };
 
+//! The roads whose settled operation, after a wrong finding and the peer's answer, still holds
+//! what the manager found over what the peer holds: named here until each follows its peer.
+const std::vector<std::string> kKeepsAWrongFindingOverThePeer = {
+    "cardSystemPayment",
+    "cashPaidMember",
+    "cashPointPurchase",
+    "cashReplace",
+    "depositCouponCancel",
+    "depositRefundOnline",
+    "electronicIssue",
+    "onlinePaidMember",
+    "onlinePaidMemberRefund",
+    "onlinePointPurchase",
+    "onlineReplace",
+    "onlineTimesCard",
+    "otherIncomeCash",
+    "platformCouponGiveBackAtReturn",
+    "pointExchange",
+    "prizeExchange",
+    "prizeFeeOnline",
+    "prizeRefund",
+    "prizeRefundOnline",
+    "refundCouponGiveBack",
+    "saleAnonymousCoupons",
+    "saleCouponWriteOff",
+    "salePointsEarned",
+    "salePointsSpent",
+    "shiftIncome",
+    "timesCardConsume",
+    "timesCardReturn",
+    "unConsumePointOnline",
+};
+
 TEST_P(ClosingByHand, TheRoadDoesWhatTheManagerFound)
 {
     const TRoadRow &row = Rows()[GetParam().Row];
@@ -195,9 +228,18 @@ TEST_P(ClosingByHand, TheRoadDoesWhatTheManagerFound)
     if (last.CustomerPayments >= 0)
         EXPECT_LE(last.CustomerPayments, 1) << "the customer paid twice";
     if (variant == EClosingVariant::Wrong) {
-        // what a wrong finding leaves is his to answer for, but nothing moved twice for it and
-        // what is still open has a way to settle (his finding asked again, where only a person can)
+        // nothing moved twice for a wrong finding, and what is still open has a way to settle
+        // (his finding asked again, where only a person can)
         ExpectEveryOpenOpHasAWayToSettle(journals.ProgramDirs(), "after a wrong finding and a login");
+        // once the peer answers, the till follows it: a settled operation's records agree with
+        // the peer's ledger whichever way he was wrong
+        if (last.Open == 0 && !named(kKeepsAWrongFindingOverThePeer)) {
+            EXPECT_EQ(last.CentreBookings, last.TillRecords)
+                << "a wrong finding kept over the peer's answer: the till's records and the peer's ledger disagree";
+            EXPECT_EQ(last.CentreFen, last.TillFen)
+                << "a wrong finding kept over the peer's answer: the till's records and the peer's ledger disagree "
+                   "on the money";
+        }
         return;
     }
     EXPECT_EQ(last.Open, 0) << "still open after the manager's finding";

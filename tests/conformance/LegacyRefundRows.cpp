@@ -5,6 +5,7 @@
 // back), the login naming an open refund with the original's number, its refund number and its
 // amount, and the reopened refund sending the same cancel again, whose answer settles it.
 #include "MoneyRoadTable.h"
+#include "params/money/MoneyClosing.h"
 
 #include "KillAfterWrite.h"
 #include "RefundStops.h"
@@ -134,6 +135,13 @@ public:
         return kept->Channels.front();
     }
 
+    //! A manager's finding of every step the login leaves for a person.
+    void FoundByHand(params::EHandFinding finding)
+    {
+        for (const params::TOpenMoneyOp &op : params::HandClosableMoneyOps(refunds.Journal()))
+            (void)params::CloseMoneyOpByHand(refunds.Journal(), op, finding, "店长王");
+    }
+
     //! The customer's payment as the service holds it (its state and money).
     std::optional<fakecenter::PeerLedgerEntry> Payment() { return Ledger().Find("payment", kLegacyOriginalNo); }
 
@@ -195,6 +203,34 @@ TEST(LegacyRefund, ARefundOpenedAgainSendsTheSameCancelAndForgetsNoEarlierOne)
     EXPECT_EQ(cancels, 2u) << "the cancel went out twice under the original's pay number";
     for (const auto &sent : road.Centre().JournalOf("BizJsonRPC.cancelPay"))
         EXPECT_EQ(sent.Params[2], kLegacyOriginalNo);
+}
+
+// A cancel lost on its way out while the payment check fails, and a manager's wrong "资金已发生":
+// the refund opened again sends the same cancel under the pay number (the service takes it once),
+// so the customer has the payment back before the refund order is stored, and it is stored once.
+TEST(LegacyRefund, ACancelFoundDoneByHandGoesAgainUnderThePayNumber)
+{
+    LegacyRefundRoad road;
+    road.Centre().PlanFault("BizJsonRPC.cancelPay", {fakecenter::TenantFault::Kind::Http502});
+    for (int i = 0; i < 40; ++i)
+        road.Centre().PlanFault("BizJsonRPC.checkOnlinePay", {fakecenter::TenantFault::Kind::Http502});
+    road.Run();
+    ASSERT_TRUE(road.Step());
+    ASSERT_EQ(road.Facts().CentreBookings, 0) << "the cancel never reached the service";
+    road.FoundByHand(params::EHandFinding::Moved);
+    ASSERT_TRUE(road.Step());
+    ASSERT_EQ(road.Step()->Stage, params::TMoneyStage::Done);
+
+    road.Centre().ClearFaults();
+    road.Run();
+    const TRoadFacts facts = road.Facts();
+    EXPECT_EQ(facts.CentreBookings, 1) << "the customer's payment never given back";
+    EXPECT_EQ(facts.TillRecords, 1);
+    EXPECT_EQ(facts.TillFen, 1880);
+    EXPECT_EQ(facts.Open, 0);
+    const std::optional<fakecenter::PeerLedgerEntry> payment = road.Payment();
+    ASSERT_TRUE(payment);
+    EXPECT_EQ(payment->State, "reversed");
 }
 
 // The service gives back the whole payment of the pay number whatever is asked: a refund of some

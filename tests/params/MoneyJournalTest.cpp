@@ -1286,6 +1286,108 @@ TEST_F(MoneyJournalTest, AFindingOfNothingMovedWaitsForTheReadBackWhereThePeerCa
     UnregisterMoneyResolver(kOther);
 }
 
+//! A finding of nothing moved that waits for a read-back that never answers is not a wait for
+//! good: on the day it was given it is never offered again, but once that business day has ended
+//! a manager may close it for good, told what the peer last answered. The entry is then kept aside
+//! (nothing deleted) with his name, his finding and that answer, and leaves the journal, so it
+//! holds neither the card nor the original any longer.
+TEST_F(MoneyJournalTest, AWaitForAReadBackThatNeverAnswersCanBeEndedByAManagerOnceItsDayIsOver)
+{
+    using testsupport::PromptKind;
+    localdb::RegisterLocalDbServices();
+    struct TUnregister
+    {
+        ~TUnregister() { localdb::UnregisterLocalDbServices(); }
+    } unregister;
+    constexpr const char *kKind = "neverAnswersTest";
+    RegisterNotMovedWaitsForItsReadBack(kKind);
+    RegisterMoneyResolver(kKind, [](TMoneyEntry &entry, const TMoneyJournal &j) {
+        j.Note(entry, "会员中心查询超时");
+        return services::ReadBack([] { return std::optional<bool>(); }) == services::EHeld::CannotTell
+                   ? TMoneyResolution::Pending
+                   : TMoneyResolution::Done;
+    });
+    struct TUnregisterKind
+    {
+        const char *Kind;
+        ~TUnregisterKind() { UnregisterMoneyResolver(Kind); }
+    } unregisterKind{kKind};
+    TMoneyEntry waiting = DepositEntry("W1", TMoneyStage::Unknown);
+    waiting.Kind = kKind;
+    journal.Write(waiting);
+    core::TDateTime now = core::EncodeDateTime(2026, 3, 2, 10, 0, 0, 0);
+    state->Clock = [&now] { return now; };
+
+    ASSERT_EQ(CloseMoneyOpByHand(journal, journal.FileOf(kKind, "W1"), EHandFinding::NotMoved, "店长王"),
+              EHandClosed::FindingKept);
+    now = core::EncodeDateTime(2026, 3, 2, 23, 59, 0, 0);
+    EXPECT_TRUE(HandClosableMoneyOps(journal).empty()) << "offered again on the day of the finding";
+
+    // the next business day: offered to be ended, the chooser telling what the peer last said
+    now = core::EncodeDateTime(2026, 3, 3, 8, 30, 0, 0);
+    (void)ResolvePendingMoneyOps(journal);
+    const std::vector<TOpenMoneyOp> due = HandClosableMoneyOps(journal);
+    ASSERT_EQ(due.size(), 1u);
+    EXPECT_TRUE(due.front().ClosesForGood);
+    ManagerAtTheDialog dialog;
+    testsupport::ScriptedPrompt prompt;
+    prompt.Expect(PromptKind::Confirm).Answer(true);
+    prompt.Expect(PromptKind::ChooseText).Answer(std::string("资金未发生"));
+    prompt.Expect(PromptKind::Confirm).Answer(true);
+    prompt.Expect(PromptKind::LongMessage);
+    prompt.Expect(PromptKind::LongMessage);
+    OfferClosingByHand(journal, prompt, &dialog);
+    EXPECT_TRUE(prompt.AllAnswered());
+    const auto chooser = std::find_if(prompt.Shown().begin(), prompt.Shown().end(),
+                                      [](const testsupport::PromptRecord &r) { return r.kind == PromptKind::ChooseText; });
+    ASSERT_NE(chooser, prompt.Shown().end());
+    EXPECT_THAT(chooser->detail, ::testing::AllOf(HasSubstr("已超过营业日"), HasSubstr("对方最近应答：会员中心查询超时")));
+    EXPECT_THAT(prompt.Texts(PromptKind::LongMessage).front(),
+                ::testing::AllOf(HasSubstr("已由[店长王]手工关闭"), HasSubstr("对方最近应答：会员中心查询超时")));
+
+    EXPECT_FALSE(fs::exists(journal.FileOf(kKind, "W1"))) << "it still holds the card and the original";
+    EXPECT_TRUE(OpenMoneyOps(journal).empty());
+    const std::vector<TMoneyEntry> kept = ClosedByHandEntries(journal);
+    ASSERT_EQ(kept.size(), 1u) << "nothing deleted";
+    EXPECT_THAT(kept.front().Details, ::testing::AllOf(HasSubstr("\"forGood\":true"), HasSubstr("店长王"),
+                                                       HasSubstr("会员中心查询超时")));
+    EXPECT_EQ(HandFindingOf(kept.front()), services::EHeld::NotHeld);
+}
+
+//! The chooser says of an operation no read-back can ever check that the finding is final; of
+//! one its read-back keeps checking it says nothing of the kind.
+TEST_F(MoneyJournalTest, TheChooserSaysWhereNoReadBackWillCheckTheFinding)
+{
+    using testsupport::PromptKind;
+    constexpr const char *kChecked = "checkedTest";
+    RegisterMoneyResolver(kChecked, [](TMoneyEntry &, const TMoneyJournal &) { return TMoneyResolution::Pending; });
+    struct TUnregisterKind
+    {
+        const char *Kind;
+        ~TUnregisterKind() { UnregisterMoneyResolver(Kind); }
+    } unregisterKind{kChecked};
+    TMoneyEntry checked = DepositEntry("N1", TMoneyStage::Unknown);
+    checked.Kind = kChecked;
+    journal.Write(checked);
+    TMoneyEntry unchecked = DepositEntry("N2", TMoneyStage::Unknown);
+    unchecked.Kind = "noReadBackTest";
+    journal.Write(unchecked);
+    ManagerAtTheDialog dialog;
+    testsupport::ScriptedPrompt prompt;
+    prompt.Expect(PromptKind::Confirm).Answer(true);
+    prompt.Expect(PromptKind::ChooseText).Cancel();
+    prompt.Expect(PromptKind::ChooseText).Cancel();
+    prompt.Expect(PromptKind::LongMessage);
+    OfferClosingByHand(journal, prompt, &dialog);
+    EXPECT_TRUE(prompt.AllAnswered());
+    std::map<std::string, std::string> notes;
+    for (const testsupport::PromptRecord &shown : prompt.Shown())
+        if (shown.kind == PromptKind::ChooseText)
+            notes[shown.caption.find("N1") != std::string::npos ? "N1" : "N2"] = shown.detail;
+    EXPECT_THAT(notes["N2"], HasSubstr("对方无法查询：将按您的核实结果记录"));
+    EXPECT_THAT(notes["N1"], ::testing::Not(HasSubstr("对方无法查询")));
+}
+
 //! A road with no use for a finding (what it owes is sent again, or done again by the cashier)
 //! closes nothing as it stands: the entry stays open, with nothing of the finding kept and no
 //! closing logged. A finding a road took while the rest waits for its peer is logged in the

@@ -16,6 +16,7 @@
 #include "localdb/factory/ServiceFactories.h"
 #include "localdb/orders/InvoiceChangeFBDao.h"
 #include "localdb/orders/ReverseJournal.h"
+#include "params/money/MoneyClosing.h"
 #include "params/money/ReversalJournal.h"
 #include "localdb/payments/LocalPaymentService.h"
 #include "localdb/retail/LocalLoginService.h"
@@ -507,6 +508,70 @@ TEST_F(ReverseSettlementTest, AnUnansweredRefundIsNeverSentAgainWhileItsReadBack
     EXPECT_EQ(channels.RefundNos.size(), 1u) << "no new refund number";
     EXPECT_FALSE(Completed(no));
     EXPECT_TRUE(prompt.AllAnswered());
+}
+
+// A refund lost on its way and found given back by a manager ("资金已发生") while the service
+// could not be asked: the reversal done again proves the step before the sale is reversed. Asked
+// under its refund number, a service that holds it sends nothing again; one that does not show
+// it (or cannot answer) has it sent again under the same number, which the service takes once,
+// so a wrong finding never leaves the customer's money at the service while he pays the
+// re-settled sale again.
+TEST_F(ReverseSettlementTest, AStepFoundGivenBackByHandIsProvedBeforeTheSaleIsReversed)
+{
+    struct Case
+    {
+        const char *Name;
+        bool HeldAtTheService; // the manager was right
+        bool ReadBackFails;
+        int Sends;             // the refund's sends in all
+    };
+    const Case cases[] = {
+        {"found rightly", true, false, 1},
+        {"found wrongly, the service answers", false, false, 2},
+        {"found wrongly, the service's check cannot answer", false, true, 2},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        channels.Calls.clear();
+        channels.RefundNos.clear();
+        channels.RefundDoneAtService = false;
+        channels.RefundReadBackFails = false;
+        const std::string no = Settled({{"微信支付", 30}, {"现金", 20}});
+        channels.Answers["微信支付"] = services::TPeerOutcome::Unknown("读取超时");
+        prompt.ExpectConfirm("是否反结账当前订单？").Answer(true);
+        prompt.ExpectConfirm(kWechatConfirm).Answer(true);
+        prompt.ExpectMessage("微信支付反结账撤销失败[读取超时]");
+        Model().ReplaceCurrentOrder(Service()->Read(no));
+        Model().ActUnPayment();
+        ASSERT_EQ(channels.RefundNos.size(), 1u);
+
+        // the manager finds it given back while the service's check cannot answer
+        params::RegisterMoneyResolver(params::moneykind::kReversal,
+                                      params::ReversalResolver(
+                                          [](const std::string &, const std::string &) {
+                                              return services::TPeerOutcome::Unknown("回查失败");
+                                          },
+                                          [this](const std::string &orderNo) {
+                                              return params::OrderStoredReversed(*Service(), orderNo);
+                                          }));
+        const std::vector<params::TOpenMoneyOp> open = params::HandClosableMoneyOps(Reversals().Journal());
+        ASSERT_EQ(open.size(), 1u);
+        (void)params::CloseMoneyOpByHand(Reversals().Journal(), open.front(), params::EHandFinding::Moved, "店长王");
+        params::UnregisterMoneyResolver(params::moneykind::kReversal);
+        ASSERT_EQ(JournalState(no, "微信支付"), params::MoneyStageName(params::TMoneyStage::Done));
+
+        channels.Answers.erase("微信支付");
+        channels.RefundDoneAtService = c.HeldAtTheService;
+        channels.RefundReadBackFails = c.ReadBackFails;
+        Model().ReplaceCurrentOrder(Service()->Read(no));
+        prompt.ExpectConfirm("是否反结账当前订单？").Answer(true);
+        prompt.ExpectConfirm("账单已取消，线上支付款项已退回，是否重新结账？").Answer(false);
+        Model().ActUnPayment();
+        EXPECT_EQ(channels.Calls["微信支付"], c.Sends);
+        EXPECT_EQ(channels.RefundNos.size(), 1u) << "sent again only under its own number";
+        EXPECT_FALSE(Completed(no)) << "reversed";
+        EXPECT_TRUE(prompt.AllAnswered());
+    }
 }
 
 // The till stopped after the anti-settlement stored the reversal and before its entry went: the

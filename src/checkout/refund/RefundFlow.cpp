@@ -816,13 +816,15 @@ bool RefundFlow::RefundOnline(const OnlineRefundChannel &row,
         // first (its payment check proves a payment not cancelled, never one cancelled). A
         // cancel it proved stays done; one sent before goes again under the same pay number,
         // which gives back nothing a second time, and its answer settles it.
-        if (journaled->Stage == params::TMoneyStage::Done) {
+        // (a cancel held done on a manager's word alone goes again: he may be wrong, and the
+        // service's answer to the same cancel settles it either way)
+        if (journaled->Stage == params::TMoneyStage::Done && !GivenBackOnAPersonsWord(*journaled)) {
             KeepRefundNumber(m_refund, name, *journaled);
             return true;
         }
         core::LogInfo(core::Format("原单据[%s]%s退款[%s]按原支付单号[%s]再次撤销", m_original.OrderNo, name,
                                    journaled->RefundNo, journaled->PayNo));
-        movedBefore = params::MayHaveMoved(before);
+        movedBefore = params::MayHaveMoved(before) || before == params::TMoneyStage::Done;
         journaled->SettledBySendingAgain = true;
         journaled->Stage = params::TMoneyStage::InFlight;
         WriteJournal();
@@ -1092,8 +1094,17 @@ bool RefundFlow::OtherRefunds()
         RefundChannelStep &step = Journaled(name, name, tender->PaymentMoney, orderRef);
         if (step.RefundNo.empty())
             step.RefundNo = orderRef;
-        if (step.Stage == params::TMoneyStage::Done)
-            continue;
+        if (step.Stage == params::TMoneyStage::Done) {
+            // given back on a manager's word alone: the programme's pay log is asked first, and a
+            // refund it does not hold is sent now; while it cannot tell, his finding stands
+            if (!programme || !GivenBackOnAPersonsWord(step) || !m_parts.Partners
+                || m_parts.Partners->RefundHeld(*programme, tender->PaymentBillNo, *tender) != services::EHeld::NotHeld)
+                continue;
+            core::LogInfo(core::Format("原单据[%s]%s退款为人工核实已退款，支付记录查询未退款，重新退款", m_original.OrderNo,
+                                       step.Tender));
+            step.Stage = params::TMoneyStage::InFlight;
+            WriteJournal();
+        }
         // a refund sent before is asked of the programme's pay log first; the mall and the gold
         // beans keep nothing the till can ask: the cashier checks before it is sent again
         if (sentBefore) {

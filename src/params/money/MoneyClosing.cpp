@@ -26,6 +26,8 @@ constexpr const char *kMovedName = "moved";
 constexpr const char *kNotMovedName = "notMoved";
 
 constexpr const char *kClosedByHandStepsDetail = "closedByHandSteps";
+//! Told before a finding of an operation no read-back can ever check.
+constexpr const char *kNoReadBackText = "对方无法查询：将按您的核实结果记录";
 //! The characters the till's message box holds whole at 1024 pixels wide (three lines).
 constexpr std::ptrdiff_t kMostInAMessageBox = 72;
 //! The same of the question box, narrowed by its second key, and the longest number one of its
@@ -142,6 +144,48 @@ bool FindingWaited(const TMoneyEntry &entry)
         return false;
     const auto waits = own->find("waits");
     return waits != own->end() && waits->is_boolean() && waits->get<bool>();
+}
+
+//! Whether that step's finding waits for the read-back since before the business day of `now`
+//! began: a wait that outlived its day, which a manager may end for good.
+bool WaitedPastItsDay(const TMoneyEntry &entry, const std::string &step, core::TDateTime now)
+{
+    if (entry.Details.find(kClosedByHandDetail) == std::string::npos)
+        return false;
+    services::TJsonValue details = MoneyDetailsOf(entry);
+    const services::TJsonValue *closing = ClosingSlot(details, step, false);
+    if (!closing || !closing->is_object())
+        return false;
+    const auto waits = closing->find("waits");
+    const auto time = closing->find("time");
+    if (waits == closing->end() || !waits->is_boolean() || !waits->get<bool>() || time == closing->end()
+        || !time->is_string())
+        return false;
+    const std::string given = time->get<std::string>();
+    // a time that cannot be read is an old wait: it may be ended too
+    return given.size() < 10 || given.substr(0, 10) < core::FormatDateTime("yyyy-mm-dd", now);
+}
+
+//! What the peer last answered of the entry, as its journal keeps it.
+std::string LastPeerAnswer(const TMoneyEntry &entry)
+{
+    if (entry.LastError.empty() || entry.LastError == kNotMovedWaitsForItsReadBackText)
+        return "无应答";
+    return entry.LastError;
+}
+
+//! What the manager is told before he ends a wait past its day.
+std::string ClosesForGoodNote(const fs::path &file)
+{
+    std::string peer = "无应答";
+    try {
+        peer = LastPeerAnswer(TMoneyJournal::Read(file));
+    } catch (const std::exception &) {
+        // gone or unreadable meanwhile: the closing finds it so
+    }
+    return core::Format("该操作按[%s]核实后等待对方查询已超过营业日，对方最近应答：%s。\n%s：不再核实，记录另存备查，"
+                        "解除对会员卡及原单的限制。",
+                        kNotMovedText, peer, kNotMovedText);
 }
 
 //! A road took the closing's finding.
@@ -333,13 +377,20 @@ void KeepHandFindings(const TMoneyEntry &from, TMoneyEntry &to)
 std::vector<TOpenMoneyOp> HandClosableMoneyOps(const TMoneyJournal &journal)
 {
     std::vector<TOpenMoneyOp> ops = OpenStepsOf(journal);
-    std::erase_if(ops, [](const TOpenMoneyOp &op) {
+    const core::TDateTime now = Session().Now();
+    std::erase_if(ops, [now](TOpenMoneyOp &op) {
         if (op.JournalFile.empty() || !op.NotForAFinding.empty())
             return true;
         try {
             // a finding a road took waits for the road's own read-back; where what it left only a
             // person can settle (the road found it refused since), his finding of it is asked again
-            return op.ReadBackByItself && HandFindingAnswered(TMoneyJournal::Read(op.JournalFile), op.Step);
+            const TMoneyEntry entry = TMoneyJournal::Read(op.JournalFile);
+            if (!op.ReadBackByItself || !HandFindingAnswered(entry, op.Step))
+                return false;
+            // a wait for a read-back that never answers is not for good: past its day, a manager
+            // may end it
+            op.ClosesForGood = WaitedPastItsDay(entry, op.Step, now);
+            return !op.ClosesForGood;
         } catch (const std::exception &) {
             return true; // gone or unreadable meanwhile: nothing a person can close
         }
@@ -389,6 +440,25 @@ EHandClosed CloseMoneyOpByHand(const TMoneyJournal &journal, const TOpenMoneyOp 
     // which every later resolve takes as the read-back's answer of that step
     entry = TMoneyJournal::Read(file);
     const std::string time = core::FormatDateTime("yyyy-mm-dd hh:nn:ss", Session().Now());
+    if (finding == EHandFinding::NotMoved && HandFindingAnswered(entry, op.Step)
+        && WaitedPastItsDay(entry, op.Step, Session().Now())) {
+        // a finding of nothing moved that waited past its day for a read-back that never
+        // answered: ended for good on his word, with what the peer last answered; the entry is
+        // kept aside (nothing deleted) and no longer holds the card or the original
+        const std::string peer = LastPeerAnswer(entry);
+        AddClosing(entry, op.Step, finding, closedBy, time);
+        services::TJsonValue details = MoneyDetailsOf(entry);
+        if (services::TJsonValue *closing = ClosingSlot(details, op.Step, false)) {
+            (*closing)["forGood"] = true;
+            (*closing)["peer"] = peer;
+        }
+        KeepMoneyDetails(entry, details);
+        LogFinding(entry, op, finding, closedBy, core::Format("到期手工关闭（对方最近应答：%s）", peer));
+        KeepClosed(journal, file, entry);
+        if (told)
+            *told = core::Format("对方最近应答：%s；该操作不再核实，记录已另存备查。", peer);
+        return EHandClosed::Closed;
+    }
     AddClosing(entry, op.Step, finding, closedBy, time);
     if (finding == EHandFinding::NotMoved && still->ReadBackByItself && NotMovedWaitsForItsReadBack(entry)) {
         // nothing at the peer can make "not moved" true, and its read-back will tell: the finding
@@ -574,9 +644,14 @@ void OfferClosingByHand(const TMoneyJournal &journal, core::IPrompt &prompt, IAu
                 continue;
             const std::string named = ShortLine(op);
             // what each finding will make the till do, told under the findings
+            std::string note = HandFindingEffectsNote(op.JournalFile, op.ReadBackByItself);
+            // no read-back of any kind will ever check it: his finding is final
+            if (!op.ReadBackByItself)
+                note = std::string(kNoReadBackText) + (note.empty() ? "" : "\n" + note);
+            if (op.ClosesForGood)
+                note = ClosesForGoodNote(op.JournalFile) + (note.empty() ? "" : "\n" + note);
             const std::optional<std::string> found =
-                prompt.chooseTextWithNote("手工关闭" + named, {kMovedText, kNotMovedText},
-                                          HandFindingEffectsNote(op.JournalFile, op.ReadBackByItself));
+                prompt.chooseTextWithNote("手工关闭" + named, {kMovedText, kNotMovedText}, note);
             if (!found)
                 continue;
             const EHandFinding finding = *found == kMovedText ? EHandFinding::Moved : EHandFinding::NotMoved;

@@ -286,6 +286,9 @@ struct TOpenMoneyOp
     //! Why a person's finding cannot change it, after its line: the rule that settles it instead
     //! ("（尚未发送，系统将在登录时重新发送）"); empty when a finding can.
     std::string NotForAFinding;
+    //! A finding of nothing moved that waited for a read-back past the end of the business day it
+    //! was given on: offered to a manager to close for good, with what the peer last answered.
+    bool ClosesForGood = false;
 };
 
 //! The heading of the reversals left unfinished (their money in part given back, the order not

@@ -262,6 +262,24 @@ std::vector<TReversalStep> TReversalJournal::Find(const std::string &orderNo) co
     return entry ? StepsOf(*entry) : std::vector<TReversalStep>();
 }
 
+bool TReversalJournal::GivenBackOnAPersonsWord(const std::string &orderNo, const std::string &channel) const
+{
+    std::optional<TMoneyEntry> entry;
+    try {
+        entry = ReadEntry(m_journal, orderNo);
+    } catch (const std::exception &e) {
+        // unreadable: taken as his word, which the send under its number proves either way
+        core::LogError(core::Format("反结账单据[%s]资金日志读取失败：%s", orderNo, e.what()));
+        return true;
+    }
+    if (!entry)
+        return false;
+    for (std::size_t i = 0; i < entry->Records.size(); ++i)
+        if (const auto *record = entry->RecordAs<model::TReverseStep>(i); record && record->ReverseChannel == channel)
+            return HandFindingOf(*entry, ReversalStepKey(*record)) == services::EHeld::Held;
+    return false;
+}
+
 bool TReversalJournal::IsOpen(const std::string &orderNo) const
 {
     std::error_code error;

@@ -67,6 +67,9 @@ public:
     //! The order's steps, in the order they were first sent; empty when the order has no
     //! entry. EMoneyJournalUnreadable for an entry that cannot be read.
     std::vector<TReversalStep> Find(const std::string &orderNo) const;
+    //! Whether the channel's step is held given back on a person's finding alone (no answer of
+    //! the channel proved it); an entry that cannot be read is taken as such.
+    bool GivenBackOnAPersonsWord(const std::string &orderNo, const std::string &channel) const;
     //! Whether the order has an entry (readable or not).
     bool IsOpen(const std::string &orderNo) const;
     //! The reversal is stored: its steps become the table's record and its entry goes. Over
