@@ -130,7 +130,14 @@ std::unique_ptr<model::TCheckOrderArray> TStockCheckFlow::CountableOrders(const 
     const std::shared_ptr<const model::TStorehouseArray> houses = m_env.Storehouses();
     const std::shared_ptr<const model::TBranchStorehouseArray> links = m_env.BranchStorehouses();
     const std::unique_ptr<model::TState> audited = paramdocs::NewCheckOrderStateAudited();
+    // A tenant that links no storehouse to any branch lets every branch use every usable one.
+    bool tenantLinks = links && links->Count() > 0;
+    for (int h = 0; houses && h < houses->Count() && !tenantLinks; ++h)
+        if (const model::TBranchStorehouseArray *own = houses->GetItems(h)->PeekBranchStorehouseList())
+            tenantLinks = own->Count() > 0;
     const auto ofBranch = [&](const model::TStorehouse &house) {
+        if (!tenantLinks)
+            return house.StorehouseActived && !house.StorehouseDelTag;
         if (const model::TBranchStorehouseArray *own = house.PeekBranchStorehouseList())
             for (int i = 0; i < own->Count(); ++i)
                 if (own->GetItems(i)->BranchNum == branch)

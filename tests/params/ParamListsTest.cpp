@@ -516,13 +516,14 @@ TEST_F(ParamListsTest, StorehouseLookUpsKeepToActiveStorehousesAndTheBranchsLink
             nums.push_back(list[i]->StorehouseNum);
         return nums;
     };
-    // a branch with links: only its own active ones; without links: every active one
+    // a branch with links: only its own active ones; without links of its own in a tenant
+    // that has some: none
     EXPECT_EQ(numbers(*GetBranchStorehouses("1234", 5)), std::vector<int>{2});
-    EXPECT_EQ(numbers(*GetBranchStorehouses("1234", 7)), (std::vector<int>{1, 2}));
+    EXPECT_EQ(numbers(*GetBranchStorehouses("1234", 7)), std::vector<int>{});
     EXPECT_EQ(numbers(*GetActiveStorehouses()), (std::vector<int>{1, 2}));
     // copies: the cached list is not touched
-    GetBranchStorehouses("1234", 7)->GetItems(0)->StorehouseName = "改";
-    EXPECT_EQ(GetStorehouseName(1), "仓1");
+    GetBranchStorehouses("1234", 5)->GetItems(0)->StorehouseName = "改";
+    EXPECT_EQ(GetStorehouseName(2), "仓2");
 }
 
 } // namespace

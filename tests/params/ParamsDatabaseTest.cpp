@@ -1,13 +1,17 @@
 // The getters over the till's real local services and an upgraded database: the documents a
 // download stored are what the getters hand out, arranged and cached, and the cache answers
-// after the rows are gone.
+// after the rows are gone; the storehouses a branch may use and the branch that owns a
+// storehouse, as the storehouse download stored them.
 #include "HostFixture.h"
 #include "LocalDbFixture.h"
 #include "config/TenantLists.h"
 #include "localdb/SystemBookFBDao.h"
+#include "localdb/basedata/BranchFBDao.h"
 #include "localdb/factory/LocalServiceRegistry.h"
 #include "localdb/items/LocalPOSItemService.h"
 #include "localdb/retail/BookResourceFBDao.h"
+#include "localdb/stock/LocalStoreHouseService.h"
+#include "model/sync.h"
 #include "params/cache/ParamCacheKeys.h"
 #include "params/payment/PaymentTypes.h"
 #include "params/rights/RightsChecks.h"
@@ -15,11 +19,18 @@
 #include "localdb/factory/ServiceFactories.h"
 #include "params/retail/ListGetters.h"
 #include "params/retail/ParamGetters.h"
+#include "params/session/CachedLists.h"
+#include "params/session/OrgServiceFactory.h"
 #include "params/session/SessionState.h"
 #include "params/sources/ParamSources.h"
+#include "support/ScriptedPrompt.h"
 
 #include <gtest/gtest.h>
 #include <soci/soci.h>
+
+#include <map>
+#include <ostream>
+#include <vector>
 
 namespace params {
 namespace {
@@ -192,6 +203,136 @@ TEST_F(ParamsDatabaseTest, OperationLogsAreStoredAndSummedPerShift)
                         });
     EXPECT_EQ(rows, 4);
 }
+
+// The storehouses a branch may use and the branch that owns a storehouse, in three tenants.
+constexpr int kTillBranch = 7;
+
+struct THouse
+{
+    int Num;
+    bool Active;
+    bool Deleted;
+    std::vector<int> Branches; //!< the branches linked to it
+};
+
+struct TLinksCase
+{
+    const char *Name;
+    std::vector<THouse> Houses;
+    //! Storehouse number -> the branch that owns it (0: none).
+    std::map<int, int> Owner;
+    //! Branch number -> the storehouses it is offered, in list order.
+    std::map<int, std::vector<int>> Offered;
+};
+
+void PrintTo(const TLinksCase &c, std::ostream *out)
+{
+    *out << c.Name;
+}
+
+// Storehouse 3 is inactive and 4 deleted in every case; 9 is unknown to the till.
+const TLinksCase kCases[] = {
+    {"NoLinksAtAll",
+     {{1, true, false, {}}, {2, true, false, {}}, {3, false, false, {}}, {4, true, true, {}}},
+     // every usable storehouse is the till's own branch's, and every branch's
+     {{1, kTillBranch}, {2, kTillBranch}, {3, 0}, {4, 0}, {9, 0}},
+     {{kTillBranch, {1, 2}}, {8, {1, 2}}}},
+    {"TheBranchHasNoLinksOfItsOwn",
+     {{1, true, false, {8}}, {2, true, false, {8}}, {3, false, false, {8}}, {4, true, true, {}},
+      {5, true, false, {}}},
+     // the tenant has links: an unlinked storehouse has no branch, and a branch without links
+     // is offered none
+     {{1, 8}, {2, 8}, {3, 8}, {5, 0}, {9, 0}},
+     {{kTillBranch, {}}, {8, {1, 2}}}},
+    {"TheBranchHasLinks",
+     {{1, true, false, {8}}, {2, true, false, {kTillBranch, 8}}, {3, false, false, {kTillBranch}},
+      {4, true, true, {kTillBranch}}, {5, true, false, {kTillBranch}}},
+     // the first link names the owner; only the usable linked storehouses are offered
+     {{1, 8}, {2, kTillBranch}, {3, kTillBranch}, {4, kTillBranch}, {5, kTillBranch}},
+     {{kTillBranch, {2, 5}}, {8, {1, 2}}}},
+};
+
+//! The getters of the branch's storehouses and of a storehouse's branch, over the storehouses
+//! and links a storehouse download stored and the branches of the organisation cache.
+class StorehouseLinksDatabaseTest : public ParamsDatabaseTest, public ::testing::WithParamInterface<TLinksCase>
+{
+protected:
+    void SetUp() override
+    {
+        ParamsDatabaseTest::SetUp();
+        localdb::RegisterLocalStoreHouseService();
+        for (const auto &[num, name] : {std::pair{kTillBranch, "七号店"}, std::pair{8, "八号店"}}) {
+            model::TBranch branch;
+            branch.BookCode = "1001";
+            branch.BranchNum = num;
+            branch.BranchName = name;
+            localdb::CoBranchFBDao::Create(Session(), "Firebird")->Save(branch);
+        }
+        cached = std::make_unique<TCachedLists>(hostServices->CacheContext(), org, prompt, "1001", kTillBranch);
+        state->Lists = cached.get();
+    }
+    void TearDown() override
+    {
+        state->Lists = nullptr;
+        localdb::UnregisterLocalStoreHouseService();
+        ParamsDatabaseTest::TearDown();
+    }
+
+    //! The storehouses and their links as the storehouse download stores them.
+    static void Download(const std::vector<THouse> &houses)
+    {
+        model::TSynchBasic data;
+        data.SystemBookCode = "1001";
+        data.BranchNum = kTillBranch;
+        data.SynchBasicItemName = "仓库";
+        data.SynchBasicDigest = "d1";
+        for (const THouse &h : houses) {
+            model::TStorehouse *house = data.GetStorehouseList()->Add();
+            house->SystemBookCode = "1001";
+            house->StorehouseNum = h.Num;
+            house->StorehouseCode = "S" + std::to_string(h.Num);
+            house->StorehouseName = "仓" + std::to_string(h.Num);
+            house->StorehouseActived = h.Active;
+            house->StorehouseDelTag = h.Deleted;
+            for (int branch : h.Branches) {
+                model::TBranchStorehouse *link = house->GetBranchStorehouseList()->Add();
+                link->SystemBookCode = "1001";
+                link->BranchNum = branch;
+                link->StorehouseNum = h.Num;
+            }
+        }
+        localdb::TLocalStoreHouseService().Synchronize(&data);
+    }
+
+    TLocalFirstOrgFactory org;
+    testsupport::ScriptedPrompt prompt;
+    std::unique_ptr<TCachedLists> cached;
+};
+
+TEST_P(StorehouseLinksDatabaseTest, TheBranchOfAStorehouseAndTheStorehousesOfABranch)
+{
+    const TLinksCase &c = GetParam();
+    Download(c.Houses);
+
+    for (const auto &[storehouse, branch] : c.Owner) {
+        const model::TBranch *owner = FindStorehouseBranch(storehouse);
+        EXPECT_EQ(owner ? owner->BranchNum : 0, branch) << "storehouse " << storehouse;
+        if (owner)
+            EXPECT_EQ(owner->BranchName, branch == kTillBranch ? "七号店" : "八号店");
+    }
+    for (const auto &[branch, expected] : c.Offered) {
+        const auto offered = GetBranchStorehouses("1001", branch);
+        std::vector<int> nums;
+        for (int i = 0; i < offered->Count(); ++i)
+            nums.push_back((*offered)[i]->StorehouseNum);
+        EXPECT_EQ(nums, expected) << "branch " << branch;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Tenants,
+                         StorehouseLinksDatabaseTest,
+                         ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<TLinksCase> &info) { return info.param.Name; });
 
 } // namespace
 } // namespace params

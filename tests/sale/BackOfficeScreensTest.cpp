@@ -304,6 +304,23 @@ TEST_F(BackOfficeScreensTest, TheStockQueryListsMatchingStockedItemsPerActiveSto
     EXPECT_TRUE(prompt.AllAnswered());
 }
 
+// A tenant that links no storehouse to any branch: each usable storehouse is the till's own
+// branch's, so every line names that branch.
+TEST_F(BackOfficeScreensTest, WithoutStorehouseLinksTheStockQueryNamesTheTillsBranch)
+{
+    PutList(cachekey::BranchStorehouseLinks, std::make_unique<model::TBranchStorehouseArray>());
+    model::TPosItemArray items;
+    AddItem(items, 11, "A100", 1, {"6901"})->ItemName = "苹果";
+    PutItems(items);
+    auto model = StockQuery();
+    model.SearchText = "A100";
+    ASSERT_TRUE(model.Query());
+    std::vector<std::string> branches;
+    for (const auto &line : model.Lines())
+        branches.push_back(line.Branch);
+    EXPECT_EQ(branches, std::vector<std::string>(4, "五号店"));
+}
+
 TEST_F(BackOfficeScreensTest, AClickShowsTheServersStockByTheItemsCostMethod)
 {
     model::TPosItemArray items;

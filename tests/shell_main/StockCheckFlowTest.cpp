@@ -7,6 +7,8 @@
 #include "core/Codec.h"
 #include "localdb/stock/LocalStoreHouseService.h"
 #include "params/cache/ParamCacheKeys.h"
+#include "params/session/CachedLists.h"
+#include "params/session/OrgServiceFactory.h"
 #include "services/retail/BizJsonRpcService.h"
 #include "shell/StockCheckFlow.h"
 #include "support/DeviceSettings.h"
@@ -531,6 +533,46 @@ TEST_F(StockCheckDialogsTest, AnOrderWithoutLinesGetsItsLinesSavedBeforeTheSaleS
     EXPECT_EQ(stored["checkOrderDetails"]["list"][0]["itemNum"], 11);
     EXPECT_THAT(frame.calls, ::testing::Contains("load PD-9 批量逐个盘点"));
     EXPECT_EQ(LockHolder("PD-9"), 6);
+}
+
+// A tenant that links no storehouse to any branch: every usable storehouse is the till's
+// branch's, so the list offers the orders of all of them and skips none as unknown, and an
+// order of a deleted storehouse is still not offered.
+class StockCheckWithoutLinksTest : public StockCheckDialogsTest
+{
+protected:
+    void SetUp() override
+    {
+        StockCheckDialogsTest::SetUp();
+        Exec("DELETE FROM branch_storehouse");
+        AddStorehouse(6, true, true);
+        lists = std::make_unique<params::TCachedLists>(context->CacheContext(), org, prompt, "1001", 7);
+        context->Session().Lists = lists.get();
+        // the list asks the cached links which branch owns a storehouse, as at the till
+        env.StorehouseBranch = nullptr;
+        json orders = server.Tenant("1001").DataSet("checkOrders");
+        orders.push_back(Order("PD-6", 6, 1));
+        orders.push_back(Order("PD-7", 5, 1));
+        server.Tenant("1001").SetDataSet("checkOrders", orders);
+    }
+    void TearDown() override
+    {
+        context->Session().Lists = nullptr;
+        StockCheckDialogsTest::TearDown();
+    }
+
+    params::TLocalFirstOrgFactory org;
+    std::unique_ptr<params::TCachedLists> lists;
+};
+
+TEST_F(StockCheckWithoutLinksTest, TheOrdersOfEveryUsableStorehouseAreListed)
+{
+    chooses = false;
+    Flow(kCheckBatch, real.get()).Run();
+    EXPECT_EQ(listed, (std::vector<std::string>{"PD-1", "PD-9", "PD-7"}));
+    EXPECT_EQ(LogText().find("未找到仓库：3"), std::string::npos) << LogText();
+    EXPECT_EQ(LogText().find("未找到仓库：5"), std::string::npos);
+    EXPECT_TRUE(prompt.AllAnswered());
 }
 
 } // namespace

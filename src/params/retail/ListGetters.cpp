@@ -124,25 +124,6 @@ const model::TStorehouse *FindStorehouseByNum(int storehouseNum)
     return nullptr;
 }
 
-const model::TBranch *FindStorehouseBranch(int storehouseNum)
-{
-    std::shared_ptr<const model::TBranchStorehouseArray> links = GetBranchStorehouseLinks();
-    for (int i = 0; links && i < links->Count(); ++i) {
-        const model::TBranchStorehouse *link = (*links)[i];
-        if (link->StorehouseNum != storehouseNum)
-            continue;
-        TCachedLists *lists = Session().CachedLists();
-        return lists ? lists->FindCacheBranch(link->SystemBookCode, link->BranchNum) : nullptr;
-    }
-    return nullptr;
-}
-
-std::string GetStorehouseName(int storehouseNum)
-{
-    const model::TStorehouse *storehouse = FindStorehouseByNum(storehouseNum);
-    return storehouse ? storehouse->StorehouseName : "未知仓库";
-}
-
 namespace {
 
 bool IsUsableStorehouse(const model::TStorehouse &storehouse)
@@ -152,9 +133,38 @@ bool IsUsableStorehouse(const model::TStorehouse &storehouse)
 
 } // namespace
 
+const model::TBranch *FindStorehouseBranch(int storehouseNum)
+{
+    TCachedLists *lists = Session().CachedLists();
+    std::shared_ptr<const model::TBranchStorehouseArray> links = GetBranchStorehouseLinks();
+    if (links && links->Count() > 0) {
+        for (int i = 0; i < links->Count(); ++i) {
+            const model::TBranchStorehouse *link = (*links)[i];
+            if (link->StorehouseNum == storehouseNum)
+                return lists ? lists->FindCacheBranch(link->SystemBookCode, link->BranchNum) : nullptr;
+        }
+        return nullptr;
+    }
+    // A tenant that links no storehouse to any branch lets every branch use every usable
+    // storehouse, so a usable one belongs to this till's branch.
+    const model::TStorehouse *storehouse = FindStorehouseByNum(storehouseNum);
+    if (!storehouse || !IsUsableStorehouse(*storehouse) || !lists)
+        return nullptr;
+    return lists->FindCacheBranch(Session().BookCode(), Session().BranchNum());
+}
+
+std::string GetStorehouseName(int storehouseNum)
+{
+    const model::TStorehouse *storehouse = FindStorehouseByNum(storehouseNum);
+    return storehouse ? storehouse->StorehouseName : "未知仓库";
+}
+
 std::unique_ptr<model::TStorehouseArray> GetBranchStorehouses(const std::string &bookCode, int branchNum)
 {
     std::shared_ptr<const model::TBranchStorehouseArray> links = GetBranchStorehouseLinks();
+    // Only a tenant without any link offers every usable storehouse; once it links some, a
+    // branch it links none to has none.
+    const bool tenantLinks = links && links->Count() > 0;
     std::vector<int> linked;
     for (int i = 0; links && i < links->Count(); ++i) {
         const model::TBranchStorehouse *link = (*links)[i];
@@ -167,7 +177,7 @@ std::unique_ptr<model::TStorehouseArray> GetBranchStorehouses(const std::string 
         const model::TStorehouse *storehouse = (*storehouses)[i];
         if (!IsUsableStorehouse(*storehouse))
             continue;
-        if (!linked.empty() && std::find(linked.begin(), linked.end(), storehouse->StorehouseNum) == linked.end())
+        if (tenantLinks && std::find(linked.begin(), linked.end(), storehouse->StorehouseNum) == linked.end())
             continue;
         result->Add(model::CloneOf(*storehouse));
     }

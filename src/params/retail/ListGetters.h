@@ -27,13 +27,15 @@ std::shared_ptr<const model::TStorehouseArray> GetStorehouses();
 std::shared_ptr<const model::TBranchStorehouseArray> GetBranchStorehouseLinks();
 //! The cached storehouse of that number; null when unknown.
 const model::TStorehouse *FindStorehouseByNum(int storehouseNum);
-//! The branch owning the storehouse through the first branch link naming it; null when none
-//! (or the branch is not cached).
+//! The branch owning the storehouse through the first branch link naming it; in a tenant with
+//! no links at all, the till's own branch for a usable storehouse. Null when none (or the
+//! branch is not cached).
 const model::TBranch *FindStorehouseBranch(int storehouseNum);
 //! The storehouse's name; "未知仓库" when unknown.
 std::string GetStorehouseName(int storehouseNum);
 //! Copies of the active, not deleted storehouses linked to the branch; all of them when the
-//! branch has no links. The caller owns the array.
+//! tenant has no links at all (a branch without links of its own then has none). The caller
+//! owns the array.
 std::unique_ptr<model::TStorehouseArray> GetBranchStorehouses(const std::string &bookCode, int branchNum);
 //! Copies of every active, not deleted storehouse; the caller owns the array.
 std::unique_ptr<model::TStorehouseArray> GetActiveStorehouses();
