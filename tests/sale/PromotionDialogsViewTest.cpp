@@ -85,7 +85,7 @@ TEST_F(PromotionDialogsViewTest, RewardDialogsTickScanWeighConfirmAndCancel)
     EXPECT_TRUE(one.FocusKeeper()->isActive()) << "the focus keeper runs while shown";
     EXPECT_EQ(one.FocusKeeper()->interval(), 500);
     EXPECT_EQ(one.TipsLabel()->text().toStdString(),
-              "当前小票已满80.00元，可以相应优惠价格购买商品【只限0种】, 数量【只限0.000件】");
+              "当前小票已满80.00元，可以相应优惠价格购买商品");
     EXPECT_EQ(Text(grid, 0, 1), "商品I2");
     EXPECT_EQ(Text(grid, 0, 2), "5.00");
     EXPECT_EQ(Text(grid, 0, 3), "2.000");
