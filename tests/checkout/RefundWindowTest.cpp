@@ -2,6 +2,7 @@
 // the cash row, "转全现金退款" only with the cashier's right, F2 storing a cash refund and Enter
 // doing what F2 does; the 触联 refund input's keypad typing into the focused edit.
 #include "CheckoutFixture.h"
+#include "EntersAroundTheShow.h"
 #include "ScriptedDialogs.h"
 #include "UiTestApp.h"
 #include "calc/OrderTotals.h"
@@ -11,14 +12,11 @@
 #include "model/StateOps.h"
 #include "model/runtime/CloneOf.h"
 #include "support/DeviceFakes.h"
-#include "ui/InputStamps.h"
 #include "ui/TouchKeyboard.h"
 
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <QCoreApplication>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -103,55 +101,35 @@ TEST_F(RefundWindowTest, TheGridShowsTheTendersAndTheTurnToCashNeedsTheRight)
     EXPECT_EQ(receipts.Printed, std::vector<std::string>{"R3001"});
 }
 
-// Enter confirms the refund as F2 does. The Enter that answered the window before it (delivered
-// to it after all, or held down and repeating) confirms nothing the cashier has not seen, and an
-// Enter typed into a text input is that input's.
+// Enter confirms the refund as F2 does. The Enter that answered the window before it confirms
+// nothing the cashier has not seen, and an Enter typed into a text input is that input's.
 TEST_F(RefundWindowTest, EnterConfirmsTheRefundAsF2DoesButNotAnEnterFromBeforeItShowed)
 {
-    constexpr std::uint64_t kOpenedAt = 9'000'000;
-    struct Case
-    {
-        const char *name;
-        std::uint64_t stamp;
-        bool autoRepeat;
-        bool inAnEdit;
-        bool confirms;
-    };
-    const Case cases[] = {
-        {"an Enter pressed after the window showed", kOpenedAt + 25, false, false, true},
-        {"an Enter the program makes", 0, false, false, true},
-        {"the opening Enter, delivered to the window after all", kOpenedAt, false, false, false},
-        {"the opening Enter held down, repeating", kOpenedAt + 600, true, false, false},
-        {"an Enter typed into a text input of the window", kOpenedAt + 25, false, true, false},
-    };
+    std::vector<uitest::EnterCase> cases = uitest::EntersAroundTheShow();
+    cases.push_back({"an Enter typed into a text input of the window", uitest::kOpeningEnterAt + 25, false, false});
     int number = 0;
-    for (const Case &c : cases) {
+    for (const uitest::EnterCase &c : cases) {
         SCOPED_TRACE(c.name);
+        const bool inAnEdit = &c == &cases.back();
         std::unique_ptr<model::TPosOrder> order = model::CloneOf(*refund);
         order->OrderNo = "R40" + std::to_string(++number);
         checkout::RefundFlow flow(Parts(), *original, *order, nullptr, false, true);
         flow.ShowTenders({});
-        QKeyEvent opener(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-        opener.setTimestamp(kOpenedAt);
-        ui::NoteInput(opener);
+        uitest::TakeTheOpeningEnter();
         checkout::TFrmRefund window(flow, [] { return false; }, context);
         auto *edit = new QLineEdit(&window);
         int entered = 0;
         QObject::connect(edit, &QLineEdit::returnPressed, [&entered] { ++entered; });
         window.show();
         QCoreApplication::processEvents();
-        QWidget *target = window.Grid();
-        if (c.inAnEdit)
-            target = edit;
-        target->setFocus();
+        QWidget &target = inAnEdit ? static_cast<QWidget &>(*edit) : *window.Grid();
+        target.setFocus();
         const long long before = Orders();
-        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QString(), c.autoRepeat);
-        enter.setTimestamp(c.stamp);
-        QApplication::sendEvent(target, &enter);
-        EXPECT_EQ(window.result() == QDialog::Accepted, c.confirms);
-        EXPECT_EQ(Orders() - before, c.confirms ? 1 : 0);
-        EXPECT_EQ(entered, c.inAnEdit ? 1 : 0) << "the input's own Enter";
-        if (c.confirms)
+        uitest::SendEnter(target, c.stamp, c.autoRepeat);
+        EXPECT_EQ(window.result() == QDialog::Accepted, c.taken);
+        EXPECT_EQ(Orders() - before, c.taken ? 1 : 0);
+        EXPECT_EQ(entered, inAnEdit ? 1 : 0) << "the input's own Enter";
+        if (c.taken)
             continue;
         // the cashier's own Enter on the window then confirms
         window.Grid()->setFocus();
