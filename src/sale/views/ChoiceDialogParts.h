@@ -1,6 +1,6 @@
 // What the promotion choice dialogs share: the bottom panel (the barcode input box, OK on F2 and
-// on Enter in the empty box, cancel on F12), the focus keeper that gives the input box its focus back every 500 ms while
-// the dialog is shown, and the pieces their grids are built from.
+// on Enter in the empty box, cancel on F12), the focus keeper that gives the input box its focus
+// back every 500 ms while the dialog is shown, and the pieces their grids are built from.
 #pragma once
 
 #include "core/prompt/KeysAfterShow.h"
