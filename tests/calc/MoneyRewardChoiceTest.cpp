@@ -56,7 +56,29 @@ TEST_F(MoneyRewardChoiceTest, RowsShowThePromotionPriceAndTheMostUnits)
     moneys[0]->PromotionItemCount = 2;
     TMoneyRewardChoiceModel capped(*moneys[0], 170, prompt);
     EXPECT_DOUBLE_EQ(capped.Rows()[0].MostUnits, 3) << "the most units of the reward";
-    EXPECT_EQ(capped.Tips(), "当前小票已满80.00元，可以相应优惠价格购买商品【只限2种】, 数量【只限3.000件】");
+}
+
+// The tips name the limits the reward sets; a count or a quantity of 0 is no limit and is not
+// shown as one.
+TEST_F(MoneyRewardChoiceTest, TheTipsNameOnlyTheLimitsTheRewardSets)
+{
+    struct Case
+    {
+        int kinds;
+        double units;
+        const char *tips;
+    } cases[] = {
+        {0, 0, "当前小票已满80.00元，可以相应优惠价格购买商品"},
+        {1, 0, "当前小票已满80.00元，可以相应优惠价格购买商品【只限1种】"},
+        {0, 2, "当前小票已满80.00元，可以相应优惠价格购买商品, 数量【只限2.000件】"},
+        {2, 3, "当前小票已满80.00元，可以相应优惠价格购买商品【只限2种】, 数量【只限3.000件】"},
+    };
+    model::TPolicyPromotionMoney &r = TwoItems("M1");
+    for (const Case &c : cases) {
+        r.PromotionItemCount = c.kinds;
+        r.PromotionMoneyMaxKind = c.units;
+        EXPECT_EQ(TMoneyRewardChoiceModel(r, 100, prompt).Tips(), c.tips) << c.kinds << " kinds, " << c.units;
+    }
 }
 
 TEST_F(MoneyRewardChoiceTest, OkChecksTheUnitsAndAsksAboutTheExcess)

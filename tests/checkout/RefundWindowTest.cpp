@@ -1,7 +1,8 @@
 // The refund window offscreen: its grid of refund tenders with the wallet's part shown beside
-// the cash row, "转全现金退款" only with the cashier's right, and F2 storing a cash refund; the
-// 触联 refund input's keypad typing into the focused edit.
+// the cash row, "转全现金退款" only with the cashier's right, F2 storing a cash refund and Enter
+// doing what F2 does; the 触联 refund input's keypad typing into the focused edit.
 #include "CheckoutFixture.h"
+#include "EntersAroundTheShow.h"
 #include "ScriptedDialogs.h"
 #include "UiTestApp.h"
 #include "calc/OrderTotals.h"
@@ -21,6 +22,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTableWidget>
+#include <QTest>
 
 namespace checkouttest {
 namespace refund_window {
@@ -97,6 +99,44 @@ TEST_F(RefundWindowTest, TheGridShowsTheTendersAndTheTurnToCashNeedsTheRight)
     EXPECT_TRUE(flow.Saved());
     EXPECT_EQ(Orders(), 1);
     EXPECT_EQ(receipts.Printed, std::vector<std::string>{"R3001"});
+}
+
+// Enter confirms the refund as F2 does. The Enter that answered the window before it confirms
+// nothing the cashier has not seen, and an Enter typed into a text input is that input's.
+TEST_F(RefundWindowTest, EnterConfirmsTheRefundAsF2DoesButNotAnEnterFromBeforeItShowed)
+{
+    std::vector<uitest::EnterCase> cases = uitest::EntersAroundTheShow();
+    cases.push_back({"an Enter typed into a text input of the window", uitest::kOpeningEnterAt + 25, false, false});
+    int number = 0;
+    for (const uitest::EnterCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool inAnEdit = &c == &cases.back();
+        std::unique_ptr<model::TPosOrder> order = model::CloneOf(*refund);
+        order->OrderNo = "R40" + std::to_string(++number);
+        checkout::RefundFlow flow(Parts(), *original, *order, nullptr, false, true);
+        flow.ShowTenders({});
+        uitest::TakeTheOpeningEnter();
+        checkout::TFrmRefund window(flow, [] { return false; }, context);
+        auto *edit = new QLineEdit(&window);
+        int entered = 0;
+        QObject::connect(edit, &QLineEdit::returnPressed, [&entered] { ++entered; });
+        window.show();
+        QCoreApplication::processEvents();
+        QWidget &target = inAnEdit ? static_cast<QWidget &>(*edit) : *window.Grid();
+        target.setFocus();
+        const long long before = Orders();
+        uitest::SendEnter(target, c.stamp, c.autoRepeat);
+        EXPECT_EQ(window.result() == QDialog::Accepted, c.taken);
+        EXPECT_EQ(Orders() - before, c.taken ? 1 : 0);
+        EXPECT_EQ(entered, inAnEdit ? 1 : 0) << "the input's own Enter";
+        if (c.taken)
+            continue;
+        // the cashier's own Enter on the window then confirms
+        window.Grid()->setFocus();
+        QTest::keyClick(window.Grid(), Qt::Key_Return);
+        EXPECT_EQ(window.result(), QDialog::Accepted);
+        EXPECT_EQ(Orders() - before, 1);
+    }
 }
 
 TEST_F(RefundWindowTest, EveryRefundsWayAndAmountShowsWholeOnASmallScreen)

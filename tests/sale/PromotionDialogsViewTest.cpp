@@ -1,7 +1,8 @@
 // The promotion choice dialogs offscreen, wiring only (their rules are the models' tests): a
-// click on a row ticks its check box, a code entered in the input box reaches the model, F2
-// confirms, F12 cancels, F3 weighs; the focus keeper runs while a dialog is shown; the choosers
+// click on a row ticks its check box, a code entered in the input box reaches the model, F2 and
+// Enter in the empty box confirm, F12 cancels, F3 weighs; the focus keeper runs while a dialog is shown; the choosers
 // hand back copies of what the dialog chose.
+#include "EntersAroundTheShow.h"
 #include "UiTestApp.h"
 #include "OrderPromotionFixture.h"
 #include "sale/SalePorts.h"
@@ -85,7 +86,7 @@ TEST_F(PromotionDialogsViewTest, RewardDialogsTickScanWeighConfirmAndCancel)
     EXPECT_TRUE(one.FocusKeeper()->isActive()) << "the focus keeper runs while shown";
     EXPECT_EQ(one.FocusKeeper()->interval(), 500);
     EXPECT_EQ(one.TipsLabel()->text().toStdString(),
-              "当前小票已满80.00元，可以相应优惠价格购买商品【只限0种】, 数量【只限0.000件】");
+              "当前小票已满80.00元，可以相应优惠价格购买商品");
     EXPECT_EQ(Text(grid, 0, 1), "商品I2");
     EXPECT_EQ(Text(grid, 0, 2), "5.00");
     EXPECT_EQ(Text(grid, 0, 3), "2.000");
@@ -141,6 +142,36 @@ TEST_F(PromotionDialogsViewTest, RewardDialogsTickScanWeighConfirmAndCancel)
     EXPECT_EQ(several.result(), QDialog::Rejected);
     EXPECT_EQ(several.Model().Chosen().Count(), 0);
     EXPECT_EQ(log.Count("INFO", "用户未选择奖励商品，退出页面"), 1);
+    EXPECT_TRUE(prompt.AllAnswered());
+}
+
+// Enter in the empty barcode box does what OK does (the present windows share the box); the
+// Enter that answered the window before it confirms nothing.
+TEST_F(PromotionDialogsViewTest, EnterInTheEmptyBoxConfirmsButNotAnEnterFromBeforeTheWindowShowed)
+{
+    model::TPolicyPromotionMoney &r = TwoItems("M1");
+    for (const uitest::EnterCase &c : uitest::EntersAroundTheShow()) {
+        SCOPED_TRACE(c.name);
+        uitest::TakeTheOpeningEnter();
+        TFrmTouchSelectPromtionItem one(std::make_unique<calc::TMoneyRewardChoiceModel>(r, 100, prompt), {}, context);
+        one.show();
+        ClickCell(*one.Grid(), 0, 1);
+        uitest::SendEnter(*one.Input(), c.stamp, c.autoRepeat);
+        EXPECT_EQ(one.result() == QDialog::Accepted, c.taken);
+        EXPECT_EQ(one.Model().Chosen().Count(), c.taken ? 1 : 0);
+        if (c.taken)
+            continue;
+        QTest::keyClick(one.Input(), Qt::Key_Return);
+        EXPECT_EQ(one.result(), QDialog::Accepted) << "the cashier's own Enter then confirms";
+    }
+
+    // as OK, with nothing ticked it refuses and the window stays
+    TFrmTouchSelectPromtionItem none(std::make_unique<calc::TMoneyRewardChoiceModel>(r, 100, prompt), {}, context);
+    none.show();
+    prompt.ExpectMessage("请先勾选特价商品！");
+    QTest::keyClick(none.Input(), Qt::Key_Return);
+    EXPECT_TRUE(none.isVisible());
+    EXPECT_EQ(none.result(), 0);
     EXPECT_TRUE(prompt.AllAnswered());
 }
 

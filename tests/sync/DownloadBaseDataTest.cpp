@@ -703,3 +703,25 @@ TEST_F(DownloadBaseDataTest, ExceptionTemplatesAreMergedWithTheirDetails)
 }
 
 } // namespace
+
+namespace {
+
+// The tenant's rewards over the wire into the till's database: one sent without its item count is
+// stored with the column's default of one item, one that names its count keeps it.
+TEST_F(DownloadBaseDataTest, ARewardSentWithoutItsItemCountIsStoredWithOneItem)
+{
+    fakecenter::TenantState &tenant = server.Tenant(kBook);
+    tenant.SetDataSet("policyPromotionMoneys",
+                      json::array({{{"promotionMoneyNo", "MJ1"}, {"systemBookCode", kBook}, {"promotionMoneyBillMoney", 100}},
+                                   {{"promotionMoneyNo", "MJ2"}, {"systemBookCode", kBook}, {"promotionItemCount", 3}}}));
+    ASSERT_EQ(Run(), "");
+    const std::pair<const char *, int> stored[] = {{"MJ1", 1}, {"MJ2", 3}};
+    for (const auto &[no, count] : stored) {
+        int column = -1;
+        Session() << "SELECT promotion_item_count FROM policy_promotion_money WHERE promotion_money_no = :no",
+            soci::use(std::string(no)), soci::into(column);
+        EXPECT_EQ(column, count) << no;
+    }
+}
+
+} // namespace

@@ -125,9 +125,14 @@ std::string TMoneyRewardChoiceModel::Tips() const
 {
     if (m_several)
         return "当前小票已满足条件，可以相应优惠价格购买商品";
-    return core::Format("当前小票已满%.2f元，可以相应优惠价格购买商品【只限%d种】, 数量【只限%.3f件】",
-                        m_reward->PromotionMoneyBillMoney, m_reward->PromotionItemCount,
-                        m_reward->PromotionMoneyMaxKind);
+    // A count or a quantity of 0 is no limit (OK checks neither then): the tips name only the
+    // limits the reward sets, never "只限0种".
+    std::string tips = core::Format("当前小票已满%.2f元，可以相应优惠价格购买商品", m_reward->PromotionMoneyBillMoney);
+    if (m_reward->PromotionItemCount > 0)
+        tips += core::Format("【只限%d种】", m_reward->PromotionItemCount);
+    if (m_reward->PromotionMoneyMaxKind > 0.0001)
+        tips += core::Format(", 数量【只限%.3f件】", m_reward->PromotionMoneyMaxKind);
+    return tips;
 }
 
 bool TMoneyRewardChoiceModel::Tick(TRow &row)

@@ -1,17 +1,35 @@
 #include "checkout/views/RefundDialog.h"
 
 #include "core/Format.h"
+#include "core/Logging.h"
+#include "ui/InputStamps.h"
 #include "ui/LayoutHelpers.h"
 
+#include <QAbstractSpinBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QShortcut>
 #include <QTableWidget>
+#include <QTextEdit>
 #include <QVBoxLayout>
 
 namespace checkout {
+
+namespace {
+
+//! A control whose Enter means something of its own (an edit ends its entry with it).
+bool TakesItsOwnEnter(const QWidget *widget)
+{
+    return qobject_cast<const QLineEdit *>(widget) || qobject_cast<const QAbstractSpinBox *>(widget) ||
+           qobject_cast<const QTextEdit *>(widget) || qobject_cast<const QPlainTextEdit *>(widget);
+}
+
+} // namespace
 
 TFrmRefund::TFrmRefund(RefundFlow &flow,
                        std::function<bool()> mayTurnToCash,
@@ -123,7 +141,12 @@ void TFrmRefund::ToCash()
         ShowRows();
 }
 
-bool TFrmRefund::OnDialogKey(core::PromptKey key, const QKeyEvent &)
+void TFrmRefund::OnShown()
+{
+    m_keys.Shown(ui::LastInputStamp());
+}
+
+bool TFrmRefund::OnDialogKey(core::PromptKey key, const QKeyEvent &event)
 {
     if (key == core::PromptKey::F12 || key == core::PromptKey::Escape) {
         if (m_flow.CloseEnabled())
@@ -131,6 +154,18 @@ bool TFrmRefund::OnDialogKey(core::PromptKey key, const QKeyEvent &)
         return true;
     }
     if (key == core::PromptKey::F2) {
+        Ok();
+        return true;
+    }
+    if (key == core::PromptKey::Enter) {
+        if (TakesItsOwnEnter(focusWidget()))
+            return false;
+        // Enter moves money here: the Enter that answered the window before (delivered late, or
+        // still held down and repeating) must not confirm the refund the cashier has not seen.
+        if (!m_keys.Takes(event.key(), event.timestamp(), event.isAutoRepeat())) {
+            core::LogInfo("原单退款窗口刚打开，确认键未生效");
+            return true;
+        }
         Ok();
         return true;
     }

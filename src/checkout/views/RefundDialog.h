@@ -1,9 +1,11 @@
 // The refund dialog ("原单退款") over its flow: the note that online payments go back along their
 // route, the change-wallet label, the grid of refund tenders, and the keys "确认退款(F2)",
 // "取消(F12)" (also Esc) and "转全现金退款"; Ctrl+Alt+R asks for a replacement payment reference.
+// Enter confirms as F2 does, unless a text input has the focus (its Enter is its own).
 #pragma once
 
 #include "checkout/refund/RefundFlow.h"
+#include "core/prompt/KeysAfterShow.h"
 #include "ui/TouchDialog.h"
 
 #include <functional>
@@ -33,6 +35,7 @@ public:
 
 protected:
     bool OnDialogKey(core::PromptKey key, const QKeyEvent &event) override;
+    void OnShown() override;
 
 private:
     void ShowRows();
@@ -46,6 +49,7 @@ private:
     QPushButton *m_ok;
     QPushButton *m_close;
     QPushButton *m_toCash;
+    core::KeysAfterShow m_keys;
 };
 
 //! Runs the dialog modally over the parent; true when it closed with OK.

@@ -1,7 +1,11 @@
 #include "sale/views/ChoiceDialogParts.h"
 
+#include "core/Logging.h"
+#include "ui/InputStamps.h"
+
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -88,8 +92,10 @@ void TChoiceDialog::Finish(QLayout *content, QPushButton *extra)
 void TChoiceDialog::EnterInput()
 {
     const std::string code = ui::S(m_input->text());
-    if (code.empty())
+    if (code.empty()) {
+        PressOk();
         return;
+    }
     const bool closes = EnterCode(code);
     Refresh();
     if (closes) {
@@ -100,10 +106,16 @@ void TChoiceDialog::EnterInput()
     m_input->setFocus();
 }
 
-bool TChoiceDialog::OnDialogKey(core::PromptKey key, const QKeyEvent &)
+bool TChoiceDialog::OnDialogKey(core::PromptKey key, const QKeyEvent &event)
 {
-    // Enter belongs to the input box (a scanner ends each code with it); only F2 confirms.
+    // Enter belongs to the input box (a scanner ends each code with it) and confirms only in the
+    // empty box. The Enter that answered the window before this one (delivered here after all,
+    // or held down and repeating) must not confirm a choice the cashier has not seen.
     if (key == core::PromptKey::Enter) {
+        if (!m_keys.Takes(event.key(), event.timestamp(), event.isAutoRepeat())) {
+            core::LogInfo("促销选择窗口刚打开，确认键未生效");
+            return true;
+        }
         EnterInput();
         return true;
     }
@@ -112,6 +124,7 @@ bool TChoiceDialog::OnDialogKey(core::PromptKey key, const QKeyEvent &)
 
 void TChoiceDialog::OnShown()
 {
+    m_keys.Shown(ui::LastInputStamp());
     m_input->setFocus();
     m_force->start();
 }

@@ -1,8 +1,9 @@
-// What the promotion choice dialogs share: the bottom panel (the barcode input box, OK on F2,
-// cancel on F12), the focus keeper that gives the input box its focus back every 500 ms while
-// the dialog is shown, and the pieces their grids are built from.
+// What the promotion choice dialogs share: the bottom panel (the barcode input box, OK on F2 and
+// on Enter in the empty box, cancel on F12), the focus keeper that gives the input box its focus
+// back every 500 ms while the dialog is shown, and the pieces their grids are built from.
 #pragma once
 
+#include "core/prompt/KeysAfterShow.h"
 #include "ui/TouchDialog.h"
 
 #include <QStringList>
@@ -37,7 +38,8 @@ class TChoiceDialog : public ui::TouchDialog
 public:
     QLineEdit *Input() const { return m_input; }
     QTimer *FocusKeeper() const { return m_force; }
-    //! Enter in the input box: a non-empty text is entered, then selected again.
+    //! Enter in the input box: a non-empty text is entered, then selected again; the empty box
+    //! confirms as OK does.
     void EnterInput();
     virtual void PressOk() = 0;
 
@@ -56,6 +58,9 @@ protected:
 
     QLineEdit *m_input;
     QTimer *m_force;
+
+private:
+    core::KeysAfterShow m_keys;
 };
 
 } // namespace sale

@@ -1,8 +1,8 @@
 // The reward choice dialogs of a money-threshold reward: the one-reward dialog and the
 // several-rewards dialog over the reward choice model. The grid shows the model's rows with a
 // check box each; a click on a name or price cell ticks the row, a click on the chosen units
-// asks them; the input box takes reward item barcodes and weight barcodes; F2 is OK, F12
-// cancels and F3 weighs the row under the cursor.
+// asks them; the input box takes reward item barcodes and weight barcodes; F2 (and Enter in the
+// empty box) is OK, F12 cancels and F3 weighs the row under the cursor.
 #pragma once
 
 #include "calc/promotions/MoneyRewardChoice.h"

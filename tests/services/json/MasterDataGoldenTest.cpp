@@ -431,7 +431,7 @@ std::vector<TGolden> Goldens()
         "promotionMoneyBranchLimit":null,"promotionMoneyMaxQty":null,"promotionMoneyCardOnce":null,
         "policyItemNoIn":null,"exceptBranch":null,"promotionMoneyExceptionDay":null,
         "posItemPolicyTemplateNos":null,"policyPromotionMoneyDetails":null})",
-     {}},
+     {{"PromotionItemCount", "1"}}},
     {"TPolicyPromotionMoneyDetailJson", READER(TPolicyPromotionMoneyDetailJson),
      R"({"promotionMoneyNo":"值1","promotionMoneyDetailNum":2,"itemNum":3,
         "promotionMoneyDetailSpecialPrice":4.5,"promotionMoneyDetailAmountLimit":5.5,

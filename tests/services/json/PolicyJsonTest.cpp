@@ -70,6 +70,24 @@ TEST(PolicyJson, OnlyTheSpecialPricePromotionGetsAnEmptyDetailArray)
     EXPECT_EQ(withLines->PeekPolicyPromotionDetailArray()->GetItems(0)->PolicyPromotionDetailMemberPrice, 8.5);
 }
 
+// A reward sent without its item count takes the local store's default of one item, not the
+// plain form's 0 (which would mean any number of items).
+TEST(PolicyJson, ARewardWithoutItsItemCountTakesOneItem)
+{
+    const std::pair<const char *, int> cases[] = {
+        {"", 1},
+        {R"(,"promotionItemCount":null)", 1},
+        {R"(,"promotionItemCount":0)", 0},
+        {R"(,"promotionItemCount":3)", 3},
+        {R"(,"promotionItemCount":"2")", 2},
+    };
+    for (const auto &[member, count] : cases) {
+        auto reward = TPolicyPromotionMoneyJson::FromJson(
+            Parse(std::string(R"({"promotionMoneyNo":"M1")") + member + "}").get());
+        EXPECT_EQ(reward->PromotionItemCount, count) << member;
+    }
+}
+
 TEST(PolicyJson, PolicyResultsAndWideGradeNumbers)
 {
     const auto reply = Parse(R"({"result":{

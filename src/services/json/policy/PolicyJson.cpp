@@ -250,7 +250,8 @@ const TJsonConverterDef &TPolicyPromotionMoneyJson::Table()
             Text("promotionMoneyCancelOperator", "PromotionMoneyCancelOperator"),
             Int("branchNum", "BranchNum"),
             Text("promotionMoneyItems", "PromotionMoneyItems"),
-            Int("promotionItemCount", "PromotionItemCount"),
+            // the local store's default: one reward item unless the reward says otherwise
+            IntOr<model::TPolicyPromotionMoney>("promotionItemCount", &model::TPolicyPromotionMoney::PromotionItemCount, 1),
             Bool("promotionMoneyCardOnly", "PromotionMoneyCardOnly"),
             Text("promotionMoneyCardType", "PromotionMoneyCardType"),
             Bool("promotionMoneyAppend", "PromotionMoneyAppend"),

@@ -29,6 +29,18 @@ TJsonKeyRow Unwrapped(const char *key, std::string TRecord::*field)
     });
 }
 
+//! An Integer that reads `fallback` when the member is missing or null: a policy the server
+//! sends without the key gets the value the local store gives the column by default, where the
+//! plain Integer form would read 0 (for a count, "no limit").
+template <typename TRecord, typename TInteger>
+TJsonKeyRow IntOr(const char *key, TInteger TRecord::*field, TInteger fallback)
+{
+    return Computed(key, {}, [=](const TJsonValue &object, TROComplexType &record) {
+        const TJsonValue *value = Member(&object, key);
+        As<TRecord>(record).*field = IsNil(value) ? fallback : static_cast<TInteger>(ReadInt(value));
+    });
+}
+
 //! A TState read from {"stateCode","stateName"}; left untouched without the object.
 inline TJsonKeyRow StateObject(std::string key, std::string property)
 {
