@@ -4,6 +4,7 @@
 // simulated reader, the checks of the amounts, the issue of a magnetic card with a lost reply,
 // and an IC card issued with its first deposit.
 #include "CardDeliverFixture.h"
+#include "FaultTable.h"
 #include "ScriptedOnlinePayments.h"
 #include "StoredValueCouponFixture.h"
 #include "UiTestApp.h"
@@ -282,32 +283,49 @@ TEST_F(CardDeliverTest, OnlyACardNotIdentifiedByItsQrCodeIsAskedForAnSmsCode)
     EXPECT_EQ(smsChecks, 1);
 }
 
+using FormerCardMap = std::map<std::string, model::TOriCardUser>;
+
+//! A card of the former system: printed number, balance, present money, points and state code
+//! (with 2, the state "启用": moved to a new card already).
+void AddFormerCard(FormerCardMap &cards, const std::string &num, double balance, double present, double points,
+                   int stateCode)
+{
+    model::TOriCardUser &card = cards[num];
+    card.CardUserPrintedNum = num;
+    card.CardUserCustName = "王五";
+    card.CardBalanceMoney = balance;
+    card.CardBalancePresentMoney = present;
+    card.CardBalancePoint = points;
+    card.SetCardUserState(model::MakeState(stateCode, stateCode & 2 ? "启用" : "初始化"));
+}
+
+//! The former system's read of a printed number over these cards.
+std::function<std::unique_ptr<model::TOriCardUser>(const std::string &)> ReadFormerCards(const FormerCardMap &cards)
+{
+    return [&cards](const std::string &num) -> std::unique_ptr<model::TOriCardUser> {
+        const auto it = cards.find(num);
+        return it == cards.end() ? nullptr : model::CloneOf(it->second);
+    };
+}
+
 TEST_F(CardDeliverTest, TheFormerSystemsCardFillsTheScreenAndAMovedOneIsRefused)
 {
     Deliverable();
     smart.LayCard(Blank(0));
     cards::CardDeliverParts parts = Parts();
     parts.Deposit.Checks.CheckPrivilege = [](const std::string &, const std::string &) { return true; };
-    std::map<std::string, model::TOriCardUser> old;
+    FormerCardMap old;
     const auto add = [&](const std::string &num, double balance, double present, int stateCode,
                          core::TDateTime birth, core::TDateTime deadline) {
-        model::TOriCardUser &card = old[num];
-        card.CardUserPrintedNum = num;
-        card.CardUserCustName = "王五";
-        card.CardBalanceMoney = balance;
-        card.CardBalancePresentMoney = present;
-        card.CardUserBirth = birth;
-        card.CardUserDeadline = deadline;
-        card.SetCardUserState(model::MakeState(stateCode, stateCode & 2 ? "启用" : "初始化"));
+        AddFormerCard(old, num, balance, present, 0, stateCode);
+        old[num].CardUserBirth = birth;
+        old[num].CardUserDeadline = deadline;
     };
     const core::TDateTime later = core::EncodeDateTime(2030, 6, 1, 0, 0, 0, 0);
     add("OLD1", 200, 50, 1, core::EncodeDateTime(1985, 5, 5, 0, 0, 0, 0), later);
     add("OLD2", 40, 50, 1, core::EncodeDateTime(1900, 1, 1, 0, 0, 0, 0), core::EncodeDateTime(1999, 1, 1, 0, 0, 0, 0));
     add("OLD3", 10, 0, 3, core::TDateTime(), later);
-    parts.ReadOriCardUser = [&](const std::string &num) -> std::unique_ptr<model::TOriCardUser> {
-        const auto it = old.find(num);
-        return it == old.end() ? nullptr : model::CloneOf(it->second);
-    };
+    parts.ReadOriCardUser = ReadFormerCards(old);
     parts.RunScreen = [&](cards::CardDeliverModel &screen) {
         screen.ToggleTransfer();
         EXPECT_EQ(screen.PaymentTypes(), (std::vector<std::string>{"老会员转卡"}));
@@ -333,6 +351,179 @@ TEST_F(CardDeliverTest, TheFormerSystemsCardFillsTheScreenAndAMovedOneIsRefused)
         return 2;
     };
     EXPECT_EQ(cards::ShowCardDeliverForm("", "", false, true, parts), 2);
+}
+
+//! The former system's cards a transfer looks up.
+FormerCardMap FormerCards()
+{
+    FormerCardMap cards;
+    AddFormerCard(cards, "OLD1", 2000, 50, 1234.5, 1);
+    AddFormerCard(cards, "OLD2", 40, 50, 7, 1);
+    return cards;
+}
+
+TEST_F(CardDeliverTest, TheOldCardsAmountsShowAndTheDepositLockedToItsBalanceIsFreedByTheNextFill)
+{
+    Deliverable();
+    smart.LayCard(Blank(0));
+    cards::CardDeliverParts parts = Parts();
+    parts.Deposit.Checks.CheckPrivilege = [](const std::string &, const std::string &) { return true; };
+    const FormerCardMap old = FormerCards();
+    parts.ReadOriCardUser = ReadFormerCards(old);
+    struct Step
+    {
+        const char *number;
+        const char *balance;
+        const char *points;
+        const char *credited;
+        bool locked; // the deposit amount, its "..." and the amount keys held to the old balance
+        bool toggles;
+    };
+    // one after another on one screen: every fill undoes what the last one locked
+    const std::vector<Step> steps = {
+        {"OLD1", "2,000.00", "1,234.50", "2000", true, false},
+        {"OLD2", "40.00", "7.00", "0", false, false},
+        {"OLD1", "2,000.00", "1,234.50", "2000", true, false},
+        {"NONE", "0.00", "0.00", "0", false, true},
+    };
+    for (const bool keyboardHidden : {false, true}) {
+        SCOPED_TRACE(keyboardHidden ? "amount keys hidden by the tenant" : "amount keys shown");
+        tenants.Set(config::tenantlist::OriDepositLocked, {"1001"});
+        tenants.Set(config::tenantlist::KeyboardHidden, keyboardHidden ? std::vector<std::string>{"1001"}
+                                                                       : std::vector<std::string>{});
+        parts.RunScreen = [&](cards::CardDeliverModel &screen) {
+            EXPECT_EQ(screen.KeypadShown(), !keyboardHidden);
+            EXPECT_TRUE(screen.DepositMoneyButtonShown());
+            screen.ToggleTransfer();
+            EXPECT_EQ(screen.OriBalanceText(), "0.00");
+            EXPECT_EQ(screen.OriPointText(), "0.00");
+            for (const Step &step : steps) {
+                SCOPED_TRACE(step.number);
+                if (std::string(step.number) == "NONE")
+                    prompt.ExpectMessage("不存在会员卡[NONE]，请检查您的输入是否正确！");
+                const std::size_t shownBefore = prompt.Shown().size();
+                const int closesBefore = prompt.ProgressCloses();
+                screen.SetOriNumber(step.number);
+                screen.QueryOriCard();
+                if (prompt.Shown().size() <= shownBefore) {
+                    ADD_FAILURE() << "nothing shown";
+                    return 2;
+                }
+                const testsupport::PromptRecord &progress = prompt.Shown()[shownBefore];
+                EXPECT_EQ(progress.kind, PromptKind::Progress);
+                EXPECT_EQ(progress.caption, "正在查询");
+                EXPECT_EQ(progress.detail, "max=100");
+                EXPECT_EQ(prompt.ProgressCloses(), closesBefore + 1);
+                EXPECT_EQ(screen.OriBalanceText(), step.balance);
+                EXPECT_EQ(screen.OriPointText(), step.points);
+                EXPECT_EQ(screen.CreditedText(), step.credited);
+                EXPECT_EQ(screen.CreditedEnabled(), !step.locked);
+                EXPECT_EQ(screen.DepositMoneyButtonShown(), !step.locked);
+                EXPECT_EQ(screen.KeypadShown(), !step.locked && !keyboardHidden);
+                // a card found holds the transfer on; one not found lets it be turned off
+                EXPECT_EQ(screen.OriToggleEnabled(), step.toggles);
+                EXPECT_EQ(screen.Focus(), "edtPrintedNum");
+            }
+            screen.SetOriNumber("OLD1");
+            screen.QueryOriCard();
+            screen.ToggleTransfer();
+            EXPECT_TRUE(screen.TransferOpen()) << "F1 does nothing while the found card holds the transfer";
+            screen.SetCreditedText("10");
+            screen.EnterField("btnDepositMoney");
+            EXPECT_EQ(screen.CreditedText(), "2000") << "the locked deposit amount is the old balance";
+            return 2;
+        };
+        EXPECT_EQ(cards::ShowCardDeliverForm("", "", false, true, parts), 2);
+        EXPECT_TRUE(prompt.AllAnswered());
+    }
+}
+
+TEST_F(CardDeliverTest, AnOldCardTheCentreCannotReadLeavesNoRecordAndTheTransferHeldOn)
+{
+    Deliverable();
+    smart.LayCard(Blank(0));
+    cards::CardDeliverParts parts = Parts();
+    parts.Deposit.Checks.CheckPrivilege = [](const std::string &, const std::string &) { return true; };
+    parts.ReadOriCardUser = [](const std::string &num) { return params::RemoteReadOriCardUser("1001", num); };
+    for (const FaultRow &row : LostTransportReplies()) {
+        SCOPED_TRACE(row.Name);
+        parts.RunScreen = [&](cards::CardDeliverModel &screen) {
+            screen.ToggleTransfer();
+            PlanFaults(server, "CardRPC.readByPrintedNum", row.Kind, false);
+            prompt.Expect(PromptKind::Message);
+            const int closes = prompt.ProgressCloses();
+            screen.SetOriNumber("OLD1");
+            screen.QueryOriCard();
+            EXPECT_EQ(prompt.ProgressCloses(), closes + 1) << "the query's progress window goes";
+            EXPECT_TRUE(prompt.Texts(PromptKind::Message).back().starts_with("远程读取原始会员卡失败["));
+            EXPECT_EQ(screen.OriCardUser(), nullptr);
+            EXPECT_FALSE(screen.DeliverEnabled());
+            EXPECT_EQ(screen.OriBalanceText(), "0.00");
+            EXPECT_FALSE(screen.OriToggleEnabled());
+            EXPECT_TRUE(screen.QueryEnabled()) << "the cashier may query again";
+            return 2;
+        };
+        EXPECT_EQ(cards::ShowCardDeliverForm("", "", false, true, parts), 2);
+        EXPECT_TRUE(prompt.AllAnswered());
+    }
+}
+
+TEST_F(CardDeliverTest, TheOldCardPanelsNumberInputQueryAndAmountsInTheView)
+{
+    uitest::EnsureApp();
+    Deliverable();
+    smart.LayCard(Blank(0));
+    tenants.Set(config::tenantlist::OriDepositLocked, {"1001"});
+    tenants.Set(config::tenantlist::KeyboardHidden, {});
+    cards::CardDeliverParts parts = Parts();
+    parts.Deposit.Checks.CheckPrivilege = [](const std::string &, const std::string &) { return true; };
+    const FormerCardMap old = FormerCards();
+    parts.ReadOriCardUser = ReadFormerCards(old);
+    parts.RunScreen = [&](cards::CardDeliverModel &screen) {
+        cards::TFrmTouchCardDeliver view(screen, ui::DialogContext{});
+        view.show();
+        auto *ori = view.findChild<QPushButton *>("btnOri");
+        if (!ori) {
+            ADD_FAILURE() << "no btnOri";
+            return 2;
+        }
+        QTest::mouseClick(ori, Qt::LeftButton);
+        auto *more = view.findChild<QPushButton *>("btn1");
+        auto *query = view.findChild<QPushButton *>("btnQuery");
+        auto *balance = view.findChild<QLineEdit *>("fsBalance");
+        auto *points = view.findChild<QLineEdit *>("fsPoint");
+        auto *depositMore = view.findChild<QPushButton *>("btnDepositMoney");
+        if (!(more && query && balance && points && depositMore)) {
+            ADD_FAILURE() << "the old card panel lacks its controls";
+            return 2;
+        }
+        EXPECT_TRUE(more->isVisible());
+        EXPECT_EQ(balance->text(), QString("0.00"));
+        prompt.Expect(PromptKind::InputText, "请输入原始会员卡号：").Answer("OLD1");
+        QTest::mouseClick(more, Qt::LeftButton);
+        EXPECT_EQ(view.OriNumberField()->text(), QString("OLD1"));
+        QTest::mouseClick(query, Qt::LeftButton);
+        EXPECT_EQ(balance->text(), QString("2,000.00"));
+        EXPECT_EQ(points->text(), QString("1,234.50"));
+        EXPECT_EQ(view.Credited()->text(), QString("2000"));
+        EXPECT_FALSE(view.Credited()->isEnabled());
+        EXPECT_FALSE(depositMore->isVisible());
+        EXPECT_FALSE(view.Key(0)->isVisible());
+        EXPECT_FALSE(ori->isEnabled());
+        // a number typed stays through a refresh and the next query frees the deposit
+        view.OriNumberField()->setText("OLD2");
+        QTest::mouseClick(view.Male(), Qt::LeftButton);
+        EXPECT_EQ(view.OriNumberField()->text(), QString("OLD2"));
+        QTest::mouseClick(query, Qt::LeftButton);
+        EXPECT_EQ(balance->text(), QString("40.00"));
+        EXPECT_TRUE(view.Credited()->isEnabled());
+        EXPECT_TRUE(depositMore->isVisible());
+        EXPECT_TRUE(view.Key(0)->isVisible());
+        screen.Cancel();
+        return 2;
+    };
+    EXPECT_EQ(cards::ShowCardDeliverForm("", "", false, true, parts), 2);
+    EXPECT_TRUE(prompt.AllAnswered());
 }
 
 TEST_F(CardDeliverTest, AMagneticCardLockedIsRefusedAndALostReplyIsReadBack)

@@ -824,13 +824,56 @@ TEST_F(IcCardTest, EqualBalancesSwitchWithoutUploadAndThePasswordReachesOnlyTheC
     EXPECT_THAT(AllLines(), ::testing::Not(::testing::HasSubstr("4321")));
 }
 
+TEST_F(IcCardTest, AFailedUploadIsShownAndTheBalanceRuleStillDecidesWithItsExemptions)
+{
+    // nothing registered for the upload: it raises, as a synchronisation that cannot run does
+    struct Row
+    {
+        char exemption;
+        double minutesSinceIssue;
+        int pendingSwitch;
+        bool switched;
+        const char *logged; // nullptr: nothing to look for
+    };
+    const std::vector<Row> rows = {
+        {0, 60 * 24 * 30, 0, false, nullptr},
+        {'b', 5, 0, true, nullptr},
+        {'c', 60 * 24 * 30, 17, true, "切换实体卡[17][表面卡号***] 云端卡介质为电子卡，忽略余额！"},
+    };
+    parts.ShiftActive = true;
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.exemption ? std::string(1, row.exemption) : std::string("none"));
+        platform::TCardData data = IssuedCard(40);
+        data.IssueData.IssueTime = core::IncMinute(now, -static_cast<int>(row.minutesSinceIssue));
+        smart.Field().RemoveCards();
+        smart.LayCard(data);
+        CentralCard(50);
+        parts.BalanceExemption = row.exemption;
+        parts.PendingSwitchCardUserNum = row.pendingSwitch;
+        prompt.Expect(PromptKind::SystemBox, "上传会员卡存款消费数据错误[ICardRecordUpload接口尚未实现！]")
+            .WithCaption("提示");
+        if (row.switched)
+            prompt.ExpectMessage("卡片[P17]切换为电子卡成功！");
+        else
+            prompt.ExpectMessage(iccardtexts::kBalanceDiffers);
+        EXPECT_EQ(SwitchIcCardToElectronicCard(true, "", "", parts), row.switched);
+        EXPECT_TRUE(prompt.AllAnswered());
+        ASSERT_GE(prompt.Shown().size(), 2u);
+        const testsupport::PromptRecord &box = *std::prev(prompt.Shown().end(), 2);
+        ASSERT_EQ(box.kind, PromptKind::SystemBox);
+        EXPECT_EQ(box.detail, "error") << "the failed upload is an error";
+        EXPECT_EQ(smart.CreateCardService()->ReadIssueData().State,
+                  row.switched ? platform::cardstate::ECard : platform::cardstate::Issued);
+        if (row.logged)
+            EXPECT_THAT(AllLines(), ::testing::HasSubstr(row.logged));
+    }
+}
+
 TEST_F(IcCardTest, ADifferenceLeftAfterTheUploadStopsTheSwitch)
 {
     smart.LayCard(IssuedCard(40));
     CentralCard(50);
     parts.ShiftActive = true;
-    prompt.Expect(PromptKind::SystemBox, "上传会员卡存款消费数据错误[ICardRecordUpload接口尚未实现！]");
-    EXPECT_FALSE(SwitchIcCardToElectronicCard(false, "", "", parts));
 
     struct Upload final : params::ICardRecordUpload
     {

@@ -1,11 +1,13 @@
 // The member input dialog and the password keypad offscreen: a panel click selects its medium
-// and prompt, the keypad works only 100 ms after the dialog shows, the large layout's keys, and
-// the keypad dialog's F2 and F12.
+// and prompt, the keypad works only 100 ms after the dialog shows, the large layout's keys, the
+// keypad dialog's F2 and F12, and the PIN pad's device failure shown for its second.
 #include "CardParamFakes.h"
 #include "TillFixture.h"
 #include "UiTestApp.h"
 #include "cards/member/TFrmVipCustomerInput.h"
 #include "cards/pinpad/PasswordPadViews.h"
+#include "support/DeviceFakes.h"
+#include "support/SimulatedPinPad.h"
 
 #include <gtest/gtest.h>
 
@@ -166,6 +168,45 @@ TEST_F(MemberViewsTest, TheKeypadDialogConfirmsWithF2AndCancelsWithF12)
         QTest::keyClick(view.Field(), Qt::Key_F12);
         EXPECT_TRUE(model.Done());
         EXPECT_FALSE(model.Accepted());
+    }
+}
+
+TEST_F(MemberViewsTest, ThePinPadShowsTheDevicesReasonForASecondBeforeItCloses)
+{
+    using namespace std::chrono_literals;
+    struct Row
+    {
+        int openCode;
+        std::vector<platform::TPinPadEntry> entries;
+        const char *reason;
+    };
+    const std::vector<Row> rows = {
+        {-12, {}, "设备未联机"},
+        {0, {{-20, ""}}, "操作已经超时"},
+        {0, {{-21, ""}}, "用户按下中断键"},
+    };
+    for (const Row &row : rows) {
+        testsupport::ManualScheduler scheduler;
+        testsupport::SimulatedPinPad pad;
+        pad.OpenCode = row.openCode;
+        for (const auto &entry : row.entries)
+            pad.Entries.push_back(entry);
+        PinPadDialogModel model(pad, prompt, scheduler, PadMode::Verify, "1234");
+        model.Show();
+        TFrmYLE900 view(model, context);
+        view.show();
+        auto *tips = view.findChild<QLabel *>("lblTips");
+        ASSERT_NE(tips, nullptr);
+        EXPECT_EQ(tips->text(), QString());
+        scheduler.Advance(std::chrono::milliseconds(PinPadDialogModel::kStartMs));
+        EXPECT_EQ(tips->text(), QString::fromUtf8(row.reason)) << row.reason;
+        EXPECT_TRUE(view.isVisible()) << row.reason << ": the reason stays for its second";
+        scheduler.Advance(999ms);
+        EXPECT_TRUE(view.isVisible()) << row.reason;
+        scheduler.Advance(1ms);
+        EXPECT_FALSE(view.isVisible()) << row.reason;
+        EXPECT_EQ(view.result(), QDialog::Rejected) << row.reason;
+        EXPECT_EQ(tips->text(), QString::fromUtf8(row.reason)) << row.reason;
     }
 }
 

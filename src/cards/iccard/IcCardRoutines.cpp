@@ -267,9 +267,10 @@ bool SwitchIcCardToElectronicCard(bool doNotAsk, const std::string &, const std:
             try {
                 params::UploadShiftCardRecords(user->CardUserNum);
             } catch (const std::exception &e) {
+                // the centre may hold the records already, and an exempt card switches whatever
+                // the balances say: the read-back below decides, not the upload
                 session.Log().LogError(core::Format("数据同步出错[%s]", e.what()));
-                prompt.systemBox("提示", core::Format("上传会员卡存款消费数据错误[%s]", e.what()), core::SystemIcon::Information);
-                return false;
+                prompt.systemBox("提示", core::Format("上传会员卡存款消费数据错误[%s]", e.what()), core::SystemIcon::Error);
             }
             session.Log().LogInfo("完成转电子卡上传数据");
         }

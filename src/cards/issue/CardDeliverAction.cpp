@@ -610,6 +610,7 @@ void CardDeliverModel::AfterDeposit(int outcome, double depositMoney)
         m_amountsEnabled = true;
         m_creditedEnabled = true;
         m_creditedEditable = params::Session().HasPrivilege("修改存款金额", "查询");
+        m_depositMoneyButtonShown = m_creditedEditable;
         m_deliverEnabled = false;
         if (m_medium == kMediumIc && m_parts.Scheduler) {
             m_readTimer = true;
@@ -748,14 +749,33 @@ int CardDeliverModel::RunIssueDeposit(double &shownMoney)
 
 // --- the former system's card ------------------------------------------------------------------------
 
+bool CardDeliverModel::KeypadShownByTenant() const
+{
+    params::ISessionState &session = params::Session();
+    return !session.TenantLists().Contains(config::tenantlist::KeyboardHidden, session.BookCode());
+}
+
+void CardDeliverModel::LockDeposit(bool locked)
+{
+    m_depositLocked = locked;
+    m_creditedEnabled = !locked;
+    m_depositMoneyButtonShown = !locked && m_creditedEditable;
+    m_keypadShown = !locked && KeypadShownByTenant();
+}
+
 void CardDeliverModel::ToggleTransfer()
 {
+    if (!m_oriToggleEnabled)
+        return;
     params::ISessionState &session = params::Session();
     const DepositCheckParts checks = m_parts.Deposit.Checks.Filled();
     if (checks.CheckPrivilege && !checks.CheckPrivilege("老会员转卡", "查询"))
         return;
     m_oriCard.reset();
+    m_oriBalanceText = m_oriPointText = "0.00";
     m_paymentText = m_creditedText = "0";
+    // no old card holds the deposit any more, whichever way the transfer goes
+    LockDeposit(false);
     if (!m_transferOpen) {
         m_transferOpen = true;
         m_continueShown = false;
@@ -786,31 +806,47 @@ void CardDeliverModel::ToggleTransfer()
 
 void CardDeliverModel::QueryOriCard()
 {
+    if (m_querying)
+        return;
     core::IPrompt &prompt = *m_parts.Prompt;
     m_oriCard.reset();
+    m_focus = "edtPrintedNum";
     const std::string number = std::string(core::TrimControl(m_oriNumber));
     if (number.empty()) {
         prompt.message("请输入原始会员卡号！", true);
-        m_focus = "edtPrintedNum";
         return;
     }
+    // a found card holds the transfer on until a query finds none; a failed read leaves it held
+    m_oriToggleEnabled = false;
+    m_querying = true;
     std::unique_ptr<model::TOriCardUser> found;
-    try {
-        found = m_parts.ReadOriCardUser ? m_parts.ReadOriCardUser(number) : nullptr;
-    } catch (const std::exception &e) {
-        prompt.message(core::Format("远程读取原始会员卡失败[%s]", e.what()), true);
-        m_oriCard.reset();
+    std::optional<std::string> failure;
+    {
+        std::unique_ptr<core::IProgress> progress = prompt.progress("正在查询", 100);
+        try {
+            found = m_parts.ReadOriCardUser ? m_parts.ReadOriCardUser(number) : nullptr;
+        } catch (const std::exception &e) {
+            failure = e.what();
+        }
+        if (progress)
+            progress->close();
+    }
+    m_querying = false;
+    if (failure) {
+        prompt.message(core::Format("远程读取原始会员卡失败[%s]", *failure), true);
         FillOriCardUser(nullptr);
         return;
     }
     if (!found) {
         prompt.message(core::Format("不存在会员卡[%s]，请检查您的输入是否正确！", number));
         FillOriCardUser(nullptr);
+        m_oriToggleEnabled = true;
         return;
     }
     if ((found->GetCardUserState()->Code & 2) != 0) {
         prompt.message(core::Format("会员卡[%s]已发新卡，不能重复发卡！", number));
         FillOriCardUser(nullptr);
+        m_oriToggleEnabled = true;
         return;
     }
     FillOriCardUser(found.get());
@@ -821,8 +857,10 @@ void CardDeliverModel::FillOriCardUser(const model::TOriCardUser *card)
 {
     params::ISessionState &session = params::Session();
     m_paymentText = m_creditedText = "0";
-    m_creditedEnabled = true;
+    // each fill starts from a deposit amount of the cashier's, whatever the last card locked
+    LockDeposit(false);
     if (!card) {
+        m_oriBalanceText = m_oriPointText = "0.00";
         UserName.clear();
         Phone.clear();
         Birth = core::TDateTime();
@@ -834,6 +872,8 @@ void CardDeliverModel::FillOriCardUser(const model::TOriCardUser *card)
         Firm.clear();
         m_deliverEnabled = false;
     } else {
+        m_oriBalanceText = core::FormatFloat("#,##0.00", card->CardBalanceMoney);
+        m_oriPointText = core::FormatFloat("#,##0.00", card->CardBalancePoint);
         UserName = card->CardUserCustName;
         Phone = card->CardUserPhone;
         const core::TDateTime birthFloor = core::EncodeDateTime(1900, 1, 1, 12, 0, 0, 0);
@@ -851,10 +891,8 @@ void CardDeliverModel::FillOriCardUser(const model::TOriCardUser *card)
                                    card->CardBalanceMoney, card->CardBalancePresentMoney));
         if (card->CardBalanceMoney - card->CardBalancePresentMoney > -0.001) {
             m_creditedText = core::FormatFloat("0.##", card->CardBalanceMoney);
-            if (session.TenantLists().Contains(config::tenantlist::OriDepositLocked, session.BookCode())) {
-                m_creditedEnabled = false;
-                m_keypadShown = false;
-            }
+            if (session.TenantLists().Contains(config::tenantlist::OriDepositLocked, session.BookCode()))
+                LockDeposit(true);
         }
         m_deliverEnabled = true;
     }

@@ -581,6 +581,7 @@ void CardDeliverModel::Show()
     FillAccounts();
     FillBranches();
     m_creditedEditable = session.HasPrivilege("修改存款金额", "查询");
+    m_depositMoneyButtonShown = m_creditedEditable;
     m_oriCard.reset();
     if (m_medium == kMediumElectronic) {
         m_continueShown = false;
@@ -826,6 +827,8 @@ void CardDeliverModel::SetCreditedText(const std::string &text)
         core::LogInfo("发卡过程中不允许调整金额");
         return;
     }
+    if (m_depositLocked)
+        return;
     m_creditedText = text;
 }
 
@@ -920,6 +923,8 @@ void CardDeliverModel::EnterField(const std::string &button)
             Recompute("存款赠金编号2_after:", "存款赠金编号_pay:", "存款赠金编号_key:");
         }
     } else if (button == "btnDepositMoney") {
+        if (m_depositLocked)
+            return;
         if (const std::optional<double> typed = prompt.inputNumeric("会员卡存款", "请输入存款金额", Credited()))
             SetCreditedText(core::FormatFloat("0.##", *typed));
     }

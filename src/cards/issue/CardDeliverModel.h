@@ -263,7 +263,14 @@ public:
     void ChooseBranch();
     int SelectedBranch() const { return m_branch; }
     bool KeypadEnabled() const { return m_keypadEnabled; }
+    //! The amount keys ("tchKeyCash"): hidden for the tenants that hide them, and while an old
+    //! card's balance holds the deposit amount.
     bool KeypadShown() const { return m_keypadShown; }
+    //! "edtDepositMoney" takes input and follows the presents' computation.
+    bool CreditedEnabled() const { return m_creditedEnabled; }
+    //! "btnDepositMoney": with the right to change the credited amount, unless an old card's
+    //! balance holds it.
+    bool DepositMoneyButtonShown() const { return m_depositMoneyButtonShown; }
     bool AmountsEnabled() const { return m_amountsEnabled; }
     bool CreditedEditable() const { return m_creditedEditable; }
     bool DeliverEnabled() const { return m_deliverEnabled; }
@@ -350,7 +357,16 @@ public:
     void ToggleTransfer();
     bool TransferOpen() const { return m_transferOpen; }
     void SetOriNumber(const std::string &number) { m_oriNumber = number; }
+    const std::string &OriNumber() const { return m_oriNumber; }
+    //! "正在查询" while the former system is asked; a card found holds the transfer on.
     void QueryOriCard();
+    //! "actOri" (F1, "btnOri").
+    bool OriToggleEnabled() const { return m_oriToggleEnabled; }
+    //! "btnQuery": off while a query runs.
+    bool QueryEnabled() const { return !m_querying; }
+    //! "fsBalance" and "fsPoint": the old card's balance and points ("#,##0.00").
+    const std::string &OriBalanceText() const { return m_oriBalanceText; }
+    const std::string &OriPointText() const { return m_oriPointText; }
     void FillOriCardUser(const model::TOriCardUser *card);
     const model::TOriCardUser *OriCardUser() const { return m_oriCard.get(); }
 
@@ -402,6 +418,11 @@ private:
     bool ClientChecks();
     //! A list's closing click must not land on the keypad: it takes clicks again a second later.
     void ReenableKeypad(bool wasEnabled);
+    //! The amount keys unless the tenant hides them.
+    bool KeypadShownByTenant() const;
+    //! Holds the deposit amount to an old card's balance (its field, "..." and the amount keys),
+    //! or gives it back to the cashier.
+    void LockDeposit(bool locked);
 
     CardDeliverParts m_parts;
     std::string m_medium;
@@ -456,6 +477,13 @@ private:
     bool m_cardTypeShown = false;
     bool m_branchEditable = false;
     bool m_transferOpen = false;
+    bool m_oriToggleEnabled = true;
+    bool m_querying = false;
+    //! The deposit amount is the old card's balance (its tenant locks it).
+    bool m_depositLocked = false;
+    bool m_depositMoneyButtonShown = true;
+    std::string m_oriBalanceText = "0.00";
+    std::string m_oriPointText = "0.00";
     std::string m_presentCode;
     std::string m_customerId;
     std::string m_customerLevel;

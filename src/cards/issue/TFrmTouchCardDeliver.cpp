@@ -111,13 +111,6 @@ TFrmTouchCardDeliver::TFrmTouchCardDeliver(CardDeliverModel &model, const ui::Di
     m_birth->setPlaceholderText(Q("yyyy-mm-dd"));
     m_deliver->setObjectName("btnDeliver");
 
-    auto *oriRow = new QHBoxLayout(m_ori);
-    auto *query = new QPushButton(Q("读取卡信息"), m_ori);
-    query->setObjectName("btnQuery");
-    m_query = query;
-    oriRow->addWidget(m_oriNumber, 1);
-    oriRow->addWidget(query);
-
     auto *member = new QGroupBox(Q("会员信息"), this);
     auto *form = new QFormLayout(member);
     // a field with its "..." button, which opens the field's touch input
@@ -136,6 +129,21 @@ TFrmTouchCardDeliver::TFrmTouchCardDeliver(CardDeliverModel &model, const ui::Di
         });
         return row;
     };
+    // the old card's number with its touch input and query, then what the old card holds
+    auto *oriColumn = new QVBoxLayout(m_ori);
+    auto *oriRow = withInput(m_oriNumber, "btn1");
+    auto *query = new QPushButton(Q("读取卡信息"), m_ori);
+    query->setObjectName("btnQuery");
+    m_query = query;
+    oriRow->addWidget(query);
+    oriColumn->addLayout(oriRow);
+    auto *oriAmounts = new QFormLayout;
+    m_oriBalance = ShownField(model.OriBalanceText(), m_ori, "fsBalance");
+    m_oriPoint = ShownField(model.OriPointText(), m_ori, "fsPoint");
+    oriAmounts->addRow(Q("会员卡余额"), m_oriBalance);
+    oriAmounts->addRow(Q("会员卡积分值"), m_oriPoint);
+    oriColumn->addLayout(oriAmounts);
+
     form->addRow(Q("表面卡号"), m_printed);
     auto *typeRow = new QHBoxLayout;
     auto *cardType = new QPushButton(Q("..."), this);
@@ -169,6 +177,7 @@ TFrmTouchCardDeliver::TFrmTouchCardDeliver(CardDeliverModel &model, const ui::Di
     amounts->addRow(Q("现金银行"), m_accounts);
     amounts->addRow(Q("付款金额"), withInput(m_payment, "btnPay"));
     amounts->addRow(Q("存款金额"), withInput(m_credited, "btnDepositMoney"));
+    m_depositMore = findChild<QPushButton *>("btnDepositMoney");
     amounts->addRow(Q("储值券号"), withInput(m_coupon, "btnString"));
     auto *branchRow = new QHBoxLayout;
     auto *branches = new QComboBox(deposit);
@@ -250,6 +259,8 @@ TFrmTouchCardDeliver::TFrmTouchCardDeliver(CardDeliverModel &model, const ui::Di
     auto *bottom = new QHBoxLayout;
     auto *cancel = new QPushButton(Q("取消(F12)"), this);
     auto *ori = new QPushButton(Q("老会员转卡(F1)"), this);
+    ori->setObjectName("btnOri");
+    m_oriButton = ori;
     bottom->addWidget(m_continue);
     bottom->addWidget(m_password);
     bottom->addWidget(m_keepCard);
@@ -276,6 +287,10 @@ TFrmTouchCardDeliver::TFrmTouchCardDeliver(CardDeliverModel &model, const ui::Di
             if (field == m_name || field == m_phone)
                 m_model.MemberChanged();
         });
+    connect(m_oriNumber, &QLineEdit::textChanged, this, [this](const QString &text) {
+        if (!m_refreshing)
+            m_model.SetOriNumber(S(text));
+    });
     // a date is taken when its field is left, so that half-typed dates are not read
     for (QLineEdit *field : {m_birth, m_deadline})
         connect(field, &QLineEdit::editingFinished, this, [this, field] {
@@ -351,6 +366,7 @@ void TFrmTouchCardDeliver::TakeFields()
     m_model.IdNum = S(m_idNum->text());
     m_model.Address = S(m_address->text());
     m_model.Firm = S(m_firm->text());
+    m_model.SetOriNumber(S(m_oriNumber->text()));
 }
 
 void TFrmTouchCardDeliver::Refresh()
@@ -379,7 +395,13 @@ void TFrmTouchCardDeliver::Refresh()
     m_info->setText(Q(m_model.Info));
     m_coupon->setText(Q(m_model.Coupon));
     m_client->setText(Q(m_model.Client() ? m_model.Client()->ClientName : std::string()));
+    if (m_oriNumber->text() != Q(m_model.OriNumber()))
+        m_oriNumber->setText(Q(m_model.OriNumber()));
     m_refreshing = false;
+    m_oriBalance->setText(Q(m_model.OriBalanceText()));
+    m_oriPoint->setText(Q(m_model.OriPointText()));
+    m_query->setEnabled(m_model.QueryEnabled());
+    m_oriButton->setEnabled(m_model.OriToggleEnabled());
     m_deadline->setEnabled(m_model.DeadlineEnabled());
     // a known member's own data stays as the member centre holds it
     for (QLineEdit *field : {m_name, m_birth, m_idNum})
@@ -394,6 +416,9 @@ void TFrmTouchCardDeliver::Refresh()
         m_payment->setText(Q(m_model.PaymentText()));
     m_credited->setText(Q(m_model.CreditedText()));
     m_credited->setReadOnly(!m_model.CreditedEditable());
+    m_credited->setEnabled(m_model.CreditedEnabled());
+    m_depositMore->setVisible(m_model.DepositMoneyButtonShown());
+    m_depositMore->setEnabled(m_model.CreditedEnabled());
     m_payment->setEnabled(m_model.AmountsEnabled());
     PaintChosen(m_male, m_model.Male());
     PaintChosen(m_female, !m_model.Male());

@@ -1,7 +1,7 @@
 // The card issue screen's view ("前台发卡"): the card shown read-only, the member group with
 // the sex buttons (orange when chosen), the deposit group with the eleven-key amount keypad,
-// payment type and account, the three check boxes, the old-member panel. F2 issues, F1 toggles
-// the old-member transfer, F12 and Esc close.
+// payment type and account, the three check boxes, the old-member panel with the old card's
+// number, balance and points. F2 issues, F1 toggles the old-member transfer, F12 and Esc close.
 #pragma once
 
 #include "cards/issue/CardDeliverModel.h"
@@ -74,6 +74,10 @@ private:
     QGroupBox *m_ori;
     QLineEdit *m_oriNumber;
     QPushButton *m_query = nullptr;
+    QPushButton *m_oriButton = nullptr;
+    QLineEdit *m_oriBalance = nullptr;
+    QLineEdit *m_oriPoint = nullptr;
+    QPushButton *m_depositMore = nullptr;
     QPushButton *m_deliver;
     bool m_refreshing = false;
 };

@@ -39,7 +39,7 @@ TFrmYLE900::TFrmYLE900(PinPadDialogModel &model, const ui::DialogContext &contex
     length->setObjectName("lblPwLength");
     length->setGeometry(10, 135, 340, 30);
     length->setVisible(model.ShowsLengthHint());
-    m_model.SetClosed([this] { Refresh(); });
+    m_model.SetChanged([this] { Refresh(); });
     InstallKeyRouting();
 }
 

@@ -118,6 +118,9 @@ void PinPadDialogModel::Read()
         m_closeMs = kErrorCloseMs;
     }
     m_timer = m_scheduler.After(std::chrono::milliseconds(m_closeMs), [this] { Close(); });
+    // the device's reason is read on the pad's dialog during the close delay, not after it
+    if (m_changed)
+        m_changed();
 }
 
 void PinPadDialogModel::Cancel()
@@ -142,8 +145,8 @@ void PinPadDialogModel::Close()
     if (!m_accepted)
         WipeSecret(m_password);
     m_done = true;
-    if (m_closed)
-        m_closed();
+    if (m_changed)
+        m_changed();
 }
 
 // --- the keypad ------------------------------------------------------------------------------

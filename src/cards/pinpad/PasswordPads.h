@@ -62,8 +62,9 @@ public:
     void Show();
     //! Esc: the dialog closes with cancel.
     void Cancel();
-    //! The view's notice that the dialog closed (the pad is closed with it).
-    void SetClosed(std::function<void()> closed) { m_closed = std::move(closed); }
+    //! The view's notice that the dialog changed: the reading ended (its result text shows for
+    //! the close delay) or the dialog closed (the pad is closed with it).
+    void SetChanged(std::function<void()> changed) { m_changed = std::move(changed); }
 
     const char *Tips() const { return m_mode == PadMode::Verify ? padtexts::kVerifying : padtexts::kSetting; }
     bool ShowsLengthHint() const { return m_mode == PadMode::NewPassword; }
@@ -90,7 +91,7 @@ private:
     bool m_done = false;
     int m_closeMs = kErrorCloseMs;
     core::IScheduler::TimerId m_timer = 0;
-    std::function<void()> m_closed;
+    std::function<void()> m_changed;
 };
 
 class KeypadPasswordModel
