@@ -201,7 +201,9 @@ TEST_P(ClosingByHand, TheRoadDoesWhatTheManagerFound)
         road->Login();
         // what the road sent on his finding is read back, never sent again on it (a road whose
         // read-back is its money call sent again excepted)
-        if (road->ReadBackMethod() != road->MoneyMethod())
+        // (a road that proves his word by the same number sent again, which its peer takes once,
+        // excepted: that send is its read-back, and nothing books twice for it, checked below)
+        if (road->ReadBackMethod() != road->MoneyMethod() && !road->ProvesAFindingBySendingUnderItsNumber())
             EXPECT_EQ(road->Centre().JournalOf(road->MoneyMethod()).size(), sent)
                 << "sent again at a later login on the finding a road took";
         const TRoadFacts between = road->Facts();

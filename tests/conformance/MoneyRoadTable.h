@@ -198,6 +198,10 @@ public:
     //! gives it back under the till's number (a platform coupon redeemed for a sale never stored):
     //! a manager's finding that it moved then leaves nothing booked at the peer or the till.
     virtual bool GivesBackWhatNoRecordHolds() const { return false; }
+    //! Whether the road proves a step held on a person's word alone by sending it again under its
+    //! own number, which its peer takes once (a channel refund: the answer to the same number is
+    //! the answer to the first), while its read-back cannot answer.
+    virtual bool ProvesAFindingBySendingUnderItsNumber() const { return false; }
     //! The steps of the road's operation its money call has not been sent for yet (a refund of
     //! several channels stopped at the first whose outcome is unknown): a later run sends each
     //! once, for the first time, which is no send again of what was sent before.

@@ -109,22 +109,30 @@ using TRefundTenders = std::vector<std::pair<std::string, double>>;
 class OnlineRefundRoad final : public RefundsRoadOwner, public IMoneyRoad, public IRefundAtLogin
 {
 public:
-    explicit OnlineRefundRoad(TRefundTenders tenders = {{"微信支付", kMoney}})
+    //! `refunded`: a refund of the original's first line alone (of two, 10.00 and 8.80) with
+    //! these tenders, part of what was paid; empty: the whole sale of one line, refunded as paid.
+    explicit OnlineRefundRoad(TRefundTenders tenders = {{"微信支付", kMoney}}, TRefundTenders refunded = {})
         : tenders(std::move(tenders))
+        , refundTenders(refunded.empty() ? this->tenders : refunded)
+        , partOfTheSale(!refunded.empty())
     {
         SetUp();
-        for (const auto &[tender, money] : this->tenders)
+        for (const auto &[tender, money] : refundTenders)
             (core::IsOnlinePaymentType(tender) ? online : others).emplace_back(tender, money);
+        const std::vector<std::pair<int, double>> lines =
+            partOfTheSale ? std::vector<std::pair<int, double>>{{100, 10.00}, {200, kMoney - 10.00}}
+                          : std::vector<std::pair<int, double>>{{100, kMoney}};
         if (this->tenders.size() == 1) {
-            original = Original({{100, kMoney}}, this->tenders, kOriginalNo);
+            original = Original(lines, this->tenders, kOriginalNo);
         } else {
             // the customer paid the online share of the sale once under its pay number, split
             // into the online tenders, and the rest in the till's own tenders (cash, a card)
             double paidOnline = 0;
-            for (const auto &[tender, money] : online)
-                paidOnline += money;
+            for (const auto &[tender, money] : this->tenders)
+                if (core::IsOnlinePaymentType(tender))
+                    paidOnline += money;
             CustomerPays(kOriginalNo, paidOnline);
-            original = Original({{100, kMoney}}, {}, kOriginalNo);
+            original = Original(lines, {}, kOriginalNo);
             for (const auto &[tender, money] : this->tenders)
                 Pay(*original, tender, money);
             calc::RecalcPosOrder(*original, true, 0);
@@ -289,12 +297,13 @@ public:
     //! refund takes them).
     std::string AmountText() const override { return core::Format("%.2f", online.front().second); }
     std::string NumberText() const override { return "S5001A"; }
+    bool ProvesAFindingBySendingUnderItsNumber() const override { return true; }
 
 private:
     std::unique_ptr<model::TPosOrder> RefundOrder()
     {
         TRefundTenders negated;
-        for (const auto &[tender, money] : tenders)
+        for (const auto &[tender, money] : refundTenders)
             negated.emplace_back(tender, -money);
         auto refund = Refund(*original, {0}, negated);
         refund->OrderNo = kRefundNo;
@@ -337,6 +346,9 @@ private:
     }
 
     TRefundTenders tenders;
+    //! What the refund gives back (the original's tenders, unless it refunds part of the sale).
+    TRefundTenders refundTenders;
+    bool partOfTheSale = false;
     //! The tenders refunded through the payment service, and the till's own beside them.
     TRefundTenders online, others;
     checkouttest::OkPrompt cashier;
@@ -363,6 +375,18 @@ const int kRefundWithCashRow =
     AddRow({"onlineRefundBesideCash",
             {params::moneyroad::kRefunds, params::moneykind::kRefund},
             [] { return std::make_unique<OnlineRefundRoad>(TRefundTenders{{"现金", 8.80}, {"微信支付", 10.00}}); }});
+// the first of two lines returned, part of the payment: the service's log of the payment never
+// shows it refunded whole, so only the refund's own number can tell a refund given twice
+const int kRefundOfOneLineRow =
+    AddRow({"onlineRefundOfOneLine",
+            {params::moneyroad::kRefunds, params::moneykind::kRefund},
+            [] { return std::make_unique<OnlineRefundRoad>(TRefundTenders{{"微信支付", kMoney}},
+                                                           TRefundTenders{{"微信支付", 10.00}}); }});
+const int kRefundOfOneLineBesideCashRow =
+    AddRow({"onlineRefundOfOneLineBesideCash",
+            {params::moneyroad::kRefunds, params::moneykind::kRefund},
+            [] { return std::make_unique<OnlineRefundRoad>(TRefundTenders{{"现金", 8.80}, {"微信支付", 10.00}},
+                                                           TRefundTenders{{"现金", 4.00}, {"微信支付", 6.00}}); }});
 const int kRefundWithCardRow =
     AddRow({"onlineRefundBesideACard",
             {params::moneyroad::kRefunds, params::moneykind::kRefund},

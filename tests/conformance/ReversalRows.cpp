@@ -260,6 +260,7 @@ public:
     //! listed in the order the reversal gives them back).
     std::string AmountText() const override { return core::Format("%.2f", tenders.front().second); }
     std::string NumberText() const override { return "402005260610000001"; }
+    bool ProvesAFindingBySendingUnderItsNumber() const override { return true; }
 
 private:
     fakecenter::FakeCenter center;
