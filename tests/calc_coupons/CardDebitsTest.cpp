@@ -148,7 +148,7 @@ TEST_F(CardDebitsTest, FarmMarketAndPartnerCardsAreDebitedForTheirOwners)
     EXPECT_EQ(crm[1]["branchNum"], 9);
     EXPECT_EQ(crm[1]["consumeBillNum"], "P3");
     EXPECT_EQ(crm[1]["consumeCustNum"], 123);
-    EXPECT_EQ(crm[1]["consumeMoney"], 20.0);
+    EXPECT_EQ(crm[1]["consumeMoney"], "20.00");
     // the whole consumption record with its check text
     EXPECT_EQ(crm[1]["javaClass"], "com.tarvik.module.message.export.dto.CardConsumeDTO");
     EXPECT_TRUE(crm[1]["consumeCrypt"].is_string());
@@ -163,7 +163,7 @@ TEST_F(CardDebitsTest, FarmMarketAndPartnerCardsAreDebitedForTheirOwners)
     // The credit back: the farm card's money negated under a marked number; the partner's cancel.
     EXPECT_TRUE(Run(true));
     const auto crmBack = server.JournalOf("CustomerRPC.crmCardConsume")[1].Params[1];
-    EXPECT_EQ(crmBack["consumeMoney"], -20.0);
+    EXPECT_EQ(crmBack["consumeMoney"], "-20.00");
     EXPECT_EQ(crmBack["consumeBillNum"], "P3A");
     EXPECT_EQ(server.JournalOf("CustomRPC.vrnCancelCardConsume")[0].Params,
               json::array({"4020", "SHOP7", "五号店", "POS9", "张三", "VRN-CARD-9", "5-0100"}));

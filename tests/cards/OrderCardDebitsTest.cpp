@@ -4,6 +4,7 @@
 // and with the real debit (a time-out never anti-settles).
 #include "CardDebitFixture.h"
 #include "OperationLogs.h"
+#include "fakecenter/tenant/RouteTable.h"
 #include "params/money/ReversalJournal.h"
 
 #include <deque>
@@ -13,6 +14,12 @@ namespace cardstest {
 namespace {
 
 using cards::DebitResult;
+
+//! A consumption's money as the centre reads it: the till sends it as a decimal text.
+double ConsumeMoney(const nlohmann::json &consume)
+{
+    return fakecenter::routes::Number(fakecenter::routes::At(consume, "consumeMoney"));
+}
 
 //! Debits as scripted: each call takes the next outcome (1 debited, 0 failed, -1 timed out, 2
 //! raised a plain exception); none left: failed.
@@ -546,7 +553,7 @@ TEST_F(OrderCardDebitsTest, ALostReversalIsAskedUnderItsOwnKeyBeforeTheNextAttem
     EXPECT_TRUE(cards::ShowAnitPaymenyCardConsumeForm(parts, *settled));
     std::size_t reversals = 0;
     for (const fakecenter::PeerLedgerEntry &entry : Ledger().EntriesOf("consume"))
-        reversals += entry.Request.value("consumeMoney", 0.0) < 0 ? 1 : 0;
+        reversals += ConsumeMoney(entry.Request) < 0 ? 1 : 0;
     EXPECT_EQ(reversals, 1u) << "the card credited once";
     EXPECT_EQ(Calls("CardRPC.consume"), 2u) << "the sale's debit and one reversal";
     EXPECT_DOUBLE_EQ(Line(*settled).PaymentBalance, 0);
@@ -609,7 +616,7 @@ TEST_F(OrderCardDebitsTest, AReversalStoppedInItsCardRefundIsReadBackByItsOwnRea
         std::size_t credited = 0;
         for (const fakecenter::PeerLedgerEntry &booked : Ledger().EntriesOf("consume"))
             credited += booked.Request.value("consumeBillNum", "") == paymentNo
-                                && booked.Request.value("consumeMoney", 0.0) < 0
+                                && ConsumeMoney(booked.Request) < 0
                             ? 1
                             : 0;
         EXPECT_EQ(credited, 1u) << "the card credited once";

@@ -221,14 +221,14 @@ TEST_F(PointsToDepositTest, ATypedCardSendsBothRecordsUnderOneNumberAndPrints)
     {
         const char *balanceType;
         double points;
-        double cash;
-        double money;
+        const char *cash;
+        const char *money;
         const char *type;
         const char *memo;
     } cases[] = {
-        {"", 200, 10, 10, "存款", "积分转储值,存入金额[10]元"},
-        {"BONUS", 200, 0, 10, "存款", "积分转储值,存入金额[10]元"},
-        {"", -100, -5, -5, "反存款", "积分转储值,存入金额[-5]元"},
+        {"", 200, "10.00", "10.00", "存款", "积分转储值,存入金额[10]元"},
+        {"BONUS", 200, "0.00", "10.00", "存款", "积分转储值,存入金额[10]元"},
+        {"", -100, "-5.00", "-5.00", "反存款", "积分转储值,存入金额[-5]元"},
     };
     for (const auto &c : cases) {
         PointsToDepositModel model(TypedCard(c.balanceType), till, ports);
@@ -244,11 +244,11 @@ TEST_F(PointsToDepositTest, ATypedCardSendsBothRecordsUnderOneNumberAndPrints)
         EXPECT_DOUBLE_EQ(point["consumePointPoint"].get<double>(), c.points);
         EXPECT_DOUBLE_EQ(point["consumePointBalance"].get<double>(), 250);
         EXPECT_EQ(deposit["depositFid"], "A4020050" + std::to_string(fids));
-        EXPECT_DOUBLE_EQ(deposit["depositCash"].get<double>(), c.cash) << c.balanceType;
-        EXPECT_DOUBLE_EQ(deposit["depositMoney"].get<double>(), c.money);
+        EXPECT_EQ(deposit["depositCash"], c.cash) << c.balanceType;
+        EXPECT_EQ(deposit["depositMoney"], c.money);
         EXPECT_EQ(deposit["depositType"], c.type);
         EXPECT_EQ(deposit["depositCount"], 3);
-        EXPECT_DOUBLE_EQ(deposit["depositBalance"].get<double>(), 30);
+        EXPECT_EQ(deposit["depositBalance"], "30.00");
         EXPECT_EQ(deposit["depositPaymentTypeName"], "积分");
         EXPECT_EQ(deposit["depositCategory"], 1);
         EXPECT_EQ(printed.back(), c.memo);
@@ -393,7 +393,7 @@ TEST_F(PointsToDepositTest, TheScreenOffscreenConvertsThePointsTypedIn)
     QTest::keyClick(&view, Qt::Key_F2);
     EXPECT_EQ(view.result(), QDialog::Accepted);
     ASSERT_EQ(Sent().size(), 1u);
-    EXPECT_DOUBLE_EQ(Sent()[0].at(2)["depositMoney"].get<double>(), 5);
+    EXPECT_EQ(Sent()[0].at(2)["depositMoney"], "5.00");
 }
 
 //! One opening of an IC card, and what it came to.

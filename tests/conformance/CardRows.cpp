@@ -23,6 +23,7 @@
 #include "devices/bankterm/BankTerminalDispatch.h"
 #include "devices/bankterm/SimulatedTerminals.h"
 #include "devices/vendor/VendorLibraryRegistry.h"
+#include "fakecenter/tenant/RouteTable.h"
 #include "localdb/AutoCommit.h"
 #include "localdb/payments/LocalPaymentService.h"
 #include "platform/SettingsFile.h"
@@ -414,7 +415,9 @@ public:
     {
         TRoadFacts facts;
         for (const fakecenter::PeerLedgerEntry &entry : Ledger().EntriesOf("consume"))
-            if (entry.Request.value("consumeBillNum", "") == paymentNo && entry.Request.value("consumeMoney", 0.0) < 0) {
+            if (entry.Request.value("consumeBillNum", "") == paymentNo
+                && fakecenter::routes::Number(fakecenter::routes::At(entry.Request, "consumeMoney"))
+                       < 0) {
                 ++facts.CentreBookings;
                 facts.CentreFen += entry.Fen; // what goes back onto the card
             }

@@ -844,7 +844,7 @@ TEST_F(CardDetailWiringTest, ACashDepositOfThisShiftIsRefundedFromTheDepositsPag
     EXPECT_TRUE(prompt.AllAnswered());
     const auto stored = server->JournalOf("CardRPC.deposit");
     ASSERT_EQ(stored.size(), 1u);
-    EXPECT_DOUBLE_EQ(stored[0].Params[0]["depositMoney"].get<double>(), -50);
+    EXPECT_EQ(stored[0].Params[0]["depositMoney"], "-50.00");
     EXPECT_EQ(stored[0].Params[0]["depositAntiFid"], "D31");
     EXPECT_EQ(stored[0].Params[0]["depositFid"].get<std::string>().rfind('A', 0), 0u) << "numbered by the till";
     EXPECT_DOUBLE_EQ(fakecenter::cards::Balance(Tenant(), 31), 50);

@@ -1,6 +1,6 @@
 // The member-card records' converters: the record check text of consumptions and deposits,
-// what a deposit keeps when read back, the replacement's spelled keys, the hint of a coupon
-// deposit list and the two number forms of the paid-member card logs.
+// the money text of both, what a deposit keeps when read back, the replacement's spelled keys,
+// the hint of a coupon deposit list and the two number forms of the paid-member card logs.
 #include "SaleFixtures.h"
 #include "core/Codec.h"
 #include "core/TDateTime.h"
@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
 
 namespace services::json {
@@ -62,7 +63,7 @@ TEST(CardRecordsJson, ConsumptionsAndDepositsWriteTheirKeysAndReadBackWhatTheSer
     const TJsonValue written = TCardConsumeJson::ToJson(consume, true);
     EXPECT_EQ(written["javaClass"], "com.tarvik.module.message.export.dto.CardConsumeDTO");
     EXPECT_EQ(written["consumeFid"], "C1");
-    EXPECT_EQ(written["consumeMoney"], 12.5);
+    EXPECT_EQ(written["consumeMoney"], "12.50");
     EXPECT_EQ(written["consumeRecardFlag"], true);
     EXPECT_FALSE(written.contains("consumeDate")) << "a zero date is left out";
     EXPECT_FALSE(written.contains("payCode")) << "empty";
@@ -94,6 +95,97 @@ TEST(CardRecordsJson, ConsumptionsAndDepositsWriteTheirKeysAndReadBackWhatTheSer
     const auto codec = FindBundleListCodec("cardDeposit");
     ASSERT_TRUE(codec);
     EXPECT_STREQ(codec->ReadRecord(J(R"({"depositFid":"D7"})"))->ClassInfo().Name, "TCardDeposit");
+}
+
+// Every money figure of a card payment or deposit travels as the text "0.00##", never as a
+// JSON number: a sum with float noise must not reach the centre as 12.299999999999999. Each
+// key is read back from the text and from a number, as the centre may answer either.
+template <typename TRecord>
+struct MoneyKey
+{
+    const char *Key;
+    double TRecord::*Field;
+    bool Read;
+};
+
+template <typename TConverter, typename TRecord, typename TArray>
+void ExpectMoneyKeys(std::initializer_list<MoneyKey<TRecord>> keys)
+{
+    const double noisy = 0.1 + 12.2;
+    for (const auto &k : keys) {
+        TRecord record;
+        record.*k.Field = noisy;
+        EXPECT_EQ(TConverter::ToJson(record, false)[k.Key], "12.30") << k.Key;
+        TArray array;
+        array.Add()->*k.Field = noisy;
+        EXPECT_EQ(TConverter::ToJsonList(array, true)["list"][0][k.Key], "12.30")
+            << k.Key << " in an upload list";
+
+        for (const TJsonValue &sent : {TJsonValue("12.30"), TJsonValue(12.3), TJsonValue("12.3")}) {
+            const TJsonValue object = {{k.Key, sent}};
+            const auto back = TConverter::FromJson(&object);
+            ASSERT_TRUE(back);
+            EXPECT_DOUBLE_EQ((*back).*k.Field, k.Read ? 12.3 : 0)
+                << k.Key << " from " << sent.dump();
+        }
+    }
+}
+
+TEST(CardRecordsJson, MoneyOfPaymentsAndDepositsTravelsAsDecimalTextAndIsReadFromTextOrNumber)
+{
+    using model::TCardConsume;
+    using model::TCardDeposit;
+    ExpectMoneyKeys<TCardConsumeJson, TCardConsume, model::TCardConsumeArray>({
+        {"consumeBalance", &TCardConsume::ConsumeBalance, true},
+        {"consumeTotalMoney", &TCardConsume::ConsumeTotalMoney, true},
+        {"consumePoint", &TCardConsume::ConsumePoint, true},
+        {"consumeDiscount", &TCardConsume::ConsumeDiscount, true},
+        {"consumeRound", &TCardConsume::ConsumeRound, true},
+        {"consumeMoney", &TCardConsume::ConsumeMoney, true},
+        {"consumeInvoice", &TCardConsume::ConsumeInvoice, true},
+        {"consumeWinningMaxMoney", &TCardConsume::ConsumeWinningMaxMoney, false},
+        {"consumeWinningMinMoney", &TCardConsume::ConsumeWinningMinMoney, false},
+        {"consumePresentMoney", &TCardConsume::ConsumePresentMoney, true},
+    });
+    ExpectMoneyKeys<TCardDepositJson, TCardDeposit, model::TCardDepositArray>({
+        {"depositBalance", &TCardDeposit::DepositBalance, true},
+        {"depositCash", &TCardDeposit::DepositCash, true},
+        {"depositMoney", &TCardDeposit::DepositMoney, true},
+        {"depositPoint", &TCardDeposit::DepositPoint, true},
+        {"depositInvoice", &TCardDeposit::DepositInvoice, true},
+        {"depositPresentMoney", &TCardDeposit::DepositPresentMoney, true},
+    });
+    // the centre's refundable part is read only, from either form
+    for (const TJsonValue &sent : {TJsonValue("60.50"), TJsonValue(60.5)}) {
+        const TJsonValue object = {{"depositRefundableMoney", sent}};
+        const auto read = TCardDepositJson::FromJson(&object);
+        ASSERT_TRUE(read);
+        EXPECT_DOUBLE_EQ(read->DepositRefundableMoney, 60.5) << sent.dump();
+        EXPECT_FALSE(TCardDepositJson::ToJson(*read, false).contains("depositRefundableMoney"));
+    }
+
+    // the text's own rules: two to four decimals, rounded; a reversal keeps its sign
+    struct Form
+    {
+        double Value;
+        const char *Text;
+    };
+    const Form forms[] = {{12.5, "12.50"},     {0, "0.00"},      {0.125, "0.125"},
+                          {3.14159, "3.1416"}, {-50, "-50.00"}, {-(0.1 + 0.2), "-0.30"}};
+    for (const Form &f : forms) {
+        TCardConsume consume;
+        consume.ConsumeMoney = f.Value;
+        EXPECT_EQ(TCardConsumeJson::ToJson(consume, false)["consumeMoney"], f.Text) << f.Value;
+        TCardDeposit deposit;
+        deposit.DepositMoney = f.Value;
+        EXPECT_EQ(TCardDepositJson::ToJson(deposit, false)["depositMoney"], f.Text) << f.Value;
+    }
+    // the shift upload's bundles write their card lists through the same converters
+    const auto codec = FindBundleListCodec("cardConsumes");
+    ASSERT_TRUE(codec);
+    model::TCardConsumeArray consumes;
+    consumes.Add()->ConsumeMoney = 0.1 + 12.2;
+    EXPECT_EQ(codec->WriteList(consumes)["list"][0]["consumeMoney"], "12.30");
 }
 
 TEST(CardRecordsJson, AReplacementsNameTravelsOnlyUnderTheServersSpelling)

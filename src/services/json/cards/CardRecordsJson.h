@@ -4,6 +4,9 @@
 // and the server's last records, so each converter registers its list codec under the bundle
 // keys at start-up ("cardConsumes", "cardDeposits", "clientPoints", "custCouponDeposits",
 // "vipCardUserLogs"; "cardConsume", "cardDeposit", "replaceCard").
+// A consumption's or deposit's money (balances, amounts, points, invoices, gifts) goes out as
+// the text "0.00##", never as a JSON number, so that a sum with float noise reaches the centre
+// as the amount the cashier saw; it is read from either form.
 #pragma once
 
 #include "model/cards.h"
