@@ -173,6 +173,9 @@ bool RefundSteps::Number()
     entry.Time = core::FormatDateTime("yyyy-mm-dd hh:nn:ss", p.Clock->Now());
     entry.Stage = params::TMoneyStage::Numbered;
     entry.Records.push_back(params::WithoutSecrets(*reversal));
+    // a refund the login completes in this screen's place prints the voucher this screen would
+    if (p.PrintReceipt)
+        params::OweMoneyFollowUp(entry, params::depositfollowup::kVoucher);
     if (!p.Journal)
         return true;
     try {
@@ -442,7 +445,7 @@ bool RefundSteps::Store()
         return true;
     }
     const params::TStoredValueTexts texts{"退款卡存款远程保存失败", "远程校验卡存款成功", "开始第[%d]次退款卡存款远程保存",
-                                          "第[%d]次退款卡存款远程保存失败："};
+                                          "第[%d]次退款卡存款远程保存失败：", "第[%d]次远程校验退款卡存款失败："};
     params::TStoredValueResult<model::TCardDeposit> saved;
     try {
         saved = params::SaveCardDepositWithReadBack(*reversal, p.RemoteDeposit, p.RemoteReadDeposit, *p.Sleeper, texts);
