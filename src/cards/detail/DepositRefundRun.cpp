@@ -642,7 +642,8 @@ namespace {
 
 //! A deposit's refund through the payment channel, or by the platform coupon cancelled, cannot be
 //! taken back: a finding that the money was not given back waits for the channel's refund query or
-//! the coupon's check. (A deposit that takes money is its card road's: sent again under its number.)
+//! the coupon's check. (A deposit that takes money is its card road's: either finding waits for the
+//! centre's read-back.)
 const bool kDepositRefundWaitsRegistered = [] {
     params::RegisterNotMovedWaitsForItsReadBack(params::cardop::kDeposit, [](const params::TMoneyEntry &entry) {
         return !entry.RefundNo.empty() || entry.Peer == params::cardpeer::kPlatformCoupon;
