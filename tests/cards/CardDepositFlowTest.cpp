@@ -170,19 +170,22 @@ TEST_F(CardDepositFlowTest, AnEarlierDepositFoundBookedShowsTheNewBalanceAndTheN
 }
 
 //! A deposit stored at the centre and at the till whose screen stopped before its coupons went:
-//! the login's resolver completes it once (the till keeps one record of it) and sends its coupons,
-//! once; a second login sends nothing.
+//! the login's resolver completes it once (the till keeps one record of it) and sends its coupons
+//! and prints the screen's voucher, once each; a second login sends nothing. A deposit left before
+//! its screen set its kind is stored with it all the same.
 TEST_F(CardDepositFlowTest, ADepositStoppedBeforeItsCouponsHasThemSentOnceByTheLogin)
 {
     struct Stopped
     {};
     std::vector<std::string> sent;
+    std::vector<std::string> vouchers;
     params::TCardOpServices resolving;
     resolving.Members = [this] { return services::rpc::CoMemberRpcService::Create(callers); };
     resolving.Deposits = [this]() -> std::shared_ptr<services::ICardDepositService> {
         return std::make_shared<localdb::TLocalCardDepositService>(pool.get());
     };
     resolving.SendDepositMarketTickets = [&](model::TCardDeposit &d) { sent.push_back("resolver:" + d.DepositFid); };
+    resolving.PrintDeposit = [&](const model::TCardDeposit &d) { vouchers.push_back(d.DepositFid); };
     params::RegisterCardOpResolvers(resolving);
     cards::CardDepositParts parts = DepositParts();
     parts.SendDepositMarketTickets = [](model::TCardDeposit &) { throw Stopped{}; };
@@ -195,22 +198,33 @@ TEST_F(CardDepositFlowTest, ADepositStoppedBeforeItsCouponsHasThemSentOnceByTheL
     prompt.Expect(PromptKind::LongMessage);
     (void)params::ResolveAllMoneyRoads(journal, &prompt);
     EXPECT_EQ(sent, std::vector<std::string>{"resolver:" + number});
+    EXPECT_EQ(vouchers, std::vector<std::string>{number}) << "the screen's voucher, printed by the login";
+    EXPECT_TRUE(receipts.empty()) << "the stopped screen printed none";
     EXPECT_TRUE(journal.Files().empty());
     EXPECT_DOUBLE_EQ(Centre(), 150);
     EXPECT_EQ(LocalDeposits(), 1) << "kept once at the till";
     (void)params::ResolveAllMoneyRoads(journal, &prompt);
     EXPECT_EQ(sent.size(), 1u);
+    EXPECT_EQ(vouchers.size(), 1u);
 
     // a deposit no deposit screen owed coupons for (a card taken over, points turned into a
     // deposit) sends none when the login completes it
     left.DocumentNum += "9";
     left.RecordAs<model::TCardDeposit>()->DepositFid = left.DocumentNum;
+    // (left as its payment was taken: the centre not yet sent it, its kind not yet set)
+    left.Stage = params::TMoneyStage::Done;
+    left.RecordAs<model::TCardDeposit>()->DepositType.clear();
     left.Details.clear();
     journal.Write(left);
     prompt.Expect(PromptKind::LongMessage);
     (void)params::ResolveAllMoneyRoads(journal, &prompt);
     EXPECT_TRUE(journal.Files().empty());
     EXPECT_EQ(sent.size(), 1u) << ::testing::PrintToString(sent);
+    EXPECT_EQ(vouchers.size(), 1u) << "no screen owed a voucher of it";
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM card_deposit WHERE deposit_fid = '" + left.DocumentNum
+                     + "' AND deposit_type = '存款'"),
+              1)
+        << "stored with its kind";
     EXPECT_TRUE(prompt.AllAnswered());
 }
 

@@ -40,16 +40,19 @@ struct TClosingCase
     std::size_t Row = 0;
     params::EHandFinding Finding = params::EHandFinding::Moved;
     EClosingVariant Variant = EClosingVariant::Right;
+    //! The row's centre books a card record sent again under a number it holds.
+    bool RepeatedNumbersBooked = false;
 };
 
-std::vector<TClosingCase> AllClosingCases()
+std::vector<TClosingCase> ClosingCases(bool repeatedNumbersBooked)
 {
     std::vector<TClosingCase> all;
     for (std::size_t row = 0; row < Rows().size(); ++row)
-        for (params::EHandFinding finding : {params::EHandFinding::Moved, params::EHandFinding::NotMoved})
-            for (EClosingVariant variant :
-                 {EClosingVariant::Right, EClosingVariant::Wrong, EClosingVariant::LaterLoginCannotTell})
-                all.push_back({row, finding, variant});
+        if (!repeatedNumbersBooked || RunsOnARepeatedNumberCentre(Rows()[row].Name))
+            for (params::EHandFinding finding : {params::EHandFinding::Moved, params::EHandFinding::NotMoved})
+                for (EClosingVariant variant :
+                     {EClosingVariant::Right, EClosingVariant::Wrong, EClosingVariant::LaterLoginCannotTell})
+                    all.push_back({row, finding, variant, repeatedNumbersBooked});
     return all;
 }
 
@@ -136,6 +139,8 @@ TEST_P(ClosingByHand, TheRoadDoesWhatTheManagerFound)
     if (variant == EClosingVariant::Wrong && !booked && named(kRecordsWhatThePeerNeverBookedOnAWrongMoved))
         GTEST_SKIP() << row.Name << " still records what its peer never booked on a wrong finding that it moved";
     const std::unique_ptr<IMoneyRoad> road = row.Make();
+    if (GetParam().RepeatedNumbersBooked)
+        road->Centre().SetBooksRepeatedNumbers(true);
     TFaultCase c;
     c.Name = booked ? "readBackCannotAnswer" : "lostBeforeBooking";
     c.Kind = booked ? ECaseKind::ReadBackCannotAnswer : ECaseKind::LostBeforeBooking;
@@ -255,7 +260,10 @@ TEST_P(ClosingByHand, TheRoadDoesWhatTheManagerFound)
         EXPECT_EQ(last.CustomerPayments, last.CentreBookings) << "the customer's payment and the peer disagree";
 }
 
-INSTANTIATE_TEST_SUITE_P(Roads, ClosingByHand, ::testing::ValuesIn(AllClosingCases()), ClosingCaseName);
+INSTANTIATE_TEST_SUITE_P(Roads, ClosingByHand, ::testing::ValuesIn(ClosingCases(false)), ClosingCaseName);
+// a centre that books a card record sent again under a number it holds: a finding resends nothing
+// the centre may hold already
+INSTANTIATE_TEST_SUITE_P(RepeatedNumberCentre, ClosingByHand, ::testing::ValuesIn(ClosingCases(true)), ClosingCaseName);
 
 //! A partner programme's deduction and its refund keep nothing the till can read back: every
 //! request whose reply was lost is left for a person. Found taken, the sale's tender stands as the

@@ -5,6 +5,7 @@
 // money moved and the till's copy not kept (the money taken and the centre's booking not made;
 // or, for the cash refund of a paid membership, whose cash goes back only once the centre has
 // cancelled, the centre's cancel made), the shift closed and the next one opened, then the login.
+#include "JournalsWritten.h"
 #include "MoneyRoadTable.h"
 
 #include "localdb/ShopDBPool.h"
@@ -15,6 +16,7 @@
 #include "model/runtime/CloneOf.h"
 #include "model/sales.h"
 #include "params/money/CompletionShift.h"
+#include "params/money/MoneyClosing.h"
 #include "params/session/SessionState.h"
 #include "reports/shift/PaymentTotal.h"
 #include "reports/shift/ShiftRecords.h"
@@ -136,6 +138,45 @@ long long FenOf(const std::string &amount)
     return std::llround(std::fabs(std::stod(amount)) * 100);
 }
 
+//! The shift the row's till had open, closed by the cashier, and the next one the login opens.
+struct TShiftsClosed
+{
+    std::shared_ptr<const model::TShiftTable> Was;
+    std::shared_ptr<model::TShiftTable> Next;
+    //! The closed one as the till's database holds it (null where the till keeps no shifts), and
+    //! its takings when it was closed.
+    std::unique_ptr<model::TShiftTable> Closed;
+    long long ClosedFen = 0;
+};
+
+//! The cashier closes the open shift; the next login opens the next one (in the session, and in
+//! the till's database where the row's till keeps one).
+TShiftsClosed CloseTheShift()
+{
+    TShiftsClosed shifts;
+    auto *session = dynamic_cast<params::TSessionState *>(&params::Session());
+    if (!session)
+        return shifts;
+    shifts.Was = session->ActiveShift();
+    if (!shifts.Was || shifts.Was->ShiftTableNum == 0)
+        return shifts;
+    shifts.Next = model::CloneOf(*shifts.Was);
+    shifts.Next->ShiftTableNum = shifts.Was->ShiftTableNum + 1;
+    shifts.Next->ShiftTableClosed = false;
+    session->Shift = shifts.Next;
+    const std::shared_ptr<localdb::IShiftTableFBDao> dao = LocalShifts();
+    shifts.Closed = dao ? dao->Read(shifts.Was->BookCode, shifts.Was->BranchNum, shifts.Was->ShiftTableNum,
+                                    shifts.Was->ShiftTableBizday)
+                        : nullptr;
+    if (shifts.Closed) {
+        shifts.Closed->ShiftTableClosed = true;
+        dao->Update(*shifts.Closed);
+        dao->Save(*shifts.Next);
+        shifts.ClosedFen = TakingsFen(*shifts.Closed);
+    }
+    return shifts;
+}
+
 class CompletionShiftTest : public ::testing::TestWithParam<TShiftRoad>
 {};
 
@@ -152,27 +193,14 @@ TEST_P(CompletionShiftTest, AnOperationCompletedAfterItsShiftClosedIsBookedIntoT
     ASSERT_TRUE(road->Meets(stopped)) << "the row's road never writes the stop's stage";
     road->LeaveStopped(stopped);
 
-    auto *session = dynamic_cast<params::TSessionState *>(&params::Session());
-    ASSERT_TRUE(session) << "the row's till runs a session of its own";
-    const std::shared_ptr<const model::TShiftTable> was = session->ActiveShift();
-    ASSERT_TRUE(was && was->ShiftTableNum != 0) << "the row's till has a shift open";
     // the cashier closes that shift; the next login opens the next one
-    std::shared_ptr<model::TShiftTable> next(model::CloneOf(*was));
-    next->ShiftTableNum = was->ShiftTableNum + 1;
-    next->ShiftTableClosed = false;
-    session->Shift = next;
-    // the till's database closes the one and opens the other, where the row's till keeps one
-    const std::shared_ptr<localdb::IShiftTableFBDao> shifts = LocalShifts();
-    std::unique_ptr<model::TShiftTable> closed =
-        shifts ? shifts->Read(was->BookCode, was->BranchNum, was->ShiftTableNum, was->ShiftTableBizday) : nullptr;
-    long long closedFen = 0;
-    if (closed) {
-        closed->ShiftTableClosed = true;
-        shifts->Update(*closed);
-        shifts->Save(*next);
-        closedFen = TakingsFen(*closed);
+    TShiftsClosed shifts = CloseTheShift();
+    ASSERT_TRUE(shifts.Next) << "the row's till runs a session of its own with a shift open";
+    const std::shared_ptr<model::TShiftTable> next = shifts.Next;
+    const std::unique_ptr<model::TShiftTable> &closed = shifts.Closed;
+    const long long closedFen = shifts.ClosedFen;
+    if (closed)
         EXPECT_EQ(TakingsFen(*next), 0);
-    }
     const std::string booking = shiftRoad.Booking.empty() ? road->MoneyMethod() : shiftRoad.Booking;
     const std::size_t before = road->Centre().JournalOf(booking).size();
     const std::size_t shown = road->Told().size();
@@ -220,6 +248,79 @@ TEST_P(CompletionShiftTest, AnOperationCompletedAfterItsShiftClosedIsBookedIntoT
 
 INSTANTIATE_TEST_SUITE_P(Roads, CompletionShiftTest, ::testing::ValuesIn(kShiftRoads),
                          [](const ::testing::TestParamInfo<TShiftRoad> &info) { return info.param.Row; });
+
+//! A row whose centre booked the money behind a lost reply while its shift was open, and the
+//! finding a manager gives of it after the cashier closed that shift.
+struct TFoundAfterItsShift
+{
+    std::string Row;
+    params::EHandFinding Finding = params::EHandFinding::Moved;
+};
+
+//! The roads whose record the centre keeps under the shift it was first sent in, whatever shift
+//! the till books its own copy into.
+const std::vector<TFoundAfterItsShift> kFoundAfterItsShift = {
+    {"cardCashDeposit", params::EHandFinding::Moved},
+    {"cardCashDeposit", params::EHandFinding::NotMoved},
+};
+
+class FoundAfterItsShiftTest : public ::testing::TestWithParam<TFoundAfterItsShift>
+{};
+
+//! Every read-back fails until the shift is closed and the manager has given his finding (right
+//! or wrong): nothing goes out again on it, and once the centre answers the login completes the
+//! operation from the centre's record, which names the shift it was first sent in: booked once,
+//! the till's copy once, in the shift open now, the closed shift as it was uploaded.
+TEST_P(FoundAfterItsShiftTest, ItCompletesOnceTheCentreAnswersIntoTheOpenShift)
+{
+    const TFoundAfterItsShift &found = GetParam();
+    const std::unique_ptr<IMoneyRoad> road = MakeRow(found.Row);
+    ASSERT_TRUE(road) << "no row " << found.Row;
+    TJournalsWritten journals;
+    fakecenter::TenantFault lost{fakecenter::TenantFault::Kind::DropBeforeReply};
+    lost.AfterEffect = true;
+    road->Centre().PlanFault(road->MoneyMethod(), lost);
+    const auto cannotTell = [&road] {
+        for (int i = 0; i < 40; ++i)
+            road->Centre().PlanFault(road->ReadBackMethod(), {fakecenter::TenantFault::Kind::Http502});
+    };
+    cannotTell();
+    road->Run();
+    road->Login();
+    ASSERT_EQ(road->Facts().CentreBookings, 1) << road->Facts();
+    ASSERT_GT(road->Facts().Open, 0) << road->Facts();
+    const std::size_t sent = road->Centre().JournalOf(road->MoneyMethod()).size();
+
+    const TShiftsClosed shifts = CloseTheShift();
+    ASSERT_TRUE(shifts.Next) << "the row's till runs a session of its own with a shift open";
+    const std::vector<std::pair<std::filesystem::path, params::TOpenMoneyOp>> left = LeftForAPerson(journals);
+    ASSERT_FALSE(left.empty()) << "nothing left for a person";
+    for (const auto &[dir, op] : left)
+        EXPECT_EQ(params::CloseMoneyOpByHand(params::TMoneyJournal(dir), op, found.Finding, "店长王"),
+                  params::EHandClosed::FindingKept)
+            << params::MoneyOpLine(op);
+    EXPECT_EQ(road->Centre().JournalOf(road->MoneyMethod()).size(), sent) << "sent again on his word";
+
+    road->Centre().ClearFaults();
+    road->Login();
+    const TRoadFacts last = road->Facts();
+    EXPECT_EQ(last.Open, 0) << "never completes: " << last;
+    EXPECT_EQ(last.CentreBookings, 1) << last;
+    EXPECT_EQ(last.TillRecords, 1) << last;
+    EXPECT_EQ(last.CentreFen, last.TillFen) << last;
+    EXPECT_EQ(road->Centre().JournalOf(road->MoneyMethod()).size(), sent) << "the centre held it: nothing sent again";
+    if (shifts.Closed) {
+        EXPECT_EQ(std::llabs(TakingsFen(*shifts.Next)), FenOf(road->AmountText())) << "counted in the shift open now";
+        EXPECT_EQ(TakingsFen(*shifts.Closed), shifts.ClosedFen) << "the closed shift as it was uploaded";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Roads, FoundAfterItsShiftTest, ::testing::ValuesIn(kFoundAfterItsShift),
+                         [](const ::testing::TestParamInfo<TFoundAfterItsShift> &info) {
+                             return info.param.Row
+                                    + (info.param.Finding == params::EHandFinding::Moved ? "_foundMoved"
+                                                                                        : "_foundNotMoved");
+                         });
 
 } // namespace
 } // namespace conformance

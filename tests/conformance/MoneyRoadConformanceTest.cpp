@@ -18,6 +18,8 @@ struct TRowCase
 {
     std::size_t Row = 0;
     TFaultCase Case;
+    //! The row's centre books a card record sent again under a number it holds.
+    bool RepeatedNumbersBooked = false;
 };
 
 std::vector<TRowCase> AllRowCases()
@@ -26,6 +28,18 @@ std::vector<TRowCase> AllRowCases()
     for (std::size_t row = 0; row < Rows().size(); ++row)
         for (const TFaultCase &c : AllCases())
             all.push_back({row, c});
+    return all;
+}
+
+//! Every case of the rows that send a card deposit or payment, on a centre that books one sent
+//! again under its number.
+std::vector<TRowCase> RowCasesOnARepeatedNumberCentre()
+{
+    std::vector<TRowCase> all;
+    for (std::size_t row = 0; row < Rows().size(); ++row)
+        if (RunsOnARepeatedNumberCentre(Rows()[row].Name))
+            for (const TFaultCase &c : AllCases())
+                all.push_back({row, c, true});
     return all;
 }
 
@@ -148,6 +162,8 @@ TEST_P(MoneyRoadConformance, TheLedgerAndTheTillAgreeAndNothingMovesTwice)
     const std::unique_ptr<IMoneyRoad> road = row.Make();
     if (!road->Meets(c))
         GTEST_SKIP() << row.Name << " does not meet " << c.Name;
+    if (GetParam().RepeatedNumbersBooked)
+        road->Centre().SetBooksRepeatedNumbers(true);
     if (c.Kind == ECaseKind::RefusedAndTheReadBackCannotAnswer
         && std::find(kBelievesAnUncheckedRefusal.begin(), kBelievesAnUncheckedRefusal.end(), row.Name)
                != kBelievesAnUncheckedRefusal.end())
@@ -303,6 +319,10 @@ TEST_P(MoneyRoadConformance, TheLedgerAndTheTillAgreeAndNothingMovesTwice)
 }
 
 INSTANTIATE_TEST_SUITE_P(Roads, MoneyRoadConformance, ::testing::ValuesIn(AllRowCases()), CaseName);
+// a centre that books what the till sends again under a number it holds: nothing the till sends
+// again may rest on a refusal the centre never promised
+INSTANTIATE_TEST_SUITE_P(RepeatedNumberCentre, MoneyRoadConformance, ::testing::ValuesIn(RowCasesOnARepeatedNumberCentre()),
+                         CaseName);
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(MoneyRoadConformance);
 
 } // namespace

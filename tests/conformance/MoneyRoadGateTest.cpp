@@ -195,5 +195,22 @@ TEST(MoneyRoadTable, EveryRemoteMethodThatMovesMoneyIsNamedByARowWhoseRoadCallsI
     }
 }
 
+//! Every row whose road sends a card deposit or payment (the calls a centre may book twice under
+//! one number) is run on the centre that does, and only those.
+TEST(MoneyRoadTable, EveryRowSendingARecordACentreMayBookTwiceRunsOnACentreThatDoes)
+{
+    for (const TCleanRun &run : CleanRuns()) {
+        const bool sends = std::any_of(RepeatedNumberMethods().begin(), RepeatedNumberMethods().end(),
+                                       [&run](const std::string &method) { return Holds(run.Named, method); });
+        EXPECT_EQ(RunsOnARepeatedNumberCentre(run.Row), sends)
+            << "the row [" << run.Row << "] " << (sends ? "sends" : "sends no")
+            << " card deposit or payment (its money calls: " << Joined(run.Named)
+            << "): RowsOnARepeatedNumberCentre() must " << (sends ? "" : "not ") << "list it";
+    }
+    for (const std::string &row : RowsOnARepeatedNumberCentre())
+        EXPECT_TRUE(std::any_of(Rows().begin(), Rows().end(), [&row](const TRoadRow &r) { return r.Name == row; }))
+            << "[" << row << "] is no row of the table";
+}
+
 } // namespace
 } // namespace conformance

@@ -77,4 +77,27 @@ const std::vector<TRoadRow> &Rows()
     return Table();
 }
 
+const std::vector<std::string> &RepeatedNumberMethods()
+{
+    static const std::vector<std::string> methods = {"CardRPC.deposit", "CardRPC.consume"};
+    return methods;
+}
+
+const std::vector<std::string> &RowsOnARepeatedNumberCentre()
+{
+    static const std::vector<std::string> rows = {
+        "cardCashDeposit",    "cardDebit",           "reversalCardStep",  "originalCardTakeover",
+        "issueFirstDeposit",  "icConsume",           "mobileCoupon",      "depositRefundOnline",
+        "storedValueCouponDeposit", "depositCouponCancel", "olderTillOnlineDeposit", "olderTillCashDeposit",
+        "olderTillConsume",   "olderTillReverseDeposit",
+    };
+    return rows;
+}
+
+bool RunsOnARepeatedNumberCentre(const std::string &row)
+{
+    const std::vector<std::string> &rows = RowsOnARepeatedNumberCentre();
+    return std::find(rows.begin(), rows.end(), row) != rows.end();
+}
+
 } // namespace conformance

@@ -269,4 +269,14 @@ struct TRoadRow
 int AddRow(TRoadRow row);
 const std::vector<TRoadRow> &Rows();
 
+//! The member centre's calls whose record is keyed by the till's number and which no part of the
+//! till's contract says the centre refuses to book twice: a card deposit, a card payment.
+const std::vector<std::string> &RepeatedNumberMethods();
+//! The rows whose road names one of them among its money calls (the gate holds the list to the
+//! rows): each is run once more through every case on a centre that books a record sent again
+//! under a number it holds (fakecenter::TenantServer::SetBooksRepeatedNumbers), where nothing may
+//! be booked twice.
+const std::vector<std::string> &RowsOnARepeatedNumberCentre();
+bool RunsOnARepeatedNumberCentre(const std::string &row);
+
 } // namespace conformance

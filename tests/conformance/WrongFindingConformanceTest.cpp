@@ -3,8 +3,9 @@
 // road's money call behind a lost reply (or the customer paid the channel the road charges before
 // it books, its answer lost), every read-back fails, and the manager finds "资金未发生" by hand.
 // What the road does first must make that true at the peer whatever happened (the payment reversed
-// or closed under its number, the record sent again only where the peer refuses a second one under
-// the same number), or keep the operation open with his finding while the peer cannot be reached.
+// or closed under its number), or keep the operation open with his finding while the peer cannot
+// be reached (a record is never sent again on his word: the card rows run on a centre that books a
+// number twice too).
 // Once the peer answers again, a login later nothing is open and the customer's money on every
 // channel, the peer's ledger and the till's records agree: nothing moved twice, nothing moved
 // unrecorded.
@@ -38,15 +39,18 @@ struct TWrongCase
 {
     std::size_t Row = 0;
     EMovedAt At = EMovedAt::ThePeer;
+    //! The row's centre books a card record sent again under a number it holds.
+    bool RepeatedNumbersBooked = false;
 };
 
-std::vector<TWrongCase> AllWrongCases()
+std::vector<TWrongCase> WrongCases(bool repeatedNumbersBooked)
 {
     std::vector<TWrongCase> all;
     for (std::size_t row = 0; row < Rows().size(); ++row)
-        for (EMovedAt at : {EMovedAt::ThePeer, EMovedAt::TheChannel, EMovedAt::TheChannelUnreachable,
-                            EMovedAt::ACodeTheCustomerMayStillPay})
-            all.push_back({row, at});
+        if (!repeatedNumbersBooked || RunsOnARepeatedNumberCentre(Rows()[row].Name))
+            for (EMovedAt at : {EMovedAt::ThePeer, EMovedAt::TheChannel, EMovedAt::TheChannelUnreachable,
+                                EMovedAt::ACodeTheCustomerMayStillPay})
+                all.push_back({row, at, repeatedNumbersBooked});
     return all;
 }
 
@@ -76,6 +80,8 @@ TEST_P(WrongFinding, WhatTheTillDoesOnItAgreesWithThePeersLedger)
     const TRoadRow &row = Rows()[GetParam().Row];
     const EMovedAt at = GetParam().At;
     const std::unique_ptr<IMoneyRoad> road = row.Make();
+    if (GetParam().RepeatedNumbersBooked)
+        road->Centre().SetBooksRepeatedNumbers(true);
     TJournalsWritten journals;
     // every read-back fails from the money call on, the screen's, the login's and the closing's
     // alike (a screen that finds its channel answering again clears the plan: it is planned again
@@ -160,7 +166,9 @@ TEST_P(WrongFinding, WhatTheTillDoesOnItAgreesWithThePeersLedger)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Roads, WrongFinding, ::testing::ValuesIn(AllWrongCases()), WrongCaseName);
+INSTANTIATE_TEST_SUITE_P(Roads, WrongFinding, ::testing::ValuesIn(WrongCases(false)), WrongCaseName);
+// a centre that books a card record sent again under a number it holds
+INSTANTIATE_TEST_SUITE_P(RepeatedNumberCentre, WrongFinding, ::testing::ValuesIn(WrongCases(true)), WrongCaseName);
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(WrongFinding);
 
 } // namespace

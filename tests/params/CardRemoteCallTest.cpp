@@ -368,6 +368,10 @@ TEST_F(StoredValueSaveTest, AReadBackThatFailsPostsNothing)
     EXPECT_EQ(sleeper.Pauses().size(), 2u);
     EXPECT_DOUBLE_EQ(Balance(), 150) << "booked once";
     EXPECT_FALSE(result.Outcome.Reason.empty());
+    // what failed were read-backs, which saved nothing: never logged as saves
+    EXPECT_EQ(log.Count("ERROR", "远程保存失败"), 1) << "the first post only";
+    EXPECT_EQ(log.Count("ERROR", "第[2]次远程校验卡存款失败："), 1);
+    EXPECT_EQ(log.Count("ERROR", "第[3]次远程校验卡存款失败："), 1);
 }
 
 TEST_F(StoredValueSaveTest, EveryPostLostBeforeBookingLeavesTheOutcomeUnknownUnderOneNumber)

@@ -797,8 +797,11 @@ public:
 
 //! A deposit the centre cannot be asked about (every read-back fails) stays named at every login
 //! until a manager closes it with what he found: without the right nothing closes; with it the
-//! entry leaves the journal but is kept aside with the finding and the manager, the closing is
-//! logged with its number and amount, and the next login names nothing.
+//! finding is logged with its number and amount and who gave it; a payment found not taken
+//! leaves the journal, kept aside with the finding and the manager, and the next login names
+//! nothing of it; a deposit found held at the centre is not sent again on his word (the centre
+//! may book a number twice) and waits, with his finding, for the centre's read-back, which
+//! completes it once the centre answers.
 TEST_F(MoneyJournalTest, AnOperationNoReadBackSettlesIsClosedByAManagerWithTheRightAndKeptAside)
 {
     using testsupport::PromptKind;
@@ -831,12 +834,14 @@ TEST_F(MoneyJournalTest, AnOperationNoReadBackSettlesIsClosedByAManagerWithTheRi
         const char *finding;
         const char *keptFinding;
         const char *effect; //!< what he is told the finding makes the till do, before he chooses it
+        bool keptOpen;      //!< the finding waits for the centre's read-back
     };
     const Case cases[] = {
-        {"a manager without the right", false, nullptr, nullptr, nullptr, nullptr},
+        {"a manager without the right", false, nullptr, nullptr, nullptr, nullptr, false},
         {"the money found moved", true, "H1", "资金已发生", "moved",
-         "系统将按原单号[H1]重新发送到会员中心（中心已有此单号时拒绝，不会重复入账），中心保存后补记本机记录。"},
-        {"the money found not moved", true, "H2", "资金未发生", "notMoved", "系统将按未付款关闭该操作，不发送到会员中心。"},
+         "系统将待会员中心可查询、确认已保存后补记本机记录（未保存时按原单号[H1]补发），不会重复入账。", true},
+        {"the money found not moved", true, "H2", "资金未发生", "notMoved", "系统将按未付款关闭该操作，不发送到会员中心。",
+         false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -873,14 +878,29 @@ TEST_F(MoneyJournalTest, AnOperationNoReadBackSettlesIsClosedByAManagerWithTheRi
         const std::string stillOpen = prompt.Texts(PromptKind::LongMessage).back();
         if (number == "H1")
             EXPECT_THAT(stillOpen, ::testing::AllOf(HasSubstr("以下资金操作仍未完成："), HasSubstr("单号[H2]"),
-                                                    HasSubstr("（未手工关闭）")));
+                                                    HasSubstr("（未手工关闭）"), HasSubstr("单号[H1]"),
+                                                    HasSubstr("（已按[资金已发生]核实，待中心应答后由系统完成）")));
         else
-            EXPECT_EQ(stillOpen, "未完成的资金操作已全部处理。");
+            EXPECT_THAT(stillOpen, ::testing::AllOf(HasSubstr("以下资金操作仍未完成："), Not(HasSubstr("单号[H2]")),
+                                                    HasSubstr("单号[H1]")));
         EXPECT_THAT(prompt.Texts(PromptKind::Confirm).back(),
                     ::testing::AllOf(HasSubstr("[卡存款]单号[" + number + "]"), HasSubstr("金额[50.00]"),
                                      HasSubstr(c.finding)));
         // what each finding will make the till do is told under the findings, before he chooses
         EXPECT_THAT(choosers.front().detail, HasSubstr(std::string(c.finding) + "：" + c.effect));
+        if (c.keptOpen) {
+            // nothing sent on his word: the deposit waits, with his finding, for the centre
+            EXPECT_THAT(prompt.Texts(PromptKind::Message).front(),
+                        HasSubstr("已按[资金已发生]核实，暂时无法完成，中心应答后由系统完成"));
+            EXPECT_TRUE(fs::exists(journal.FileOf(cardop::kDeposit, number)));
+            EXPECT_EQ(Calls("CardRPC.deposit"), 0u) << "sent again on a person's word";
+            EXPECT_THAT(log.Lines, ::testing::Contains(::testing::AllOf(HasSubstr("单号[" + number + "]"),
+                                                                        HasSubstr("金额[50.00]"),
+                                                                        HasSubstr("已由[店长王]核实"),
+                                                                        HasSubstr(c.finding))));
+            EXPECT_THAT(login(), HasSubstr("单号[" + number + "]")) << "still named until the centre answers";
+            continue;
+        }
         EXPECT_THAT(prompt.Texts(PromptKind::Message).front(), HasSubstr("已由[店长王]手工关闭"));
         EXPECT_FALSE(fs::exists(journal.FileOf(cardop::kDeposit, number)));
         // the journal's record of it stays, marked as closed by hand
@@ -895,7 +915,7 @@ TEST_F(MoneyJournalTest, AnOperationNoReadBackSettlesIsClosedByAManagerWithTheRi
         EXPECT_EQ(ModeOf(journal.Folder() / "closedByHand" / journal.FileOf(cardop::kDeposit, number).filename()),
                   0600u);
         // logged with the number, the amount, the finding and who closed it
-        EXPECT_EQ(log.Count("WARN", "手工关闭"), c.closes == std::string("H1") ? 1 : 2);
+        EXPECT_EQ(log.Count("WARN", "手工关闭"), 1);
         EXPECT_THAT(log.Lines, ::testing::Contains(::testing::AllOf(
                                    HasSubstr("单号[" + number + "]"), HasSubstr("金额[50.00]"),
                                    HasSubstr("已由[店长王]手工关闭"), HasSubstr(c.finding))));
@@ -906,12 +926,14 @@ TEST_F(MoneyJournalTest, AnOperationNoReadBackSettlesIsClosedByAManagerWithTheRi
         EXPECT_EQ(posLogs, 1);
         EXPECT_THAT(login(), Not(HasSubstr("单号[" + number + "]"))) << "the next login no longer names it";
     }
+    EXPECT_THAT(login(), HasSubstr("单号[H1]")) << "H1 waits for the centre";
+    // once the centre answers it holds no H1 (he was wrong): H1 goes out once, under its number,
+    // and the till's record follows the centre's; H2's payment, found not taken, closed with
+    // nothing booked and nothing sent
+    server.ClearFaults();
+    EXPECT_THAT(login(), HasSubstr("单号[H1]")) << "completed, and named so";
     EXPECT_EQ(login(), "") << "nothing left to name";
-    // the finding answered the read-back that could not: H1's deposit, found held at the centre,
-    // is made so there first, sent once more under its number (which the centre books once), and
-    // the till's record follows the centre's; H2's payment, found not taken, closed with nothing
-    // booked and nothing sent
-    EXPECT_EQ(Calls("CardRPC.deposit"), 1u) << "H1 sent again once, under its number";
+    EXPECT_EQ(Calls("CardRPC.deposit"), 1u) << "H1 sent once, after the centre answered it held none";
     std::vector<std::string> booked;
     for (const fakecenter::PeerLedgerEntry &e :
          server.Tenant("4020").Ledger(fakecenter::cards::kCardLedger).EntriesOf("deposit"))
@@ -922,12 +944,10 @@ TEST_F(MoneyJournalTest, AnOperationNoReadBackSettlesIsClosedByAManagerWithTheRi
     EXPECT_EQ((*deposits)[0]->DepositFid, "H1");
 }
 
-//! A manager who finds an operation not moved while the centre's read-back cannot tell has its
-//! record sent again only where the centre refuses a second one under its number: a cash deposit
-//! the centre booked behind a lost reply goes out again and is refused (the card is credited once
-//! for the cash in the drawer), a renewal, which the centre would book twice, waits for a read-back
-//! that answers. Either way the operation stays open with his finding, and once the centre answers
-//! the login completes it once from what the centre holds.
+//! A manager who finds an operation not moved while the centre's read-back cannot tell never has
+//! its record sent again on his word: a cash deposit or a renewal, which the centre may book twice
+//! under one number, waits for a read-back that answers. The operation stays open with his
+//! finding, and once the centre answers the login completes it once from what the centre holds.
 TEST_F(MoneyJournalTest, AFindingOfNothingMovedNeverHasTheCentreBookItTwice)
 {
     const auto renewal = [](const char *fid) {
@@ -962,9 +982,9 @@ TEST_F(MoneyJournalTest, AFindingOfNothingMovedNeverHasTheCentreBookItTwice)
     };
     const Case cases[] = {
         {"a cash deposit booked, wrongly found not moved", cardop::kDeposit, "W1", true, "CardRPC.readDeposit",
-         "CardRPC.deposit", 1},
+         "CardRPC.deposit", 0},
         {"a cash deposit never booked, found not moved", cardop::kDeposit, "W2", false, "CardRPC.readDeposit",
-         "CardRPC.deposit", 1},
+         "CardRPC.deposit", 0},
         {"a renewal booked, wrongly found not moved", cardop::kRenewal, "R1", true, "CardRPC.findRelatCardByCardUserNum",
          "CardRPC.relat", 0},
         {"a renewal never booked, found not moved", cardop::kRenewal, "R2", false, "CardRPC.findRelatCardByCardUserNum",
@@ -983,16 +1003,15 @@ TEST_F(MoneyJournalTest, AFindingOfNothingMovedNeverHasTheCentreBookItTwice)
             else
                 (void)member->Relat(*entry.RecordAs<model::TRelatCard>());
         }
-        // a deposit sent again is booked once: by its first send, or by the one on the finding
-        const double held = deposit ? balance + 50 : balance;
-        const bool sentAndBooked = deposit && !c.booked;
+        // a deposit is booked by its first send, or once the centre answered it holds none
+        const double held = deposit && c.booked ? balance + 50 : balance;
         const std::size_t sent = Calls(c.post);
         for (int i = 0; i < 4; ++i)
             server.PlanFault(c.readBack, {TenantFault::Kind::Http502});
         const std::vector<TOpenMoneyOp> open = HandClosableMoneyOps(journal);
         ASSERT_EQ(open.size(), 1u);
         EXPECT_EQ(CloseMoneyOpByHand(journal, open.front().JournalFile, EHandFinding::NotMoved, "店长王"),
-                  sentAndBooked ? EHandClosed::Closed : EHandClosed::FindingKept)
+                  EHandClosed::FindingKept)
             << "kept open with his finding while the centre cannot tell";
         EXPECT_EQ(Calls(c.post) - sent, c.sentOnTheFinding);
         EXPECT_DOUBLE_EQ(Balance(), held) << "the card credited once";
@@ -1015,40 +1034,49 @@ TEST_F(MoneyJournalTest, AFindingOfNothingMovedNeverHasTheCentreBookItTwice)
         UnregisterMoneyResolver(kind);
 }
 
-//! A manager who finds a deposit held at the centre while the centre's read-back cannot tell has
-//! it made so there before the till records it: it goes out again under its number, which the
-//! centre books once. Never booked (he is wrong), the centre books it now and the till records
-//! what the centre holds; booked behind a lost reply, the centre refuses the second one, the card
-//! is credited once, and the deposit stays open with his finding until the centre's read answers.
-TEST_F(MoneyJournalTest, AFindingOfAMovedDepositHasTheCentreHoldItBeforeTheTillRecordsIt)
+//! A manager's finding on a card deposit whose post to the centre is the money itself, while the
+//! centre's read-back cannot tell, sends nothing again: nothing in the centre's contract says it
+//! refuses a second deposit under one number, and this centre books one. Either finding, right or
+//! wrong, waits with the deposit open and named with it; once the centre answers, the login
+//! completes it from what the centre holds: posted under its number only where the centre holds
+//! none, booked once, the card credited once, the till's record once.
+TEST_F(MoneyJournalTest, AFindingOnADepositSendsNothingAgainOnACentreThatBooksANumberTwice)
 {
+    server.SetBooksRepeatedNumbers(true);
     struct Case
     {
         const char *name;
         const char *fid;
         bool booked; // the centre holds it (the reply was lost)
-        EHandClosed closed;
+        EHandFinding finding;
     };
     const Case cases[] = {
-        {"a deposit never booked, wrongly found moved", "M1", false, EHandClosed::Closed},
-        {"a deposit booked behind a lost reply, found moved", "M2", true, EHandClosed::FindingKept},
+        {"booked behind a lost reply, found moved", "M1", true, EHandFinding::Moved},
+        {"never booked, wrongly found moved", "M2", false, EHandFinding::Moved},
+        {"booked behind a lost reply, wrongly found not moved", "M3", true, EHandFinding::NotMoved},
+        {"never booked, found not moved", "M4", false, EHandFinding::NotMoved},
     };
     double balance = Balance();
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         TMoneyEntry entry = DepositEntry(c.fid, TMoneyStage::Done);
         journal.Write(entry);
-        if (c.booked)
+        if (c.booked) {
             (void)services::rpc::CoMemberRpcService::Create(*callers)->Deposit(*entry.RecordAs<model::TCardDeposit>());
+            balance += 50;
+        }
         const std::size_t sent = Calls("CardRPC.deposit");
         for (int i = 0; i < 4; ++i)
             server.PlanFault("CardRPC.readDeposit", {TenantFault::Kind::Http502});
         const std::vector<TOpenMoneyOp> open = HandClosableMoneyOps(journal);
         ASSERT_EQ(open.size(), 1u);
-        EXPECT_EQ(CloseMoneyOpByHand(journal, open.front().JournalFile, EHandFinding::Moved, "店长王"), c.closed);
-        EXPECT_EQ(Calls("CardRPC.deposit") - sent, 1u) << "sent again once, under its number";
-        balance += 50;
-        EXPECT_DOUBLE_EQ(Balance(), balance) << "the card credited once";
+        std::string told;
+        EXPECT_EQ(CloseMoneyOpByHand(journal, open.front().JournalFile, c.finding, "店长王", &told),
+                  EHandClosed::FindingKept);
+        EXPECT_EQ(Calls("CardRPC.deposit"), sent) << "sent again on a person's word";
+        EXPECT_DOUBLE_EQ(Balance(), balance);
+        EXPECT_EQ(LocalDeposits()->Count(), 0) << "recorded on a person's word";
+        EXPECT_TRUE(HandClosableMoneyOps(journal).empty()) << "his finding is not asked again";
 
         server.ClearFaults();
         (void)ResolvePendingMoneyOps(journal);
@@ -1058,14 +1086,94 @@ TEST_F(MoneyJournalTest, AFindingOfAMovedDepositHasTheCentreHoldItBeforeTheTillR
              server.Tenant("4020").Ledger(fakecenter::cards::kCardLedger).EntriesOf("deposit"))
             ofIt += e.Key == c.fid ? 1 : 0;
         EXPECT_EQ(ofIt, 1u) << "booked at the centre once";
+        EXPECT_EQ(Calls("CardRPC.deposit") - sent, c.booked ? 0u : 1u) << "posted only where the centre held none";
+        if (!c.booked)
+            balance += 50;
+        EXPECT_DOUBLE_EQ(Balance(), balance) << "the card credited once";
+        const auto deposits = LocalDeposits();
+        ASSERT_EQ(deposits->Count(), 1);
+        EXPECT_EQ((*deposits)[0]->DepositFid, c.fid);
+        Session() << "DELETE FROM card_deposit";
     }
-    EXPECT_EQ(LocalDeposits()->Count(), 2) << "the till holds each deposit once, as the centre does";
+}
+
+//! A deposit the centre booked behind a lost reply while shift 1 was open, found by hand after the
+//! cashier closed that shift: the centre keeps it under shift 1, the till books its copy into the
+//! shift open now. Matched with the deposit as it was first sent (its number, card and money,
+//! whatever shift either names), it completes once the centre answers, with nothing sent again:
+//! after a finding either way, and from the entry an earlier version of the till left (its record
+//! already moved into the open shift, and sent again there, which the centre refused).
+TEST_F(MoneyJournalTest, ADepositFoundByHandAfterItsShiftClosedCompletesIntoTheOpenShift)
+{
+    struct Case
+    {
+        const char *name;
+        const char *fid;
+        std::optional<EHandFinding> finding; //!< none: the entry as an earlier version left it
+    };
+    const Case cases[] = {
+        {"found moved", "S1", EHandFinding::Moved},
+        {"found not moved (wrong)", "S2", EHandFinding::NotMoved},
+        {"left moved into the open shift and refused there", "S3", std::nullopt},
+    };
+    const auto shift = [](int num) {
+        auto open = std::make_shared<model::TShiftTable>();
+        open->BookCode = "4020";
+        open->BranchNum = 5;
+        open->ShiftTableBizday = "20260302";
+        open->ShiftTableNum = num;
+        return open;
+    };
+    double balance = Balance();
+    int stored = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        state->Shift = shift(1);
+        TMoneyEntry entry = DepositEntry(c.fid, TMoneyStage::Done);
+        journal.Write(entry);
+        (void)services::rpc::CoMemberRpcService::Create(*callers)->Deposit(*entry.RecordAs<model::TCardDeposit>());
+        balance += 50;
+        // the cashier closes shift 1 and opens shift 2 while the centre cannot be read
+        state->Shift = shift(2);
+        for (int i = 0; i < 4; ++i)
+            server.PlanFault("CardRPC.readDeposit", {TenantFault::Kind::Http502});
+        if (c.finding) {
+            const std::vector<TOpenMoneyOp> open = HandClosableMoneyOps(journal);
+            ASSERT_EQ(open.size(), 1u);
+            EXPECT_EQ(CloseMoneyOpByHand(journal, open.front().JournalFile, *c.finding, "店长王"),
+                      EHandClosed::FindingKept);
+        } else {
+            TMoneyEntry left = TMoneyJournal::Read(journal.FileOf(cardop::kDeposit, c.fid));
+            left.RecordAs<model::TCardDeposit>()->ShiftTableNum = 2;
+            left.Details = R"({"closedByHand":{"finding":"moved","by":"店长王","time":"2026-03-02 18:00:00",)"
+                           R"("answered":true},"bookedIntoShift":"原班次已交班，已计入当前班次[20260302-2]"})";
+            journal.Write(left);
+        }
+        const std::size_t sent = Calls("CardRPC.deposit");
+
+        server.ClearFaults();
+        const TMoneySummary first = ResolvePendingMoneyOps(journal);
+        EXPECT_EQ(first.Pending, 0);
+        EXPECT_TRUE(journal.Files().empty()) << "completed once the centre answers";
+        EXPECT_EQ(Calls("CardRPC.deposit"), sent) << "the centre held it: nothing is sent again";
+        EXPECT_DOUBLE_EQ(Balance(), balance) << "the card credited once";
+        const auto deposits = LocalDeposits();
+        ASSERT_EQ(deposits->Count(), ++stored);
+        const model::TCardDeposit *copy = nullptr;
+        for (int i = 0; i < deposits->Count(); ++i)
+            if ((*deposits)[i]->DepositFid == c.fid)
+                copy = (*deposits)[i];
+        ASSERT_TRUE(copy);
+        EXPECT_EQ(copy->ShiftTableNum, 2) << "the till's copy counts in the shift open now";
+        EXPECT_DOUBLE_EQ(copy->DepositMoney, 50);
+    }
 }
 
 //! Before he confirms a finding the manager is told what it will make the till do on the card
 //! operation's road: a payment in flight found not taken is reversed under its pay number first;
-//! a deposit found not held at the centre goes out again under its number, which the centre books
-//! once; a renewal waits for a read-back that proves the centre holds none.
+//! a deposit, found either way, waits for the centre's read-back, and goes out again under its
+//! number only where the centre holds none; a renewal waits for a read-back that proves the centre
+//! holds none.
 TEST_F(MoneyJournalTest, TheClosingSaysWhatEachFindingWillMakeTheTillDo)
 {
     TMoneyEntry paidOnline = DepositEntry("E1", TMoneyStage::Unknown);
@@ -1086,9 +1194,10 @@ TEST_F(MoneyJournalTest, TheClosingSaysWhatEachFindingWillMakeTheTillDo)
          "系统将先按付款单号[CE1]撤销该笔付款（顾客已付的款项原路退回），撤销成功后关闭；撤销未确认时该操作保持未完成。"},
         {paidOnline, EHandFinding::Moved, "系统将按顾客已付款完成该操作，并补记到会员中心。"},
         {renewal, EHandFinding::NotMoved, "系统将待会员中心可查询、确认未保存后再补发，不会重复发送。"},
-        {deposit, EHandFinding::NotMoved, "系统将按原单号[E3]重新发送到会员中心（中心已有此单号时拒绝，不会重复入账）。"},
+        {deposit, EHandFinding::NotMoved,
+         "系统将待会员中心可查询、确认未保存后按原单号[E3]补发（已保存时补记本机记录），不会重复入账。"},
         {deposit, EHandFinding::Moved,
-         "系统将按原单号[E3]重新发送到会员中心（中心已有此单号时拒绝，不会重复入账），中心保存后补记本机记录。"},
+         "系统将待会员中心可查询、确认已保存后补记本机记录（未保存时按原单号[E3]补发），不会重复入账。"},
         {renewal, EHandFinding::Moved, "系统将按会员中心已保存补记本机记录，不再发送。"},
     };
     for (const Case &c : cases) {

@@ -166,6 +166,9 @@ void DepositRun::OpenJournal(bool owesTickets)
     entry->Records.push_back(params::WithoutSecrets(*deposit));
     if (owesTickets && p.SendDepositMarketTickets)
         params::OweMoneyFollowUp(*entry, params::depositfollowup::kMarketTickets);
+    // a deposit the login completes in this screen's place prints the voucher this screen would
+    if (p.PrintReceipt)
+        params::OweMoneyFollowUp(*entry, params::depositfollowup::kVoucher);
     p.Journal->Write(*entry);
 }
 

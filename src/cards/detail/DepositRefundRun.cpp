@@ -173,6 +173,9 @@ bool RefundSteps::Number()
     entry.Time = core::FormatDateTime("yyyy-mm-dd hh:nn:ss", p.Clock->Now());
     entry.Stage = params::TMoneyStage::Numbered;
     entry.Records.push_back(params::WithoutSecrets(*reversal));
+    // a refund the login completes in this screen's place prints the voucher this screen would
+    if (p.PrintReceipt)
+        params::OweMoneyFollowUp(entry, params::depositfollowup::kVoucher);
     if (!p.Journal)
         return true;
     try {
@@ -442,7 +445,7 @@ bool RefundSteps::Store()
         return true;
     }
     const params::TStoredValueTexts texts{"退款卡存款远程保存失败", "远程校验卡存款成功", "开始第[%d]次退款卡存款远程保存",
-                                          "第[%d]次退款卡存款远程保存失败："};
+                                          "第[%d]次退款卡存款远程保存失败：", "第[%d]次远程校验退款卡存款失败："};
     params::TStoredValueResult<model::TCardDeposit> saved;
     try {
         saved = params::SaveCardDepositWithReadBack(*reversal, p.RemoteDeposit, p.RemoteReadDeposit, *p.Sleeper, texts);
@@ -639,7 +642,8 @@ namespace {
 
 //! A deposit's refund through the payment channel, or by the platform coupon cancelled, cannot be
 //! taken back: a finding that the money was not given back waits for the channel's refund query or
-//! the coupon's check. (A deposit that takes money is its card road's: sent again under its number.)
+//! the coupon's check. (A deposit that takes money is its card road's: either finding waits for the
+//! centre's read-back.)
 const bool kDepositRefundWaitsRegistered = [] {
     params::RegisterNotMovedWaitsForItsReadBack(params::cardop::kDeposit, [](const params::TMoneyEntry &entry) {
         return !entry.RefundNo.empty() || entry.Peer == params::cardpeer::kPlatformCoupon;

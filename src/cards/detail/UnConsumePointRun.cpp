@@ -94,7 +94,7 @@ bool CentreHoldsPoint(const UnConsumePointCentre &centre, const model::TConsumeP
 params::TStoredValueTexts UndoSaveTexts(const std::string &subject)
 {
     return {subject + "远程保存失败", "远程校验" + subject + "成功", "开始第[%d]次" + subject + "远程保存",
-            "第[%d]次" + subject + "远程保存失败："};
+            "第[%d]次" + subject + "远程保存失败：", "第[%d]次远程校验" + subject + "失败："};
 }
 
 //! The coupons of a coupon exchange still unused, invalidated for the undo.

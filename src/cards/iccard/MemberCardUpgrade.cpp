@@ -180,6 +180,7 @@ bool RecordReplaceDocument(const model::TReplaceCard &replace, const std::string
     texts.Verified = "远程校验会员卡升级单据成功";
     texts.Retry = "开始第[%d]次会员卡升级单据远程保存";
     texts.RetryFailure = "第[%d]次会员卡升级单据远程保存失败：";
+    texts.ReadBackFailure = "第[%d]次远程校验会员卡升级单据失败：";
     platform::RealSleeper realSleeper;
     UpgradeLog().LogInfo(core::Format("RPC远程开始更换会员卡[%s]", shown));
     params::TStoredValueResult<model::TReplaceCard> saved;

@@ -216,6 +216,7 @@ bool CarryBalance(const model::TCardUser &user, double money, const TakeoverPart
     texts.Verified = "远程校验卡存款成功";
     texts.Retry = "开始第[%d]次卡存款远程保存";
     texts.RetryFailure = "第[%d]次卡存款远程保存失败：";
+    texts.ReadBackFailure = "第[%d]次远程校验卡存款失败：";
     platform::RealSleeper realSleeper;
     params::TStoredValueResult<model::TCardDeposit> saved;
     try {

@@ -487,7 +487,8 @@ bool PointsToDepositModel::RunTyped(model::TConsumePoint &point, model::TCardDep
     platform::RealSleeper realSleeper;
     platform::ISleeper &sleeper = m_ports.Sleeper ? *m_ports.Sleeper : realSleeper;
     const params::TStoredValueTexts texts{"积分转储值远程保存失败", "远程校验积分转储值成功",
-                                          "开始第[%d]次积分转储值远程保存", "第[%d]次积分转储值远程保存失败："};
+                                          "开始第[%d]次积分转储值远程保存", "第[%d]次积分转储值远程保存失败：",
+                                          "第[%d]次远程校验积分转储值失败："};
     try {
         params::TStoredValueResult<model::TCardDeposit> saved;
         try {

@@ -42,18 +42,21 @@ struct TCardOpSteps
     std::function<std::unique_ptr<TRecord>(const TRecord &)> Post;
     std::function<bool(const TRecord &held, const TRecord &sent)> Same;
     std::function<void(TRecord &)> StoreLocally;
-    //! Whether the centre refuses a second record under the record's number (its key there): a
-    //! record sent again that it already holds is then never booked twice, so it may go out on a
-    //! manager's finding that it is not held while the read-back cannot tell. A record of any
-    //! other kind goes out again only after a read-back proved the centre holds none.
-    bool CentreRefusesItsNumberTwice = false;
+    //! Whether a manager's finding that the centre holds the record stands for the centre's
+    //! read-back (the record taken as held as it was sent). Where it does not (a card deposit or
+    //! payment, whose post is the money itself), his finding either way waits for a read-back
+    //! that answers: no part of the centre's contract says it refuses a second record under the
+    //! same number, so nothing goes out again on a person's word, and nothing is recorded that
+    //! the centre may not hold. A record goes out again only after a read-back proved the centre
+    //! holds none.
+    bool RecordedOnAFindingOfItHeld = true;
     //! Whether the record's money counts in its shift's figures (a sale's card debit counts in
     //! its order's shift instead).
     bool CountsInItsShift = true;
 };
 
 constexpr const char *kResendWaitsForItsReadBack = "已按[资金未发生]核实，待中心可查询后确认未保存再补发";
-constexpr const char *kHeldWaitsForItsReadBack = "已按[资金已发生]核实，按原单号补发未被中心保存，待中心可查询后完成";
+constexpr const char *kHeldWaitsForItsReadBack = "已按[资金已发生]核实，待中心可查询后按中心记录完成";
 
 //! A record posted or kept now whose shift was closed since its money moved goes into the shift
 //! open now (the closed one was uploaded without it), and the cashier is told so.
@@ -94,19 +97,15 @@ TMoneyResolution ResolveSteps(TMoneyEntry &entry, const TMoneyJournal &journal, 
     if (entry.Stage == TMoneyStage::Done || postInFlight) {
         std::unique_ptr<TRecord> held;
         const bool findingToAnswer = services::TStandInAnswer::Answering();
-        bool heldByAFinding = false;
+        bool foundHeld = false;
         try {
             // a person's finding answers for the read that cannot (the closing by hand): held, the
-            // centre holds the record as sent; not held, it goes out as below. Where the centre
-            // refuses a second record under its number, "held" is made true at the centre before
-            // the till records it: the record goes out again under its number, so the centre holds
-            // it once whatever it held before (a manager who is wrong has it booked now, never the
-            // till's copy alone)
+            // centre holds the record as sent, where the road records on that word; else it waits
             held = services::ReadBackRecord([&] { return steps.ReadBack(*record); },
                                             [&]() -> std::unique_ptr<TRecord> {
-                                                if (!steps.CentreRefusesItsNumberTwice)
+                                                if (steps.RecordedOnAFindingOfItHeld)
                                                     return model::CloneOf(*record);
-                                                heldByAFinding = true;
+                                                foundHeld = true;
                                                 return nullptr;
                                             });
         } catch (const std::exception &e) {
@@ -117,12 +116,12 @@ TMoneyResolution ResolveSteps(TMoneyEntry &entry, const TMoneyJournal &journal, 
         }
         if (held && steps.Same(*held, *record)) {
             log.LogInfo(what + "远程已保存");
-        } else if (!held && findingToAnswer && !services::TStandInAnswer::Answering()
-                   && !steps.CentreRefusesItsNumberTwice) {
-            // "not held" is a person's word and the centre would book a second one under the same
-            // number: nothing goes out until a read-back proves the centre holds none
-            journal.Note(entry, kResendWaitsForItsReadBack);
-            log.LogWarn(what + kResendWaitsForItsReadBack);
+        } else if (!held && findingToAnswer && !services::TStandInAnswer::Answering()) {
+            // the answer is a person's word and the centre would book a second record under the
+            // same number: nothing goes out (and nothing is recorded) until a read-back answers
+            const char *waits = foundHeld ? kHeldWaitsForItsReadBack : kResendWaitsForItsReadBack;
+            journal.Note(entry, waits);
+            log.LogWarn(what + waits);
             return TMoneyResolution::Pending;
         } else {
             // not held: it goes out now, into the shift open now, kept so before the first byte
@@ -131,10 +130,8 @@ TMoneyResolution ResolveSteps(TMoneyEntry &entry, const TMoneyJournal &journal, 
             try {
                 held = steps.Post(*record);
             } catch (const std::exception &e) {
-                // found held and refused under its number (the centre may hold it) or not
-                // answered: the centre's read-back settles it, the finding answers no later one
-                journal.Note(entry, heldByAFinding ? kHeldWaitsForItsReadBack + std::string("：") + e.what()
-                                                   : std::string(e.what()));
+                // refused or not answered: the centre's read-back settles it
+                journal.Note(entry, e.what());
                 log.LogError(what + "远程补保存失败：" + e.what());
                 return TMoneyResolution::Pending;
             }
@@ -184,10 +181,13 @@ void SendDepositFollowUps(TMoneyEntry &entry, const TMoneyJournal &journal, cons
     // only the deposit screen sends the deposit's coupons (a card taken over, points turned into
     // a deposit or a deposit given back send none)
     const bool owesTickets = MoneyFollowUpOwed(entry, depositfollowup::kMarketTickets);
-    (void)RunMoneyFollowUps(entry, &journal,
-                            DepositFollowUps(*deposit, firstDeposit,
-                                             owesTickets ? services.SendDepositMarketTickets : nullptr,
-                                             services.WriteIssueUserLog));
+    std::vector<TMoneyFollowUp> steps = DepositFollowUps(
+        *deposit, firstDeposit, owesTickets ? services.SendDepositMarketTickets : nullptr, services.WriteIssueUserLog);
+    // the voucher of a screen that prints one, printed once
+    if (services.PrintDeposit && MoneyFollowUpOwed(entry, depositfollowup::kVoucher))
+        steps.push_back({depositfollowup::kVoucher, depositfollowup::kVoucherFailure,
+                         [deposit, print = services.PrintDeposit] { print(*deposit); }});
+    (void)RunMoneyFollowUps(entry, &journal, steps);
 }
 
 } // namespace
@@ -305,6 +305,10 @@ TMoneyResolver CardDepositResolver(TCardOpServices services)
     return [services](TMoneyEntry &entry, const TMoneyJournal &journal) {
         if (const std::optional<TMoneyResolution> settled = ReadBackDepositRefundFirst(entry, journal, services))
             return *settled;
+        // a deposit left while its payment was taken was journaled before its screen set its kind:
+        // the centre and the till keep it with its kind all the same
+        if (model::TCardDeposit *deposit = entry.RecordAs<model::TCardDeposit>(); deposit && deposit->DepositType.empty())
+            deposit->DepositType = DepositTypeOf(*deposit);
         TCardOpSteps<model::TCardDeposit> steps;
         steps.ReadBackPayment = services.ReadBackPayment;
         if (entry.Kind == cardop::kDeposit)
@@ -315,14 +319,18 @@ TMoneyResolver CardDepositResolver(TCardOpServices services)
             return services.Members()->ReadDeposit(d.SystemBookCode, d.DepositFid);
         };
         steps.Post = [&](const model::TCardDeposit &d) { return services.Members()->Deposit(d); };
-        steps.CentreRefusesItsNumberTwice = true;
+        steps.RecordedOnAFindingOfItHeld = false;
+        // the deposit as it was first sent: a deposit the till has booked into the shift open
+        // since (its own closed meanwhile) is still the one the centre holds under the old shift
         steps.Same = [](const model::TCardDeposit &held, const model::TCardDeposit &sent) {
-            return SameCardDeposit(&held, &sent);
+            return SameCardDepositInAnyShift(&held, &sent);
         };
         steps.StoreLocally = [&](model::TCardDeposit &d) {
             // The centre holds it already: the upload must not send it again. A copy the till
             // holds already (stored before a stop, or by the transaction query) is not stored twice.
             d.DepositSynchFlag = true;
+            if (d.DepositType.empty())
+                d.DepositType = DepositTypeOf(d);
             const auto deposits = services.Deposits();
             if (!deposits->CheckTmpDepositFid(d.DepositFid))
                 deposits->DepositCenter(&d);
@@ -366,7 +374,7 @@ TMoneyResolver CardConsumeResolver(TCardOpServices services)
                                                                           c.ConsumeCustNum);
         };
         steps.Post = [&](const model::TCardConsume &c) { return services.Members()->Consume(c); };
-        steps.CentreRefusesItsNumberTwice = true;
+        steps.RecordedOnAFindingOfItHeld = false;
         steps.Same = [](const model::TCardConsume &held, const model::TCardConsume &sent) {
             return SameCardConsume(&held, &sent);
         };
@@ -525,18 +533,20 @@ std::string CardOpFindingEffect(const TMoneyEntry &entry, EHandFinding finding)
     }
     if (entry.Stage != TMoneyStage::Done && !(postIsTheMoney && MayHaveMoved(entry.Stage)))
         return {};
-    // the centre refuses a second deposit or card payment under its number: either finding sends
-    // it again under that number, which the centre then holds once
-    const bool refusedTwice =
+    // a deposit or card payment is the money itself at the centre, which may book a second one
+    // under the same number: either finding waits for the centre's read-back, which decides
+    const bool decidedByTheCentre =
         entry.Kind == cardop::kDeposit || entry.Kind == cardop::kReverseDeposit || entry.Kind == cardop::kConsume;
     if (moved)
-        return refusedTwice ? core::Format("系统将按原单号[%s]重新发送到会员中心（中心已有此单号时拒绝，不会重复入账），"
-                                           "中心保存后补记本机记录。",
-                                           entry.DocumentNum)
-                            : std::string("系统将按会员中心已保存补记本机记录，不再发送。");
-    return refusedTwice ? core::Format("系统将按原单号[%s]重新发送到会员中心（中心已有此单号时拒绝，不会重复入账）。",
-                                       entry.DocumentNum)
-                        : std::string("系统将待会员中心可查询、确认未保存后再补发，不会重复发送。");
+        return decidedByTheCentre
+                   ? core::Format("系统将待会员中心可查询、确认已保存后补记本机记录（未保存时按原单号[%s]补发），"
+                                  "不会重复入账。",
+                                  entry.DocumentNum)
+                   : std::string("系统将按会员中心已保存补记本机记录，不再发送。");
+    return decidedByTheCentre
+               ? core::Format("系统将待会员中心可查询、确认未保存后按原单号[%s]补发（已保存时补记本机记录），不会重复入账。",
+                              entry.DocumentNum)
+               : std::string("系统将待会员中心可查询、确认未保存后再补发，不会重复发送。");
 }
 
 } // namespace

@@ -59,6 +59,10 @@ inline constexpr const char *kMarketTickets = "depositTickets";
 inline constexpr const char *kIssueLog = "issueLog";
 inline constexpr const char *kMarketTicketsFailure = "卡存款赠券错误";
 inline constexpr const char *kIssueLogFailure = "发卡日志保存失败";
+//! The voucher the screen prints once the deposit (or its refund) is stored: owed by the screens
+//! that print one, printed by the resolver that completes the deposit in their place.
+inline constexpr const char *kVoucher = "depositVoucher";
+inline constexpr const char *kVoucherFailure = "打印存款凭证失败";
 } // namespace depositfollowup
 
 struct TCardOpServices
@@ -76,6 +80,9 @@ struct TCardOpServices
     //! voucher (its question asked first, as the screen asks it), the receipt; null: none.
     std::function<void(const model::TRelatCard &renewal)> PrintRenewal;
     std::function<void(const model::TReplaceCard &replacement)> PrintReplacement;
+    //! The voucher of a deposit this resolve completed whose screen owed one
+    //! (depositfollowup::kVoucher), as the screen prints it; null: none.
+    std::function<void(const model::TCardDeposit &deposit)> PrintDeposit;
     //! The till's issue log of a card that counts as issued only at its first deposit (the card
     //! programme's switch), written once that deposit is booked; null: not written.
     std::function<void(const model::TCardDeposit &deposit)> WriteIssueUserLog;

@@ -727,6 +727,17 @@ bool SameCardDeposit(const model::TCardDeposit *a, const model::TCardDeposit *b)
            && a->ShiftTableBizday == b->ShiftTableBizday && a->ShiftTableNum == b->ShiftTableNum;
 }
 
+bool SameCardDepositInAnyShift(const model::TCardDeposit *held, const model::TCardDeposit *sent)
+{
+    return held && sent && held->DepositFid == sent->DepositFid && held->DepositCustNum == sent->DepositCustNum
+           && std::fabs(held->DepositMoney - sent->DepositMoney) < kCardSameMoney;
+}
+
+std::string DepositTypeOf(const model::TCardDeposit &deposit)
+{
+    return deposit.DepositMoney >= 0 && deposit.DepositInvoice >= 0 ? "存款" : "反存款";
+}
+
 bool SameCardConsume(const model::TCardConsume *a, const model::TCardConsume *b)
 {
     if (!a || !b || a->ConsumeFid != b->ConsumeFid || a->ConsumeCustNum != b->ConsumeCustNum

@@ -242,6 +242,13 @@ bool UseJsonCardService();
 
 //! Same number, card user, business day and shift; money within 0.001.
 bool SameCardDeposit(const model::TCardDeposit *a, const model::TCardDeposit *b);
+//! The centre's deposit `held` is the till's `sent` whatever shift either names: same number,
+//! card user, money within 0.001. A deposit completed after its shift was closed is booked into
+//! the shift open then, while the centre keeps it under the shift it was first sent in.
+bool SameCardDepositInAnyShift(const model::TCardDeposit *held, const model::TCardDeposit *sent);
+//! The kind of a deposit by its money, as the deposit screens set it: "存款" when its money and
+//! invoice are not below zero, else "反存款".
+std::string DepositTypeOf(const model::TCardDeposit &deposit);
 //! Same number and card user; money within 0.001; dates at most ten whole minutes apart.
 bool SameCardConsume(const model::TCardConsume *a, const model::TCardConsume *b);
 //! Same name, sex, storage, card type and its name, enrolling shop and password.

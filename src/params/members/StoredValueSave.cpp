@@ -42,12 +42,14 @@ TStoredValueResult<model::TCardDeposit> SaveCardDepositWithReadBack(
 
 TStoredValueTexts CardDepositSaveTexts()
 {
-    return {"卡存款远程保存失败", "远程校验卡存款成功", "开始第[%d]次卡存款远程保存", "第[%d]次卡存款远程保存失败："};
+    return {"卡存款远程保存失败", "远程校验卡存款成功", "开始第[%d]次卡存款远程保存", "第[%d]次卡存款远程保存失败：",
+            "第[%d]次远程校验卡存款失败："};
 }
 
 TStoredValueTexts CardConsumeSaveTexts()
 {
-    return {"卡消费远程保存失败", "远程校验卡消费成功", "开始第[%d]次卡消费远程保存", "第[%d]次卡消费远程保存失败："};
+    return {"卡消费远程保存失败", "远程校验卡消费成功", "开始第[%d]次卡消费远程保存", "第[%d]次卡消费远程保存失败：",
+            "第[%d]次远程校验卡消费失败："};
 }
 
 void WriteDepositOnCard(platform::ISmartCardService &reader, const model::TCardDeposit &deposit,

@@ -41,6 +41,9 @@ struct TStoredValueTexts
     std::string Retry;
     //! A failed further attempt: the attempt number, + the error's text ("第[%d]次卡存款远程保存失败：").
     std::string RetryFailure;
+    //! A read-back that failed: the attempt number, + the error's text. Nothing was saved by it, so
+    //! it is never logged as a save.
+    std::string ReadBackFailure = "第[%d]次远程校验失败：";
 };
 
 //! Done: the centre holds the record (its own copy is in Record, its number and money in the
@@ -120,7 +123,7 @@ TStoredValueResult<TRecord> SaveWithReadBack(const std::function<std::unique_ptr
         try {
             held = readBack();
         } catch (const std::exception &e) {
-            detail::LogStoredValue(true, detail::FormatAttempt(texts.RetryFailure, attempt) + e.what());
+            detail::LogStoredValue(true, detail::FormatAttempt(texts.ReadBackFailure, attempt) + e.what());
             return ERead::Failed;
         }
         if (!held)

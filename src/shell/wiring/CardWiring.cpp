@@ -29,6 +29,7 @@
 #include "params/members/CardOpResolvers.h"
 #include "params/members/CardRemote.h"
 #include "params/members/CardUserChoice.h"
+#include "params/retail/ParamGetters.h"
 #include "params/rights/CardUserLogs.h"
 #include "params/rights/RightsChecks.h"
 #include "params/session/SessionState.h"
@@ -121,6 +122,17 @@ void RegisterCardOperationsRecovery(TShellStartupSteps &steps, TAppContext &cont
     };
     cardOps.PrintReplacement = [](const model::TReplaceCard &replacement) {
         TillCardReceipts().PrintReplaceCardReceipt(&replacement);
+    };
+    // a deposit (or its refund) completed at the login or a closing gets the voucher its screen
+    // prints, asked first where the screen asks, under the deposit's number
+    cardOps.PrintDeposit = [&steps](const model::TCardDeposit &deposit) {
+        const auto sale = params::GetPosSaleParam();
+        core::IPrompt *prompt = steps.Prompt;
+        if (sale && sale->ShowPrintTips
+            && !(prompt
+                 && prompt->confirm(core::Format("存款单[%s]已核实完成，是否需要打印存款凭证！", deposit.DepositFid))))
+            return;
+        TillCardReceipts().PrintCardDepositReceipt(&deposit, false);
     };
     params::RegisterCardOpResolvers(cardOps);
     // an issue a stopped till left: an IC card's waits for the card's next read; one the centre

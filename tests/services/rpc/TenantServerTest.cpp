@@ -242,7 +242,9 @@ TEST(TenantServerDemo, TheDemoMembersCardsAreInTheLedgerAndTheOrderCountsAreServ
 
 // A deposit number is the key of the centre's deposits, as a consumption number is of its
 // consumptions: a second deposit or consumption under a number already booked is refused by an
-// error and moves nothing, so a deposit sent again under its number lands on the card once.
+// error and moves nothing. The fault plan's switch of repeated numbers (its control route) has
+// the centre book such a repeat instead, as a second booking, until it is switched off; clearing
+// the one-call faults leaves it on.
 TEST(TenantServerDemo, ADepositOrAPaymentNumberIsBookedOnceAndItsRepeatRefused)
 {
     DemoCentre demo;
@@ -262,6 +264,24 @@ TEST(TenantServerDemo, ADepositOrAPaymentNumberIsBookedOnceAndItsRepeatRefused)
     }
     EXPECT_DOUBLE_EQ(cards::Balance(demo.server.Tenant("4020"), 5001), balance) << "nothing moved by the repeats";
     EXPECT_EQ(demo.server.Tenant("4020").Ledger(cards::kCardLedger).EntriesOf("deposit").size(), 1u);
+
+    httplib::Client control("127.0.0.1", port);
+    const auto switched = [&control](const std::string &body) {
+        const auto res = control.Post("/fakecenter/control/repeatednumbers", body, "application/json");
+        return res ? res->status : 0;
+    };
+    EXPECT_EQ(switched("{}"), 400) << "book wanted";
+    ASSERT_EQ(switched(R"({"book": true})"), 200);
+    demo.server.ClearFaults();
+    for (const auto &[method, record] : {std::pair{"CardRPC.deposit", deposit}, std::pair{"CardRPC.consume", consume}}) {
+        SCOPED_TRACE(method);
+        const json again = Call(port, method, json::array({record}), {}, cardPath);
+        EXPECT_TRUE(again.contains("result") && !again["result"].is_null()) << again.dump();
+    }
+    EXPECT_DOUBLE_EQ(cards::Balance(demo.server.Tenant("4020"), 5001), balance + 30 - 10) << "each repeat booked";
+    EXPECT_EQ(demo.server.Tenant("4020").Ledger(cards::kCardLedger).EntriesOf("deposit").size(), 2u);
+    ASSERT_EQ(switched(R"({"book": false})"), 200);
+    EXPECT_TRUE(Call(port, "CardRPC.deposit", json::array({deposit}), {}, cardPath).contains("error"));
     demo.center.Stop();
 }
 

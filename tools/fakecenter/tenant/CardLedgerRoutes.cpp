@@ -231,26 +231,26 @@ void AddCardLedgerRoutes(std::map<std::string, Route> &r)
 {
     using nlohmann::json;
     // A deposit number is the key of the centre's deposits, as a consumption number is of its
-    // consumptions: booked once, a second one under the same number is refused by its database,
-    // so a deposit sent again under its number never lands on the card twice.
+    // consumptions: booked once, a second one under the same number is refused by its database
+    // (unless the centre books repeated numbers: then it lands on the card again).
     r["CardRPC.deposit"] = [](Context &c) {
         const json &deposit = Param(c.Request, 0);
         const std::string fid = Text(At(deposit, "depositFid"));
-        if (!fid.empty() && cl::LedgerOf(c.Tenant).Find("deposit", fid))
+        if (!fid.empty() && !c.BooksRepeatedNumbers && cl::LedgerOf(c.Tenant).Find("deposit", fid))
             throw RouteError{500, "org.hibernate.exception.ConstraintViolationException: could not execute batch"};
         const double money = Number(At(deposit, "depositMoney"));
         return cl::Inner(cl::Book(c.Tenant, "deposit", Integer(At(deposit, "depositCustNum")), deposit, cl::ToFen(money),
                           "depositBalance", "cardUserDepositCount", "depositDate"));
     };
     // A consumption number is the centre's unique key: booked once, a second one is refused as
-    // its database does. A card the ledger holds pays from its balance; a consumption of a card
+    // its database does (unless the centre books repeated numbers). A card the ledger holds pays from its balance; a consumption of a card
     // the ledger does not hold is booked as it came (the debit tests keep no card balances).
     r["CardRPC.consume"] = [](Context &c) {
         json consume = Param(c.Request, 0);
         const std::string fid = Text(At(consume, "consumeFid"));
         if (fid.empty())
             throw RouteError{500, "consumeFid is empty"};
-        if (cl::LedgerOf(c.Tenant).Find("consume", fid))
+        if (!c.BooksRepeatedNumbers && cl::LedgerOf(c.Tenant).Find("consume", fid))
             throw RouteError{500, "org.hibernate.exception.ConstraintViolationException: could not execute batch"};
         const double money = Number(At(consume, "consumeMoney"));
         const long long num = Integer(At(consume, "consumeCustNum"));

@@ -31,6 +31,9 @@ struct Context
     bool BadSign = false;
     //! The reply leaves "sign" out (TenantFault::Kind::NoSign).
     bool NoSign = false;
+    //! The centre books a card deposit or payment sent again under a number it holds
+    //! (TenantServer::SetBooksRepeatedNumbers) instead of refusing it.
+    bool BooksRepeatedNumbers = false;
 };
 
 //! The JSON helpers of every route: null for what is missing, "" and 0 for what is not a text

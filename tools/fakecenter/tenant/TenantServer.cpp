@@ -3320,6 +3320,12 @@ void TenantServer::SetRequireToken(bool on)
     m_requireToken = on;
 }
 
+void TenantServer::SetBooksRepeatedNumbers(bool on)
+{
+    std::lock_guard lock(m_mutex);
+    m_booksRepeatedNumbers = on;
+}
+
 void TenantServer::SetJournalFile(const std::filesystem::path &file)
 {
     std::lock_guard lock(m_mutex);
@@ -3522,6 +3528,7 @@ std::optional<JsonRpcEndpoint::Reply> TenantServer::Dispatch(const JsonRpcEndpoi
     if (entry.Params != request.Params)
         entry.ParamsText = entry.Params.dump();
     bool requireToken = false;
+    bool booksRepeatedNumbers = false;
     {
         std::lock_guard lock(m_mutex);
         if (m_journalFile.is_open()) {
@@ -3530,6 +3537,7 @@ std::optional<JsonRpcEndpoint::Reply> TenantServer::Dispatch(const JsonRpcEndpoi
         }
         m_journal.push_back(entry);
         requireToken = m_requireToken;
+        booksRepeatedNumbers = m_booksRepeatedNumbers;
     }
 
     if (requireToken && !IsTokenCall(request.RpcMethod)
@@ -3559,7 +3567,8 @@ std::optional<JsonRpcEndpoint::Reply> TenantServer::Dispatch(const JsonRpcEndpoi
                     request,
                     fault && fault->What == TenantFault::Kind::ShortPage,
                     fault && fault->What == TenantFault::Kind::BadSign,
-                    fault && fault->What == TenantFault::Kind::NoSign};
+                    fault && fault->What == TenantFault::Kind::NoSign,
+                    booksRepeatedNumbers};
     JsonRpcEndpoint::Reply reply;
     try {
         reply = JsonRpcEndpoint::Json(route->second(context));
@@ -3653,6 +3662,17 @@ void TenantServer::AddControlRoutes(FakeCenter &center)
                         if (name != "tenant" && value.is_number_integer())
                             counts[name] = value;
                     tenant.SetOrderCountResult(counts);
+                    answer(res, {{"set", true}});
+                });
+    // The member centre books a card deposit or payment sent again under a number it holds
+    // ({"book": true}) or refuses it as its database does ({"book": false}, the default); the
+    // fault plan's clearing leaves it as it is.
+    center.Post("/fakecenter/control/repeatednumbers",
+                [this, answer](const httplib::Request &req, httplib::Response &res) {
+                    const json body = json::parse(req.body, nullptr, false);
+                    if (!body.is_object() || !At(body, "book").is_boolean())
+                        return answer(res, {{"error", "book wanted"}}, 400);
+                    SetBooksRepeatedNumbers(body["book"].get<bool>());
                     answer(res, {{"set", true}});
                 });
     center.Post("/fakecenter/control/token",

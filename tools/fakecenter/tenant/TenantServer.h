@@ -313,6 +313,12 @@ public:
     //! Refuses every call but the token calls without a valid Pos-Token header, in the
     //! gateway's error form.
     void SetRequireToken(bool on);
+    //! A switch of the fault plan that ClearFaults leaves as it is: a member centre whose card
+    //! deposits and card payments (CardRPC.deposit, CardRPC.consume) book a record sent again
+    //! under a number they hold already, as a second booking, instead of refusing it. No till may
+    //! count on a refusal the centre never promised: on such a centre a record sent again on a
+    //! guess lands on the card twice.
+    void SetBooksRepeatedNumbers(bool on);
     //! Appends one JSON line per call to the file.
     void SetJournalFile(const std::filesystem::path &file);
     //! Keeps every tenant's uploads, peer ledgers (cards, payments) and the data sets its calls
@@ -345,6 +351,7 @@ private:
     std::string m_firstTenant;
     std::map<std::string, std::deque<TenantFault>> m_faults;
     bool m_requireToken = false;
+    bool m_booksRepeatedNumbers = false;
     std::function<void(const std::string &)> m_unknownMethodReport;
     //! The picture files of the data folders by file name ("/images/<file>").
     std::map<std::string, std::string> m_pictures;
