@@ -102,9 +102,7 @@ public:
         };
         entry = std::make_unique<checkout::CheckoutEntries>(std::move(roads));
         // the cashier never says a payment went through that the till could not prove
-        cashier.Confirms = [this](const std::string &text) {
-            return m_cashiersWord || text.find(reports::kPayOpenQuestion) == std::string::npos;
-        };
+        cashier.OrderConfirms = false;
     }
     ~ShiftIncomeRoad() override
     {
@@ -166,7 +164,7 @@ public:
         // (the customer's scan meets only its own cases)
         if (m_customerScans)
             return false;
-        m_cashiersWord = true;
+        cashier.OrderConfirms = true;
         return true;
     }
 
@@ -348,7 +346,6 @@ private:
     std::vector<std::unique_ptr<shell::TTillShiftIncomePayment>> incomes;
     std::unique_ptr<reports::ShiftCloseSequence> sequence;
     std::string m_killAt;
-    bool m_cashiersWord = false;
     std::size_t toldFrom = 0;
 };
 
@@ -448,7 +445,7 @@ TEST(ShiftIncomeRoad, AShiftClosedOnTheCashiersWordIsReadBackAtTheLogin)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         ShiftIncomeRoad road;
-        road.cashier.Confirms = [](const std::string &) { return true; };
+        road.cashier.OrderConfirms = true;
         road.server.PlanFault(road.MoneyMethod(), c.pay);
         for (int i = 0; i < 2; ++i)
             road.server.PlanFault(road.ReadBackMethod(), {TenantFault::Kind::Http502});

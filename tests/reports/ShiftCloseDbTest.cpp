@@ -650,7 +650,7 @@ TEST_F(ShiftCloseDbTest, TheOnlineShiftIncomeWaitsForItsAnswerAndNeverPaysTwice)
         // the question names the payment about to go out; 关闭 says why the shift stays open
         const std::string payNo = "INCOME" + std::to_string(income.built + 1);
         if (c.cashierSaysPaid)
-            prompt.ExpectConfirm(OpenQuestion(payNo)).Answer(*c.cashierSaysPaid);
+            prompt.Expect(PromptKind::OrderConfirm, OpenQuestion(payNo)).Answer(*c.cashierSaysPaid);
         if (c.cashierSaysPaid == false)
             prompt.ExpectMessage(KeptOpen(payNo));
         if (!c.failure.empty())
@@ -684,12 +684,12 @@ TEST_F(ShiftCloseDbTest, TheOnlineShiftIncomeWaitsForItsAnswerAndNeverPaysTwice)
     const std::string payNo = "INCOME" + std::to_string(income.built);
     auto model = Screen();
     prompt.ExpectConfirm(reports::kCloseQuestion).Answer(true);
-    prompt.ExpectConfirm(OpenQuestion(payNo)).Answer(false);
+    prompt.Expect(PromptKind::OrderConfirm, OpenQuestion(payNo)).Answer(false);
     prompt.ExpectMessage(KeptOpen(payNo));
     model->close();
     mark.error = "远程服务不可用";
     prompt.ExpectConfirm(reports::kCloseQuestion).Answer(true);
-    prompt.ExpectConfirm(OpenQuestion(payNo)).Answer(true);
+    prompt.Expect(PromptKind::OrderConfirm, OpenQuestion(payNo)).Answer(true);
     prompt.ExpectMessage("远程服务不可用");
     model->close();
     EXPECT_TRUE(prompt.AllAnswered());
@@ -709,7 +709,7 @@ TEST_F(ShiftCloseDbTest, TheShiftIncomePaidWithoutAPayQueryKeepsNoPayMode)
     income.answer.reset();
     auto model = Screen();
     prompt.ExpectConfirm(reports::kCloseQuestion).Answer(true);
-    prompt.ExpectConfirm(OpenQuestion("INCOME1")).Answer(false);
+    prompt.Expect(PromptKind::OrderConfirm, OpenQuestion("INCOME1")).Answer(false);
     prompt.ExpectMessage(KeptOpen("INCOME1"));
     model->close();
     EXPECT_FALSE(ShiftClosed(1));
@@ -761,7 +761,7 @@ TEST_F(ShiftCloseDbTest, TheCashiersWordIsAFindingTheLaterReadBackChecks)
         const std::string payNo = "INCOME" + std::to_string(income.built + 1);
         auto model = Screen();
         prompt.ExpectConfirm(reports::kCloseQuestion).Answer(true);
-        prompt.ExpectConfirm(OpenQuestion(payNo)).Answer(true);
+        prompt.Expect(PromptKind::OrderConfirm, OpenQuestion(payNo)).Answer(true);
         ExpectEnd();
         model->close();
         ASSERT_TRUE(prompt.AllAnswered());

@@ -633,7 +633,8 @@ std::optional<bool> ShiftCloseSequence::SettleOpenIncome(Close &c,
     journal.Note(entry, paid.Reason);
     const std::string number = PayNumberOf(entry);
     const double amount = entry.Amount.value_or(c.S->ShiftTableActualMoney);
-    if (!c.Prompt.confirm(core::Format(kPayOpenQuestionFormat, number, amount))) {
+    // (the order's question box: the one that holds a payment's number and amount whole)
+    if (!c.Prompt.orderConfirm(core::Format(kPayOpenQuestionFormat, number, amount))) {
         c.Prompt.message(core::Format(kPayOpenKeptFormat, number, amount));
         return false;
     }
