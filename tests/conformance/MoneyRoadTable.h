@@ -202,6 +202,10 @@ public:
     //! own number, which its peer takes once (a channel refund: the answer to the same number is
     //! the answer to the first), while its read-back cannot answer.
     virtual bool ProvesAFindingBySendingUnderItsNumber() const { return false; }
+    //! A road whose screen goes on over an outcome no read-back can tell on the cashier's word that
+    //! the money moved (the shift close's "支付成功请按【确定】"): its cashier gives that word when
+    //! asked in its next Run(), right or wrong; true when it took the case.
+    virtual bool GoesOnOnTheCashiersWord() { return false; }
     //! The steps of the road's operation its money call has not been sent for yet (a refund of
     //! several channels stopped at the first whose outcome is unknown): a later run sends each
     //! once, for the first time, which is no send again of what was sent before.

@@ -11,6 +11,7 @@
 #include "ShiftSessionDbTest.h"
 #include "checkout/online/CustomerScanCode.h"
 #include "checkout/session/CheckoutEntries.h"
+#include "core/Format.h"
 #include "fakecenter/tenant/TenantServer.h"
 #include "jsonrpc/LoopbackHelpers.h"
 #include "reports/shift/CloseCash.h"
@@ -101,7 +102,7 @@ public:
         };
         entry = std::make_unique<checkout::CheckoutEntries>(std::move(roads));
         // the cashier never says a payment went through that the till could not prove
-        cashier.Confirms = [](const std::string &text) { return text != reports::kPayOpenQuestion; };
+        cashier.OrderConfirms = false;
     }
     ~ShiftIncomeRoad() override
     {
@@ -154,6 +155,16 @@ public:
         if (c.Kind != ECaseKind::PaymentNotSent)
             return false;
         till.PointAt(services::testing::ClosedLoopbackPort());
+        return true;
+    }
+
+    //! The cashier says the payment went through when asked while its read-back cannot tell.
+    bool GoesOnOnTheCashiersWord() override
+    {
+        // (the customer's scan meets only its own cases)
+        if (m_customerScans)
+            return false;
+        cashier.OrderConfirms = true;
         return true;
     }
 
@@ -212,12 +223,18 @@ public:
                 ++facts.CentreBookings;
                 facts.CentreFen += payment.Fen;
             }
-        // the till's record of the cash paid: the closed shift's counted cash, or the payment
-        // proven and kept for the shift's close
+        // the till's record of the cash paid: the closed shift's counted cash (less what the
+        // operation log keeps as not counted paid online, the service having found it unpaid after
+        // the shift closed on a person's word), or the payment proven and kept for the shift's close
         if (ShiftClosedNow()) {
-            ++facts.TillRecords;
-            facts.TillFen += std::llround(
-                Scalar("SELECT CAST(shift_table_actual_money * 100 AS BIGINT) FROM shift_table WHERE shift_table_num = 1"));
+            const std::string notCounted = std::string("FROM retail_pos_log WHERE retail_pos_log_type = '支付结果调整'"
+                                                       " AND retail_pos_log_memo STARTING WITH '")
+                                           + reports::kShiftIncomeNotCountedLogPrefix + "'";
+            facts.TillRecords += 1 - static_cast<int>(Scalar("SELECT COUNT(*) " + notCounted));
+            facts.TillFen +=
+                std::llround(Scalar("SELECT CAST(shift_table_actual_money * 100 AS BIGINT) FROM shift_table WHERE "
+                                    "shift_table_num = 1"))
+                - Scalar("SELECT CAST(COALESCE(SUM(retail_pos_log_money), 0) * 100 AS BIGINT) " + notCounted);
         }
         for (const params::TOpenMoneyOp &op : params::OpenMoneyOpsOfAllRoads(journal))
             if (op.Kind == reports::kShiftIncomeJournalKind)
@@ -407,26 +424,28 @@ TEST(ShiftIncomeRoad, AnUnknownOutcomeIsToldApartFromARefusal)
     }
 }
 
-// The cashier closes the shift on the word that a payment nobody could prove went through. The
-// next login reads it back: paid, it is named done once and goes; proven not paid, the shift's
-// cash is missing and it stays named for a person to check, never read back as paid.
+// The cashier closes the shift on the word that a payment nobody could prove went through: his
+// word is kept as a finding with his name. The next login reads it back: paid, it is named done
+// once and goes; proven not paid, the till follows the service: the shift's cash is not counted
+// paid online, which is named once with who found it paid and kept in the operation log.
 TEST(ShiftIncomeRoad, AShiftClosedOnTheCashiersWordIsReadBackAtTheLogin)
 {
+    const std::string notCounted = core::Format(reports::kShiftIncomeNotCountedNoteFormat, "收银员甲");
     struct Case
     {
         const char *name;
         TenantFault pay;
-        const char *told; //!< what the login names of it
-        bool stays;
+        std::string told; //!< what the login names of it
+        bool paid;
     };
     const Case cases[] = {
-        {"it went through", {TenantFault::Kind::DropBeforeReply, 0, "", 0, 0, true}, "以下操作已核实完成：", false},
-        {"it never reached the service", {TenantFault::Kind::Http502}, reports::kShiftIncomeNotPaidNote, true},
+        {"it went through", {TenantFault::Kind::DropBeforeReply, 0, "", 0, 0, true}, "以下操作已核实完成：", true},
+        {"it never reached the service", {TenantFault::Kind::Http502}, notCounted, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         ShiftIncomeRoad road;
-        road.cashier.Confirms = [](const std::string &) { return true; };
+        road.cashier.OrderConfirms = true;
         road.server.PlanFault(road.MoneyMethod(), c.pay);
         for (int i = 0; i < 2; ++i)
             road.server.PlanFault(road.ReadBackMethod(), {TenantFault::Kind::Http502});
@@ -437,17 +456,25 @@ TEST(ShiftIncomeRoad, AShiftClosedOnTheCashiersWordIsReadBackAtTheLogin)
         const auto kept = road.Kept();
         ASSERT_TRUE(kept);
         EXPECT_TRUE(reports::ShiftIncomeClosedOnWord(*kept));
+        EXPECT_EQ(reports::ShiftIncomePaidFoundBy(*kept), "收银员甲");
 
         road.server.ClearFaults();
+        const std::size_t before = road.cashier.Shown().size();
         road.Login();
         const std::string line = "[交班现金收入]单号[" + kept->DocumentNum + "]班次[20261215-1]金额[160.00]";
         EXPECT_TRUE(road.Shows(c.told)) << ::testing::PrintToString(road.cashier.Shown());
         EXPECT_TRUE(road.Shows(line)) << ::testing::PrintToString(road.cashier.Shown());
-        EXPECT_EQ(road.Kept().has_value(), c.stays);
-        // a second login names it again while it stays, and books nothing
+        EXPECT_FALSE(road.Kept().has_value());
+        // a second login names nothing more of it, and books nothing
+        const std::size_t once = road.cashier.Shown().size();
+        EXPECT_GT(once, before);
         road.Login();
-        EXPECT_EQ(road.Kept().has_value(), c.stays);
-        EXPECT_EQ(road.Paid(), c.stays ? 0 : 1);
+        EXPECT_EQ(road.cashier.Shown().size(), once) << ::testing::PrintToString(road.cashier.Shown());
+        EXPECT_EQ(road.Paid(), c.paid ? 1 : 0);
+        const TRoadFacts facts = road.Facts();
+        EXPECT_EQ(facts.Open, 0) << facts;
+        EXPECT_EQ(facts.TillRecords, facts.CentreBookings) << facts;
+        EXPECT_EQ(facts.TillFen, facts.CentreFen) << facts;
     }
 }
 

@@ -171,5 +171,87 @@ INSTANTIATE_TEST_SUITE_P(Roads, WrongFinding, ::testing::ValuesIn(WrongCases(fal
 INSTANTIATE_TEST_SUITE_P(RepeatedNumberCentre, WrongFinding, ::testing::ValuesIn(WrongCases(true)), WrongCaseName);
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(WrongFinding);
 
+//! A cashier's word on the road's own screen, right (the peer booked behind a lost reply) or
+//! wrong (the request never reached it).
+struct TWordCase
+{
+    std::size_t Row = 0;
+    bool Booked = false;
+};
+
+std::vector<TWordCase> AllWordCases()
+{
+    std::vector<TWordCase> all;
+    for (std::size_t row = 0; row < Rows().size(); ++row)
+        for (const bool booked : {true, false})
+            all.push_back({row, booked});
+    return all;
+}
+
+std::string WordCaseName(const ::testing::TestParamInfo<TWordCase> &info)
+{
+    std::string name = Rows()[info.param.Row].Name + (info.param.Booked ? "_bookedBehindALostReply" : "_neverBooked");
+    std::replace_if(
+        name.begin(), name.end(), [](unsigned char c) { return !std::isalnum(c); }, '_');
+    return name;
+}
+
+class CashiersWord : public ::testing::TestWithParam<TWordCase>
+{
+};
+
+// The cashier's word that the money moved, given on the road's own screen while no read-back can
+// tell, is a finding like a manager's: the operation stays checked by its read-back through every
+// login that still cannot tell, and once the peer answers the till follows the peer, right or
+// wrong: nothing is open, the till's records and the peer's ledger agree, and what the till made
+// right is named with its number and amount.
+TEST_P(CashiersWord, TheTillFollowsThePeerOnceItAnswers)
+{
+    const TRoadRow &row = Rows()[GetParam().Row];
+    const bool booked = GetParam().Booked;
+    const std::unique_ptr<IMoneyRoad> road = row.Make();
+    if (!road->GoesOnOnTheCashiersWord())
+        GTEST_SKIP() << row.Name << " never goes on on the cashier's word";
+    fakecenter::TenantFault fault{booked ? fakecenter::TenantFault::Kind::DropBeforeReply
+                                         : fakecenter::TenantFault::Kind::Http502};
+    fault.AfterEffect = booked;
+    road->Centre().PlanFault(road->MoneyMethod(), fault);
+    const auto readBacksFail = [&road] {
+        for (int i = 0; i < 40; ++i)
+            road->Centre().PlanFault(road->ReadBackMethod(), {fakecenter::TenantFault::Kind::Http502});
+    };
+    readBacksFail();
+    road->Run();
+    const std::string number = road->NumberText();
+    const TRoadFacts given = road->Facts();
+    SCOPED_TRACE(::testing::Message() << "after the cashier's word: " << given);
+    EXPECT_GT(given.Open, 0) << "his word ended the operation's checking";
+
+    road->Login();
+    const TRoadFacts cannotTell = road->Facts();
+    SCOPED_TRACE(::testing::Message() << "after a login that cannot tell: " << cannotTell);
+    EXPECT_GT(cannotTell.Open, 0) << "his word ended the operation's checking";
+
+    road->Centre().ClearFaults();
+    const std::size_t from = road->Told().size();
+    road->Login();
+    const TRoadFacts last = road->Facts();
+    SCOPED_TRACE(::testing::Message() << "once the peer answers: " << last);
+    EXPECT_EQ(last.Open, 0) << "still open once the peer answers";
+    EXPECT_EQ(last.CentreBookings, booked ? 1 : 0) << "booked twice, or booked on his word";
+    EXPECT_EQ(last.CentreBookings, last.TillRecords) << "the till's records and the peer's ledger disagree";
+    EXPECT_EQ(last.CentreFen, last.TillFen) << "the till's records and the peer's ledger disagree on the money";
+    const std::vector<std::string> told = ShownSince(road->Told(), from);
+    const std::string amount = road->AmountText();
+    EXPECT_TRUE(std::any_of(told.begin(), told.end(), [&](const std::string &text) {
+        return text.find(amount) != std::string::npos
+               && (number.empty() || text.find("[" + number + "]") != std::string::npos);
+    })) << "not named with its number and amount: "
+        << ::testing::PrintToString(told);
+}
+
+INSTANTIATE_TEST_SUITE_P(Roads, CashiersWord, ::testing::ValuesIn(AllWordCases()), WordCaseName);
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(CashiersWord);
+
 } // namespace
 } // namespace conformance

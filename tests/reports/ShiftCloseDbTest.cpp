@@ -12,6 +12,7 @@
 #include "localdb/orders/LocalPosOrderService.h"
 #include "model/StateOps.h"
 #include "model/runtime/CloneOf.h"
+#include "params/money/MoneyClosing.h"
 #include "params/money/MoneyJournal.h"
 #include "params/payment/OnlinePayQueries.h"
 #include "reports/shift/CloseCash.h"
@@ -334,6 +335,47 @@ protected:
         return Scalar("SELECT COUNT(*) FROM retail_pos_log WHERE retail_pos_log_type = '" + type
                       + "' AND retail_pos_log_memo = '" + memo + "'");
     }
+    //! The counted cash of 160.00 is paid in online at the close, through the fixture's ports; the
+    //! wait ticks once a second on a fixed clock, the posted answers run between ticks (`shown`:
+    //! the countdown after each tick).
+    void PayTheCountedCashOnline(std::vector<int> *shown = nullptr)
+    {
+        sources.Retail.Sale.ShiftEndNeedInputActualCash = true;
+        branchRecord->PosShiftEnableOnlineCash = true;
+        sequence.Ports() = ports;
+        sequence.InputClosedCash = [](core::IPrompt &, model::TShiftTable &s, double) {
+            s.ShiftTableActualMoney = 160.0;
+            return true;
+        };
+        sequence.RunWait = [this, shown](reports::ShiftIncomeWait &wait) {
+            const core::TDateTime start = session.Now();
+            for (int second = 0; !wait.Done() && second < 200; ++second) {
+                dispatcher.Drain();
+                wait.tick(start + second / 86400.0);
+                if (shown)
+                    shown->push_back(wait.Remaining());
+            }
+        };
+    }
+    //! The question of the shift's cash whose payment no read-back can tell, and what 关闭 tells.
+    static std::string OpenQuestion(const std::string &payNo, double amount = 160.0)
+    {
+        return core::Format(reports::kPayOpenQuestionFormat, payNo, amount);
+    }
+    static std::string KeptOpen(const std::string &payNo, double amount = 160.0)
+    {
+        return core::Format(reports::kPayOpenKeptFormat, payNo, amount);
+    }
+    //! The operation log's rows "支付结果调整" of the order with that memo (a prefix where `starting`),
+    //! authorised by that person, of the amount.
+    long long Adjustments(const std::string &orderNo, const std::string &memo, const std::string &by,
+                          double amount = 160.0, bool starting = false)
+    {
+        return Scalar("SELECT COUNT(*) FROM retail_pos_log WHERE retail_pos_log_type = '支付结果调整'"
+                      " AND retail_pos_log_order_no = '" + orderNo + "' AND retail_pos_log_authorize = '" + by
+                      + "' AND retail_pos_log_memo " + (starting ? "STARTING WITH '" : "= '") + memo
+                      + "' AND retail_pos_log_money = " + core::Format("%.2f", amount));
+    }
     //! The scripted answers of the two end messages of a local, online close.
     void ExpectEnd(bool uploaded = true)
     {
@@ -557,23 +599,8 @@ TEST_F(ShiftCloseDbTest, TheEndMessagesFollowTheDataModeAndTheUpload)
 TEST_F(ShiftCloseDbTest, TheOnlineShiftIncomeWaitsForItsAnswerAndNeverPaysTwice)
 {
     SeedPaidSale("S1", "现金", 160.0);
-    sources.Retail.Sale.ShiftEndNeedInputActualCash = true;
-    branchRecord->PosShiftEnableOnlineCash = true;
-    sequence.Ports() = ports;
-    sequence.InputClosedCash = [](core::IPrompt &, model::TShiftTable &s, double) {
-        s.ShiftTableActualMoney = 160.0;
-        return true;
-    };
-    // one tick a second on a fixed clock, the posted answers run between ticks
     std::vector<int> shown;
-    sequence.RunWait = [&](reports::ShiftIncomeWait &wait) {
-        const core::TDateTime start = session.Now();
-        for (int second = 0; !wait.Done() && second < 200; ++second) {
-            dispatcher.Drain();
-            wait.tick(start + second / 86400.0);
-            shown.push_back(wait.Remaining());
-        }
-    };
+    PayTheCountedCashOnline(&shown);
 
     using R = reports::TOnlinePayResult;
     using O = services::TPeerOutcome;
@@ -620,8 +647,12 @@ TEST_F(ShiftCloseDbTest, TheOnlineShiftIncomeWaitsForItsAnswerAndNeverPaysTwice)
         shown.clear();
         auto model = Screen();
         prompt.ExpectConfirm(reports::kCloseQuestion).Answer(true);
+        // the question names the payment about to go out; 关闭 says why the shift stays open
+        const std::string payNo = "INCOME" + std::to_string(income.built + 1);
         if (c.cashierSaysPaid)
-            prompt.ExpectConfirm(reports::kPayOpenQuestion).Answer(*c.cashierSaysPaid);
+            prompt.Expect(PromptKind::OrderConfirm, OpenQuestion(payNo)).Answer(*c.cashierSaysPaid);
+        if (c.cashierSaysPaid == false)
+            prompt.ExpectMessage(KeptOpen(payNo));
         if (!c.failure.empty())
             prompt.ExpectMessage(c.failure);
         if (c.closes)
@@ -650,13 +681,15 @@ TEST_F(ShiftCloseDbTest, TheOnlineShiftIncomeWaitsForItsAnswerAndNeverPaysTwice)
     income.answer.reset();
     query.check = services::TPeerOutcome::Unknown("查询失败");
     const int starts = income.starts;
+    const std::string payNo = "INCOME" + std::to_string(income.built);
     auto model = Screen();
     prompt.ExpectConfirm(reports::kCloseQuestion).Answer(true);
-    prompt.ExpectConfirm(reports::kPayOpenQuestion).Answer(false);
+    prompt.Expect(PromptKind::OrderConfirm, OpenQuestion(payNo)).Answer(false);
+    prompt.ExpectMessage(KeptOpen(payNo));
     model->close();
     mark.error = "远程服务不可用";
     prompt.ExpectConfirm(reports::kCloseQuestion).Answer(true);
-    prompt.ExpectConfirm(reports::kPayOpenQuestion).Answer(true);
+    prompt.Expect(PromptKind::OrderConfirm, OpenQuestion(payNo)).Answer(true);
     prompt.ExpectMessage("远程服务不可用");
     model->close();
     EXPECT_TRUE(prompt.AllAnswered());
@@ -671,30 +704,111 @@ TEST_F(ShiftCloseDbTest, TheOnlineShiftIncomeWaitsForItsAnswerAndNeverPaysTwice)
 TEST_F(ShiftCloseDbTest, TheShiftIncomePaidWithoutAPayQueryKeepsNoPayMode)
 {
     SeedPaidSale("S1", "现金", 160.0);
-    sources.Retail.Sale.ShiftEndNeedInputActualCash = true;
-    branchRecord->PosShiftEnableOnlineCash = true;
     ports.PayQuery = nullptr;
-    sequence.Ports() = ports;
-    sequence.InputClosedCash = [](core::IPrompt &, model::TShiftTable &s, double) {
-        s.ShiftTableActualMoney = 160.0;
-        return true;
-    };
-    sequence.RunWait = [&](reports::ShiftIncomeWait &wait) {
-        const core::TDateTime start = session.Now();
-        for (int second = 0; !wait.Done() && second < 200; ++second) {
-            dispatcher.Drain();
-            wait.tick(start + second / 86400.0);
-        }
-    };
+    PayTheCountedCashOnline();
     income.answer.reset();
     auto model = Screen();
     prompt.ExpectConfirm(reports::kCloseQuestion).Answer(true);
-    prompt.ExpectConfirm(reports::kPayOpenQuestion).Answer(false);
+    prompt.Expect(PromptKind::OrderConfirm, OpenQuestion("INCOME1")).Answer(false);
+    prompt.ExpectMessage(KeptOpen("INCOME1"));
     model->close();
     EXPECT_FALSE(ShiftClosed(1));
     const std::vector<std::filesystem::path> files = journal.Files();
     ASSERT_EQ(files.size(), 1u) << "the payment stays open under its number";
     EXPECT_EQ(params::PayModeOf(params::TMoneyJournal::Read(files.front())), std::nullopt);
+}
+
+// The cashier's 确定 on a payment no read-back can tell is a finding like a manager's: kept on the
+// payment's entry with the cashier's name and logged, and the shift closes on it. The payment is
+// still read back at the login, and the till follows what the service answers: paid, named done
+// once; not paid, the shift's cash is not counted paid online, which is named once with the
+// number, the amount and who found it paid and kept in the operation log; still no answer, named
+// open with who found it, and never put to a manager while its read-back may answer.
+TEST_F(ShiftCloseDbTest, TheCashiersWordIsAFindingTheLaterReadBackChecks)
+{
+    PayTheCountedCashOnline();
+    // the login's resolve reads the payment back as the close does
+    reports::RegisterShiftIncomeRecovery(
+        {[this](const std::string &payNo) { return query.CheckOnlinePayResult(payNo); }, reports::LocalShiftClosed});
+    struct Unregister
+    {
+        ~Unregister() { params::UnregisterMoneyResolver(reports::kShiftIncomeJournalKind); }
+    } unregister;
+
+    using O = services::TPeerOutcome;
+    struct Case
+    {
+        const char *name;
+        O later; //!< the login's read-back
+        const char *told;
+        bool notCounted; //!< the shift's cash is not counted paid online
+        bool stays;
+    };
+    const Case cases[] = {
+        {"the service finds it paid", O::Done({}), "以下操作已核实完成：", false, false},
+        {"the service finds it not paid", O::Refused("单据未支付"), "以下操作已核实完成：", true, false},
+        {"the service still cannot tell", O::Unknown("查询失败"), "结果尚未确认", false, true},
+    };
+    const std::string cashier = "收银员甲";
+    int num = 1;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (num > 1)
+            OpenShift(num);
+        SeedPaidSale("S" + std::to_string(num), "现金", 160.0);
+        income.answer.reset();
+        query.check = O::Unknown("查询失败");
+        const std::string payNo = "INCOME" + std::to_string(income.built + 1);
+        auto model = Screen();
+        prompt.ExpectConfirm(reports::kCloseQuestion).Answer(true);
+        prompt.Expect(PromptKind::OrderConfirm, OpenQuestion(payNo)).Answer(true);
+        ExpectEnd();
+        model->close();
+        ASSERT_TRUE(prompt.AllAnswered());
+        ASSERT_TRUE(ShiftClosed(num));
+
+        // his word kept on the payment's entry with his name, taken by the road, and logged
+        const std::optional<params::TMoneyEntry> kept = reports::FindShiftIncomeEntry(journal, shift);
+        ASSERT_TRUE(kept);
+        const std::vector<params::THandFinding> findings = params::HandFindingsOf(*kept);
+        ASSERT_EQ(findings.size(), 1u);
+        EXPECT_EQ(findings.front().Found, services::EHeld::Held);
+        EXPECT_EQ(findings.front().By, cashier);
+        EXPECT_TRUE(findings.front().Answered);
+        EXPECT_EQ(Adjustments(payNo, "核实未完成资金操作[交班现金收入]单号[" + payNo + "]金额[160.00]", cashier, 160.0, true),
+                  1);
+        EXPECT_TRUE(params::HandClosableMoneyOps(journal).empty()) << "put to a manager while it is read back";
+
+        query.check = c.later;
+        prompt.Expect(PromptKind::LongMessage);
+        params::ResolveAllMoneyRoads(journal, &prompt);
+        ASSERT_TRUE(prompt.AllAnswered());
+        const std::string told = prompt.Shown().back().text;
+        EXPECT_NE(told.find(c.told), std::string::npos) << told;
+        EXPECT_NE(told.find("[交班现金收入]单号[" + payNo + "]班次[" + kShiftCloseDay + "-" + std::to_string(num)
+                            + "]金额[160.00]"),
+                  std::string::npos)
+            << told;
+        EXPECT_EQ(told.find(core::Format(reports::kShiftIncomeNotCountedNoteFormat, cashier)) != std::string::npos,
+                  c.notCounted)
+            << told;
+        if (c.stays)
+            EXPECT_NE(told.find(core::Format(reports::kShiftIncomeFoundPaidFormat, cashier)), std::string::npos) << told;
+        const std::string notCounted = core::Format(reports::kShiftIncomeNotCountedLogFormat, cashier);
+        EXPECT_EQ(Adjustments(payNo, notCounted, cashier), c.notCounted ? 1 : 0);
+        EXPECT_EQ(reports::FindShiftIncomeEntry(journal, shift).has_value(), c.stays);
+
+        // the difference is named once: the next login says nothing more of a payment settled
+        const std::size_t shown = prompt.Shown().size();
+        if (c.stays)
+            prompt.Expect(PromptKind::LongMessage);
+        params::ResolveAllMoneyRoads(journal, &prompt);
+        EXPECT_TRUE(prompt.AllAnswered());
+        EXPECT_EQ(prompt.Shown().size(), shown + (c.stays ? 1u : 0u));
+        EXPECT_EQ(Adjustments(payNo, notCounted, cashier), c.notCounted ? 1 : 0);
+        EXPECT_EQ(income.starts, num) << "paid again";
+        ++num;
+    }
 }
 
 TEST_F(ShiftCloseDbTest, AnAppealedSaleIsSettledIntoTheClosedShift)

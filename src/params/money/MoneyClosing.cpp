@@ -213,7 +213,9 @@ std::optional<THandFinding> FindingOf(const std::string &step, const services::T
     const std::optional<services::EHeld> found = FindingOfClosing(closing);
     if (!found)
         return std::nullopt;
-    return THandFinding{step, *found, AnsweredClosing(closing)};
+    const auto by = closing.find("by");
+    return THandFinding{step, *found, AnsweredClosing(closing),
+                        by != closing.end() && by->is_string() ? by->get<std::string>() : std::string()};
 }
 
 const THandFinding *FindingOfStep(const std::vector<THandFinding> &findings, const std::string &step)
@@ -360,6 +362,15 @@ void KeepHandFindingAnswered(const TMoneyJournal &journal, const fs::path &file,
     } catch (const std::exception &e) {
         Session().Log().LogError(core::Format("资金操作[%s]核实结果标记失败：%s", file.filename().string(), e.what()));
     }
+}
+
+void KeepFindingGivenOnTheRoad(const TMoneyJournal &journal, TMoneyEntry &entry, EHandFinding finding,
+                               const std::string &givenBy, const std::string &step)
+{
+    AddClosing(entry, step, finding, givenBy, core::FormatDateTime("yyyy-mm-dd hh:nn:ss", Session().Now()));
+    MarkFindingAnswered(entry, step);
+    journal.Write(entry);
+    LogFinding(entry, MoneyOpOf(entry), finding, givenBy, "核实");
 }
 
 void KeepHandFindings(const TMoneyEntry &from, TMoneyEntry &to)

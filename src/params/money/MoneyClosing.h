@@ -67,6 +67,8 @@ struct THandFinding
     std::string Step;
     services::EHeld Found = services::EHeld::CannotTell;
     bool Answered = false;
+    //! Who gave it (the manager, or the cashier on the road's own screen).
+    std::string By;
 };
 //! Every finding kept on the entry, the entry's own (no step) first.
 std::vector<THandFinding> HandFindingsOf(const TMoneyEntry &entry);
@@ -90,6 +92,15 @@ bool HandFindingAnswered(const TMoneyEntry &entry, const std::string &step);
 //! is logged.
 void KeepHandFindingAnswered(const TMoneyJournal &journal, const std::filesystem::path &file,
                              const std::string &step = {});
+
+//! A person's finding given on the road's own screen while the operation's read-back cannot tell
+//! (the cashier's word that a payment went through, on which the road goes on): kept on the entry
+//! with who gave it and when, as a manager's finding is, taken by the road at once (answered: no
+//! resolve answers a read-back with it), and logged (the application's log and the operation log
+//! "支付结果调整") with the operation's number and amount. The entry keeps its read-back, which
+//! settles it whatever was found; no manager is asked about it while it does. Writes the entry.
+void KeepFindingGivenOnTheRoad(const TMoneyJournal &journal, TMoneyEntry &entry, EHandFinding finding,
+                               const std::string &givenBy, const std::string &step = {});
 
 //! Carries the findings kept on `from` (and their marks) over to `to`, the same operation written
 //! afresh by its road (not written): a road that rewrites its entry whole keeps them so.

@@ -631,10 +631,16 @@ std::optional<bool> ShiftCloseSequence::SettleOpenIncome(Close &c,
     // word lets the close go on over it
     journal.Mark(entry, params::TMoneyStage::Unknown);
     journal.Note(entry, paid.Reason);
-    if (!c.Prompt.confirm(kPayOpenQuestion))
+    const std::string number = PayNumberOf(entry);
+    const double amount = entry.Amount.value_or(c.S->ShiftTableActualMoney);
+    // (the order's question box: the one that holds a payment's number and amount whole)
+    if (!c.Prompt.orderConfirm(core::Format(kPayOpenQuestionFormat, number, amount))) {
+        c.Prompt.message(core::Format(kPayOpenKeptFormat, number, amount));
         return false;
-    MarkShiftIncomeClosedOnWord(entry);
-    journal.Write(entry);
+    }
+    // the cashier's word is a finding like a manager's: kept with the name, logged, and checked by
+    // the payment's later read-backs, which the shift's cash follows
+    KeepShiftIncomePaidOnWord(journal, entry, UserName());
     return FlagOpenOutcome(c);
 }
 

@@ -51,6 +51,13 @@ inline constexpr const char *kOfflineUploadText = "当前系统状态为[脱机]
 inline constexpr const char *kRestartText = "系统重新启动后，您可以登录新的营业日继续操作！";
 inline constexpr const char *kRemoteCloseDoneText = "交班成功，系统重新启动后，您可以登录新的营业日继续操作！";
 inline constexpr const char *kPayOpenQuestion = "支付成功请按【确定】，支付失败请按【取消】！";
+//! The question as the cashier is asked it, in the order's question box: the payment named by its
+//! number and amount. 确定 is the cashier's finding that it went through (kept with the name, read
+//! back still); 关闭 leaves the shift open, and the cashier is told why (kPayOpenKeptFormat).
+inline constexpr const char *kPayOpenQuestionFormat =
+    "交班现金收入单号[%s]金额[%.2f]元支付结果未知，\r\n支付成功请按【确定】，支付失败请按【取消】！";
+inline constexpr const char *kPayOpenKeptFormat =
+    "交班现金收入单号[%s]金额[%.2f]元支付结果未知，核实前不能交班，请勿重复支付！";
 inline constexpr const char *kPayFailedPrefix = "支付失败：";
 inline constexpr const char *kNoIncomeChannelText = "线上支付通道不可用";
 inline constexpr const char *kIncomeNotJournaledText = "支付记录无法保存，未发起支付";

@@ -6,7 +6,9 @@
 #include "model/sales.h"
 #include "params/members/CardOpResolvers.h"
 #include "params/money/HandFindingEffects.h"
+#include "params/money/MoneyClosing.h"
 #include "params/payment/OnlinePayQueries.h"
+#include "params/rights/RightsChecks.h"
 
 #include <exception>
 #include <utility>
@@ -52,6 +54,30 @@ services::TPeerOutcome ReadBackShiftIncome(const params::TMoneyEntry &entry, con
     if (!recovery.ReadBack)
         return services::TPeerOutcome::Unknown("线上支付查询不可用");
     return params::WithoutClosingTheCode(recovery.ReadBack(PayNoOf(entry)), mode);
+}
+
+//! The follow-up that keeps the difference in the operation log, once.
+constexpr const char *kNotCountedLoggedFollowUp = "notCountedLogged";
+
+//! The payment the shift was closed over on a person's word proven not made by the service: the
+//! till follows the service, and the shift's cash is not counted paid online. What it cannot undo
+//! (the cash is still with the shop, the shift closed) is named once, with the number, the amount
+//! and who found it paid, and kept in the operation log.
+params::TMoneyResolution NotCountedPaidOnline(params::TMoneyEntry &entry, const params::TMoneyJournal &journal)
+{
+    const std::string by = ShiftIncomePaidFoundBy(entry);
+    const double amount = entry.Amount.value_or(0.0);
+    core::LogWarn(core::Format("交班现金收入[%s]金额[%.2f]由[%s]核实为已支付，支付平台核实未支付，未计入线上收款",
+                               entry.DocumentNum, amount, by));
+    params::RunMoneyFollowUps(entry, &journal,
+                              {{kNotCountedLoggedFollowUp, "支付结果调整记录保存失败", [&] {
+                                    params::WriteRetailPosLog("支付结果调整", 0, "", amount,
+                                                              core::Format(kShiftIncomeNotCountedLogFormat, by), by,
+                                                              PayNoOf(entry), 0, 0, 0);
+                                }}});
+    params::AddCompletedNote(entry, core::Format(kShiftIncomeNotCountedNoteFormat, by));
+    return params::CompletedOnTheRoad(ShiftIncomeOpOf(entry)) ? params::TMoneyResolution::Done
+                                                               : params::TMoneyResolution::Completed;
 }
 
 } // namespace
@@ -116,16 +142,23 @@ std::optional<params::TMoneyEntry> FindShiftIncomeEntry(const params::TMoneyJour
     return std::nullopt;
 }
 
-void MarkShiftIncomeClosedOnWord(params::TMoneyEntry &entry)
+void KeepShiftIncomePaidOnWord(const params::TMoneyJournal &journal, params::TMoneyEntry &entry,
+                               const std::string &givenBy)
 {
-    nlohmann::json details = DetailsOf(entry);
-    details[kClosedOnWordDetail] = true;
-    entry.Details = details.dump();
+    params::KeepFindingGivenOnTheRoad(journal, entry, params::EHandFinding::Moved, givenBy);
 }
 
 bool ShiftIncomeClosedOnWord(const params::TMoneyEntry &entry)
 {
-    return DetailsOf(entry).value(kClosedOnWordDetail, false);
+    return params::HandFindingOf(entry) == services::EHeld::Held || DetailsOf(entry).value(kClosedOnWordDetail, false);
+}
+
+std::string ShiftIncomePaidFoundBy(const params::TMoneyEntry &entry)
+{
+    for (const params::THandFinding &finding : params::HandFindingsOf(entry))
+        if (finding.Found == services::EHeld::Held && !finding.By.empty())
+            return finding.By;
+    return kShiftIncomeFoundByCashier;
 }
 
 params::TMoneyResolution ResolveShiftIncomeEntry(params::TMoneyEntry &entry,
@@ -150,8 +183,9 @@ params::TMoneyResolution ResolveShiftIncomeEntry(params::TMoneyEntry &entry,
         // paid: kept for its shift's close, which takes it as the shift's cash
         return closed() == true ? TMoneyResolution::Done : TMoneyResolution::Pending;
     case TMoneyStage::Refused:
-        // proven not paid after its shift was closed on the cashier's word: a person checks it
-        return TMoneyResolution::Pending;
+        // proven not paid after its shift was closed on the cashier's word (kept so by an earlier
+        // version of the till): the shift's cash follows the service
+        return NotCountedPaidOnline(entry, journal);
     case TMoneyStage::InFlight:
     case TMoneyStage::Unknown:
         break;
@@ -175,7 +209,10 @@ params::TMoneyResolution ResolveShiftIncomeEntry(params::TMoneyEntry &entry,
         const std::optional<bool> shut = closed();
         if (shut == false)
             return TMoneyResolution::Done; // its close did not go through: it pays anew
-        journal.Mark(entry, shut ? TMoneyStage::Refused : TMoneyStage::Unknown);
+        if (shut == true)
+            return NotCountedPaidOnline(entry, journal);
+        // whether the shift took the cash cannot be read: read back again
+        journal.Mark(entry, TMoneyStage::Unknown);
         journal.Note(entry, paid.Reason);
         return TMoneyResolution::Pending;
     }
@@ -207,7 +244,11 @@ std::vector<params::TOpenMoneyOp> NameShiftIncomeEntry(const params::TMoneyEntry
     case params::TMoneyStage::Unknown:
         break;
     }
-    return {ShiftIncomeOpOf(entry)};
+    params::TOpenMoneyOp op = ShiftIncomeOpOf(entry);
+    // the shift went out on a person's word: who found it paid, while the service is asked
+    if (params::HandFindingOf(entry) == services::EHeld::Held && op.Note.empty())
+        op.Note = core::Format(kShiftIncomeFoundPaidFormat, ShiftIncomePaidFoundBy(entry));
+    return {op};
 }
 
 void RegisterShiftIncomeRecovery(TShiftIncomeRecovery recovery)

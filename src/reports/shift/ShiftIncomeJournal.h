@@ -23,11 +23,24 @@ class TShiftTable;
 namespace reports {
 
 inline constexpr const char *kShiftIncomeJournalKind = "shiftIncome";
-//! What the cashier is told of a shift closed on the cashier's word whose payment the service
-//! then proved not made.
 //! The shift the cash is paid for, beside the pay number: its business day and number.
 inline constexpr const char *kShiftIncomeShiftFormat = "班次[%s-%d]";
+//! What the cashier is told of a shift closed on the cashier's word whose payment the service
+//! then proved not made (an entry kept so by an earlier version of the till).
 inline constexpr const char *kShiftIncomeNotPaidNote = "（交班时按已支付交班，核实未到账，请核实交班现金）";
+//! What an open payment the shift was closed over is named with: who found it paid.
+inline constexpr const char *kShiftIncomeFoundPaidFormat = "（交班时由[%s]核实为已支付，系统将继续核实）";
+//! The service proved a payment not made that the shift was closed over on a person's word that it
+//! was: the till follows the service, the shift's cash is not counted paid online. What the
+//! cashier is told once after its number and amount (who found it paid), and the memo of the
+//! operation log "支付结果调整" that keeps it (its number and amount in the log's own fields).
+inline constexpr const char *kShiftIncomeNotCountedNoteFormat =
+    "交班时由[%s]核实为已支付，支付平台核实未支付：交班现金未计入线上收款，请核实交班现金";
+inline constexpr const char *kShiftIncomeNotCountedLogPrefix = "交班现金未计入线上收款";
+inline constexpr const char *kShiftIncomeNotCountedLogFormat =
+    "交班现金未计入线上收款：交班时由[%s]核实为已支付，支付平台核实未支付";
+//! Who a finding of an older entry is named by, which kept no name.
+inline constexpr const char *kShiftIncomeFoundByCashier = "收银员";
 
 //! The shift an entry pays the cash of.
 struct TShiftIncomeShift
@@ -53,9 +66,16 @@ params::TMoneyEntry NewShiftIncomeEntry(const model::TShiftTable &shift,
 //! The shift's entry, when the journal holds one (an unreadable file is left to the resolve).
 std::optional<params::TMoneyEntry> FindShiftIncomeEntry(const params::TMoneyJournal &journal,
                                                         const model::TShiftTable &shift);
-//! The cashier let the shift close on the word that the payment went through.
-void MarkShiftIncomeClosedOnWord(params::TMoneyEntry &entry);
+//! The cashier let the shift close on the word that the payment went through, while its read-back
+//! could not tell: a person's finding that it moved, kept on the entry with who gave it (and
+//! logged); the entry keeps its read-back, which the shift's cash follows.
+void KeepShiftIncomePaidOnWord(const params::TMoneyJournal &journal, params::TMoneyEntry &entry,
+                               const std::string &givenBy);
+//! Whether the entry's payment is held paid on a person's word (the cashier's at the close, or a
+//! mark an earlier version of the till kept).
 bool ShiftIncomeClosedOnWord(const params::TMoneyEntry &entry);
+//! Who found it paid; kShiftIncomeFoundByCashier where the entry kept no name.
+std::string ShiftIncomePaidFoundBy(const params::TMoneyEntry &entry);
 
 struct TShiftIncomeRecovery
 {
@@ -84,8 +104,9 @@ struct TShiftIncomeRecovery
 
 //! The resolver of the kind: an entry whose payment is proven stays (silent) until its shift is
 //! closed; one in flight or unknown is read back: paid, completed (named once; kept for the close
-//! while its shift is open), proven not paid, closed (kept and named for a person when the shift
-//! was closed on the cashier's word), cannot tell, named.
+//! while its shift is open), proven not paid, closed (where the shift was closed on a person's word
+//! that it was paid, the till follows the service: the difference is named once with who found it
+//! and kept in the operation log), cannot tell, named.
 params::TMoneyResolution ResolveShiftIncomeEntry(params::TMoneyEntry &entry,
                                                  const params::TMoneyJournal &journal,
                                                  const TShiftIncomeRecovery &recovery);
