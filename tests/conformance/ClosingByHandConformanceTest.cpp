@@ -6,7 +6,9 @@
 // ledger and the customer's payment hold what the finding says (moved: the peer's booking,
 // recorded by the till once; not moved: nothing recorded that the peer does not hold). Each row is
 // closed three ways: by a manager who is right; by one who is wrong (each finding against the
-// peer's ledger: nothing moves twice for it, and what stays open still has a way to settle); and
+// peer's ledger: nothing moves twice for it, what stays open still has a way to settle, and a
+// "资金已发生" for what the peer never booked leaves the till holding what the peer holds once it
+// answers); and
 // by one who is right while the peer's calls keep failing through the closing and the next login,
 // whose read-backs still cannot tell: a finding a road took answers none of them, sends nothing
 // again and is never offered again. After each closing every open operation has one way to
@@ -90,6 +92,27 @@ void ExpectEveryOpenOpHasAWayToSettle(const std::vector<std::filesystem::path> &
 //! The roads whose "资金已发生", given for an operation the peer never booked, records at the till
 //! what the peer does not hold: named here until each is mended.
 const std::vector<std::string> kRecordsWhatThePeerNeverBookedOnAWrongMoved = {
+};
+//! The roads whose till, once the peer answers after a wrong "资金已发生", still holds what the peer
+//! never booked (each records the operation on the finding alone, and its later read-backs never
+//! undo it): named here until each is mended; every other row's till and peer agree by then.
+const std::vector<std::string> kKeepsAWrongMovedOnceThePeerAnswers = {
+    // the shift's cash, a sale's points spent and earned
+    "shiftIncome", "salePointsSpent", "salePointsEarned",
+    // coupons written off or given back at the coupon centre, a deposit coupon's cancel
+    "saleCouponWriteOff", "saleAnonymousCoupons", "refundCouponGiveBack", "depositCouponCancel",
+    // fees recorded for what the centre never booked
+    "cashPaidMember", "onlinePaidMember", "cashPointPurchase", "onlinePointPurchase", "cashReplace",
+    "onlineReplace", "onlineTimesCard", "prizeFeeOnline",
+    // refunds recorded as given back that nobody gave back
+    "depositRefundOnline", "prizeRefundOnline", "onlinePaidMemberRefund", "unConsumePointOnline",
+    "partnerRefund", "reversal", "reversalOfTwoChannels", "prizeRefund",
+    // the times card's use and return, the point and prize exchanges
+    "timesCardConsume", "timesCardReturn", "pointExchange", "prizeExchange",
+    // the card system's payment, the electronic card issue, an other income in cash
+    "cardSystemPayment", "electronicIssue", "otherIncomeCash",
+    // a platform coupon's give-back at a return, never sent again once found done
+    "platformCouponGiveBackAtReturn",
 };
 
 TEST_P(ClosingByHand, TheRoadDoesWhatTheManagerFound)
@@ -198,6 +221,15 @@ TEST_P(ClosingByHand, TheRoadDoesWhatTheManagerFound)
         // what a wrong finding leaves is his to answer for, but nothing moved twice for it and
         // what is still open has a way to settle (his finding asked again, where only a person can)
         ExpectEveryOpenOpHasAWayToSettle(journals.ProgramDirs(), "after a wrong finding and a login");
+        // found moved where the peer booked nothing: his word stood only until the peer could
+        // answer, and the till now holds what the peer holds (a cancel the platform can take again
+        // is sent again under its order, and only its answer closes it)
+        if (!booked && !named(kKeepsAWrongMovedOnceThePeerAnswers)) {
+            EXPECT_EQ(last.CentreBookings, last.TillRecords)
+                << "a wrong finding that it moved still stands over the peer's answer";
+            EXPECT_EQ(last.CentreFen, last.TillFen)
+                << "a wrong finding that it moved still stands over the peer's answer, in money";
+        }
         return;
     }
     EXPECT_EQ(last.Open, 0) << "still open after the manager's finding";
