@@ -111,8 +111,6 @@ const std::vector<std::string> kKeepsAWrongMovedOnceThePeerAnswers = {
     "timesCardConsume", "timesCardReturn", "pointExchange", "prizeExchange",
     // the card system's payment, the electronic card issue, an other income in cash
     "cardSystemPayment", "electronicIssue", "otherIncomeCash",
-    // a platform coupon's give-back at a return, never sent again once found done
-    "platformCouponGiveBackAtReturn",
 };
 
 TEST_P(ClosingByHand, TheRoadDoesWhatTheManagerFound)
