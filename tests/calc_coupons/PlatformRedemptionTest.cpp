@@ -857,11 +857,17 @@ TEST_F(PlatformRedemptionTest, AManagersFindingStandsForTheCheckAndASettledSaleI
 //! keeps that redemption. The platform gives the coupon back once, whatever he found.
 TEST_F(PlatformRedemptionTest, ACancelFoundDoneIsSentAgainUnderItsOrderAndOnlyThePlatformsAnswerClosesIt)
 {
+    //! What became of the first cancel.
+    enum class EFirst {
+        Lost,    // lost on its way: the platform never had it
+        Reached, // taken by the platform, its reply lost
+        Refused, // refused by the platform where the goods were back: kept for a person
+    };
     struct Case
     {
         const char *name;
         bool givesBack;   // a return's give-back (the original stored with the coupon line)
-        bool reached;     // the cancel reached the platform before its reply was lost
+        EFirst first;
         bool unreachable; // the platform takes no cancel at the closing either
         bool storedAgain; // the order was stored with the coupon again since (a coupon taken off)
         params::EHandClosed closed;
@@ -869,15 +875,17 @@ TEST_F(PlatformRedemptionTest, ACancelFoundDoneIsSentAgainUnderItsOrderAndOnlyTh
         std::size_t givenBack; // the cancels the platform's ledger holds
     };
     for (const Case c : {Case{"a give-back that never reached the platform: sent again, the platform answers", true,
-                              false, false, false, params::EHandClosed::Closed, false, 1},
+                              EFirst::Lost, false, false, params::EHandClosed::Closed, false, 1},
                          Case{"a give-back that never reached the platform, which cannot answer: stays open", true,
-                              false, true, false, params::EHandClosed::FindingKept, false, 1},
-                         Case{"a give-back the platform took: its \"券核销已被撤销\" closes it", true, true, false, false,
-                              params::EHandClosed::Closed, false, 1},
-                         Case{"a coupon taken off that never reached the platform: sent again", false, false, false,
-                              false, params::EHandClosed::Closed, false, 1},
-                         Case{"a coupon taken off a sale stored with it again: its redemption stands", false, false,
-                              false, true, params::EHandClosed::Closed, true, 0}}) {
+                              EFirst::Lost, true, false, params::EHandClosed::FindingKept, false, 1},
+                         Case{"a give-back the platform took: its \"券核销已被撤销\" closes it", true, EFirst::Reached,
+                              false, false, params::EHandClosed::Closed, false, 1},
+                         Case{"a give-back the platform refused, found settled there: sent again for its answer", true,
+                              EFirst::Refused, false, false, params::EHandClosed::Closed, false, 1},
+                         Case{"a coupon taken off that never reached the platform: sent again", false, EFirst::Lost,
+                              false, false, params::EHandClosed::Closed, false, 1},
+                         Case{"a coupon taken off a sale stored with it again: its redemption stands", false,
+                              EFirst::Lost, false, true, params::EHandClosed::Closed, true, 0}}) {
         SCOPED_TRACE(c.name);
         server.ClearFaults();
         Tenant().Ledger("platformCoupons").Clear();
@@ -885,15 +893,28 @@ TEST_F(PlatformRedemptionTest, ACancelFoundDoneIsSentAgainUnderItsOrderAndOnlyTh
                                                              {"platform", "美团"},
                                                              {"relateOrderNo", "5-0001"},
                                                              {"usedCount", 1}}}));
-        fakecenter::TenantFault lost{fakecenter::TenantFault::Kind::Http502};
-        lost.AfterEffect = c.reached;
-        server.PlanFault("BizJsonRPC.cancelConsumeTicket", lost);
-        // every check fails, the cancel's own, the login's and the closing's
-        for (int i = 0; i < 40; ++i)
-            server.PlanFault("BizJsonRPC.checkTicket", {fakecenter::TenantFault::Kind::Http502});
-        EXPECT_TRUE(coupons::CancelTracedRedemption(*remote, &trace, "4020", 5,
-                                                    {"PMT0000000001", "美团", 1, 10, c.givesBack}, "5-0001")
-                        .IsUnknown());
+        fakecenter::TenantFault first{fakecenter::TenantFault::Kind::Http502};
+        if (c.first == EFirst::Refused) {
+            first.What = fakecenter::TenantFault::Kind::ErrorWithCode;
+            first.Code = 500;
+            first.Message = "券已过有效期，不能撤销";
+        }
+        first.AfterEffect = c.first == EFirst::Reached;
+        server.PlanFault("BizJsonRPC.cancelConsumeTicket", first);
+        const auto checksFail = [this] {
+            for (int i = 0; i < 40; ++i)
+                server.PlanFault("BizJsonRPC.checkTicket", {fakecenter::TenantFault::Kind::Http502});
+        };
+        // every check fails, the cancel's own (but that of a refusal, which proves it), the
+        // login's and the closing's
+        if (c.first != EFirst::Refused)
+            checksFail();
+        EXPECT_EQ(coupons::CancelTracedRedemption(*remote, &trace, "4020", 5,
+                                                  {"PMT0000000001", "美团", 1, 10, c.givesBack}, "5-0001", true)
+                      .Kind,
+                  c.first == EFirst::Refused ? services::EPeerOutcome::Refused : services::EPeerOutcome::Unknown);
+        if (c.first == EFirst::Refused)
+            checksFail();
         const bool storedWithIt = c.givesBack || c.storedAgain;
         coupons::RegisterPlatformCouponsRoad(
             Parts([storedWithIt](const std::string &, const std::string &) { return storedWithIt; }, {}));
@@ -920,9 +941,11 @@ TEST_F(PlatformRedemptionTest, ACancelFoundDoneIsSentAgainUnderItsOrderAndOnlyTh
             // a login while the platform still cannot answer names it with its number and value
             (void)params::ResolveAllMoneyRoads(journal, nullptr);
             const std::vector<params::TOpenMoneyOp> named = params::OpenMoneyOpsOfAllRoads(journal);
-            ASSERT_EQ(named.size(), 1u);
-            EXPECT_EQ(named[0].DocumentNum, "5-0001-PMT0000000001");
-            EXPECT_EQ(named[0].Money, 10);
+            EXPECT_EQ(named.size(), 1u);
+            for (const params::TOpenMoneyOp &op : named) {
+                EXPECT_EQ(op.DocumentNum, "5-0001-PMT0000000001");
+                EXPECT_EQ(op.Money, 10);
+            }
             server.ClearFaults();
             (void)params::ResolveAllMoneyRoads(journal, nullptr);
         }
