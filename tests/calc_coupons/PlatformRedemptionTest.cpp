@@ -848,6 +848,114 @@ TEST_F(PlatformRedemptionTest, AManagersFindingStandsForTheCheckAndASettledSaleI
     }
 }
 
+//! A manager's "资金已发生" on a cancel (a return's give-back, or a coupon taken off a sale) is a
+//! person's word that the platform took it, and it stands only until the platform can answer: the
+//! cancel goes again under the same order, which the platform takes once (a cancel it took already
+//! is answered "券核销已被撤销", taken as done), and only that answer closes it. While the
+//! platform cannot answer it stays open, named, and not offered for a finding again; the login
+//! after the platform answers cancels it. A coupon taken off a sale that was stored with it again
+//! keeps that redemption. The platform gives the coupon back once, whatever he found.
+TEST_F(PlatformRedemptionTest, ACancelFoundDoneIsSentAgainUnderItsOrderAndOnlyThePlatformsAnswerClosesIt)
+{
+    //! What became of the first cancel.
+    enum class EFirst {
+        Lost,    // lost on its way: the platform never had it
+        Reached, // taken by the platform, its reply lost
+        Refused, // refused by the platform where the goods were back: kept for a person
+    };
+    struct Case
+    {
+        const char *name;
+        bool givesBack;   // a return's give-back (the original stored with the coupon line)
+        EFirst first;
+        bool unreachable; // the platform takes no cancel at the closing either
+        bool storedAgain; // the order was stored with the coupon again since (a coupon taken off)
+        params::EHandClosed closed;
+        bool spentAfter;
+        std::size_t givenBack; // the cancels the platform's ledger holds
+    };
+    for (const Case c : {Case{"a give-back that never reached the platform: sent again, the platform answers", true,
+                              EFirst::Lost, false, false, params::EHandClosed::Closed, false, 1},
+                         Case{"a give-back that never reached the platform, which cannot answer: stays open", true,
+                              EFirst::Lost, true, false, params::EHandClosed::FindingKept, false, 1},
+                         Case{"a give-back the platform took: its \"券核销已被撤销\" closes it", true, EFirst::Reached,
+                              false, false, params::EHandClosed::Closed, false, 1},
+                         Case{"a give-back the platform refused, found settled there: sent again for its answer", true,
+                              EFirst::Refused, false, false, params::EHandClosed::Closed, false, 1},
+                         Case{"a coupon taken off that never reached the platform: sent again", false, EFirst::Lost,
+                              false, false, params::EHandClosed::Closed, false, 1},
+                         Case{"a coupon taken off a sale stored with it again: its redemption stands", false,
+                              EFirst::Lost, false, true, params::EHandClosed::Closed, true, 0}}) {
+        SCOPED_TRACE(c.name);
+        server.ClearFaults();
+        Tenant().Ledger("platformCoupons").Clear();
+        Tenant().SetDataSet("platformCoupons", json::array({{{"code", "MT0000000001"},
+                                                             {"platform", "美团"},
+                                                             {"relateOrderNo", "5-0001"},
+                                                             {"usedCount", 1}}}));
+        fakecenter::TenantFault first{fakecenter::TenantFault::Kind::Http502};
+        if (c.first == EFirst::Refused) {
+            first.What = fakecenter::TenantFault::Kind::ErrorWithCode;
+            first.Code = 500;
+            first.Message = "券已过有效期，不能撤销";
+        }
+        first.AfterEffect = c.first == EFirst::Reached;
+        server.PlanFault("BizJsonRPC.cancelConsumeTicket", first);
+        const auto checksFail = [this] {
+            for (int i = 0; i < 40; ++i)
+                server.PlanFault("BizJsonRPC.checkTicket", {fakecenter::TenantFault::Kind::Http502});
+        };
+        // every check fails, the cancel's own (but that of a refusal, which proves it), the
+        // login's and the closing's
+        if (c.first != EFirst::Refused)
+            checksFail();
+        EXPECT_EQ(coupons::CancelTracedRedemption(*remote, &trace, "4020", 5,
+                                                  {"PMT0000000001", "美团", 1, 10, c.givesBack}, "5-0001", true)
+                      .Kind,
+                  c.first == EFirst::Refused ? services::EPeerOutcome::Refused : services::EPeerOutcome::Unknown);
+        if (c.first == EFirst::Refused)
+            checksFail();
+        const bool storedWithIt = c.givesBack || c.storedAgain;
+        coupons::RegisterPlatformCouponsRoad(
+            Parts([storedWithIt](const std::string &, const std::string &) { return storedWithIt; }, {}));
+        const params::TMoneyJournal journal(dir.Path());
+        (void)params::ResolveAllMoneyRoads(journal, nullptr);
+        const std::vector<params::TOpenMoneyOp> open = params::HandClosableMoneyOps(journal);
+        ASSERT_EQ(open.size(), 1u);
+        // he is told before his finding that the cancel goes again
+        EXPECT_NE(params::HandFindingEffectOfFile(open[0].JournalFile, params::EHandFinding::Moved).find("再次撤销"),
+                  std::string::npos)
+            << params::HandFindingEffectOfFile(open[0].JournalFile, params::EHandFinding::Moved);
+        if (c.unreachable)
+            for (int i = 0; i < 4; ++i)
+                server.PlanFault("BizJsonRPC.cancelConsumeTicket", {fakecenter::TenantFault::Kind::Http502});
+        const std::size_t cancelsBefore = Calls("BizJsonRPC.cancelConsumeTicket");
+        std::string told;
+        EXPECT_EQ(params::CloseMoneyOpByHand(journal, open[0].JournalFile, params::EHandFinding::Moved, "店长王", &told),
+                  c.closed);
+        EXPECT_EQ(Calls("BizJsonRPC.cancelConsumeTicket") - cancelsBefore, c.storedAgain ? 0u : 1u)
+            << "sent again at once under its order";
+        if (c.unreachable) {
+            EXPECT_EQ(Traced().size(), 1u) << "closed on his word while the platform cannot answer";
+            EXPECT_TRUE(params::HandClosableMoneyOps(journal).empty()) << "his finding offered again";
+            // a login while the platform still cannot answer names it with its number and value
+            (void)params::ResolveAllMoneyRoads(journal, nullptr);
+            const std::vector<params::TOpenMoneyOp> named = params::OpenMoneyOpsOfAllRoads(journal);
+            EXPECT_EQ(named.size(), 1u);
+            for (const params::TOpenMoneyOp &op : named) {
+                EXPECT_EQ(op.DocumentNum, "5-0001-PMT0000000001");
+                EXPECT_EQ(op.Money, 10);
+            }
+            server.ClearFaults();
+            (void)params::ResolveAllMoneyRoads(journal, nullptr);
+        }
+        coupons::UnregisterPlatformCouponsRoad();
+        EXPECT_TRUE(Traced().empty());
+        EXPECT_EQ(Coupon("MT0000000001").value("relateOrderNo", "") == "5-0001", c.spentAfter);
+        EXPECT_EQ(Tenant().Ledger("platformCoupons").Count("cancel"), c.givenBack) << "the coupon given back once";
+    }
+}
+
 //! A sale stopped inside its commit is recovered by its own road after the coupons are read back
 //! at the login: its redeemed coupon waits for it, never cancelled while the sale may yet be
 //! stored with it, and stands once it is.

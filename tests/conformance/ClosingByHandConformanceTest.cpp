@@ -6,7 +6,9 @@
 // ledger and the customer's payment hold what the finding says (moved: the peer's booking,
 // recorded by the till once; not moved: nothing recorded that the peer does not hold). Each row is
 // closed three ways: by a manager who is right; by one who is wrong (each finding against the
-// peer's ledger: nothing moves twice for it, and what stays open still has a way to settle); and
+// peer's ledger: nothing moves twice for it, what stays open still has a way to settle, and a
+// "资金已发生" for what the peer never booked leaves the till holding what the peer holds once it
+// answers); and
 // by one who is right while the peer's calls keep failing through the closing and the next login,
 // whose read-backs still cannot tell: a finding a road took answers none of them, sends nothing
 // again and is never offered again. After each closing every open operation has one way to
@@ -94,38 +96,22 @@ void ExpectEveryOpenOpHasAWayToSettle(const std::vector<std::filesystem::path> &
 //! what the peer does not hold: named here until each is mended.
 const std::vector<std::string> kRecordsWhatThePeerNeverBookedOnAWrongMoved = {
 };
-
 //! The roads whose settled operation, after a wrong finding and the peer's answer, still holds
 //! what the manager found over what the peer holds: named here until each follows its peer.
 const std::vector<std::string> kKeepsAWrongFindingOverThePeer = {
-    "cardSystemPayment",
-    "cashPaidMember",
-    "cashPointPurchase",
-    "cashReplace",
-    "depositCouponCancel",
-    "depositRefundOnline",
-    "electronicIssue",
-    "onlinePaidMember",
-    "onlinePaidMemberRefund",
-    "onlinePointPurchase",
-    "onlineReplace",
-    "onlineTimesCard",
-    "otherIncomeCash",
-    "platformCouponGiveBackAtReturn",
-    "pointExchange",
-    "prizeExchange",
-    "prizeFeeOnline",
-    "prizeRefund",
-    "prizeRefundOnline",
-    "refundCouponGiveBack",
-    "saleAnonymousCoupons",
-    "saleCouponWriteOff",
-    "salePointsEarned",
-    "salePointsSpent",
-    "shiftIncome",
-    "timesCardConsume",
-    "timesCardReturn",
-    "unConsumePointOnline",
+    // the shift's cash (on a manager's word), a sale's points spent and earned
+    "shiftIncome", "salePointsSpent", "salePointsEarned",
+    // coupons written off or given back at the coupon centre, a deposit coupon's cancel
+    "saleCouponWriteOff", "saleAnonymousCoupons", "refundCouponGiveBack", "depositCouponCancel",
+    // fees recorded for what the centre never booked
+    "cashPaidMember", "onlinePaidMember", "cashPointPurchase", "onlinePointPurchase", "cashReplace",
+    "onlineReplace", "onlineTimesCard", "prizeFeeOnline",
+    // the card screens' refunds recorded as given back that nobody gave back
+    "depositRefundOnline", "prizeRefundOnline", "onlinePaidMemberRefund", "unConsumePointOnline", "prizeRefund",
+    // the times card's use and return, the point and prize exchanges
+    "timesCardConsume", "timesCardReturn", "pointExchange", "prizeExchange",
+    // the card system's payment, the electronic card issue, an other income in cash
+    "cardSystemPayment", "electronicIssue", "otherIncomeCash",
 };
 
 TEST_P(ClosingByHand, TheRoadDoesWhatTheManagerFound)

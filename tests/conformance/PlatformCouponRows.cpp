@@ -416,12 +416,16 @@ public:
         int traced = 0;
         for (const params::TPendingDocument &doc : store.All())
             traced += doc.Kind == calc::coupons::kPlatformCancelKind;
-        // given back at the platform for a refund the till holds
+        // given back at the platform for a refund the till holds, as often as the platform's
+        // ledger holds its cancels for the original (twice is the double it is)
         const bool refundHeld =
             Scalar(std::string("SELECT COUNT(*) FROM pos_order WHERE order_no = '") + kGiveBackRefundNo + "'") == 1;
-        const bool givenBack = Holder().empty();
+        int givenBack = 0;
+        for (const fakecenter::PeerLedgerEntry &cancel :
+             server.Tenant("4021").Ledger("platformCoupons").EntriesOf("cancel"))
+            givenBack += cancel.Key == kShownCode && cancel.Parent == kGiveBackOriginalNo;
         TRoadFacts facts;
-        facts.CentreBookings = refundHeld && givenBack ? 1 : 0;
+        facts.CentreBookings = refundHeld && Holder().empty() ? givenBack : 0;
         facts.CentreFen = facts.CentreBookings * 1000;
         // the stored refund holds the coupon given back once nothing of its give-back is left open:
         // a trace closed while the platform still holds the coupon spent leaves the customer short

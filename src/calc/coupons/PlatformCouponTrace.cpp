@@ -90,7 +90,14 @@ public:
             Keep(entry);
             return false;
         }
-        const bool redeemed = (booked == services::EHeld::Held) != cancel;
+        // a cancel found done is a manager's word, not the platform's: it stands only until the
+        // platform answers, and the platform takes a cancel under the order once (one it took
+        // already is answered "券核销已被撤销", taken as done), so it goes again as for a coupon
+        // still redeemed, and only the platform's answer closes it
+        const bool foundCancelled = cancel && !checked && booked == services::EHeld::Held;
+        const bool redeemed = foundCancelled || (booked == services::EHeld::Held) != cancel;
+        if (foundCancelled)
+            core::LogInfo(core::Format("平台券[%s]单据[%s]已按[资金已发生]核实，按原单再次撤销核销以待平台确认", shown, number));
         if (!cancel && !redeemed && !checked) {
             // "not redeemed" is a manager's word, not the platform's: the redemption is cancelled
             // under the sale's number first, so that the coupon is the customer's again whatever
@@ -147,9 +154,10 @@ public:
             core::LogInfo(core::Format("平台券[%s]已再次用于单据[%s]，不再撤销核销", shown, number));
             m_store.Remove(entry.Kind, entry.Key);
             return true;
-        } else if (const std::string refused = Text(doc, "refused"); !refused.empty()) {
+        } else if (const std::string refused = Text(doc, "refused"); !refused.empty() && !foundCancelled) {
             // refused where the till's side had moved: a person settles it at the platform, and
-            // nothing is sent again by itself
+            // nothing is sent again by itself (a manager who found it done has it sent once more,
+            // for the platform's answer to prove)
             core::LogWarn(core::Format("平台券[%s]单据[%s]撤销核销被拒绝（%s），待人工处理", shown, number, refused));
             Keep(entry);
             return false;
@@ -161,7 +169,9 @@ public:
             Completed(entry, cancel ? kCancelledText : settled ? kTakenOffText : kGivenBackText);
             return true;
         }
-        core::LogError(core::Format("平台券[%s]单据[%s]撤销核销未完成：%s", shown, number, cancelled.Reason));
+        core::LogError(core::Format(foundCancelled ? "平台券[%s]单据[%s]已按[资金已发生]核实，再次撤销核销未完成，待平台应答后处理：%s"
+                                                   : "平台券[%s]单据[%s]撤销核销未完成：%s",
+                                    shown, number, cancelled.Reason));
         Keep(entry);
         return false;
     }
@@ -432,14 +442,18 @@ void RegisterPlatformCouponsRoad(const TPlatformCouponRoadParts &parts)
                                ? "系统将按已核销处理：销售单已用此券的保留核销，未用此券的在平台撤销核销、券退回顾客。"
                                : "系统将先在平台撤销该券在此单的核销（券退回顾客），平台确认后按未核销处理；未确认时该券保持未完成。");
     });
-    // and of a cancel: a give-back (a return, a reversal) is cancelled again on "not moved"; a
-    // coupon taken off a sale keeps its redemption where the sale was stored with it again
+    // and of a cancel: the platform takes a cancel under the order once, so either finding has it
+    // sent again and only the platform's answer closes it; a coupon taken off a sale keeps its
+    // redemption where the sale was stored with it again
     params::RegisterHandFindingEffect(kPlatformCancelKind, [](const params::TMoneyEntry &entry, params::EHandFinding finding) {
-        if (finding == params::EHandFinding::Moved)
-            return std::string("系统将按平台已撤销核销处理（券已退回顾客），不再撤销。");
         const json details = params::MoneyDetailsOf(entry);
         const bool givesBack = details.contains("document") && details["document"].is_object()
                                && details["document"].value("givesBack", false);
+        if (finding == params::EHandFinding::Moved)
+            return std::string(givesBack ? "系统将按原单在平台再次撤销该券的核销（平台只撤销一次），平台确认后关闭；"
+                                           "未确认时该券保持未完成。"
+                                         : "系统将按原单在平台再次撤销核销（平台只撤销一次；销售单已再次用此券的保留核销），"
+                                           "平台确认后关闭；未确认时保持未完成。");
         return std::string(givesBack ? "系统将在平台再次撤销该券的核销（券退回顾客），平台确认后关闭；未确认时该券保持未完成。"
                                      : "系统将按未撤销处理：销售单已再次用此券的保留核销，否则在平台再次撤销核销。");
     });

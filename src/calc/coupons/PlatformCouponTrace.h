@@ -146,7 +146,10 @@ bool OrderSettledWithCoupon(const model::TPosOrder &order, const std::string &co
 //! by hand): found redeemed, the redemption stands for a sale stored with the coupon and is
 //! cancelled under its number otherwise; found not redeemed, nothing is left to give back, and a
 //! stored sale that took the coupon's value has that value named to be collected. A coupon the
-//! platform itself holds unspent for such a sale waits for a person.
+//! platform itself holds unspent for such a sale waits for a person. A cancel found done is his
+//! word only until the platform answers: it is sent again under its number as one still redeemed
+//! (the platform takes it once, and answers a repeat that it was cancelled already), closed only
+//! by that answer and kept open while the platform cannot give one.
 params::TMoneyResolver PlatformCouponResolver(TPlatformCouponRoadParts parts);
 
 //! Registers the resolver for both trace kinds and the road (params::moneyroad::kPlatformCoupons),

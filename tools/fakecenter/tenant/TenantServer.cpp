@@ -1015,6 +1015,15 @@ void AddPlatformCouponRoutes(std::map<std::string, Route> &r)
             (*coupon)["cancelledFor"] = forOrder;
         }
         c.Tenant.SetDataSet("platformCoupons", coupons);
+        // every cancel the platform carried out, in its ledger "platformCoupons": a coupon given
+        // back twice for one order shows as the two entries it is
+        PeerLedgerEntry given;
+        given.Kind = "cancel";
+        given.Key = Text(At(*coupon, "code"));
+        given.Parent = forOrder;
+        given.State = "cancelled";
+        given.Request = request;
+        c.Tenant.Ledger("platformCoupons").Update([&](std::vector<PeerLedgerEntry> &entries) { entries.push_back(given); });
         return Envelope(nullptr);
     };
 
