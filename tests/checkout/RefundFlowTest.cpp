@@ -18,6 +18,7 @@
 #include "checkout/settle/SettleRecovery.h"
 #include "model/StateOps.h"
 #include "model/runtime/CloneOf.h"
+#include "params/money/HandFindingEffects.h"
 #include "params/money/MoneyClosing.h"
 #include "params/payment/OnlineChannel.h"
 #include "services/rpc/CardSystemRpc.h"
@@ -849,6 +850,20 @@ TEST_F(RefundFlowFindingTest, AStepFoundGivenBackRightlyIsProvedByItsSendUnderIt
 TEST_F(RefundFlowFindingTest, AStepFoundGivenBackWronglyGivesTheCustomerHisMoneyByItsSendUnderItsNumber)
 {
     GivenBackOnAManagersWord(false);
+}
+
+// Before his finding the manager is told what each one makes the till do with a refund: given
+// back, stored at the return done again and checked under its number; not given back, kept open
+// until the service's own read-back answers.
+TEST_F(RefundFlowTest, TheChooserSaysWhatEachFindingDoesToARefund)
+{
+    params::TMoneyEntry entry;
+    entry.Kind = params::moneykind::kRefund;
+    entry.DocumentNum = "S2001";
+    EXPECT_THAT(params::HandFindingEffectText(entry, params::EHandFinding::Moved),
+                ::testing::AllOf(HasSubstr("按已退回处理"), HasSubstr("按原退款单号"), HasSubstr("不会重复退款")));
+    EXPECT_EQ(params::HandFindingEffectText(entry, params::EHandFinding::NotMoved),
+              params::kNotMovedWaitsForItsReadBackText);
 }
 
 TEST_F(RefundFlowTest, ARefundOpenedAgainAfterARestartGoesOnUnderItsJournaledNumber)

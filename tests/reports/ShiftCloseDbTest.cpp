@@ -12,6 +12,7 @@
 #include "localdb/orders/LocalPosOrderService.h"
 #include "model/StateOps.h"
 #include "model/runtime/CloneOf.h"
+#include "params/money/HandFindingEffects.h"
 #include "params/money/MoneyClosing.h"
 #include "params/money/MoneyJournal.h"
 #include "params/payment/OnlinePayQueries.h"
@@ -1169,6 +1170,19 @@ TEST_F(ShiftCloseDbTest, CountedCashAndTheBankSettlementFollowTheSettings)
         if (!c.stops)
             ++num;
     }
+}
+
+// Before his finding of the shift's cash paid online the manager is told what each one does:
+// paid, counted for its shift and never paid again at the close; not paid, kept open until the
+// payment service's own read-back answers.
+TEST(ShiftIncomeFindingTest, TheChooserSaysWhatEachFindingDoesToTheShiftsCash)
+{
+    params::TMoneyEntry entry;
+    entry.Kind = reports::kShiftIncomeJournalKind;
+    EXPECT_EQ(params::HandFindingEffectText(entry, params::EHandFinding::Moved),
+              "按已支付处理：该笔现金收入计入其班次，交班时不再重新支付。");
+    EXPECT_EQ(params::HandFindingEffectText(entry, params::EHandFinding::NotMoved),
+              params::kNotMovedWaitsForItsReadBackText);
 }
 
 } // namespace

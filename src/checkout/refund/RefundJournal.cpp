@@ -617,6 +617,13 @@ const bool kRefundNamerRegistered = [] {
     // by no one: a finding that it was not given waits for the channel's own read-back (a step
     // that has none, a terminal's, is the manager's to find)
     params::RegisterNotMovedWaitsForItsReadBack(params::moneykind::kRefund);
+    // (not moved: the waiting text of the mechanism)
+    params::RegisterHandFindingEffect(params::moneykind::kRefund, [](const params::TMoneyEntry &, params::EHandFinding finding) {
+        return finding == params::EHandFinding::Moved
+                   ? std::string("按已退回处理，在【交易查询】中打开原单再次【退货】时保存退款单；可向对方查询的退款"
+                                 "届时按原退款单号再次核实，未退回的按原退款单号退回，不会重复退款。")
+                   : std::string();
+    });
     return true;
 }();
 

@@ -283,6 +283,11 @@ namespace {
 //! waits for the payment service's own read-back of the payment.
 const bool kShiftIncomeWaitsRegistered = [] {
     params::RegisterNotMovedWaitsForItsReadBack(kShiftIncomeJournalKind);
+    params::RegisterHandFindingEffect(kShiftIncomeJournalKind, [](const params::TMoneyEntry &, params::EHandFinding finding) {
+        return finding == params::EHandFinding::Moved
+                   ? std::string("按已支付处理：该笔现金收入计入其班次，交班时不再重新支付。")
+                   : std::string();
+    });
     return true;
 }();
 
