@@ -3,6 +3,8 @@
 #include "core/Logging.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QEvent>
 #include <QCoreApplication>
 #include <QWidget>
 #include <QSocketNotifier>
@@ -29,6 +31,26 @@ std::atomic<int> g_writeEnd{-1};
 //! A signal was taken by the live object.
 std::atomic<bool> g_received{false};
 struct sigaction g_previous[std::size(kSignals)];
+
+//! Once the till was told to end, a window shown after (a box the login opens on its way out)
+//! is closed as it shows, so that its loop ends at once instead of waiting for a person.
+class TClosesWhatShows final : public QObject
+{
+public:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show && g_received.load() && watched->isWidgetType()) {
+            auto *widget = static_cast<QWidget *>(watched);
+            if (widget->isWindow()) {
+                if (auto *dialog = qobject_cast<QDialog *>(widget))
+                    QMetaObject::invokeMethod(dialog, &QDialog::reject, Qt::QueuedConnection);
+                else
+                    QMetaObject::invokeMethod(widget, &QWidget::close, Qt::QueuedConnection);
+            }
+        }
+        return false;
+    }
+};
 
 extern "C" void OnQuitSignal(int signal)
 {
@@ -109,6 +131,10 @@ void TQuitOnSignal::Drain()
         return;
     core::LogInfo("收到信号" + std::to_string(last) + "，程序退出");
     g_received.store(true);
+    if (!m_closesWhatShows && QCoreApplication::instance()) {
+        m_closesWhatShows = std::make_unique<TClosesWhatShows>();
+        QCoreApplication::instance()->installEventFilter(m_closesWhatShows.get());
+    }
     m_quit(last);
 }
 

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 
+class QObject;
 class QSocketNotifier;
 
 namespace shell {
@@ -33,6 +34,8 @@ private:
 
     int m_fds[2] = {-1, -1};
     std::unique_ptr<QSocketNotifier> m_notifier;
+    //! Closes every window shown after the signal (installed on the application at the signal).
+    std::unique_ptr<QObject> m_closesWhatShows;
     std::function<void(int)> m_quit;
 };
 

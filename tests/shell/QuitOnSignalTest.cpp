@@ -81,6 +81,11 @@ TEST(QuitOnSignalTest, ASignalTakenBeforeTheMainLoopIsKeptForTheLoopAboutToStart
         QTimer::singleShot(0, [] { ::raise(SIGTERM); });
         box.exec();
         EXPECT_TRUE(shell::TQuitOnSignal::Received()) << "the box ended by the signal, and the till told to end";
+        // a box the login opens after the signal (its next question on the way out) ends as it
+        // shows, with nobody to answer it
+        QDialog after;
+        EXPECT_EQ(after.exec(), QDialog::Rejected);
+        EXPECT_TRUE(guard.isActive()) << "the box opened after the signal waited for a person";
     }
     const shell::TQuitOnSignal again;
     EXPECT_FALSE(shell::TQuitOnSignal::Received());
