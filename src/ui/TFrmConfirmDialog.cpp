@@ -7,6 +7,10 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+
+#include <algorithm>
 
 namespace ui {
 
@@ -18,6 +22,8 @@ constexpr int kButtonWidth = 76;
 constexpr int kButtonHeight = 56;
 constexpr int kMargin = 6;
 constexpr int kDesignFontSize = 11;
+//! The tallest a box of a long text grows to: what a till's screen of 768 holds with room to spare.
+constexpr int kLongestBox = 700;
 
 QPushButton *MakeButton(const char *name, const char *caption, QWidget *parent)
 {
@@ -81,6 +87,8 @@ TFrmConfirmDialog::TFrmConfirmDialog(core::ConfirmVariant variant,
         m_tips->setGeometry(kMargin, kMargin, tipsWidth, layout.height - 2 * kMargin);
         m_ok->move(okX, buttonsY);
         m_close->move(closeX, buttonsY);
+        if (variant == core::ConfirmVariant::LongMessage)
+            FitLongText(layout.width, layout.height, tipsWidth);
     }
     m_ok->setVisible(layout.okVisible);
     m_close->setVisible(layout.closeVisible);
@@ -92,6 +100,35 @@ TFrmConfirmDialog::TFrmConfirmDialog(core::ConfirmVariant variant,
 }
 
 TFrmConfirmDialog::~TFrmConfirmDialog() = default;
+
+void TFrmConfirmDialog::FitLongText(int width, int height, int tipsWidth)
+{
+    // A list of several operations may run past the box: the box grows to hold it (a till's
+    // screen is 768 high at both of its widths), and what it still cannot hold scrolls, read
+    // from its first line, never cut at its top and bottom.
+    const int needed = m_tips->heightForWidth(tipsWidth);
+    if (needed <= height - 2 * kMargin)
+        return;
+    const int grown = std::min(needed + 2 * kMargin, kLongestBox);
+    setFixedSize(width, grown);
+    const int buttonsY = (grown - kButtonHeight) / 2;
+    m_ok->move(m_ok->x(), buttonsY);
+    m_close->move(m_close->x(), buttonsY);
+    if (needed + 2 * kMargin <= kLongestBox) {
+        m_tips->setGeometry(kMargin, kMargin, tipsWidth, grown - 2 * kMargin);
+        return;
+    }
+    auto *scroll = new QScrollArea(this);
+    scroll->setObjectName("scrTips");
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    scroll->setGeometry(kMargin, kMargin, tipsWidth, grown - 2 * kMargin);
+    const int inside = tipsWidth - scroll->verticalScrollBar()->sizeHint().width();
+    m_tips->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_tips->setFixedSize(inside, m_tips->heightForWidth(inside));
+    scroll->setWidget(m_tips);
+}
 
 bool TFrmConfirmDialog::OnDialogKey(core::PromptKey key, const QKeyEvent &)
 {

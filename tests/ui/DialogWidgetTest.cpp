@@ -4,6 +4,7 @@
 #include "ui/ProgressWindow.h"
 #include "ui/QtDispatcher.h"
 #include "ui/QtPrompt.h"
+#include "ui/ScreenRender.h"
 #include "ui/TFrmConfirmDialog.h"
 #include "ui/TFrmDateInput.h"
 #include "ui/TFrmInputNumberic.h"
@@ -23,6 +24,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QTest>
 #include <QScreen>
@@ -152,6 +155,43 @@ TEST_F(DialogWidgetTest, MessageFontIsFourteenOnWideScreens)
         ASSERT_NE(tips, nullptr);
         EXPECT_EQ(tips->font().pointSize(), width > 1100 ? 14 : 11) << width;
     }
+}
+
+// The login's list of open operations and the manager's last list run to many lines: the box
+// of a long text holds them on both till screens, growing to the screen's room and scrolling what
+// is past it from its first line, never cut at its top and bottom.
+TEST_F(DialogWidgetTest, ALongListIsReadWholeOnBothScreens)
+{
+    ASSERT_TRUE(ui::UseCjkFont());
+    const auto list = [](int lines) {
+        std::string text = "以下资金操作仍未完成：";
+        for (int i = 1; i <= lines; ++i)
+            text += "\n[微信支付退款]单号[4020052606100000" + std::to_string(10 + i)
+                    + "]金额[18.80]时间[2026-12-15 09:30:00]（退款号[402005260610000010A]）（已按[资金已发生]核实，待中心应答后由系统完成）";
+        return text;
+    };
+    for (const QSize size : uitest::kTillScreenSizes)
+        for (const int lines : {1, 4, 30}) {
+            SCOPED_TRACE(::testing::Message() << size.width() << " x " << lines);
+            context.screenWidth = size.width();
+            ui::TFrmConfirmDialog box(ConfirmVariant::LongMessage, list(lines), false, context);
+            ui::Render(box);
+            EXPECT_LE(box.height(), size.height()) << "the box runs off the screen";
+            const auto *tips = box.findChild<QLabel *>("pnlTips");
+            ASSERT_NE(tips, nullptr);
+            EXPECT_GE(tips->height(), tips->heightForWidth(tips->width())) << "the text is cut";
+            const auto *scroll = box.findChild<QScrollArea *>("scrTips");
+            if (scroll) {
+                EXPECT_EQ(scroll->widget(), tips);
+                EXPECT_EQ(scroll->verticalScrollBar()->value(), 0) << "read from its first line";
+                EXPECT_LE(scroll->geometry().bottom(), box.height());
+            } else {
+                EXPECT_LE(tips->geometry().bottom(), box.height());
+            }
+            const auto *ok = box.findChild<QPushButton *>("btnOK");
+            ASSERT_NE(ok, nullptr);
+            EXPECT_TRUE(QRect(QPoint(0, 0), box.size()).contains(ok->geometry()));
+        }
 }
 
 TEST_F(DialogWidgetTest, OrderTipHasNoCancelKey)
