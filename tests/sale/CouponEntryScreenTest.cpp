@@ -326,6 +326,44 @@ TEST_F(CouponEntryScreenTest, ACouponExcludingMemberPricesAsksToDropTheMember)
     EXPECT_DOUBLE_EQ(LineAt(0).OrderDetailPrice, 99) << "the regular price";
 }
 
+// The scanned coupon and the member's offer at checkout ask to drop a member card only; the
+// coupon key's issued coupons ask for any member, a member id alone included.
+TEST_F(CouponEntryScreenTest, WhoIsAskedToDropTheMemberDependsOnThePath)
+{
+    using coupons::ECouponPath;
+    using coupons::ECouponVerdict;
+    const model::TTicketParam &excluding = *params::FindTicketParamByName("非会员券");
+    const std::string question =
+        "券不与会员折扣同享，是否需要取消会员录入此券？点击【确定】取消会员，并录入消费券，点击【取消】不录入消费券。";
+    struct Case
+    {
+        ECouponPath path;
+        int cardUserNum;
+        bool asked;
+        ECouponVerdict declined;
+    };
+    const Case cases[] = {
+        {ECouponPath::Issued, 501, true, ECouponVerdict::End},   {ECouponPath::Issued, 0, true, ECouponVerdict::End},
+        {ECouponPath::Barcode, 501, true, ECouponVerdict::End},  {ECouponPath::Barcode, 0, false, ECouponVerdict::Pass},
+        {ECouponPath::Offer, 501, true, ECouponVerdict::Skip},   {ECouponPath::Offer, 0, false, ECouponVerdict::Pass},
+    };
+    coupons::TCouponCheckEnv checks = Model().CouponCheckEnv();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::to_string(static_cast<int>(c.path)) + " card " + std::to_string(c.cardUserNum));
+        model::TPosOrder order;
+        PaidLine(order, 50, 1);
+        order.CustomerId = "88";
+        order.OrderCardUserNum = c.cardUserNum;
+        const std::size_t shown = prompt.Shown().size();
+        if (c.asked)
+            prompt.ExpectConfirm(question).Answer(false);
+        EXPECT_EQ(coupons::CheckCouponForOrder(checks, order, excluding, c.path), c.declined);
+        EXPECT_EQ(prompt.Shown().size(), shown + (c.asked ? 1 : 0));
+        EXPECT_EQ(order.CustomerId, "88") << "the member stays";
+    }
+    EXPECT_TRUE(prompt.AllAnswered());
+}
+
 TEST_F(CouponEntryScreenTest, IssuedCouponsOfARangeSkipRepeatsAndAskTheirPasswords)
 {
     Sale().ValidTicket = true;

@@ -26,13 +26,15 @@ struct TStep
 };
 
 //! One way of entering coupons: its checks in order, whether the daily limit counts only item
-//! coupons, and whether its refusals close by themselves.
+//! coupons, whether its refusals close by themselves, whether only a member card (not a member
+//! id alone) is asked to be dropped for a coupon excluding member prices.
 struct TPathRule
 {
     ECouponPath Path;
     std::array<TStep, 6> Steps;
     bool DailyItemCouponsOnly;
     bool AutoClose;
+    bool DropCardOnly = false;
 };
 
 constexpr double kResidue = 1e-9;
@@ -60,11 +62,11 @@ constexpr TPathRule kPathRules[] = {
     {ECouponPath::Barcode,
      {{{ECheck::StoredValue, kEnd}, {ECheck::CategoryMix, kEnd}, {ECheck::Threshold, kEnd}, {ECheck::Combination, kEnd},
        {ECheck::Count, kEnd}, {ECheck::DailyLimit, kEnd}}},
-     false, false},
+     false, false, true},
     {ECouponPath::Offer,
      {{{ECheck::Threshold, kSkip}, {ECheck::StoredValue, kSkip}, {ECheck::Combination, kSkip}, {ECheck::Count, kSkip},
        {ECheck::DailyLimit, kSkip}}},
-     false, false},
+     false, false, true},
 };
 // clang-format on
 
@@ -168,7 +170,8 @@ private:
     {
         if (!calc::CheckTicketCombination(m_order, m_type, *m_env.Prompt))
             return false;
-        if (m_type.TicketExceptMemberPrice && OrderHasMember(m_order))
+        const bool member = m_rule.DropCardOnly ? m_order.OrderCardUserNum != 0 : OrderHasMember(m_order);
+        if (m_type.TicketExceptMemberPrice && member)
             return m_env.DropMember && m_env.DropMember(m_order);
         return true;
     }
