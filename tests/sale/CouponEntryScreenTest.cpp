@@ -292,14 +292,33 @@ TEST_F(CouponEntryScreenTest, DailyLimitCountsTheMembersUsesOfToday)
     order.CustomerId = "88";
     EXPECT_EQ(coupons::CheckCouponForOrder(checks, order, daily, coupons::ECouponPath::Offer), coupons::ECouponVerdict::Pass);
     CouponLine(order, "日限券", 5);
-    prompt.ExpectMessage("商品券类型[日限券]已超出每日使用[2]张数");
-    EXPECT_EQ(coupons::CheckCouponForOrder(checks, order, daily, coupons::ECouponPath::Offer), coupons::ECouponVerdict::Skip);
+    // The scanned coupon and the checkout offer close the refusal with "！"; the other ways
+    // word it without.
+    struct Case
+    {
+        coupons::ECouponPath path;
+        const char *refusal;
+    };
+    const Case cases[] = {
+        {coupons::ECouponPath::Offer, "商品券类型[日限券]已超出每日使用[2]张数！"},
+        {coupons::ECouponPath::Barcode, "商品券类型[日限券]已超出每日使用[2]张数！"},
+        {coupons::ECouponPath::Issued, "商品券类型[日限券]已超出每日使用[2]张数"},
+        {coupons::ECouponPath::Card, "商品券类型[日限券]已超出每日使用[2]张数"},
+        {coupons::ECouponPath::Anonymous, "商品券类型[日限券]已超出每日使用[2]张数"},
+        {coupons::ECouponPath::Electronic, "商品券类型[日限券]已超出每日使用[2]张数"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.path));
+        prompt.ExpectMessage(c.refusal);
+        EXPECT_NE(coupons::CheckCouponForOrder(checks, order, daily, c.path), coupons::ECouponVerdict::Pass);
+    }
 
     // A count the member centre cannot give refuses rather than lets the coupon through.
     order.CustomerId = "99";
     server.PlanFault("CustomerRPC.couponConsumeIncrement", {fakecenter::TenantFault::Kind::Http500, 0, ""});
-    prompt.ExpectMessage("商品券类型[日限券]已超出每日使用[2]张数");
+    prompt.ExpectMessage("商品券类型[日限券]已超出每日使用[2]张数！");
     EXPECT_EQ(coupons::CheckCouponForOrder(checks, order, daily, coupons::ECouponPath::Offer), coupons::ECouponVerdict::Skip);
+    EXPECT_TRUE(prompt.AllAnswered());
 }
 
 TEST_F(CouponEntryScreenTest, ACouponExcludingMemberPricesAsksToDropTheMember)

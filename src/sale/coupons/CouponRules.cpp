@@ -27,7 +27,8 @@ struct TStep
 
 //! One way of entering coupons: its checks in order, whether the daily limit counts only item
 //! coupons, whether its refusals close by themselves, whether only a member card (not a member
-//! id alone) is asked to be dropped for a coupon excluding member prices.
+//! id alone) is asked to be dropped for a coupon excluding member prices, and whether the
+//! daily-limit refusal ends in "！" (the coupon key's and the dialogs' read without it).
 struct TPathRule
 {
     ECouponPath Path;
@@ -35,6 +36,7 @@ struct TPathRule
     bool DailyItemCouponsOnly;
     bool AutoClose;
     bool DropCardOnly = false;
+    bool DailyLimitExclaims = false;
 };
 
 constexpr double kResidue = 1e-9;
@@ -62,11 +64,11 @@ constexpr TPathRule kPathRules[] = {
     {ECouponPath::Barcode,
      {{{ECheck::StoredValue, kEnd}, {ECheck::CategoryMix, kEnd}, {ECheck::Threshold, kEnd}, {ECheck::Combination, kEnd},
        {ECheck::Count, kEnd}, {ECheck::DailyLimit, kEnd}}},
-     false, false, true},
+     false, false, true, true},
     {ECouponPath::Offer,
      {{{ECheck::Threshold, kSkip}, {ECheck::StoredValue, kSkip}, {ECheck::Combination, kSkip}, {ECheck::Count, kSkip},
        {ECheck::DailyLimit, kSkip}}},
-     false, false, true},
+     false, false, true, true},
 };
 // clang-format on
 
@@ -192,7 +194,8 @@ private:
         if (m_order.CustomerId.empty())
             return Refuse("当前消费券必须先录入会员，录入会员卡后才可以使用消费券！");
         const std::string refusal =
-            core::Format("商品券类型[%s]已超出每日使用[%d]张数", m_type.TicketName, m_type.TicketDailyLimit);
+            core::Format("商品券类型[%s]已超出每日使用[%d]张数", m_type.TicketName, m_type.TicketDailyLimit)
+            + (m_rule.DailyLimitExclaims ? "！" : "");
         // A count that cannot be read never lets a daily-limited coupon through.
         const std::optional<int> used =
             m_env.ConsumeCount ? m_env.ConsumeCount(m_order.CustomerId, m_type.TicketCode) : std::nullopt;
