@@ -145,8 +145,16 @@ void TSetupControls::SetChecked(std::string_view name, bool checked)
 void TSetupControls::SetNumber(std::string_view name, long long value)
 {
     TSetupControl &control = Mutable(name);
-    control.Text = std::to_string(value);
+    control.Text = std::to_string(std::clamp(value, control.Low, control.High));
     Changed(control);
+}
+
+void TSetupControls::SetRange(std::string_view name, long long low, long long high)
+{
+    TSetupControl &control = Mutable(name);
+    control.Low = low;
+    control.High = high;
+    SetNumber(name, Number(name));
 }
 
 void TSetupControls::SetEnabled(std::string_view name, bool enabled)
@@ -204,7 +212,8 @@ std::string TSetupControls::SavedValue(std::string_view name) const
 
 long long TSetupControls::Number(std::string_view name) const
 {
-    const std::string &text = At(name).Text;
+    const TSetupControl &control = At(name);
+    const std::string &text = control.Text;
     long long value = 0;
     const char *first = text.data();
     const char *last = text.data() + text.size();
@@ -212,9 +221,9 @@ long long TSetupControls::Number(std::string_view name) const
         ++first;
     const auto [end, error] = std::from_chars(first, last, value);
     if (error != std::errc() || first == last)
-        return 0;
+        value = 0;
     (void)end;
-    return value;
+    return std::clamp(value, control.Low, control.High);
 }
 
 } // namespace settings

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <functional>
+#include <limits>
 #include <map>
 #include <string>
 #include <string_view>
@@ -50,6 +51,9 @@ struct TSetupControl
     std::string Group;
     //! A pick list: the stored text no entry matched (written back by a save).
     std::string Kept;
+    //! A number field's range: a number outside it counts as the nearer end (a spin field).
+    long long Low = std::numeric_limits<long long>::min();
+    long long High = std::numeric_limits<long long>::max();
 };
 
 class TSetupControls
@@ -77,7 +81,10 @@ public:
     //! No entry current, and no stored text kept either.
     void ClearSelection(std::string_view name);
     void SetChecked(std::string_view name, bool checked);
+    //! Kept within the field's range.
     void SetNumber(std::string_view name, long long value);
+    //! The numbers a number field takes; its text is brought into them.
+    void SetRange(std::string_view name, long long low, long long high);
     void SetEnabled(std::string_view name, bool enabled);
     void SetVisible(std::string_view name, bool visible);
     void SetCaption(std::string_view name, const std::string &caption);
@@ -95,7 +102,7 @@ public:
     bool Enabled(std::string_view name) const { return At(name).Enabled; }
     bool Visible(std::string_view name) const { return At(name).Visible; }
     const std::string &Text(std::string_view name) const { return At(name).Text; }
-    //! A number field's whole number; 0 when its text is not one.
+    //! A number field's whole number (0 when its text is not one), within its range.
     long long Number(std::string_view name) const;
 
 private:

@@ -283,6 +283,8 @@ void AddSetupControls(TSetupControls &controls)
         if (row.Kind == K::RadioGroup && !row.Entries.empty())
             control.Index = 0;
     }
+    // The serial receipt printer's pause between blocks, in milliseconds.
+    controls.SetRange("edtCacheTime", 300, 600);
     // The bottom panel: OK and Cancel, and the till-model row of the quick set-up (hidden).
     controls.Add("btnSave", K::Button, "确定(F2)");
     controls.Add("btnCancel", K::Button, "取消(F12)");

@@ -684,6 +684,12 @@ void TTouchSetupModel::UserSetText(const std::string &name, const std::string &t
         ReaderPortTypeChanged();
 }
 
+void TTouchSetupModel::UserLeaveField(const std::string &name)
+{
+    if (m_controls.Enabled(name) && m_controls.At(name).Kind == ControlKind::Number)
+        m_controls.SetNumber(name, m_controls.Number(name));
+}
+
 void TTouchSetupModel::UserSetChecked(const std::string &name, bool checked)
 {
     if (!m_controls.Enabled(name))

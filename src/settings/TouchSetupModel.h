@@ -172,6 +172,8 @@ public:
     // --- The user's changes: the value, then the control's rule ------------------------------
     void UserSelect(const std::string &name, int index);
     void UserSetText(const std::string &name, const std::string &text);
+    //! The user left a field: a number outside its field's range shows as the nearer end.
+    void UserLeaveField(const std::string &name);
     void UserSetChecked(const std::string &name, bool checked);
     //! A button of a page pressed.
     void UserClick(const std::string &name);

@@ -1612,6 +1612,26 @@ TEST_F(DeliverOnlineTest, APaymentNeverConfirmedIsKeptPendingAndClosesTheScreen)
     EXPECT_EQ(TmpDeposits(), 1) << "kept for the later recovery";
 }
 
+//! A payment the service refused, its read-back proving nothing taken: the card stands issued,
+//! the cashier is told to deposit again, and the log says the deposit was not completed.
+TEST_F(DeliverOnlineTest, ARefusedPaymentSaysTheCardIsIssuedAndAsksForTheDepositAgain)
+{
+    testsupport::LogCapture captured;
+    payments.answerAt = 5;
+    payments.answer.Message = "余额不足";
+    payments.answer.Outcome = services::EPeerOutcome::Refused;
+    payments.appeal.Outcome = services::TPeerOutcome::Refused("单据未支付");
+    prompt.Expect(PromptKind::SystemBox, "发卡成功，但卡存款失败，请重新存款[余额不足]").WithCaption("提示");
+    prompt.ExpectMessage("[6200000321]发卡成功，卡内余额[0.00]！");
+    EXPECT_EQ(IssueOnline(), 2);
+    EXPECT_TRUE(prompt.AllAnswered());
+    EXPECT_TRUE(captured.Contains("发卡成功，但卡存款操作未完成[余额不足]"));
+    EXPECT_FALSE(captured.Contains("在线卡存款支付支付失败"));
+    EXPECT_EQ(Calls("CustomerRPC.deliver"), 1u);
+    EXPECT_DOUBLE_EQ(fakecenter::cards::Balance(Tenant(), 321), 0);
+    EXPECT_EQ(Deposits(), 0);
+}
+
 //! A code typed wrong twice, then right, lets the card be issued; one code only is sent.
 TEST_F(CardDeliverTest, TheSmsCodeTypedWrongTwiceThenRightPasses)
 {

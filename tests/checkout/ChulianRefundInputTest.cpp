@@ -2,6 +2,7 @@
 // terminal's refund it runs.
 #include "CheckoutFixture.h"
 #include "checkout/refund/ChulianRefundInputModel.h"
+#include "platform/KeyboardSignal.h"
 
 #include <gtest/gtest.h>
 
@@ -78,6 +79,18 @@ TEST_F(ChulianRefundInputTest, TheNumbersMakeEachTendersBillNumberAndTheTerminal
     EXPECT_TRUE(checkout::ChulianRefundInputModel::ReturnNoAccepts('\b'));
     EXPECT_FALSE(checkout::ChulianRefundInputModel::ReturnNoAccepts('-'));
     EXPECT_TRUE(prompt.AllAnswered());
+}
+
+TEST_F(ChulianRefundInputTest, CreatingTheInputSwitchesCapsLockOff)
+{
+    auto order = MakeOrder({{100, 30}});
+    Pay(*order, "银联卡", -30);
+    std::string error;
+    platform::TRecordingKeyboardSignal keyboard;
+    checkout::ChulianRefundInputModel input(*order, error, bank, "触联天下", prompt, &keyboard);
+    EXPECT_EQ(keyboard.CapsLockOffs, 1) << "on creation, before the dialog shows";
+    input.Show();
+    EXPECT_EQ(keyboard.CapsLockOffs, 1);
 }
 
 } // namespace chulian_refund_input

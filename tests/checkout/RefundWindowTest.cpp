@@ -216,5 +216,51 @@ TEST_F(RefundWindowTest, TheChulianKeypadTypesIntoTheFocusedEditAndItsKeysCloseT
     EXPECT_EQ(bank.Calls.size(), 1u);
 }
 
+// The return number's "=+" key (with or without Shift) runs OK as its Enter does; in the other
+// edits, or on the number pad, it is no OK.
+TEST_F(RefundWindowTest, TheChulianReturnNumbersEqualsKeyRunsOk)
+{
+    struct Case
+    {
+        const char *what;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        bool inReturnNo;
+        bool ok;
+    };
+    const Case cases[] = {
+        {"=", Qt::Key_Equal, Qt::NoModifier, true, true},
+        {"+ with Shift", Qt::Key_Plus, Qt::ShiftModifier, true, true},
+        {"Enter", Qt::Key_Return, Qt::NoModifier, true, true},
+        {"the number pad's +", Qt::Key_Plus, Qt::KeypadModifier, true, false},
+        {"= in the voucher number", Qt::Key_Equal, Qt::NoModifier, false, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        auto order = MakeOrder({{100, 30}});
+        order->OrderNo = "R-1";
+        order->OrderDate = core::StrToDateTime("2024-03-01");
+        Pay(*order, "银联卡", -30);
+        std::string error;
+        const std::size_t calls = bank.Calls.size();
+        checkout::ChulianRefundInputModel model(*order, error, bank, "触联天下", prompt);
+        checkout::TFrmChulianInput window(model, context);
+        window.show();
+        window.BillNo()->setText("56");
+        window.OrderNo()->setText("1");
+        window.LinkNo()->setText("4");
+        window.ReturnNo()->setText("RT9");
+        QLineEdit *edit = c.inReturnNo ? window.ReturnNo() : window.LinkNo();
+        edit->setFocus();
+        QTest::keyClick(edit, c.key, c.modifiers);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(bank.Calls.size(), calls + (c.ok ? 1 : 0));
+        EXPECT_EQ(window.isVisible(), !c.ok) << "OK closes the window";
+        if (c.ok)
+            EXPECT_EQ(window.result(), QDialog::Accepted);
+        EXPECT_EQ(window.ReturnNo()->text(), "RT9") << "the key types nothing into the return number";
+    }
+}
+
 } // namespace refund_window
 } // namespace checkouttest

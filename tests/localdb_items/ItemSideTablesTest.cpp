@@ -319,6 +319,31 @@ TEST_F(ItemSideTablesTest, ABranchKitIsReadByTheTenantCodeAsGiven)
     EXPECT_EQ(read, nullptr);
 }
 
+// DeleteByItem takes a kit item's rows out of every tenant and branch held, leaving the other
+// kits; DeleteAll empties the table.
+TEST_F(ItemSideTablesTest, BranchKitsAreDeletedByKitItemEverywhereOrAllAtOnce)
+{
+    auto kits = localdb::CoBranchItemKitDao::Create(Session(), "Firebird");
+    struct Row
+    {
+        const char *book;
+        int branch;
+        int kit;
+        int part;
+    };
+    const Row rows[] = {{"1001", 5, 7, 1}, {"1001", 5, 7, 2}, {"1001", 6, 7, 1}, {"2002", 5, 7, 1}, {"1001", 5, 8, 1},
+                        {"2002", 6, 8, 3}};
+    for (const Row &r : rows)
+        kits->Save(*MakeBranchKit(r.book, r.branch, r.kit, r.part));
+    kits->DeleteByItem(7);
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM branch_item_kit WHERE item_num = 7"), 0) << "in every tenant and branch";
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM branch_item_kit WHERE item_num = 8"), 2);
+    kits->DeleteByItem(9); // none held: nothing happens
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM branch_item_kit"), 2);
+    kits->DeleteAll();
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM branch_item_kit"), 0);
+}
+
 TEST_F(ItemSideTablesTest, DeleteBranchKeepsTheGivenBranchsResourcesAndShifts)
 {
     auto items = localdb::CoBranchItemDao::Create(Session(), "Firebird");

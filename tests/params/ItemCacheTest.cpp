@@ -305,6 +305,31 @@ TEST_F(ItemCacheTest, LabelsComeFromTheBranchFirstAndTheTenantOtherwise)
         << "without machine items the sellable items' labels";
 }
 
+// A fruit shop's till gives no item a label; any other kind of till does.
+TEST_F(ItemCacheTest, AFruitTillLabelsNoItem)
+{
+    AddLabel("L3", 1, "特");
+    BranchLabel(2, "L3");
+    TenantLabel(1, "L3");
+    struct Case
+    {
+        const char *systemType;
+        const char *labels;
+        const char *mark;
+    };
+    for (const Case &c : {Case{"水果", "", ""}, Case{"", "L3", "特"}, Case{"超市", "L3", "特"}}) {
+        SCOPED_TRACE(c.systemType);
+        state.SystemType = c.systemType;
+        host.RemoveCache2("FILTER", "POS_ITEM");
+        const auto list = GetCacheFilterPosItems();
+        ASSERT_EQ(list->Count(), 4) << "the items themselves stay";
+        for (int num : {1, 2}) {
+            EXPECT_EQ(FindCacheItemByNum(num)->ItemLabelNum, c.labels) << "item " << num;
+            EXPECT_EQ(FindCacheItemByNum(num)->ItemLabelName, c.mark) << "item " << num;
+        }
+    }
+}
+
 TEST_F(ItemCacheTest, TheHeadOfficeReadsNoBranchLabelsAndSellsEverything)
 {
     At(99);

@@ -183,8 +183,24 @@ TEST_F(MemberRulesTest, CardTypesAreLoadedOnceAndAnswerPerType)
 
     EXPECT_EQ(GetCardDefaultDate(5, core::EncodeDate(2020, 1, 1)),
               core::EncodeDateTime(2100, 1, 1, 0, 0, 1, 0));
-    EXPECT_EQ(GetCardDefaultDate(6, core::EncodeDate(2026, 2, 1)), core::EncodeDate(2026, 4, 1))
-        << "a start in the past counts as today 00:00";
+    // a 30-day type, today 2026-03-02 10:30
+    struct Case
+    {
+        const char *what;
+        core::TDateTime start;
+        core::TDateTime expiry;
+    };
+    const Case cases[] = {
+        {"a start in the past counts as today 00:00", core::EncodeDate(2026, 2, 1), core::EncodeDate(2026, 4, 1)},
+        {"yesterday late counts as today 00:00", core::EncodeDateTime(2026, 3, 1, 23, 0, 0, 0),
+         core::EncodeDate(2026, 4, 1)},
+        {"today 00:00 itself", core::EncodeDate(2026, 3, 2), core::EncodeDate(2026, 4, 1)},
+        {"now keeps the issue's time", now, core::EncodeDateTime(2026, 4, 1, 10, 30, 0, 0)},
+        {"a later start keeps its time", core::EncodeDateTime(2026, 3, 9, 8, 15, 0, 0),
+         core::EncodeDateTime(2026, 4, 8, 8, 15, 0, 0)},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(GetCardDefaultDate(6, c.start), c.expiry) << c.what;
     EXPECT_EQ(GetCardDefaultDate(7, now).Value(), 0);
     EXPECT_FALSE(IsCardTypeWithDeadline(5));
     EXPECT_TRUE(IsCardTypeWithDeadline(6));

@@ -292,14 +292,33 @@ TEST_F(CouponEntryScreenTest, DailyLimitCountsTheMembersUsesOfToday)
     order.CustomerId = "88";
     EXPECT_EQ(coupons::CheckCouponForOrder(checks, order, daily, coupons::ECouponPath::Offer), coupons::ECouponVerdict::Pass);
     CouponLine(order, "日限券", 5);
-    prompt.ExpectMessage("商品券类型[日限券]已超出每日使用[2]张数");
-    EXPECT_EQ(coupons::CheckCouponForOrder(checks, order, daily, coupons::ECouponPath::Offer), coupons::ECouponVerdict::Skip);
+    // The scanned coupon and the checkout offer close the refusal with "！"; the other ways
+    // word it without.
+    struct Case
+    {
+        coupons::ECouponPath path;
+        const char *refusal;
+    };
+    const Case cases[] = {
+        {coupons::ECouponPath::Offer, "商品券类型[日限券]已超出每日使用[2]张数！"},
+        {coupons::ECouponPath::Barcode, "商品券类型[日限券]已超出每日使用[2]张数！"},
+        {coupons::ECouponPath::Issued, "商品券类型[日限券]已超出每日使用[2]张数"},
+        {coupons::ECouponPath::Card, "商品券类型[日限券]已超出每日使用[2]张数"},
+        {coupons::ECouponPath::Anonymous, "商品券类型[日限券]已超出每日使用[2]张数"},
+        {coupons::ECouponPath::Electronic, "商品券类型[日限券]已超出每日使用[2]张数"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.path));
+        prompt.ExpectMessage(c.refusal);
+        EXPECT_NE(coupons::CheckCouponForOrder(checks, order, daily, c.path), coupons::ECouponVerdict::Pass);
+    }
 
     // A count the member centre cannot give refuses rather than lets the coupon through.
     order.CustomerId = "99";
     server.PlanFault("CustomerRPC.couponConsumeIncrement", {fakecenter::TenantFault::Kind::Http500, 0, ""});
-    prompt.ExpectMessage("商品券类型[日限券]已超出每日使用[2]张数");
+    prompt.ExpectMessage("商品券类型[日限券]已超出每日使用[2]张数！");
     EXPECT_EQ(coupons::CheckCouponForOrder(checks, order, daily, coupons::ECouponPath::Offer), coupons::ECouponVerdict::Skip);
+    EXPECT_TRUE(prompt.AllAnswered());
 }
 
 TEST_F(CouponEntryScreenTest, ACouponExcludingMemberPricesAsksToDropTheMember)
@@ -324,6 +343,44 @@ TEST_F(CouponEntryScreenTest, ACouponExcludingMemberPricesAsksToDropTheMember)
     EXPECT_EQ(Order().OrderCardType, 0);
     EXPECT_EQ(Model().View().CardLabel, "");
     EXPECT_DOUBLE_EQ(LineAt(0).OrderDetailPrice, 99) << "the regular price";
+}
+
+// The scanned coupon and the member's offer at checkout ask to drop a member card only; the
+// coupon key's issued coupons ask for any member, a member id alone included.
+TEST_F(CouponEntryScreenTest, WhoIsAskedToDropTheMemberDependsOnThePath)
+{
+    using coupons::ECouponPath;
+    using coupons::ECouponVerdict;
+    const model::TTicketParam &excluding = *params::FindTicketParamByName("非会员券");
+    const std::string question =
+        "券不与会员折扣同享，是否需要取消会员录入此券？点击【确定】取消会员，并录入消费券，点击【取消】不录入消费券。";
+    struct Case
+    {
+        ECouponPath path;
+        int cardUserNum;
+        bool asked;
+        ECouponVerdict declined;
+    };
+    const Case cases[] = {
+        {ECouponPath::Issued, 501, true, ECouponVerdict::End},   {ECouponPath::Issued, 0, true, ECouponVerdict::End},
+        {ECouponPath::Barcode, 501, true, ECouponVerdict::End},  {ECouponPath::Barcode, 0, false, ECouponVerdict::Pass},
+        {ECouponPath::Offer, 501, true, ECouponVerdict::Skip},   {ECouponPath::Offer, 0, false, ECouponVerdict::Pass},
+    };
+    coupons::TCouponCheckEnv checks = Model().CouponCheckEnv();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::to_string(static_cast<int>(c.path)) + " card " + std::to_string(c.cardUserNum));
+        model::TPosOrder order;
+        PaidLine(order, 50, 1);
+        order.CustomerId = "88";
+        order.OrderCardUserNum = c.cardUserNum;
+        const std::size_t shown = prompt.Shown().size();
+        if (c.asked)
+            prompt.ExpectConfirm(question).Answer(false);
+        EXPECT_EQ(coupons::CheckCouponForOrder(checks, order, excluding, c.path), c.declined);
+        EXPECT_EQ(prompt.Shown().size(), shown + (c.asked ? 1 : 0));
+        EXPECT_EQ(order.CustomerId, "88") << "the member stays";
+    }
+    EXPECT_TRUE(prompt.AllAnswered());
 }
 
 TEST_F(CouponEntryScreenTest, IssuedCouponsOfARangeSkipRepeatsAndAskTheirPasswords)

@@ -184,6 +184,40 @@ TEST_F(SaveTest, TheBoundaryValuesOfTheChecksPass)
     }
 }
 
+// The serial receipt printer's pause takes 300 to 600 ms: a stored or typed number outside shows
+// and is saved as the nearer end once the field is left.
+TEST_F(SaveTest, ThePrintIntervalTakes300To600)
+{
+    StorePosConfig([](config::TRetailPosConfig &p) {
+        p.Printer.WinName = "COM3";
+        p.Printer.CacheTime = 900;
+    });
+    EXPECT_EQ(Open()->Controls().Text("edtCacheTime"), "600") << "a stored 900";
+    struct Case
+    {
+        const char *typed;
+        const char *shown;
+        int saved;
+    };
+    const Case cases[] = {{"299", "300", 300}, {"300", "300", 300}, {"450", "450", 450},
+                          {"600", "600", 600}, {"601", "600", 600}, {"", "300", 300}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.typed);
+        auto model = Open();
+        model->UserSetText("edtCacheTime", c.typed);
+        model->UserLeaveField("edtCacheTime");
+        EXPECT_EQ(model->Controls().Text("edtCacheTime"), c.shown);
+        ASSERT_EQ(SaveOk(*model), TSaveOutcome::Saved);
+        EXPECT_EQ(config::TRetailPosConfig(device).Printer.CacheTime, c.saved);
+    }
+    // typed and saved without leaving the field: the same number
+    auto model = Open();
+    model->UserSetText("edtCacheTime", "5000");
+    ASSERT_EQ(SaveOk(*model), TSaveOutcome::Saved);
+    EXPECT_EQ(config::TRetailPosConfig(device).Printer.CacheTime, 600);
+    EXPECT_TRUE(prompt.AllAnswered());
+}
+
 TEST_F(SaveTest, ASaveWritesTheScreensValuesAndTheRunningObjectsFollow)
 {
     const auto before = running;

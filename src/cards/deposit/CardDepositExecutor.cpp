@@ -149,6 +149,8 @@ private:
     bool onlinePaid = false;
     //! The channel was called and its answer proves nothing: the money may be taken.
     bool paymentUnknown = false;
+    //! The first deposit of a card just issued: a failure says the card stands.
+    bool issuing = false;
 };
 
 void DepositRun::OpenJournal(bool owesTickets)
@@ -507,7 +509,12 @@ bool DepositRun::OnlinePayment()
         prompt.message(deposit->DepositPaymentTypeName + "接口尚未实现！");
         return false;
     }
-    OnlineFeePayment fee(parts);
+    TOnlineFeeTexts texts;
+    if (issuing) {
+        texts.FailedLog = "发卡成功，但卡存款操作未完成[%s]";
+        texts.Failed = "发卡成功，但卡存款失败，请重新存款[%s]";
+    }
+    OnlineFeePayment fee(parts, texts);
     if (!fee.AskPayCode(deposit->DepositCash))
         return false;
     deposit->DepositPaymentTypeName = fee.PayTypeName();
@@ -1365,6 +1372,7 @@ int DepositRun::ChannelFailure(const std::string &type) const
 IssueDepositOutcome DepositRun::RunIssue(const IssueDepositTerms &terms)
 {
     IssueDepositOutcome out;
+    issuing = true;
     const std::string type = s.PaymentType();
     const bool coupon = IsDepositCouponType(type);
     if (!coupon && std::fabs(s.Payment()) <= kDepositTolerance && std::fabs(s.Credited()) <= kDepositTolerance)

@@ -8,6 +8,7 @@
 #include "core/prompt/IPrompt.h"
 #include "model/sales.h"
 #include "params/retail/TextPadding.h"
+#include "platform/KeyboardSignal.h"
 
 #include <cctype>
 #include <cmath>
@@ -27,13 +28,17 @@ ChulianRefundInputModel::ChulianRefundInputModel(model::TPosOrder &order,
                                                  std::string &errorText,
                                                  IBankTerminalDispatch &bank,
                                                  std::string payType,
-                                                 core::IPrompt &prompt)
+                                                 core::IPrompt &prompt,
+                                                 platform::IKeyboardSignal *keyboard)
     : m_order(order)
     , m_errorText(errorText)
     , m_bank(bank)
     , m_payType(std::move(payType))
     , m_prompt(prompt)
-{}
+{
+    if (keyboard)
+        keyboard->CapsLockOff();
+}
 
 void ChulianRefundInputModel::Show()
 {

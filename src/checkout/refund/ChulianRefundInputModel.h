@@ -16,6 +16,9 @@ class IPrompt;
 namespace model {
 class TPosOrder;
 }
+namespace platform {
+class IKeyboardSignal;
+}
 
 namespace checkout {
 
@@ -38,12 +41,14 @@ public:
     enum class Closed { Open, Ok, Cancel, Unknown };
 
     //! `errorText` is the caller's (the terminal's reason comes back in it); `payType` the
-    //! integration of the device settings.
+    //! integration of the device settings. Caps Lock is switched off on creation, so that the
+    //! letters of the return number arrive as typed (null: nothing to switch).
     ChulianRefundInputModel(model::TPosOrder &order,
                             std::string &errorText,
                             IBankTerminalDispatch &bank,
                             std::string payType,
-                            core::IPrompt &prompt);
+                            core::IPrompt &prompt,
+                            platform::IKeyboardSignal *keyboard = nullptr);
 
     //! The show step: the return number is asked unless a tender is the prepaid card.
     void Show();

@@ -3,6 +3,7 @@
 #include "ui/TouchKeyboard.h"
 
 #include <QFormLayout>
+#include <QKeyEvent>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
@@ -10,6 +11,17 @@
 #include <QVBoxLayout>
 
 namespace checkout {
+
+namespace {
+
+//! The main keyboard's "=+" key, with or without Shift (the number pad's "+" is another key).
+bool IsOkAliasKey(const QKeyEvent &event)
+{
+    return (event.key() == Qt::Key_Equal || event.key() == Qt::Key_Plus)
+           && !event.modifiers().testFlag(Qt::KeypadModifier);
+}
+
+} // namespace
 
 TFrmChulianInput::TFrmChulianInput(ChulianRefundInputModel &model, const ui::DialogContext &context, QWidget *parent)
     : ui::TouchDialog(context, parent, true)
@@ -114,6 +126,16 @@ void TFrmChulianInput::Ok()
     case ChulianRefundInputModel::Closed::Open:
         break;
     }
+}
+
+bool TFrmChulianInput::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_returnNo && event->type() == QEvent::KeyPress
+        && IsOkAliasKey(static_cast<const QKeyEvent &>(*event))) {
+        Ok();
+        return true;
+    }
+    return ui::TouchDialog::eventFilter(watched, event);
 }
 
 bool TFrmChulianInput::OnDialogKey(core::PromptKey key, const QKeyEvent &)

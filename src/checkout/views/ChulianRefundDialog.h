@@ -1,5 +1,5 @@
 // The 触联 refund input ("退货信息录入") over its model: the original reference, batch, voucher and
-// return order numbers of the terminal's transaction. OK ("确定", Enter in the return number)
+// return order numbers of the terminal's transaction. OK ("确定", Enter or "=+" in the return number)
 // refunds through the terminal; "取消" or Esc cancels. The return number takes digits and
 // letters only and is not asked for a prepaid-card tender. The touch keypad types into the edit
 // that has the focus; its "00" appends two zeros there.
@@ -37,6 +37,8 @@ public:
 
 protected:
     bool OnDialogKey(core::PromptKey key, const QKeyEvent &event) override;
+    //! The return number's "=+" key runs OK before the edit sees it.
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void OnShown() override;
     void OnTick() override;
 

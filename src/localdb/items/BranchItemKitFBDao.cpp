@@ -78,4 +78,14 @@ TBranchItemKitFBDao::FindByBranch(const std::string &book, int branchNum)
                                  "branch_item_kit"));
 }
 
+void TBranchItemKitFBDao::DeleteByItem(int itemNum)
+{
+    Table().DeleteWhere(Connection(), "item_num = :item_num", {IntegerParam("item_num", itemNum)});
+}
+
+void TBranchItemKitFBDao::DeleteAll()
+{
+    Table().DeleteWhere(Connection(), "1 = 1", {});
+}
+
 } // namespace localdb

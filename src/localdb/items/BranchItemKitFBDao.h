@@ -51,6 +51,10 @@ public:
     //! book is bound as given.
     virtual std::unique_ptr<model::TBranchItemKitArray> FindByBranch(const std::string &book,
                                                                      int branchNum) = 0;
+    //! Every row of the kit item, in every tenant and branch held.
+    virtual void DeleteByItem(int itemNum) = 0;
+    //! Every row of the table.
+    virtual void DeleteAll() = 0;
 };
 
 //! FindAll lists every tenant's and branch's rows, kit item number descending. Read (and
@@ -69,6 +73,8 @@ public:
                                                            int branchNum) override;
     std::unique_ptr<model::TBranchItemKitArray> FindByBranch(const std::string &book,
                                                              int branchNum) override;
+    void DeleteByItem(int itemNum) override;
+    void DeleteAll() override;
 
 protected:
     std::unique_ptr<model::TBranchItemKit> ReadKey(const std::vector<TSqlValue> &key) override;

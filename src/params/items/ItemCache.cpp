@@ -168,7 +168,9 @@ std::unique_ptr<model::TPosItemArray> BuildFilterPosItems(ISessionState &session
     const model::TTextPool::TUse pooled(texts);
     std::unique_ptr<model::TPosItemArray> loaded = LoadPosItemList();
     const bool filtering = !outOfScope.empty();
-    const bool labelling = !Empty(tenantLabels.get()) || !Empty(branchLabels.get());
+    // A fruit shop's till marks no item with a label.
+    const bool labelling =
+        session.PosSystemType() != "水果" && (!Empty(tenantLabels.get()) || !Empty(branchLabels.get()));
 
     if (filtering || labelling) {
         const TLabelPainter painter(tenantLabels.get(), branchLabels.get());

@@ -333,8 +333,10 @@ core::TDateTime GetCardDefaultDate(int cardTypeCode, core::TDateTime start)
             return core::TDateTime(0);
         if (type->DefaultPermanent)
             return core::EncodeDateTime(2100, 1, 1, 0, 0, 1, 0);
+        // A start not after today's midnight counts as that midnight; a start later today (the
+        // moment of the issue) keeps its time.
         const core::TDateTime today = core::DateOf(Session().Now());
-        if (core::DateOf(start) <= today)
+        if (start <= today)
             start = today;
         return core::IncDay(start, type->DefaultDays);
     } catch (const std::exception &e) {

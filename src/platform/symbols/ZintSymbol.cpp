@@ -213,11 +213,12 @@ bool RgbPicture::IsDark(int x, int y) const
     return rgb[at] + rgb[at + 1] + rgb[at + 2] < 3 * 128;
 }
 
-ZintSymbol::ZintSymbol(Symbology symbology)
+ZintSymbol::ZintSymbol(Symbology symbology, bool logFailure)
     : m_symbol(CreateSymbol())
 {
     if (m_symbol == nullptr) {
-        core::LogError("ZintSymbol初始化失败");
+        if (logFailure)
+            core::LogError("ZintSymbol初始化失败");
         return;
     }
     m_symbol->symbology = static_cast<int>(symbology);
@@ -347,13 +348,14 @@ class SymbolsKeptBarcode
 {
 public:
     //! zint's drawing of the bytes (none when zint could not encode them); nothing when zint
-    //! could not create its symbol ("ZintSymbol初始化失败" is then logged).
-    std::optional<SymbolsPixels> Draw(std::string_view bytes)
+    //! could not create its symbol ("ZintSymbol初始化失败" is then logged when `logFailure`).
+    std::optional<SymbolsPixels> Draw(std::string_view bytes, bool logFailure)
     {
         if (!m_symbol) {
             zint_symbol *created = CreateSymbol();
             if (created == nullptr) {
-                core::LogError("ZintSymbol初始化失败");
+                if (logFailure)
+                    core::LogError("ZintSymbol初始化失败");
                 return std::nullopt;
             }
             created->symbology = static_cast<int>(Symbology::Code128);
@@ -392,21 +394,21 @@ private:
 
 } // namespace
 
-bool MakeBarcodeBitmapFile(std::string_view utf8Value, const std::filesystem::path &path)
+bool MakeBarcodeBitmapFile(std::string_view utf8Value, const std::filesystem::path &path, bool logFailure)
 {
     const std::string bytes = core::Utf8ToGbk(utf8Value, core::GbkMode::Lenient);
     std::optional<SymbolsPixels> drawn;
     std::optional<ZintSymbol> replaced;
     if (g_creator.load() != nullptr) {
         // A symbol creation replaced for a test decides every picture: nothing is kept.
-        replaced.emplace(Symbology::Code128);
+        replaced.emplace(Symbology::Code128, logFailure);
         if (replaced->Valid()) {
             replaced->Encode(bytes);
             drawn = SymbolsDrawnPixels(*replaced);
         }
     } else {
         thread_local SymbolsKeptBarcode kept;
-        drawn = kept.Draw(bytes);
+        drawn = kept.Draw(bytes, logFailure);
     }
     if (!drawn) {
         RemoveQuietly(path);

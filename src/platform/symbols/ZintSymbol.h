@@ -39,7 +39,8 @@ struct RgbPicture
 class ZintSymbol
 {
 public:
-    explicit ZintSymbol(Symbology symbology);
+    //! `logFailure` false: a symbol zint could not create is not logged.
+    explicit ZintSymbol(Symbology symbology, bool logFailure = true);
     ~ZintSymbol();
     ZintSymbol(const ZintSymbol &) = delete;
     ZintSymbol &operator=(const ZintSymbol &) = delete;
@@ -80,8 +81,9 @@ inline constexpr int kBarcodePictureHeight = 150;
 //! The Code 128 picture of one BARCODE marker value: 350 x 150 pixels, the symbol at its own
 //! size in the top-left corner, saved as a 24-bit BMP (BARCode.bmp of the print paths). An
 //! existing file is written over with the new picture. False when zint could not create its
-//! symbol or the file cannot be written; no file is left then.
-bool MakeBarcodeBitmapFile(std::string_view utf8Value, const std::filesystem::path &path);
+//! symbol or the file cannot be written; no file is left then. `logFailure` false: a symbol
+//! zint could not create is not logged (the caller's print path keeps quiet about it).
+bool MakeBarcodeBitmapFile(std::string_view utf8Value, const std::filesystem::path &path, bool logFailure = true);
 
 //! The QR picture files of the receipts: deletes <program folder>/<fileName>, encodes the text
 //! as a QR code, stretches it to side x side pixels and saves it as a 24-bit BMP there. False

@@ -26,13 +26,17 @@ struct TStep
 };
 
 //! One way of entering coupons: its checks in order, whether the daily limit counts only item
-//! coupons, and whether its refusals close by themselves.
+//! coupons, whether its refusals close by themselves, whether only a member card (not a member
+//! id alone) is asked to be dropped for a coupon excluding member prices, and whether the
+//! daily-limit refusal ends in "！" (the coupon key's and the dialogs' read without it).
 struct TPathRule
 {
     ECouponPath Path;
     std::array<TStep, 6> Steps;
     bool DailyItemCouponsOnly;
     bool AutoClose;
+    bool DropCardOnly = false;
+    bool DailyLimitExclaims = false;
 };
 
 constexpr double kResidue = 1e-9;
@@ -60,11 +64,11 @@ constexpr TPathRule kPathRules[] = {
     {ECouponPath::Barcode,
      {{{ECheck::StoredValue, kEnd}, {ECheck::CategoryMix, kEnd}, {ECheck::Threshold, kEnd}, {ECheck::Combination, kEnd},
        {ECheck::Count, kEnd}, {ECheck::DailyLimit, kEnd}}},
-     false, false},
+     false, false, true, true},
     {ECouponPath::Offer,
      {{{ECheck::Threshold, kSkip}, {ECheck::StoredValue, kSkip}, {ECheck::Combination, kSkip}, {ECheck::Count, kSkip},
        {ECheck::DailyLimit, kSkip}}},
-     false, false},
+     false, false, true, true},
 };
 // clang-format on
 
@@ -168,7 +172,8 @@ private:
     {
         if (!calc::CheckTicketCombination(m_order, m_type, *m_env.Prompt))
             return false;
-        if (m_type.TicketExceptMemberPrice && OrderHasMember(m_order))
+        const bool member = m_rule.DropCardOnly ? m_order.OrderCardUserNum != 0 : OrderHasMember(m_order);
+        if (m_type.TicketExceptMemberPrice && member)
             return m_env.DropMember && m_env.DropMember(m_order);
         return true;
     }
@@ -189,7 +194,8 @@ private:
         if (m_order.CustomerId.empty())
             return Refuse("当前消费券必须先录入会员，录入会员卡后才可以使用消费券！");
         const std::string refusal =
-            core::Format("商品券类型[%s]已超出每日使用[%d]张数", m_type.TicketName, m_type.TicketDailyLimit);
+            core::Format("商品券类型[%s]已超出每日使用[%d]张数", m_type.TicketName, m_type.TicketDailyLimit)
+            + (m_rule.DailyLimitExclaims ? "！" : "");
         // A count that cannot be read never lets a daily-limited coupon through.
         const std::optional<int> used =
             m_env.ConsumeCount ? m_env.ConsumeCount(m_order.CustomerId, m_type.TicketCode) : std::nullopt;

@@ -292,8 +292,10 @@ QWidget *TTouchSetupDialog::BuildControl(const TSetupControl &control, QWidget *
     case ControlKind::Number:
     case ControlKind::Text: {
         auto *edit = new QLineEdit(parent);
-        if (control.Kind == ControlKind::Number)
+        if (control.Kind == ControlKind::Number) {
             edit->setValidator(new QIntValidator(-9999999, 99999999, edit));
+            connect(edit, &QLineEdit::editingFinished, this, [this, name] { m_model.UserLeaveField(name); });
+        }
         connect(edit, &QLineEdit::textEdited, this,
                 [this, name](const QString &t) { m_model.UserSetText(name, ui::S(t)); });
         widget = edit;

@@ -25,6 +25,7 @@
 #include "params/session/CachedLists.h"
 #include "params/session/SessionState.h"
 #include "model/runtime/CloneOf.h"
+#include "platform/KeyboardSignal.h"
 #include "platform/MachineIdentity.h"
 #include "services/allpay/RefundNumbers.h"
 #include "services/posorder.h"
@@ -186,8 +187,9 @@ checkout::RefundFlowParts TTillCheckout::RefundPartsOver(services::IPOSOrderServ
     parts.HasGiftCardConsumeRecords = TillHasGiftCardConsumeRecords;
     parts.ChulianRefundInput = [this](model::TPosOrder &order, std::string &error) {
         const auto pos = config::GetRetailPosConfig();
+        static platform::TNoKeyboardSignal keyboard;
         checkout::ChulianRefundInputModel model(order, error, m_bank, pos ? pos->MisAllinPay.PayType : std::string(),
-                                                m_parts.Prompt);
+                                                m_parts.Prompt, &keyboard);
         return checkout::RunChulianRefundDialog(model, m_dialogContext, m_parts.Parent);
     };
     parts.ReturnExchangeCardConsume = [](const model::TPosOrder &from, const model::TPosOrder &returning,

@@ -30,6 +30,9 @@ struct PosAdPathRow
     PosAdChain chain;
     //! Feed lines of the block that follows the picture chain (0: none).
     int closingFeeds;
+    //! A BARCODE symbol zint could not create is logged ("ZintSymbol初始化失败"); the
+    //! freshstar path ends its print without a word.
+    bool logsSymbolFailure = true;
 };
 
 const PosAdPathRow &PosAdRow(std::string_view brand)
@@ -41,7 +44,7 @@ const PosAdPathRow &PosAdRow(std::string_view brand)
          6, PosAdExtraFeed::NoPictures, PosAdChain::ISmart, 7},
         {"Star_iSmart", "pos_ad_freshstar.dll", PosAdFamily::ISmart, true, true,
          {"LOGO.bmp", "ZInvoice.bmp", "BLOGO.bmp", "report/FOOT.bmp", "ZCode.bmp"},
-         2, PosAdExtraFeed::NoPictures, PosAdChain::Star, 3},
+         2, PosAdExtraFeed::NoPictures, PosAdChain::Star, 3, false},
         {"YOU_AN", "pos_ad_youan.dll", PosAdFamily::ISmart, false, false,
          {"LOGO.bmp", "ZInvoice.bmp", "BLOGO.bmp", "report/FOOT.bmp", "ZCode.bmp"},
          2, PosAdExtraFeed::NoPictures, PosAdChain::Star, 3},
@@ -150,9 +153,10 @@ private:
         BarcodeSplit split;
         while (m_row.markers && TakeBarcodeBlock(lines, split)) {
             Block(split.block);
-            const std::filesystem::path barcode = MakeVendorBarcode(m_devices.ProgramDir,
-                                                                    split.value);
-            // The symbol layer has logged "ZintSymbol初始化失败"; the print ends here.
+            const std::filesystem::path barcode =
+                MakeVendorBarcode(m_devices.ProgramDir, split.value, m_row.logsSymbolFailure);
+            // The symbol layer has logged "ZintSymbol初始化失败" where the path does; the print
+            // ends here.
             if (barcode.empty())
                 return;
             Picture(barcode);

@@ -78,12 +78,13 @@ bool TakeBarcodeBlock(std::vector<std::string> &lines, BarcodeSplit &split)
 }
 
 std::filesystem::path MakeVendorBarcode(const std::filesystem::path &programDir,
-                                        const std::string &gbkValue)
+                                        const std::string &gbkValue,
+                                        bool logFailure)
 {
     // The picture replaces the last receipt's file, or leaves none when it cannot be made.
     const std::filesystem::path path = programDir / "BARCode.bmp";
     if (!platform::symbols::MakeBarcodeBitmapFile(core::GbkToUtf8(gbkValue, core::GbkMode::Lenient),
-                                                  path))
+                                                  path, logFailure))
         return {};
     return path;
 }

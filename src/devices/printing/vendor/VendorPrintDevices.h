@@ -97,9 +97,10 @@ struct BarcodeSplit
 bool TakeBarcodeBlock(std::vector<std::string> &lines, BarcodeSplit &split);
 
 //! Draws the GBK value as BARCode.bmp in the program folder; its path, or empty when the
-//! symbol could not be made.
+//! symbol could not be made (logged unless `logFailure` is false).
 std::filesystem::path MakeVendorBarcode(const std::filesystem::path &programDir,
-                                        const std::string &gbkValue);
+                                        const std::string &gbkValue,
+                                        bool logFailure = true);
 
 //! Deletes a work file; a file that cannot be deleted is logged.
 void RemoveWorkFile(const std::filesystem::path &file);
