@@ -163,7 +163,7 @@ public:
     //! The resolvers' read-back of a fee's payment: the till's own appeal at the service.
     params::TPaymentReadBack ReadBack()
     {
-        return [this](const params::TMoneyEntry &entry, std::string &why) {
+        return [this](params::TMoneyEntry &entry, std::string &why) {
             params::OnlinePayQueries queries = m_pay.Queries();
             return params::ReadBackCardOpPayment(queries, entry, why);
         };

@@ -49,7 +49,7 @@ protected:
     static params::TMoneyEntry FeeEntry(const std::string &payNo, params::TMoneyStage stage)
     {
         params::TMoneyEntry entry;
-        entry.Kind = "cardRenewal";
+        entry.Kind = params::cardop::kRenewal;
         entry.DocumentNum = "R" + payNo;
         entry.PaymentRef = payNo;
         entry.Peer = params::cardpeer::kOnlinePayment;
@@ -411,6 +411,12 @@ TEST_F(AllpayLedgerTest, ACardFeeAManagerFindsNotPaidIsReversedAtTheServiceFirst
             EXPECT_EQ(payment->State, c.stateAfter) << "what the customer paid is given back before the fee is closed";
         if (c.held == services::EHeld::CannotTell)
             EXPECT_THAT(why, HasSubstr("资金未发生"));
+        // the manager is told the customer's money went back and there is no renewal, not the
+        // words of a fee nobody paid
+        if (c.paid && !c.reversalLost)
+            EXPECT_EQ(params::CompletedNoteOf(entry), "顾客已付的12.34元已原路退回，未续卡。");
+        else
+            EXPECT_EQ(params::CompletedNoteOf(entry), "");
         server.ClearFaults();
     }
 }

@@ -28,6 +28,18 @@ namespace params {
 
 namespace {
 
+//! What the manager is told is not done when a card operation's payment went back to the customer.
+const char *NotDoneText(const std::string &kind)
+{
+    if (kind == cardop::kRenewal)
+        return "未续卡。";
+    if (kind == cardop::kReplace)
+        return "未换卡。";
+    if (kind == cardop::kDeposit)
+        return "未存款。";
+    return "该操作未完成。";
+}
+
 //! How one kind reads its record back, posts it and stores it locally.
 template <typename TRecord>
 struct TCardOpSteps
@@ -571,14 +583,14 @@ void RegisterCardOpResolvers(const TCardOpServices &services)
     RegisterMoneyResolver(cardop::kConsume, CardConsumeResolver(services));
 }
 
-services::EHeld TillReadBackCardOpPayment(const TMoneyEntry &entry, std::string &why)
+services::EHeld TillReadBackCardOpPayment(TMoneyEntry &entry, std::string &why)
 {
     services::allpay::TRefundNumbers numbers;
     OnlinePayQueries queries(TillOnlinePayServices(numbers));
     return ReadBackCardOpPayment(queries, entry, why);
 }
 
-services::EHeld ReadBackCardOpPayment(OnlinePayQueries &queries, const TMoneyEntry &entry, std::string &why)
+services::EHeld ReadBackCardOpPayment(OnlinePayQueries &queries, TMoneyEntry &entry, std::string &why)
 {
     const std::string &payNo = entry.PaymentRef.empty() ? entry.DocumentNum : entry.PaymentRef;
     if (entry.Peer != cardpeer::kOnlinePayment) {
@@ -612,8 +624,14 @@ services::EHeld ReadBackCardOpPayment(OnlinePayQueries &queries, const TMoneyEnt
     // still pay with the code, is closed under the pay number first (a payment taken is given
     // back with it), and only a payment the service holds closed is not paid
     const services::TPeerOutcome closed = queries.CloseCustomerScanCode(payNo, "");
-    if (closed.IsRefused())
+    if (closed.IsRefused()) {
+        // what the customer had paid went back with the closing: the manager is told so, not
+        // that nothing was paid
+        if (closed.Proof.Amount && *closed.Proof.Amount > 0)
+            AddCompletedNote(entry, core::Format("顾客已付的%.2f元已原路退回，%s", *closed.Proof.Amount,
+                                                 NotDoneText(entry.Kind)));
         return services::EHeld::NotHeld;
+    }
     why = core::Format("已按[资金未发生]核实，付款单号[%s]的付款撤销未确认，待撤销后关闭：%s", payNo, closed.Reason);
     core::LogWarn(core::Format("[%s][%s]%s", entry.Kind, entry.DocumentNum, why));
     return services::EHeld::CannotTell;

@@ -161,10 +161,11 @@ void RegisterCardOpResolvers(const TCardOpServices &services);
 //! pay number (held only when the merchant's paid log shows it); a terminal's payment (a 触联
 //! code's included) cannot be told from here (the terminal's log and the slip decide: the shell's wiring
 //! reads a terminal's calls through the checkout's terminal log).
-services::EHeld TillReadBackCardOpPayment(const TMoneyEntry &entry, std::string &why);
+services::EHeld TillReadBackCardOpPayment(TMoneyEntry &entry, std::string &why);
 //! The same read-back through the given payment queries (the till's own in
-//! TillReadBackCardOpPayment).
-services::EHeld ReadBackCardOpPayment(OnlinePayQueries &queries, const TMoneyEntry &entry, std::string &why);
+//! TillReadBackCardOpPayment). A manager's "资金未发生" closes the payment at the service first:
+//! money the customer had paid that the closing gave back is noted on the entry, for him.
+services::EHeld ReadBackCardOpPayment(OnlinePayQueries &queries, TMoneyEntry &entry, std::string &why);
 //! The services of the till: the member centre's client, the local card services.
 TCardOpServices TillCardOpServices();
 

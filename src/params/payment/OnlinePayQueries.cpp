@@ -505,11 +505,15 @@ services::TPeerOutcome OnlinePayQueries::CloseCustomerScanCode(const std::string
         else if (m_services.Legacy.CancelPay)
             result = m_services.Legacy.CancelPay(m_services.BookCode, m_services.BranchNum, payNo, operatorName, {});
         if (result && result->TradeState) {
-            if (result->AlipayPaymentMoney > 0)
+            services::TPeerOutcome closed = services::PayReversed();
+            if (result->AlipayPaymentMoney > 0) {
                 TellPaymentGivenBack(payNo, result->AlipayPaymentMoney);
-            else
+                // what the closing gave back, for whoever tells the customer's money
+                closed.Proof.Amount = result->AlipayPaymentMoney;
+            } else {
                 core::LogInfo(core::Format("顾客扫码支付码[%s]已关闭", payNo));
-            return services::PayReversed();
+            }
+            return closed;
         }
         const std::string reason = result ? result->AlipayResult : std::string("返回结果为null");
         core::LogWarn(core::Format("顾客扫码支付码[%s]关闭未确认[%s]", payNo, reason));

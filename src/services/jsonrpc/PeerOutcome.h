@@ -27,7 +27,8 @@ struct TPeerProof
 struct TPeerOutcome
 {
     EPeerOutcome Kind = EPeerOutcome::Unknown;
-    //! For Done: what proves it.
+    //! For Done: what proves it. (A payment closed at the service, refused as a payment, keeps
+    //! here the money the closing gave back to the customer, if any.)
     TPeerProof Proof;
     //! For Refused: the peer's own code where it gives one (0 where it does not).
     int Code = 0;
