@@ -11,6 +11,8 @@
 #include "params/members/MemberReads.h"
 #include "params/session/SessionState.h"
 
+#include <utility>
+
 namespace sale {
 
 namespace {
@@ -28,7 +30,8 @@ void TSaleScreenModel::LoadReturnSourceOrder(std::unique_ptr<model::TPosOrder> p
         return;
     // 1.
     std::unique_ptr<model::TPosOrder> picked;
-    if (!m_env.Dialogs || !m_env.Dialogs->SelectReturnLines(*paid, picked) || !picked)
+    const std::string lentBy = std::exchange(m_returnLentBy, std::string());
+    if (!m_env.Dialogs || !m_env.Dialogs->SelectReturnLines(*paid, picked, lentBy) || !picked)
         return;
     // 2.
     model::TPosOrder &current = CurrentOrder();

@@ -290,6 +290,7 @@ bool TSaleScreenModel::PassesReturnChecks(const model::TPosOrder &paid, bool que
     const std::string bookCode = session.BookCode();
     const int branchNum = session.BranchNum();
     bool unchecked = false;
+    m_returnLentBy.clear();
     //! One check: its place in the return action and in the query (0: not applied there), and
     //! whether its refusal is a message rather than a tip; the refusal is empty when it passes.
     struct TReturnCheck
@@ -416,6 +417,7 @@ bool TSaleScreenModel::AuthoriseUncheckedReturn(const std::string &orderNo)
     }
     session.Log().LogWarn(
         core::Format("单据[%s]未能在服务器核对是否已退货，由[%s]授权退货", orderNo, user->AppUserName));
+    m_returnLentBy = user->AppUserName;
     return true;
 }
 

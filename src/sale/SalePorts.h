@@ -259,11 +259,16 @@ public:
         return false;
     }
     //! "退货": a copy of the earlier order holding only the chosen lines, already return lines
-    //! at the prices the return is made at (the caller's); false on cancel.
-    virtual bool SelectReturnLines(const model::TPosOrder &earlier, std::unique_ptr<model::TPosOrder> &returnOrder)
+    //! at the prices the return is made at (the caller's); false on cancel. A supervisor who
+    //! already lent the return right for this return (`authoriser`, empty when none) is not asked
+    //! again by the dialog's OK, and audits the lines.
+    virtual bool SelectReturnLines(const model::TPosOrder &earlier,
+                                   std::unique_ptr<model::TPosOrder> &returnOrder,
+                                   const std::string &authoriser)
     {
         (void)earlier;
         (void)returnOrder;
+        (void)authoriser;
         return false;
     }
     //! "商品选择": one of the items given; null is a cancel.

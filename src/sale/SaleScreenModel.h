@@ -987,6 +987,9 @@ private:
     //! A return the server could not check: the cashier is told, and a supervisor's temporary
     //! authorisation lets it go on (logged with the order's number); false when none is given.
     bool AuthoriseUncheckedReturn(const std::string &orderNo);
+    //! The supervisor who lent the return right to the return under way (the unchecked return's
+    //! authorisation), so that picking its lines does not ask him again; empty when none.
+    std::string m_returnLentBy;
     //! The number of a 美团 coupon of the order whose write-off can no longer be taken back;
     //! empty when none or when the platform cannot say.
     std::string NonRefundableMeituanCoupon(const model::TPosOrder &order);

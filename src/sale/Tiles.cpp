@@ -592,6 +592,8 @@ struct TSaleScreenModel::TGridInputs
     int ItemRows = 1;
     bool HideZeroPrice = false;
     bool GradeDirectShow = false;
+    //! The category tile chosen on the screen (`ChosenTileKey`; empty: none).
+    std::string ChosenTile;
 };
 
 struct TSaleScreenModel::TListTiles
@@ -666,14 +668,41 @@ void TSaleScreenModel::ShowCachedItems()
     ShowListInTiles();
 }
 
+namespace {
+
+//! What names a category tile across layings: its label or its category's code.
+std::string ChosenTileKey(const TTileCell &cell)
+{
+    if (cell.Kind == ETileKind::Label)
+        return "label:" + cell.LabelNum;
+    return cell.Category ? "category:" + cell.Category->PosItemCategoryCode : std::string();
+}
+
+//! The tile of a new category grid to choose where `chosen` was chosen on the old one: the same
+//! tile, else the first (as the screen's opening taps it); none when none was chosen.
+int ChosenTileIn(const TTileGrid &grid, const std::string &chosen)
+{
+    if (chosen.empty() || grid.Cells.empty())
+        return -1;
+    for (std::size_t i = 0; i < grid.Cells.size(); ++i)
+        if (ChosenTileKey(grid.Cells[i]) == chosen)
+            return static_cast<int>(i);
+    return 0;
+}
+
+} // namespace
+
 void TSaleScreenModel::ShowListInTiles()
 {
     bool fill = std::exchange(m_itemTilesAwaitList, false);
     ClearLoadingTip();
     if (m_categoriesAwaitList && !params::ItemCacheFilling()) {
-        // the categories offered while the fill ran give way to those of its items
+        // the categories offered while the fill ran give way to those of its items; the one
+        // chosen stays chosen (the first when it is gone, as the screen's opening taps it)
+        const std::string chosen = GridInputs().ChosenTile;
         LoadCategories();
         FillCategoryGrid();
+        CategoryGrid.Selected = ChosenTileIn(CategoryGrid, chosen);
         fill = true;
     }
     if (fill || (MachineItems && MachineItems->Count() > 0))
@@ -711,6 +740,8 @@ TSaleScreenModel::TGridInputs TSaleScreenModel::GridInputs() const
     in.ItemRows = std::max(1, style && style->PosItemHeigh > 0 ? ItemGridHeight / style->PosItemHeigh : 1);
     in.HideZeroPrice = HideZeroPrice;
     in.GradeDirectShow = GradeDirectShow;
+    if (CategoryGrid.Selected >= 0 && CategoryGrid.Selected < static_cast<int>(CategoryGrid.Cells.size()))
+        in.ChosenTile = ChosenTileKey(CategoryGrid.Cells[static_cast<std::size_t>(CategoryGrid.Selected)]);
     return in;
 }
 
@@ -719,7 +750,8 @@ namespace {
 bool SameGrids(const TSaleScreenModel::TGridInputs &a, const TSaleScreenModel::TGridInputs &b)
 {
     return a.Machine == b.Machine && a.CategoryColumns == b.CategoryColumns && a.ItemColumns == b.ItemColumns
-           && a.ItemRows == b.ItemRows && a.HideZeroPrice == b.HideZeroPrice && a.GradeDirectShow == b.GradeDirectShow;
+           && a.ItemRows == b.ItemRows && a.HideZeroPrice == b.HideZeroPrice && a.GradeDirectShow == b.GradeDirectShow
+           && a.ChosenTile == b.ChosenTile;
 }
 
 
@@ -889,8 +921,13 @@ void TSaleScreenModel::LayListTiles(const TGridInputs &in, const model::TPosItem
     tiles.UsedLabels = UsedLabelSet(tiles.LabelsOfMachine.get(), &items);
     tiles.CategoryGrid = LayCategoryGrid(in.CategoryColumns, labels.get(), *tiles.UsedLabels, tiles.Categories.Tiles,
                                          tiles.Categories.MachineMode);
-    // a new category grid has none chosen: every item shows
-    tiles.ItemGrid = LayItemGrid(in, tiles.Items, tiles.Categories.All, nullptr, nullptr, false);
+    // the tile chosen on the screen stays chosen (the first when it is gone); with none chosen
+    // every item shows
+    tiles.CategoryGrid.Selected = ChosenTileIn(tiles.CategoryGrid, in.ChosenTile);
+    const TTileCell *chosen = tiles.CategoryGrid.Selected >= 0
+                                  ? &tiles.CategoryGrid.Cells[static_cast<std::size_t>(tiles.CategoryGrid.Selected)]
+                                  : nullptr;
+    tiles.ItemGrid = LayItemGrid(in, tiles.Items, tiles.Categories.All, chosen, nullptr, false);
     tiles.Inputs = in;
     tiles.Laid = true;
 }
@@ -916,9 +953,8 @@ void TSaleScreenModel::ShowItems(std::shared_ptr<const model::TPosItemArray> ite
         CategoryPage = 0;
         ItemPages = TPageButtons();
         std::swap(ItemGrid, tiles->ItemGrid);
-        // laid as FillItemTiles lays a grid with no category chosen
-        if (CategoryGrid.Selected < 0)
-            NumberItemLaying(GridInputs());
+        // laid as FillItemTiles lays the chosen category's grid (every item with none chosen)
+        NumberItemLaying(GridInputs());
         LogShownItems(m_env.Session->Log(), ItemGrid, TileItems.size());
     } else {
         if (tiles->Chosen) {

@@ -151,13 +151,19 @@ QPushButton *TouchKeypad::Key(const QString &caption) const
 
 void TouchKeypad::Refresh()
 {
-    setEnabled(m_guard.Passed());
+    setEnabled(m_usable && m_guard.Passed());
+}
+
+void TouchKeypad::SetUsable(bool usable)
+{
+    m_usable = usable;
+    Refresh();
 }
 
 void TouchKeypad::Tap(const KeypadKey &key)
 {
     // The tap that opened the dialog must not type into it.
-    if (!m_guard.Passed())
+    if (!m_usable || !m_guard.Passed())
         return;
     QLineEdit *target = targetOf ? targetOf() : m_target;
     switch (key.kind) {

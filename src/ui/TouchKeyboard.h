@@ -65,8 +65,10 @@ public:
     //! Whether taps move the caret to the end first; by default they type where the caret is,
     //! replacing a selected text.
     void SetCaretToEnd(bool toEnd) noexcept { m_caretToEnd = toEnd; }
-    //! Shows the pad enabled once its guard has passed.
+    //! Shows the pad enabled once its guard has passed, unless it was switched off.
     void Refresh();
+    //! Switches the pad off (greyed, deaf to taps) while it has nothing to type into.
+    void SetUsable(bool usable);
     //! A tap on a key, as the button's click does.
     void Tap(const KeypadKey &key);
 
@@ -75,6 +77,7 @@ private:
     std::vector<KeypadKey> m_keys;
     const core::InputGuard &m_guard;
     bool m_caretToEnd = false;
+    bool m_usable = true;
 };
 
 //! 7 8 9 / 4 5 6 / 1 2 3 / 0 followed by `extra`.

@@ -5,6 +5,7 @@
 #include "UiTestApp.h"
 #include "cards/lifecycle/LifeCycleViews.h"
 #include "fakecenter/tenant/CardLedger.h"
+#include "params/cache/ParamCacheKeys.h"
 
 #include <gtest/gtest.h>
 
@@ -37,6 +38,16 @@ protected:
         parts.OnlinePaymentEnabled = [] { return false; };
         parts.PrintedNumLookup = [] { return false; };
         parts.LossLocally = [](const model::TCardLoss &) {};
+        return parts.Filled();
+    }
+    //! A cash renewal by the cashier 收银员.
+    RenewalParts RenewalPartsOf()
+    {
+        RenewalParts parts;
+        parts.Prompt = &prompt;
+        parts.PaymentTypes = [] { return std::vector<std::string>{"现金"}; };
+        parts.AccountBankNum = [](const std::string &) { return 0; };
+        parts.OperatorName = "收银员";
         return parts.Filled();
     }
 
@@ -154,12 +165,7 @@ TEST_F(LifeCycleViewsTest, TheRenewalScreenShowsTheCardAndHasNoDesigner)
 {
     json card = CardJson(92, "磁条卡", "", "", 3, "初始化|启用", 1, core::EncodeDate(2026, 4, 2));
     Tenant().AddRecords("cardUsers", json::array({card}));
-    RenewalParts parts;
-    parts.Prompt = &prompt;
-    parts.PaymentTypes = [] { return std::vector<std::string>{"现金"}; };
-    parts.AccountBankNum = [](const std::string &) { return 0; };
-    parts.OperatorName = "收银员";
-    RenewalModel model(parts.Filled());
+    RenewalModel model(RenewalPartsOf());
     ASSERT_TRUE(model.Open("磁条卡", "P92", "", 92));
     TFrmTouchRelatCard screen(model, context);
     screen.show();
@@ -183,6 +189,36 @@ TEST_F(LifeCycleViewsTest, TheRenewalScreenShowsTheCardAndHasNoDesigner)
     screen.findChild<QPushButton *>("btnBillRef")->click();
     EXPECT_EQ(screen.findChild<QLineEdit *>("edtBillRef")->text(), QStringLiteral("CK-7"));
     EXPECT_EQ(model.BillRef(), "CK-7");
+}
+
+TEST_F(LifeCycleViewsTest, TheRenewalFeeAndItsKeypadLookAsTypableAsTheyAre)
+{
+    // A fee the card parameters fix is drawn as a box nobody types in, and its number pad is
+    // off; a fee the tenant lets the cashier change is drawn like any box he types in.
+    json card = CardJson(92, "磁条卡", "", "", 3, "初始化|启用", 1, core::EncodeDate(2026, 4, 2));
+    Tenant().AddRecords("cardUsers", json::array({card}));
+    for (const bool modifiable : {false, true}) {
+        SCOPED_TRACE(modifiable ? "the fee may be changed" : "the fee is fixed");
+        auto parameter = std::make_unique<model::TCardParameterArray>();
+        parameter->Add()->IsRelatMoneyModify = modifiable;
+        PutList(params::cachekey::CardParameter, std::move(parameter));
+        RenewalModel model(RenewalPartsOf());
+        ASSERT_TRUE(model.Open("磁条卡", "P92", "", 92));
+        ASSERT_EQ(model.FeeEditable(), modifiable);
+        TFrmTouchRelatCard screen(model, context);
+        screen.show();
+        QApplication::processEvents();
+        auto *fee = screen.findChild<QLineEdit *>("edtMoney");
+        const QLineEdit *typable = screen.findChild<QLineEdit *>("edtBillRef");
+        EXPECT_EQ(fee->isReadOnly(), !modifiable);
+        EXPECT_EQ(fee->palette().color(QPalette::Base) == typable->palette().color(QPalette::Base), modifiable)
+            << "the box's ground says whether it takes typing";
+        QWidget *keypad = screen.findChild<QWidget *>("pnlKeypad");
+        ASSERT_NE(keypad, nullptr);
+        EXPECT_EQ(keypad->isEnabled(), modifiable) << "a number pad with nothing to type into is off";
+        for (QPushButton *key : keypad->findChildren<QPushButton *>())
+            EXPECT_EQ(key->isEnabled(), modifiable) << key->text().toStdString();
+    }
 }
 
 } // namespace

@@ -500,6 +500,23 @@ TEST_F(SettleTest, ServicesAfterTheCommitWarnButNeverUnsettleAndMissingOnesAreRe
     }
 }
 
+TEST_F(SettleTest, ATillWithoutRecognitionHasNoRecognitionReportToSkip)
+{
+    // Recognition not configured: the report is never wired, and no sale (a plain one, one whose
+    // line carries a mark of its own in the recognition field) says it was skipped, while a
+    // service every till should have wired still says so.
+    for (const char *mark : {"", "Inventory"}) {
+        SCOPED_TRACE(mark);
+        CheckoutSession session(MakeOrder({{100, 10}}));
+        session.Order().GetPosOrderDetailArray()->GetItems(0)->OrderDetailAiInfo = mark;
+        Pay(session.Order(), "现金", 10);
+        EXPECT_EQ(Settle(session), SettleOutcome::Settled);
+    }
+    const std::string text = LogText();
+    EXPECT_EQ(text.find("结账服务[ReportOrderAiItems]"), std::string::npos) << text;
+    EXPECT_NE(text.find("结账服务[SendConsumeMarketTickets]未接入，已跳过"), std::string::npos);
+}
+
 TEST_F(SettleTest, ASettledSaleIsRefusedBeforeAnythingHappensHoweverItComesBackToBeSettled)
 {
     // a service that moves money and the upload, both needed by every order, counted

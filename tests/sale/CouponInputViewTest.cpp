@@ -123,6 +123,41 @@ TEST_F(CouponInputViewTest, TheCardDepositEntryReturnsOneStoredValueCouponWithIt
     EXPECT_EQ(platform, "美团");
 }
 
+TEST_F(CouponInputViewTest, ThePanelDrawnChosenIsThePlatformTheDialogTakesCodesFor)
+{
+    // Opened on the till's default platform (抖音, the PosConfig option) its panel alone is drawn
+    // pressed in and yellow; a click on another moves both; the item tiles are a plain ground
+    // until a coupon offers items.
+    TTouchThirdCouponChooser chooser(nullptr);
+    TCouponInputModel model(SessionCouponInputEnv(prompt, chooser, {}, false), false, false, false);
+    model.Show();
+    TFrmCouponInput dialog(model);
+    dialog.show();
+    QApplication::processEvents();
+    const auto drawnChosen = [&] {
+        std::vector<std::string> chosen;
+        for (const char *name : {"pnlAll", "pnlDP", "pnlMT", "pnlNM", "pnlWXDJQ", "pnlAlipay", "pnlFreeMud"}) {
+            QPushButton *panel = dialog.Panel(name);
+            if (!panel || !panel->isVisibleTo(&dialog))
+                continue;
+            const bool yellow = panel->palette().color(QPalette::Button) == QColor(Qt::yellow);
+            EXPECT_EQ(panel->isChecked(), yellow) << name << ": pressed in exactly when yellow";
+            if (panel->isChecked())
+                chosen.push_back(name);
+        }
+        return chosen;
+    };
+    EXPECT_EQ(model.State().Platform, "抖音V2");
+    EXPECT_EQ(drawnChosen(), std::vector<std::string>{"pnlNM"});
+    QTableWidget *tiles = dialog.findChild<QTableWidget *>("asgPosItem");
+    EXPECT_EQ(tiles->rowCount() * tiles->columnCount(), 0) << "no empty tile";
+    dialog.Panel("pnlMT")->click();
+    EXPECT_EQ(model.State().Platform, "美团");
+    EXPECT_EQ(drawnChosen(), std::vector<std::string>{"pnlMT"});
+    dialog.Panel("pnlMT")->click();
+    EXPECT_EQ(drawnChosen(), std::vector<std::string>{"pnlMT"}) << "a second click keeps it chosen";
+}
+
 TEST_F(CouponInputViewTest, WeighingWithoutTheHostsDialogIsNotThere)
 {
     TTouchSaleDialogs dialogs(prompt);

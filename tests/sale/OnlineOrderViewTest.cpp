@@ -8,9 +8,13 @@
 #include "CutTexts.h"
 
 #include <QCheckBox>
+#include <QImage>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QTest>
 
 #include <filesystem>
@@ -96,6 +100,57 @@ TEST_F(OnlineOrderViewTest, GridsHeaderButtonsAndKeys)
 // A scan into the input box ends with Enter: it looks the code up, found or not, and never opens
 // the number pad of the "..." button behind it (the pad stays the button's, or the test's prompt
 // would be asked for it).
+TEST_F(OnlineOrderViewTest, AnItemsRowNumberIsDrawnBesideItsTickBoxNotOverIt)
+{
+    json order = OmsOrder("A1", "me1000001");
+    order["order_items"] = json::array({{{"id", 1}, {"kiv_item_id", "11"}, {"num", 1}, {"title", "苹果"},
+                                         {"total_kiv_num", 1}, {"total_fee", 5}, {"received", true}}});
+    PutOrders(json::array({order}));
+    items[11] = std::make_shared<model::TPosItem>();
+    online::TOnlineOrderScreenModel om(ScreenEnv(), false);
+    TFrmOMSOnlineOrder view(om);
+    view.show();
+    view.ClickTab(2);
+    view.ClickRow(0);
+    QTableWidget *grid = view.ItemGrid();
+    ASSERT_GE(grid->rowCount(), 1);
+    QTableWidgetItem *cell = grid->item(0, 0);
+    ASSERT_TRUE(cell->flags() & Qt::ItemIsUserCheckable);
+    grid->setColumnWidth(0, 120);
+    const QModelIndex index = grid->model()->index(0, 0);
+    // The cell drawn by the grid's delegate with a row number and without one: where the two
+    // differ the number was drawn, and that is never inside the tick box.
+    auto draw = [&](const QString &number) {
+        cell->setData(Qt::UserRole, number);
+        cell->setText(number);
+        QStyleOptionViewItem option;
+        option.initFrom(grid);
+        option.widget = grid;
+        option.rect = QRect(QPoint(0, 0), grid->visualRect(index).size());
+        QImage image(option.rect.size(), QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        grid->itemDelegate()->paint(&painter, option, index);
+        return image;
+    };
+    const QImage bare = draw(QString());
+    const QImage numbered = draw(QStringLiteral("888"));
+    QRect drawn;
+    for (int y = 0; y < bare.height(); ++y)
+        for (int x = 0; x < bare.width(); ++x)
+            if (bare.pixel(x, y) != numbered.pixel(x, y))
+                drawn |= QRect(x, y, 1, 1);
+    ASSERT_FALSE(drawn.isEmpty()) << "the number is drawn";
+    QStyleOptionViewItem tick;
+    tick.initFrom(grid);
+    tick.rect = QRect(QPoint(0, 0), grid->visualRect(index).size());
+    tick.features = QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDisplay;
+    tick.text = QStringLiteral("888");
+    const QRect box = grid->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &tick, grid);
+    EXPECT_FALSE(drawn.intersects(box)) << "number at x " << drawn.left() << "-" << drawn.right() << ", tick box at x "
+                                        << box.left() << "-" << box.right();
+}
+
 TEST_F(OnlineOrderViewTest, TheScannersEnterLooksTheCodeUpWithoutTheNumberPad)
 {
     PutOrders(json::array({OmsOrder("A1", "me1000001")}));

@@ -249,17 +249,28 @@ public:
     }
 };
 
+//! The tenant server on loopback that the return's server check asks.
+struct ReturnCheckServer
+{
+    ReturnCheckServer(const std::string &book, TSaleScreenModel &model)
+    {
+        Server.Tenant(book);
+        Center.Start(0);
+        Callers = std::make_unique<params::testing::LoopbackCaller>(Center.Port());
+        model.Env().ReturnLookups.CheckPosOrderByRefBillNo = [this](const std::string &b, const std::string &no) {
+            return services::CoBizJsonRpcService::Create(*Callers)->CheckPosOrderByRefBillNo(b, no);
+        };
+    }
+    fakecenter::FakeCenter Center;
+    fakecenter::TenantServer Server{Center};
+    std::unique_ptr<params::testing::LoopbackCaller> Callers;
+};
+
 TEST_F(ReturnOrdersTest, AReturnTheServerCannotCheckWaitsForASupervisor)
 {
     const std::string no = Settled({{"现金", 50}});
-    fakecenter::FakeCenter center;
-    fakecenter::TenantServer server(center);
-    server.Tenant(state.Book);
-    center.Start(0);
-    params::testing::LoopbackCaller callers(center.Port());
-    Model().Env().ReturnLookups.CheckPosOrderByRefBillNo = [&](const std::string &book, const std::string &orderNo) {
-        return services::CoBizJsonRpcService::Create(callers)->CheckPosOrderByRefBillNo(book, orderNo);
-    };
+    ReturnCheckServer checks(state.Book, Model());
+    fakecenter::TenantServer &server = checks.Server;
     auto supervisor = std::make_shared<CountingAuthorizer>();
     const std::string told = "无法在服务器核对单据[" + no + "]是否已在其他终端退货，需授权后才能退货！";
     const std::string granted = "单据[" + no + "]未能在服务器核对是否已退货，由[主管]授权退货";
@@ -306,6 +317,47 @@ TEST_F(ReturnOrdersTest, AReturnTheServerCannotCheckWaitsForASupervisor)
     }
     params::RegisterAuthorizer(nullptr);
     state.Online = true;
+}
+
+TEST_F(ReturnOrdersTest, ACashierWithoutTheReturnRightAsksTheSupervisorOnceWhateverTheServerSays)
+{
+    // The lines are picked in the real dialog, whose OK wants the return right: a supervisor who
+    // lent it because the server could not check the order is not asked again there.
+    const std::string no = Settled({{"现金", 50}});
+    LogIn({"客户订单查看"});
+    Sale().EnableUserAuthorization = true;
+    ReturnCheckServer checks(state.Book, Model());
+    fakecenter::TenantServer &server = checks.Server;
+    dialogs.PickReturnLines = [this](const model::TPosOrder &paid, std::unique_ptr<model::TPosOrder> &out) {
+        SelectReturnLinesModel lines(prompt, nullptr, paid, dialogs.ReturnAuthoriser);
+        lines.Prepare();
+        lines.All();
+        if (!lines.Ok())
+            return false;
+        out = lines.TakeResult();
+        return true;
+    };
+    auto supervisor = std::make_shared<CountingAuthorizer>();
+    params::RegisterAuthorizer(supervisor);
+    for (const bool serverAnswers : {true, false}) {
+        SCOPED_TRACE(serverAnswers ? "the server answers" : "a 502");
+        if (!serverAnswers) {
+            server.PlanFault("BizJsonRPC.checkPosOrderByRefBillNo",
+                             fakecenter::TenantFault{fakecenter::TenantFault::Kind::Http502});
+            prompt.ExpectMessage("无法在服务器核对单据[" + no + "]是否已在其他终端退货，需授权后才能退货！");
+        }
+        supervisor->Asked.clear();
+        Model().ReturnMode = false;
+        ReturnByNumber(no);
+        EXPECT_TRUE(prompt.AllAnswered());
+        ASSERT_TRUE(Model().ReturnMode) << Tip();
+        EXPECT_EQ(supervisor->Asked, std::vector<std::string>{"退货/查询"});
+        const model::TPosOrderDetailArray &lines = *Model().CurrentOrder().PeekPosOrderDetailArray();
+        ASSERT_GT(lines.Count(), 0);
+        for (int i = 0; i < lines.Count(); ++i)
+            EXPECT_EQ(lines.GetItems(i)->OrderDetailAuditor, "主管") << "the supervisor is the line's auditor";
+    }
+    params::RegisterAuthorizer(nullptr);
 }
 
 TEST_F(ReturnOrdersTest, TheQueryTakesOverReturnsOrCopiesTheOrderFound)

@@ -202,9 +202,14 @@ public:
     }
     //! The cashier's pick of the lines to return; null: a cancel.
     std::function<bool(const model::TPosOrder &, std::unique_ptr<model::TPosOrder> &)> PickReturnLines;
-    bool SelectReturnLines(const model::TPosOrder &earlier, std::unique_ptr<model::TPosOrder> &returnOrder) override
+    //! The supervisor the sale screen said had already lent the return right.
+    std::string ReturnAuthoriser;
+    bool SelectReturnLines(const model::TPosOrder &earlier,
+                           std::unique_ptr<model::TPosOrder> &returnOrder,
+                           const std::string &authoriser) override
     {
         Calls.push_back("SelectReturnLines");
+        ReturnAuthoriser = authoriser;
         return PickReturnLines && PickReturnLines(earlier, returnOrder);
     }
     //! The item the item chooser answers with; null: a cancel. The items it was offered.

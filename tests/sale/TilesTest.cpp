@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -356,6 +357,49 @@ TEST_F(TilesTest, WhileTheFillBuildsTheListACategorySaysItsItemsAreLoadingAndSho
             shown.push_back(cell.Item->ItemNum);
     std::sort(shown.begin(), shown.end());
     EXPECT_EQ(shown, (std::vector<int>{1, 2}));
+}
+
+// The screen opened while the fill built the list taps its first category, as every opening
+// does; when the list is in and the categories give way to those of its items, the first of
+// those is the chosen one again and the item tiles are its items, whether the list was laid out
+// on the screen thread or off it.
+TEST_F(TilesTest, OnceTheListIsInTheFirstCategoryOfItsItemsIsTheChosenOne)
+{
+    PricedItem(1, 10, "02");
+    PricedItem(2, 10, "03");
+    PutCatalogue();
+    const struct
+    {
+        const char *Road;
+        std::function<void(TSaleScreenModel &)> Show;
+    } roads[] = {
+        {"laid out on the screen thread", [](TSaleScreenModel &m) { m.UseItemCache(); }},
+        {"laid out off the screen thread",
+         [](TSaleScreenModel &m) {
+             auto work = m.ItemsShowing(params::PeekCacheFilterPosItems());
+             work()();
+         }},
+    };
+    for (const auto &road : roads) {
+        SCOPED_TRACE(road.Road);
+        {
+            const params::TItemCacheFillMark filling;
+            Model().LoadItemsAndCategories();
+            Model().EnterFrame();
+            EXPECT_EQ(Model().CategoryGrid.Selected, 0) << "the opening taps the first category";
+        }
+        road.Show(Model());
+        EXPECT_EQ(CategoryCodes(), (std::vector<std::string>{"02", "03"})) << "the categories of the items";
+        ASSERT_EQ(Model().CategoryGrid.Selected, 0) << "a category is chosen on the first page";
+        ASSERT_NE(Model().CategoryGrid.Cells[0].Category, nullptr);
+        EXPECT_EQ(Model().CategoryGrid.Cells[0].Category->PosItemCategoryCode, "02");
+        std::vector<int> shown;
+        for (const TTileCell &cell : Model().ItemGrid.Cells)
+            if (cell.Item)
+                shown.push_back(cell.Item->ItemNum);
+        EXPECT_EQ(shown, (std::vector<int>{1})) << "the chosen category's items";
+        ASSERT_TRUE(Model().ExitScreen());
+    }
 }
 
 } // namespace

@@ -45,11 +45,16 @@ QPushButton *LifeButton(const char *caption, const char *name, QWidget *parent, 
 }
 
 //! A fee the card parameters fix is read-only and takes no focus: the screen opens on the
-//! payment type, not in a box the cashier cannot type in.
+//! payment type, not in a box the cashier cannot type in. It is drawn on the window's ground,
+//! not on an input box's, so that it does not look like one.
 void SetFeeEditable(QLineEdit &money, bool editable)
 {
     money.setReadOnly(!editable);
     money.setFocusPolicy(editable ? Qt::StrongFocus : Qt::NoFocus);
+    QPalette palette = money.palette();
+    if (!editable)
+        palette.setColor(QPalette::Base, palette.color(QPalette::Window));
+    money.setPalette(palette);
 }
 
 //! The fee field and the payment-type choice of a screen that takes a card fee, both handed
@@ -302,6 +307,8 @@ TFrmTouchRelatCard::TFrmTouchRelatCard(RenewalModel &model, const ui::DialogCont
             m_model.SetFee(0);
         }
     };
+    // the pad types only the fee: with a fixed fee it has nothing to type into
+    keypad->SetUsable(m_model.FeeEditable());
     m_keypadGuard.Start();
     keypad->Refresh();
     auto *buttons = new QHBoxLayout;

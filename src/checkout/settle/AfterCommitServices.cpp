@@ -35,6 +35,13 @@ bool HasUnpaidGoldBeans(const model::TPosOrder &order)
     return false;
 }
 
+//! The recognition report is wired only where recognition is configured: until then no sale
+//! needs it, so a till without recognition has nothing to skip (its wiring brings its own test).
+bool NeverWithoutRecognition(const model::TPosOrder &)
+{
+    return false;
+}
+
 bool HasCustomer(const model::TPosOrder &order)
 {
     return !order.CustomerId.empty() && order.CustomerId != "0";
@@ -52,7 +59,7 @@ AfterCommitServices::AfterCommitServices()
     add(service::WriteOffOrderCoupons, "消费券核销", true,
         [](const model::TPosOrder &o) { return calc::HasCouponLine(o); });
     add(service::ReportSettledOrderToPaymentBox, "支付盒子上报", false, {});
-    add(service::ReportOrderAiItems, "AI商品上报", false, {});
+    add(service::ReportOrderAiItems, "AI商品上报", false, NeverWithoutRecognition);
     add(service::ShowCardConsumeForm, "储值卡扣款", true,
         [](const model::TPosOrder &o) { return calc::HasStoredValueCardPayment(o); });
     add(service::SaveQzqzCardConsumes, "合作储值卡扣款", true,

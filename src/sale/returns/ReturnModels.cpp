@@ -168,10 +168,12 @@ bool ReturnOrderNoModel::Ok()
 
 SelectReturnLinesModel::SelectReturnLinesModel(core::IPrompt &prompt,
                                                ReasonInput inputReason,
-                                               const model::TPosOrder &earlier)
+                                               const model::TPosOrder &earlier,
+                                               std::string lentBy)
     : m_prompt(prompt)
     , m_inputReason(std::move(inputReason))
     , m_earlier(earlier)
+    , m_lentBy(std::move(lentBy))
 {}
 
 void SelectReturnLinesModel::Prepare()
@@ -300,8 +302,8 @@ void SelectReturnLinesModel::SetQuantity(std::size_t row, double q)
 
 bool SelectReturnLinesModel::Ok()
 {
-    std::string authoriser;
-    if (!params::CheckPrivilege("退货", authoriser, "查询"))
+    std::string authoriser = m_lentBy;
+    if (authoriser.empty() && !params::CheckPrivilege("退货", authoriser, "查询"))
         return false;
     const auto param = params::GetPosSaleParam();
     std::string note;

@@ -86,7 +86,12 @@ public:
         std::string Money;  //!< "%.2f", the payment money
     };
 
-    SelectReturnLinesModel(core::IPrompt &prompt, ReasonInput inputReason, const model::TPosOrder &earlier);
+    //! `lentBy`: the supervisor who already lent the return right for this return (empty: none);
+    //! OK then takes his word instead of asking for the right again.
+    SelectReturnLinesModel(core::IPrompt &prompt,
+                           ReasonInput inputReason,
+                           const model::TPosOrder &earlier,
+                           std::string lentBy = {});
 
     //! On show: one prepared copy per goods line of the earlier order.
     void Prepare();
@@ -107,6 +112,7 @@ private:
     core::IPrompt &m_prompt;
     ReasonInput m_inputReason;
     const model::TPosOrder &m_earlier;
+    std::string m_lentBy;
     std::vector<std::unique_ptr<model::TPosOrderDetail>> m_lines;
     std::vector<bool> m_checked;
     std::unique_ptr<model::TPosOrder> m_result;

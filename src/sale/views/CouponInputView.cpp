@@ -62,11 +62,14 @@ TFrmCouponInput::TFrmCouponInput(coupons::TCouponInputModel &model, QWidget *par
     outer->addLayout(left, 3);
 
     auto *panels = new QHBoxLayout();
+    m_panelPalette = palette();
     for (const coupons::TCouponPanel &panel : m_model.Panels()) {
         auto *button = new QPushButton(Q(panel.Caption), this);
         button->setObjectName(Q(panel.Name));
         button->setAutoDefault(false);
         button->setFocusPolicy(Qt::NoFocus);
+        // the chosen platform's panel is drawn pressed in, the others raised
+        button->setCheckable(true);
         const std::string name = panel.Name;
         connect(button, &QPushButton::clicked, this, [this, name] {
             m_model.ClickPanel(name);
@@ -206,7 +209,11 @@ void TFrmCouponInput::Refresh()
         QPushButton *button = m_panels[i].second;
         button->setVisible(panels[i].Visible);
         button->setText(Q(panels[i].Caption));
-        button->setStyleSheet(panels[i].Selected ? "background: yellow; border-style: inset;" : "");
+        button->setChecked(panels[i].Selected);
+        QPalette palette = m_panelPalette;
+        if (panels[i].Selected)
+            palette.setColor(QPalette::Button, Qt::yellow);
+        button->setPalette(palette);
     }
     m_tip->setText(Q(m_model.Tip()));
     m_edit->setText(Q(m_model.EditText));
@@ -230,8 +237,9 @@ void TFrmCouponInput::Refresh()
 
     const auto &tiles = m_model.Tiles();
     m_tiles->clear();
-    m_tiles->setColumnCount(m_model.TileColumns());
-    m_tiles->setRowCount(m_model.TileRows());
+    // no coupon item to choose: a plain white ground, not an empty tile
+    m_tiles->setColumnCount(tiles.empty() ? 0 : m_model.TileColumns());
+    m_tiles->setRowCount(tiles.empty() ? 0 : m_model.TileRows());
     for (std::size_t i = 0; i < tiles.size(); ++i) {
         const coupons::TCouponTileText text = m_model.TileText(i);
         std::string shown = text.Chosen.empty() ? std::string() : text.Chosen + "\n";

@@ -8,6 +8,7 @@
 #include "sale/coupons/CouponInputModel.h"
 
 #include <QDialog>
+#include <QPalette>
 
 #include <functional>
 #include <optional>
@@ -51,6 +52,8 @@ protected:
 private:
     coupons::TCouponInputModel &m_model;
     std::vector<std::pair<std::string, QPushButton *>> m_panels;
+    //! The panels' colours when not chosen.
+    QPalette m_panelPalette;
     QLabel *m_tip = nullptr;
     QLineEdit *m_edit = nullptr;
     QTableWidget *m_coupons = nullptr;

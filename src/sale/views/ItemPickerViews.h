@@ -114,7 +114,9 @@ public:
     //! The number of the earlier order of a return, over the active shift's orders.
     bool InputReturnOrderNo(std::string &orderNo, std::string &authoriser) override;
     //! The lines to return; the note's reasons through InputReason.
-    bool SelectReturnLines(const model::TPosOrder &earlier, std::unique_ptr<model::TPosOrder> &returnOrder) override;
+    bool SelectReturnLines(const model::TPosOrder &earlier,
+                           std::unique_ptr<model::TPosOrder> &returnOrder,
+                           const std::string &authoriser) override;
     //! The touch item chooser "商品选择" over the items given.
     const model::TPosItem *SelectPosItem(const std::vector<const model::TPosItem *> &items) override;
 

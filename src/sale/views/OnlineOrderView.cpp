@@ -45,16 +45,19 @@ public:
             QStyledItemDelegate::paint(painter, option, index);
             return;
         }
+        QStyle *style = item.widget->style();
+        // the markup goes where the cell's text would: beside a tick box, never over it
+        const QRect room = style->subElementRect(QStyle::SE_ItemViewItemText, &item, item.widget);
         item.text.clear();
-        item.widget->style()->drawControl(QStyle::CE_ItemViewItem, &item, painter, item.widget);
+        style->drawControl(QStyle::CE_ItemViewItem, &item, painter, item.widget);
         QTextDocument document;
         document.setDefaultFont(item.font);
         document.setHtml(QString::fromStdString(online::OnlineMarkupToHtml(markup.toStdString())));
         // a long name or remark goes on in the row's next line, as a plain cell's does
-        document.setTextWidth(item.rect.width());
+        document.setTextWidth(room.width());
         painter->save();
-        painter->translate(item.rect.topLeft());
-        document.drawContents(painter, QRectF(0, 0, item.rect.width(), item.rect.height()));
+        painter->translate(room.topLeft());
+        document.drawContents(painter, QRectF(0, 0, room.width(), room.height()));
         painter->restore();
     }
 };

@@ -287,12 +287,14 @@ bool TTouchSaleDialogs::InputReturnOrderNo(std::string &orderNo, std::string &au
     return true;
 }
 
-bool TTouchSaleDialogs::SelectReturnLines(const model::TPosOrder &earlier, std::unique_ptr<model::TPosOrder> &returnOrder)
+bool TTouchSaleDialogs::SelectReturnLines(const model::TPosOrder &earlier,
+                                          std::unique_ptr<model::TPosOrder> &returnOrder,
+                                          const std::string &authoriser)
 {
     SelectReturnLinesModel model(
         m_prompt,
         [this](const std::string &label, const std::vector<std::string> &reasons) { return InputReason(label, reasons); },
-        earlier);
+        earlier, authoriser);
     TFrmTouchSelectReturnOrder dialog(model, m_parent);
     if (dialog.exec() != QDialog::Accepted)
         return false;

@@ -285,6 +285,41 @@ TEST(TenantServerDemo, ADepositOrAPaymentNumberIsBookedOnceAndItsRepeatRefused)
     demo.center.Stop();
 }
 
+// The card's purse totals follow its bookings as its balance does: a payment, its refund and a
+// deposit move "累计消费" and "累计存款" on every read of the card (by number, by phone, with its
+// member), from the figures the card came with.
+TEST(TenantServerDemo, TheCardsTotalsFollowItsPaymentsAndDeposits)
+{
+    DemoCentre demo;
+    const int port = demo.port;
+    ASSERT_GT(port, 0);
+    const std::string cardPath = "/cobalt-server/rpc/card";
+    const auto book = [&](const char *method, const json &record) {
+        const json answer = Call(port, method, json::array({record}), {}, cardPath);
+        ASSERT_TRUE(answer.contains("result") && !answer["result"].is_null()) << answer.dump();
+    };
+    book("CardRPC.consume", {{"consumeFid", "C-1"}, {"consumeCustNum", 5001}, {"consumeMoney", 30.5}});
+    book("CardRPC.consume", {{"consumeFid", "C-2"}, {"consumeCustNum", 5001}, {"consumeMoney", 12}});
+    book("CardRPC.consume", {{"consumeFid", "C-2R"}, {"consumeCustNum", 5001}, {"consumeMoney", -12}});
+    book("CardRPC.deposit", {{"depositFid", "D-1"}, {"depositCustNum", 5001}, {"depositMoney", 50}});
+    const json reads[] = {
+        Call(port, "CardJsonRPC.readCardV2", json::array({"4020", 5001}), {}, cardPath)["result"],
+        Call(port, "CardJsonRPC.findCardsByPhoneV2", json::array({"4020", "13900000001"}), {}, cardPath)["result"]
+            ["list"][0],
+        Call(port, "CustomerRPC.readByPhoneV2", json::array({{{"phone", "13900000001"}}}))["result"]["result"]
+            ["cardUser"],
+    };
+    for (const json &card : reads) {
+        SCOPED_TRACE(card.dump());
+        const json &purse = card["cardBalance"];
+        ASSERT_TRUE(purse.is_object());
+        EXPECT_DOUBLE_EQ(purse.value("cardBalanceMoney", 0.0), 200 - 30.5 + 50);
+        EXPECT_DOUBLE_EQ(purse.value("cardBalanceTotalConsume", 0.0), 30.5);
+        EXPECT_DOUBLE_EQ(purse.value("cardBalanceTotalDeposit", 0.0), 50);
+    }
+    demo.center.Stop();
+}
+
 // The demo centre answers after its own bookings as the central servers would: a written-off
 // coupon reads as used (and as usable again once the write-off is undone); the cards of a phone
 // come once each, with the balance after a deposit and the state after a loss (7, so that it

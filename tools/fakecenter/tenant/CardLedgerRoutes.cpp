@@ -66,11 +66,25 @@ std::optional<PeerLedgerEntry> CardEntry(TenantState &tenant, long long num)
     return LedgerOf(tenant).Find("cardUser", std::to_string(num));
 }
 
-json CardJson(const PeerLedgerEntry &entry)
+//! What the card's bookings of a kind moved, in fen (a refund books a negative payment).
+long long BookedFen(TenantState &tenant, const std::string &kind, const std::string &num)
+{
+    long long fen = 0;
+    for (const PeerLedgerEntry &entry : LedgerOf(tenant).EntriesOf(kind))
+        if (entry.Parent == num)
+            fen += entry.Fen;
+    return fen;
+}
+
+//! The card with its purse as its bookings leave it: the balance, and the totals its payments
+//! and deposits add up to.
+json CardJson(TenantState &tenant, const PeerLedgerEntry &entry)
 {
     json card = entry.Request;
     card["cardUserNum"] = std::stoll(entry.Key);
-    card["cardBalance"] = {{"cardBalanceMoney", entry.Fen / 100.0}};
+    card["cardBalance"] = {{"cardBalanceMoney", entry.Fen / 100.0},
+                           {"cardBalanceTotalConsume", -BookedFen(tenant, "consume", entry.Key) / 100.0},
+                           {"cardBalanceTotalDeposit", BookedFen(tenant, "deposit", entry.Key) / 100.0}};
     return card;
 }
 
@@ -186,7 +200,7 @@ json Issue(TenantState &tenant, json card)
     }
     if (!CardEntry(tenant, num))
         cards::AddCard(tenant, card, 0);
-    return CardJson(*CardEntry(tenant, num));
+    return CardJson(tenant, *CardEntry(tenant, num));
 }
 
 } // namespace card_ledger
@@ -220,7 +234,7 @@ double Balance(TenantState &tenant, long long cardUserNum)
 nlohmann::json Card(TenantState &tenant, long long cardUserNum)
 {
     const auto entry = card_ledger::CardEntry(tenant, cardUserNum);
-    return entry ? card_ledger::CardJson(*entry) : nlohmann::json();
+    return entry ? card_ledger::CardJson(tenant, *entry) : nlohmann::json();
 }
 
 } // namespace cards
@@ -404,7 +418,7 @@ void AddCardLedgerRoutes(std::map<std::string, Route> &r)
     const auto cardsWhere = [](TenantState &tenant, const std::function<bool(const json &)> &keep) {
         json list = json::array();
         for (const PeerLedgerEntry &entry : cl::LedgerOf(tenant).EntriesOf("cardUser")) {
-            const json card = cl::CardJson(entry);
+            const json card = cl::CardJson(tenant, entry);
             if (keep(card))
                 list.push_back(card);
         }

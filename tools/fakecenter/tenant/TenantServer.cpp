@@ -431,8 +431,9 @@ std::vector<json> CardsOf(const json &member)
 
 //! The card as the centre answers it: a card the card ledger holds carries what the ledger made
 //! of it (its state after a loss or its cancellation, its printed number after a replacement,
-//! its deadline after a renewal, its data after a change) and the ledger's balance after its
-//! bookings; its other purse figures stay as the card has them.
+//! its deadline after a renewal, its data after a change), the ledger's balance after its
+//! bookings and its payment and deposit totals moved by them; its other purse figures stay as
+//! the card has them.
 json WithLedgerBalance(TenantState &tenant, json card)
 {
     const json held = cards::Card(tenant, Integer(At(card, "cardUserNum")));
@@ -442,7 +443,10 @@ json WithLedgerBalance(TenantState &tenant, json card)
                 card[key] = value;
         if (!card["cardBalance"].is_object())
             card["cardBalance"] = json::object();
-        card["cardBalance"]["cardBalanceMoney"] = held["cardBalance"]["cardBalanceMoney"];
+        json &purse = card["cardBalance"];
+        purse["cardBalanceMoney"] = held["cardBalance"]["cardBalanceMoney"];
+        for (const char *total : {"cardBalanceTotalConsume", "cardBalanceTotalDeposit"})
+            purse[total] = Number(At(purse, total)) + Number(At(held["cardBalance"], total));
     }
     return card;
 }
