@@ -715,6 +715,21 @@ TEST_F(RefundFlowTest, AReturnOfTwoTendersWhoseCodeRefundWentBackIsFinishedWithT
     }
 }
 
+// A refund from the sale screen comes without a number of its own: it takes the day's next at its
+// OK, so that the log names it and the order is stored under it.
+TEST_F(RefundFlowTest, ARefundWithoutItsNumberTakesItsOwnBeforeItIsLoggedAndStored)
+{
+    testsupport::LogCapture log;
+    auto original = Original({{100, 10}}, {{"现金", 10}});
+    auto refund = Refund(*original, {0}, {{"现金", -10}});
+    refund->OrderNo.clear();
+    EXPECT_TRUE(Confirm(*original, *refund));
+    ASSERT_FALSE(refund->OrderNo.empty());
+    EXPECT_TRUE(log.Contains("操作退款单据[" + refund->OrderNo + "]")) << log.Text();
+    EXPECT_FALSE(log.Contains("操作退款单据[]"));
+    EXPECT_TRUE(orders.Read(refund->OrderNo)) << "stored under that number";
+}
+
 // A payment the service holds refunded in full with no refund of this till's behind it (no
 // journal here: another till's return, not yet uploaded) is not this return: it is refused, and
 // nothing is stored that would record the refund a second time.

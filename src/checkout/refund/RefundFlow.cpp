@@ -411,6 +411,17 @@ bool RefundFlow::Confirm()
     return AfterSave();
 }
 
+void RefundFlow::ReserveRefundNumber()
+{
+    if (!m_refund.OrderNo.empty())
+        return;
+    if (m_parts.ReserveNumbers)
+        m_parts.ReserveNumbers(m_refund);
+    else
+        localdb::ReserveOrderNumbers(m_refund);
+    m_refundOrderNo = m_refund.OrderNo;
+}
+
 bool RefundFlow::Checks()
 {
     core::IPrompt &prompt = m_parts.Prompt;
@@ -422,8 +433,16 @@ bool RefundFlow::Checks()
         return false;
     }
     m_whole = IsWholeOrderRefund(m_original, m_refund);
+    // the refund order has its own number from here on: the log names it, and a 触联 refund goes
+    // to the terminal under it, so that the terminal's log can be asked for it by that number
+    if (params::HasSession())
+        if (auto shift = params::Session().ActiveShift()) {
+            m_refund.ShiftTableNum = shift->ShiftTableNum;
+            m_refund.ShiftTableBizDay = shift->ShiftTableBizday;
+        }
+    ReserveRefundNumber();
     core::LogInfo(core::Format("操作退款原单据[%s]", m_original.OrderNo));
-    core::LogInfo(core::Format("操作退款单据[%s]分摊标记[%s]", m_refund.OrderNo,
+    core::LogInfo(core::Format("操作退款单据[%s]分摊标记[%s]", m_refundOrderNo,
                                m_refund.IgnoreShareDiscount ? "True" : "False"));
 
     // a refund of this original stored already (its journal says so) is never stored twice
@@ -1219,13 +1238,7 @@ bool RefundFlow::Save()
                 m_refund.ShiftTableNum = shift->ShiftTableNum;
                 m_refund.ShiftTableBizDay = shift->ShiftTableBizday;
             }
-        if (m_refund.OrderNo.empty()) {
-            if (m_parts.ReserveNumbers)
-                m_parts.ReserveNumbers(m_refund);
-            else
-                localdb::ReserveOrderNumbers(m_refund);
-            m_refundOrderNo = m_refund.OrderNo;
-        }
+        ReserveRefundNumber();
         // the number goes into the journal before the order is stored: a till stopped right after
         // the save finds this refund stored under it instead of storing it again
         m_journal.RefundOrderNo = m_refundOrderNo;

@@ -230,6 +230,8 @@ public:
 private:
     bool Checks();
     bool CheckOnlineRefundState(bool &skip);
+    //! Gives the refund order its own number (the day's next), unless it has one.
+    void ReserveRefundNumber();
     bool OnlineRefunds();
     //! A 触联 refund sent before whose outcome was not learnt: read back from the terminal's log
     //! under its refund order's number, else asked of the cashier by the slip. True when the
