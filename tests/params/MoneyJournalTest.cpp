@@ -1395,6 +1395,13 @@ TEST_F(MoneyJournalTest, AFindingOfNothingMovedWaitsForTheReadBackWhereThePeerCa
     UnregisterMoneyResolver(kOther);
 }
 
+//! Takes a test's resolver of its kind away when the test ends, however it ends.
+struct TResolverUntilTheEnd
+{
+    const char *Kind;
+    ~TResolverUntilTheEnd() { UnregisterMoneyResolver(Kind); }
+};
+
 //! A finding of nothing moved that waits for a read-back that never answers is not a wait for
 //! good: on the day it was given it is never offered again, but once that business day has ended
 //! a manager may close it for good, told what the peer last answered. The entry is then kept aside
@@ -1416,11 +1423,7 @@ TEST_F(MoneyJournalTest, AWaitForAReadBackThatNeverAnswersCanBeEndedByAManagerOn
                    ? TMoneyResolution::Pending
                    : TMoneyResolution::Done;
     });
-    struct TUnregisterKind
-    {
-        const char *Kind;
-        ~TUnregisterKind() { UnregisterMoneyResolver(Kind); }
-    } unregisterKind{kKind};
+    const TResolverUntilTheEnd unregisterKind{kKind};
     TMoneyEntry waiting = DepositEntry("W1", TMoneyStage::Unknown);
     waiting.Kind = kKind;
     journal.Write(waiting);
@@ -1470,11 +1473,7 @@ TEST_F(MoneyJournalTest, TheChooserSaysWhereNoReadBackWillCheckTheFinding)
     using testsupport::PromptKind;
     constexpr const char *kChecked = "checkedTest";
     RegisterMoneyResolver(kChecked, [](TMoneyEntry &, const TMoneyJournal &) { return TMoneyResolution::Pending; });
-    struct TUnregisterKind
-    {
-        const char *Kind;
-        ~TUnregisterKind() { UnregisterMoneyResolver(Kind); }
-    } unregisterKind{kChecked};
+    const TResolverUntilTheEnd unregisterKind{kChecked};
     TMoneyEntry checked = DepositEntry("N1", TMoneyStage::Unknown);
     checked.Kind = kChecked;
     journal.Write(checked);
