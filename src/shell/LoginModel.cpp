@@ -3,6 +3,7 @@
 #include "config/TenantLists.h"
 #include "core/Exception.h"
 #include "core/Format.h"
+#include "services/LocalServiceTexts.h"
 #include "core/Logging.h"
 #include "core/prompt/IPrompt.h"
 #include "localdb/factory/LocalServiceRegistry.h"
@@ -624,7 +625,7 @@ bool TLoginModel::Complete(std::unique_ptr<model::TAppUser> user,
     EnterLoggedIn(*env.Context, *user, *shift);
 
     // a debit that may be booked is read back first: told as unpaid, it would be taken twice
-    std::string unknown;
+    std::vector<std::string> unknown;
     if (env.SettleOpenCardDebits) {
         try {
             unknown = env.SettleOpenCardDebits();
@@ -633,13 +634,22 @@ bool TLoginModel::Complete(std::unique_ptr<model::TAppUser> user,
         }
     }
     try {
-        const std::string unpaid = Local<services::IPOSOrderService>()->FindShiftCardUnPaid(
+        const std::unique_ptr<model::TPaymentArray> payments = Local<services::IPOSOrderService>()->FindShiftUnPaidPayments(
             env.BookCode, env.BranchNum, shift->ShiftTableBizday, shift->ShiftTableNum);
+        // only what certainly was not taken is to be taken: a payment whose outcome is not known
+        // is the login's resolve's to name, once, and never "请及时扣款" (it may be taken already)
+        std::string unpaid;
+        for (int i = 0; payments && i < payments->Count(); ++i) {
+            const model::TPayment *payment = payments->GetItems(i);
+            if (std::find(unknown.begin(), unknown.end(), payment->PaymentNo) != unknown.end()
+                || std::find(unknown.begin(), unknown.end(), payment->OrderNo) != unknown.end())
+                continue;
+            unpaid += (unpaid.empty() ? "" : "\n")
+                      + core::Format(services::kShiftCardUnPaidLineFormat, payment->OrderNo, payment->PaymentBillNo,
+                                     payment->PaymentBalance);
+        }
         if (!unpaid.empty())
-            prompt.systemBox("提示",
-                             "当前班次存在未扣款记录，请及时扣款！\r\n" + unpaid
-                                 + (unknown.empty() ? std::string() : "\r\n" + unknown),
-                             core::SystemIcon::Information);
+            prompt.systemBox("提示", "当前班次存在未扣款记录，请及时扣款！\r\n" + unpaid, core::SystemIcon::Information);
     } catch (const std::exception &e) {
         core::LogError("查询未扣款记录失败：" + WhatOf(e));
     }

@@ -100,10 +100,11 @@ struct TLoginEnvironment
     std::function<std::unique_ptr<model::TAppUser>(const std::string &userCode,
                                                    const std::string &password)>
         RemoteUserCenterLogin;
-    //! Reads back, before the shift's unpaid card lines are told, the card debits a stopped till
-    //! left open (a debit the centre booked then completes its line); answers what is still not
-    //! known (empty: nothing). Null: nothing is read back here.
-    std::function<std::string()> SettleOpenCardDebits;
+    //! Reads back, before the shift's unpaid card lines are told, the card debits and chain-card
+    //! payments a stopped till left open (a debit the centre booked then completes its line);
+    //! answers the numbers of those still not known (the payment's, the sale's), which the login's
+    //! one resolve names. Null: nothing is read back here.
+    std::function<std::vector<std::string>()> SettleOpenCardDebits;
     std::function<void(const model::TPosMachine &)> UpdatePosMachineRemote;
     //! The machine's sequence number; 0 when none was issued.
     std::function<int(const model::TPosMachine &)> IssuePosMachineSequence;

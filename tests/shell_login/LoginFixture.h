@@ -215,7 +215,7 @@ protected:
     }
 
     //! The login's read-back of the card debits left open; null: none.
-    std::function<std::string()> settleOpenDebits;
+    std::function<std::vector<std::string>()> settleOpenDebits;
 
     std::unique_ptr<TLoginModel> Shown()
     {

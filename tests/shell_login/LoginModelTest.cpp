@@ -592,7 +592,7 @@ TEST_F(LoginModelTest, ASuccessfulLoginFillsTheContextAndReReadsCentreUsers)
             order.push_back("read back");
             // the read-back found the booking: the line is completed
             Exec("UPDATE payment SET payment_paid = 5, payment_balance = 0 WHERE payment_no = 'P1'");
-            return std::string();
+            return std::vector<std::string>();
         };
         auto model = Shown();
         Attempt(*model, "c6", "Abc");
@@ -601,14 +601,27 @@ TEST_F(LoginModelTest, ASuccessfulLoginFillsTheContextAndReReadsCentreUsers)
         EXPECT_TRUE(prompt.AllAnswered()) << "no unpaid line is told of a debit that was booked";
     }
     {
-        SCOPED_TRACE("a debit still unknown is told as unknown with the unpaid lines");
+        // a debit whose outcome is unknown may be taken already: it is never told to be taken
+        // ("请及时扣款"), only named once by the login's resolve as not known; what certainly was
+        // not taken still is
+        SCOPED_TRACE("a debit still unknown is not told to be taken");
         Exec("UPDATE payment SET payment_paid = 0, payment_balance = 5 WHERE payment_no = 'P1'");
-        settleOpenDebits = [] { return std::string("以下1笔卡操作结果尚未确认，系统将自动核实，请勿重复操作：\n[储值卡扣款]单号[P1]会员[9]金额[5.00]"); };
+        settleOpenDebits = [] { return std::vector<std::string>{"P1"}; };
         auto model = Shown();
-        prompt.Expect(PromptKind::SystemBox).WithCaption("提示");
         Attempt(*model, "c6", "Abc");
+        EXPECT_EQ(model->Result, LoginResult::Ok);
+        EXPECT_TRUE(prompt.AllAnswered()) << "a debit of unknown outcome told as one to take";
+        Exec("INSERT INTO payment (payment_no, system_book_code, branch_num, shift_table_num, "
+             "shift_table_bizday, order_no, payment_time, payment_pay_by, payment_round, "
+             "payment_receive, payment_money, payment_change, payment_paid, payment_balance, "
+             "payment_bill_no, payment_machine) VALUES ('P2', '1001', 7, 11, '20240305', 'O1', "
+             "'2024-03-05 08:00:00', '储值卡', 0, 3, 3, 0, 0, 3, 'C8', 'T-1')");
+        auto again = Shown();
+        prompt.Expect(PromptKind::SystemBox).WithCaption("提示");
+        Attempt(*again, "c6", "Abc");
         const std::string shown = prompt.Shown().back().text;
-        EXPECT_NE(shown.find("[储值卡扣款]单号[P1]会员[9]金额[5.00]"), std::string::npos) << shown;
+        EXPECT_NE(shown.find("会员卡号[C8]"), std::string::npos) << shown;
+        EXPECT_EQ(shown.find("会员卡号[C9]"), std::string::npos) << shown;
         settleOpenDebits = nullptr;
     }
     const std::string log = LogText();

@@ -332,7 +332,7 @@ void WireCardDebits(TShellStartupSteps &steps, TAppContext &context)
                                    });
 }
 
-std::string SettleOpenCardDebits(TShellStartupSteps &steps, TAppContext &context)
+std::vector<std::string> SettleOpenCardDebits(TShellStartupSteps &steps, TAppContext &context)
 {
     if (!steps.Prompt)
         return {};
@@ -354,11 +354,12 @@ std::string SettleOpenCardDebits(TShellStartupSteps &steps, TAppContext &context
         if (takenAtASale(entry.Kind))
             (void)params::ResolveMoneyOp(entry, journal);
     }
-    std::vector<params::TOpenMoneyOp> open;
-    for (params::TOpenMoneyOp &op : params::OpenMoneyOps(journal))
+    // (named by the login's one resolve, once, with the rest of what is open)
+    std::vector<std::string> open;
+    for (const params::TOpenMoneyOp &op : params::OpenMoneyOps(journal))
         if (takenAtASale(op.Kind))
-            open.push_back(std::move(op));
-    return params::OpenMoneyOpsText(open);
+            open.push_back(op.DocumentNum);
+    return open;
 }
 
 } // namespace shell

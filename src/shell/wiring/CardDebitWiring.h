@@ -81,8 +81,8 @@ services::TPeerOutcome ReverseTillOrderCardDebits(TShellStartupSteps &steps, TAp
 //! card-debit journal after login.
 void WireCardDebits(TShellStartupSteps &steps, TAppContext &context);
 //! The login's read-back of the card debits and Zinnow card payments a stopped till left open,
-//! before the shift's unpaid lines are told: what is still not known, in the cashier's words
-//! (empty: nothing).
-std::string SettleOpenCardDebits(TShellStartupSteps &steps, TAppContext &context);
+//! before the shift's unpaid lines are told: the numbers of those still not known (the login's
+//! one resolve names them).
+std::vector<std::string> SettleOpenCardDebits(TShellStartupSteps &steps, TAppContext &context);
 
 } // namespace shell
