@@ -1,5 +1,8 @@
 // The main of a benchmark that needs a Qt application: the offscreen platform (nothing is
-// shown), then Google Benchmark's own steps.
+// shown), then Google Benchmark's own steps. With TILL_BENCH_REAL_WINDOW=1 the platform is the
+// environment's own (an X server's windows, e.g. under xvfb-run): a window that is really
+// mapped and painted costs what the offscreen one leaves out (the server's copy of every
+// paint, the window's exposure).
 #pragma once
 
 #include <QByteArray>
@@ -13,7 +16,8 @@ namespace benchsupport {
 template <class TApplication>
 int RunOffscreenBenchmarks(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIntValue("TILL_BENCH_REAL_WINDOW") == 0)
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     TApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))

@@ -762,6 +762,10 @@ struct TTileRun
     double Tile = 0;
     //! From the tile to the sale screen painted as it opens, before what it reads once shown.
     double Shown = 0;
+    //! From the tile to the end of the first paint the window system asked of the sale screen
+    //! (a window on a screen is painted once it is exposed, whatever the program painted
+    //! before); 0 when none came before the fill's lists were shown.
+    double Painted = 0;
     double Scan = 0;
     //! The longest turn of the event loop after the tile until the fill's lists are shown (the
     //! scan's among them).
@@ -775,6 +779,46 @@ struct TTileRun
     //! the fill opened on them and its scan is the first) and the next.
     double FirstOnCache = 0;
     double Next = 0;
+};
+
+//! Watches, without taking anything, for the first paint of a widget and its children after it
+//! is armed: the time its paint began and the time the loop went on to anything else (the end
+//! of that paint).
+class TPaintWatch : public QObject
+{
+public:
+    void Arm(QWidget *widget, std::chrono::steady_clock::time_point from)
+    {
+        m_widget = widget;
+        m_from = from;
+        m_painting = false;
+        m_painted = 0;
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+    void Disarm() { QCoreApplication::instance()->removeEventFilter(this); }
+    //! Seconds from the arming to the paint's end; 0 when not yet painted.
+    double Painted() const { return m_painted; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (m_painted > 0 || !m_widget)
+            return false;
+        auto *widget = qobject_cast<QWidget *>(watched);
+        const bool ours = event->type() == QEvent::Paint && widget
+                          && (widget == m_widget || m_widget->isAncestorOf(widget));
+        if (ours)
+            m_painting = true;
+        else if (m_painting)
+            m_painted = std::chrono::duration<double>(std::chrono::steady_clock::now() - m_from).count();
+        return false;
+    }
+
+private:
+    QWidget *m_widget = nullptr;
+    std::chrono::steady_clock::time_point m_from;
+    bool m_painting = false;
+    double m_painted = 0;
 };
 
 //! The cashier right after the login: tile 1 at once (or, the baseline, once the fill is in), a
@@ -835,6 +879,8 @@ private:
         if (fill && fill->Preparing())
             return;
         m_run.Filled = SecondsSince(m_tileAt);
+        m_run.Painted = m_paints.Painted();
+        m_paints.Disarm();
         m_probe.stop();
         for (const sale::TTileCell &cell : m_frame->Model().CategoryGrid.Cells)
             if (cell.Kind == sale::ETileKind::Label)
@@ -878,6 +924,7 @@ private:
                 shown = true;
             });
         m_tileAt = std::chrono::steady_clock::now();
+        m_paints.Arm(m_window, m_tileAt);
         m_window->Model().PressKey("1");
         m_run.Tile = SecondsSince(m_tileAt);
         // else it is painted once the tile's event is done
@@ -919,6 +966,7 @@ private:
     shell::TMainWindowView *m_window = nullptr;
     shell::TSaleFrameAdapter *m_frame = nullptr;
     QTimer m_probe;
+    TPaintWatch m_paints;
     std::chrono::steady_clock::time_point m_tileAt;
     std::chrono::steady_clock::time_point m_last;
 };
@@ -930,7 +978,10 @@ private:
 //! run of its own on a copy of the same downloaded program folder. The time is the tile's;
 //! the counters are medians of the iterations: the login ("login_ms"), the tile, the sale screen
 //! painted as it opens ("shown_ms": the tile's event goes on with what the screen reads once
-//! shown), the scan that
+//! shown), the end of the first paint the window system asked of the screen after the tile
+//! ("painted_ms": with TILL_BENCH_REAL_WINDOW=1 under an X server, e.g. xvfb-run, the window
+//! just shown after the login is painted only once it is exposed, which the offscreen platform
+//! leaves out), the scan that
 //! follows it at once to its line on the order ("scan_ms"), the longest turn of the event loop
 //! after the tile until the fill's lists are shown ("turn_ms"; "fill_turn_ms" without the scan
 //! made at once), the time from the tile to then ("filled_ms")
@@ -951,7 +1002,7 @@ void BM_SaleTileAfterTheLogin(benchmark::State &state)
             demo = std::make_unique<TDemoTill>(items, true, true);
             demoItems = items;
         }
-        std::vector<double> login, tile, shown, scan, turn, fillTurn, filled, first, next;
+        std::vector<double> login, tile, shown, painted, scan, turn, fillTurn, filled, first, next;
         std::size_t labels = 0;
         // every run's folder new in the process (a run's lock stays until the process ends)
         static int round = 0;
@@ -978,6 +1029,7 @@ void BM_SaleTileAfterTheLogin(benchmark::State &state)
             login.push_back(run.Login * 1e3);
             tile.push_back(run.Tile * 1e3);
             shown.push_back(run.Shown * 1e3);
+            painted.push_back(run.Painted * 1e3);
             scan.push_back(run.Scan * 1e3);
             turn.push_back(run.LongestTurn * 1e3);
             fillTurn.push_back(run.FillTurn * 1e3);
@@ -987,15 +1039,17 @@ void BM_SaleTileAfterTheLogin(benchmark::State &state)
             labels = run.LabelTiles;
             // each run's figures, for their ranges beside the medians
             std::fprintf(stderr,
-                         "run items=%d after_fill=%d tile_after_ms=%d: login %.1f tile %.1f shown %.1f scan %.1f turn %.1f "
+                         "run items=%d after_fill=%d tile_after_ms=%d: login %.1f tile %.1f shown %.1f painted %.1f scan %.1f turn %.1f "
                          "fill_turn %.1f filled %.0f first_on_cache %.2f next %.2f ms\n",
-                         items, afterFill ? 1 : 0, tileAfterMs, login.back(), tile.back(), shown.back(), scan.back(), turn.back(),
+                         items, afterFill ? 1 : 0, tileAfterMs, login.back(), tile.back(), shown.back(), painted.back(),
+                         scan.back(), turn.back(),
                          fillTurn.back(),
                          filled.back(), first.back(), next.back());
         }
         state.counters["login_ms"] = Median(login);
         state.counters["tile_ms"] = Median(tile);
         state.counters["shown_ms"] = Median(shown);
+        state.counters["painted_ms"] = Median(painted);
         state.counters["scan_ms"] = Median(scan);
         state.counters["turn_ms"] = Median(turn);
         state.counters["fill_turn_ms"] = Median(fillTurn);
