@@ -1,5 +1,6 @@
 #include "ui/TouchDialog.h"
 
+#include "ui/KeysAhead.h"
 #include "ui/TFrmConfirmDialog.h"
 
 #include <QGuiApplication>
@@ -95,7 +96,13 @@ int TouchDialog::FontSize(int designSize) const
 void TouchDialog::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
+    // the dialog takes the stamp of the input before it first, then the keys typed ahead of it
     OnShown();
+    if (!m_keysAhead) {
+        auto keysAhead = std::make_unique<TKeysAhead>(*this);
+        if (isVisible())
+            m_keysAhead = std::move(keysAhead);
+    }
     m_tick->start();
 }
 
@@ -103,6 +110,7 @@ void TouchDialog::hideEvent(QHideEvent *event)
 {
     // Closed: the guards stop and the window leaves the top-most layer with it.
     m_tick->stop();
+    m_keysAhead.reset();
     QDialog::hideEvent(event);
 }
 

@@ -9,12 +9,15 @@
 #include <QDialog>
 
 #include <functional>
+#include <memory>
 #include <string>
 
 class QKeyEvent;
 class QTimer;
 
 namespace ui {
+
+class TKeysAhead;
 
 //! The dialog key a key event stands for.
 core::PromptKey ToPromptKey(const QKeyEvent &event);
@@ -58,6 +61,9 @@ protected:
 private:
     DialogContext m_context;
     QTimer *m_tick;
+    //! From the show until the dialog hides: the keys typed while it was being opened, and those
+    //! that still reach the window beneath, come to it.
+    std::unique_ptr<TKeysAhead> m_keysAhead;
 };
 
 } // namespace ui
