@@ -5,6 +5,8 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <memory>
+
 namespace ui {
 
 namespace {
@@ -13,6 +15,18 @@ bool IsKey(QEvent::Type type)
 {
     return type == QEvent::KeyPress || type == QEvent::KeyRelease || type == QEvent::ShortcutOverride;
 }
+
+//! A key taken, on its way to the window it goes to.
+class TKeyOnItsWay final : public QEvent
+{
+public:
+    static constexpr QEvent::Type kType = static_cast<QEvent::Type>(QEvent::User + 219);
+    explicit TKeyOnItsWay(QKeyEvent *key) : QEvent(kType), Key(key) {}
+    std::unique_ptr<QKeyEvent> Key;
+};
+
+//! The end of a hand-over, after its keys.
+constexpr QEvent::Type kHandedOver = static_cast<QEvent::Type>(QEvent::User + 220);
 
 //! The program's window an event for `watched` is meant for: a widget's window, or the widget
 //! window behind a toolkit window; null for anything else.
@@ -29,53 +43,142 @@ QWidget *WindowOf(QObject *watched)
     return nullptr;
 }
 
+QWidget *FocusOf(QWidget &window)
+{
+    return window.focusWidget() ? window.focusWidget() : &window;
+}
+
+//! The box that has the keyboard beneath `window` (the one of the window it stands over).
+QWidget *BeneathFocus(QWidget *window)
+{
+    if (window && window->parentWidget())
+        return FocusOf(*window->parentWidget()->window());
+    QWidget *focus = QApplication::focusWidget();
+    return focus && focus->window() != window ? focus : nullptr;
+}
+
 } // namespace
 
-TKeysAhead::TKeysAhead(QWidget &window)
-    : m_window(&window)
+TKeysAhead *TKeysAhead::Over(QWidget &window)
+{
+    return new TKeysAhead(&window, false);
+}
+
+TKeysAhead *TKeysAhead::HandOver()
+{
+    return new TKeysAhead(nullptr, true);
+}
+
+TKeysAhead::TKeysAhead(QWidget *window, bool handOver)
+    : m_window(window)
     , m_before(QApplication::activeModalWidget())
+    , m_beneathFocus(BeneathFocus(window))
+    , m_handOver(handOver)
 {
     qApp->installEventFilter(this);
 }
 
 TKeysAhead::~TKeysAhead()
 {
-    qApp->removeEventFilter(this);
+    for (QKeyEvent *key : m_kept)
+        delete key;
 }
 
-bool TKeysAhead::Beneath(QObject *watched) const
+void TKeysAhead::GoTo(QWidget &window)
 {
-    QWidget *target = WindowOf(watched);
-    if (!target || !m_window)
+    m_window = &window;
+    for (QKeyEvent *key : m_kept)
+        Pass(key);
+    m_kept.clear();
+    // the keys that reach the program until this turn comes go to the window too
+    QCoreApplication::postEvent(this, new QEvent(kHandedOver));
+}
+
+void TKeysAhead::Close()
+{
+    if (m_closed)
+        return;
+    m_closed = true;
+    qApp->removeEventFilter(this);
+    // after the keys on their way
+    deleteLater();
+}
+
+bool TKeysAhead::Takes(QObject *watched) const
+{
+    if (watched == this)
         return false;
+    QWidget *target = WindowOf(watched);
+    if (!target)
+        return m_handOver;
+    // a window shown over the one the keys go to (a message it asks) takes its own keys
+    const QWidget *modal = QApplication::activeModalWidget();
+    if (modal && target == modal && modal != m_window && modal != m_before)
+        return false;
+    // a list dropped down, or a tip, is no window of its own
+    const Qt::WindowType type = target->windowType();
+    if (type == Qt::Popup || type == Qt::ToolTip)
+        return false;
+    if (m_handOver)
+        return true;
     // the window itself, and a window it opened that it does not block
     for (const QWidget *up = target; up; up = up->parentWidget())
         if (up == m_window)
             return false;
-    // a window shown over this one (a message it asks) takes its own keys
-    const QWidget *modal = QApplication::activeModalWidget();
-    if (modal && target == modal && modal != m_window && modal != m_before)
-        return false;
-    // a list dropped down in the window, or a tip, is no window beneath
-    const Qt::WindowType type = target->windowType();
-    if (type == Qt::Popup || type == Qt::ToolTip)
-        return false;
     return true;
 }
 
 bool TKeysAhead::eventFilter(QObject *watched, QEvent *event)
 {
     const QEvent::Type type = event->type();
-    if (!m_window || !IsKey(type) || !Beneath(watched))
+    if (m_closed || !IsKey(type) || !Takes(watched))
         return false;
     event->accept();
     // Its shortcuts are the window beneath's: taken here, the key comes on as a key press.
     if (type == QEvent::ShortcutOverride)
         return true;
-    QWidget *to = m_window->focusWidget() ? m_window->focusWidget() : m_window.data();
-    // Posted, not sent: the window is still showing, and the key follows those before it.
-    QCoreApplication::postEvent(to, static_cast<QKeyEvent *>(event)->clone());
+    auto *key = static_cast<QKeyEvent *>(event)->clone();
+    if (m_handOver && !m_window)
+        m_kept.push_back(key);
+    else
+        Pass(key);
     return true;
+}
+
+void TKeysAhead::Pass(QKeyEvent *key)
+{
+    // Posted, not sent: the window may still be showing, and the key follows those before it.
+    QCoreApplication::postEvent(this, new TKeyOnItsWay(key));
+}
+
+QWidget *TKeysAhead::Receiver() const
+{
+    if (m_window && m_window->isVisible())
+        return FocusOf(*m_window);
+    // the window has closed by the key's turn: where the keyboard is now, a window shown since
+    // or the box beneath it
+    if (QWidget *modal = QApplication::activeModalWidget(); modal && modal != m_window && modal->isVisible())
+        return FocusOf(*modal);
+    if (m_beneathFocus && m_beneathFocus->isVisible())
+        return m_beneathFocus;
+    if (QWidget *focus = QApplication::focusWidget(); focus && focus->isVisible())
+        return focus;
+    if (QWidget *active = QApplication::activeWindow(); active && active->isVisible())
+        return FocusOf(*active);
+    return nullptr;
+}
+
+void TKeysAhead::customEvent(QEvent *event)
+{
+    if (event->type() == kHandedOver) {
+        Close();
+        return;
+    }
+    if (event->type() != TKeyOnItsWay::kType)
+        return;
+    auto &onItsWay = static_cast<TKeyOnItsWay &>(*event);
+    if (QWidget *to = Receiver())
+        QCoreApplication::sendEvent(to, onItsWay.Key.get());
 }
 
 } // namespace ui

@@ -3,14 +3,22 @@
 // Those keys wait in the program's queue, aimed at the window beneath, which the new window
 // blocks from its show on: the toolkit drops them there, and an Enter typed right after the
 // cash key was lost. While a window shows, the keys that reach the windows it covers are taken
-// from there and sent on to it in the order they were typed, with their own stamps, so that its
-// rule of the keys after the show judges each of them as it judges a key typed into it. Taps
-// are left alone: one on the window beneath is the toolkit's to drop.
+// from there and go on to it in the order they were typed, with their own stamps, so that its
+// rule of the keys after the show judges each of them as it judges a key typed into it; a key
+// whose turn comes once the window has closed goes where the keyboard is then. Taps are left
+// alone: one on the window beneath is the toolkit's to drop.
+//
+// The login hands the keyboard over to the main window the same way: the keys typed from the
+// login's last answer until the main window has shown go to it in order, never to the closed
+// login nor, by the main window's tile keys, to a tile by accident.
 #pragma once
 
 #include <QObject>
 #include <QPointer>
 
+#include <vector>
+
+class QKeyEvent;
 class QWidget;
 
 namespace ui {
@@ -18,23 +26,42 @@ namespace ui {
 class TKeysAhead final : public QObject
 {
 public:
-    //! From `window`'s show (made in its show event, after the window took the stamp of the
-    //! input before it) until it hides: the keys that reach the windows beneath go to `window`.
-    explicit TKeysAhead(QWidget &window);
-    ~TKeysAhead() override;
-    TKeysAhead(const TKeysAhead &) = delete;
-    TKeysAhead &operator=(const TKeysAhead &) = delete;
+    //! Keys for the windows `window` covers go to it, from now (its show event, after the window
+    //! took the stamp of the input before it) until Close.
+    static TKeysAhead *Over(QWidget &window);
+    //! Every key is kept from now until the window that takes the keyboard next is given by
+    //! GoTo, then goes to it in order.
+    static TKeysAhead *HandOver();
+
+    //! The window the keys kept so far and those that follow go to; the hand-over ends once
+    //! they have.
+    void GoTo(QWidget &window);
+    //! No more keys are taken; the ones taken still go on, then the object deletes itself.
+    void Close();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void customEvent(QEvent *event) override;
 
 private:
-    //! Whether an event for `watched` is meant for a window that `m_window` covers.
-    bool Beneath(QObject *watched) const;
+    TKeysAhead(QWidget *window, bool handOver);
+    ~TKeysAhead() override;
+
+    //! Whether the key for `watched` is taken.
+    bool Takes(QObject *watched) const;
+    void Pass(QKeyEvent *key);
+    //! Where a key whose turn has come goes.
+    QWidget *Receiver() const;
 
     QPointer<QWidget> m_window;
-    //! The modal window shown when `m_window` showed (none: the main window had the keyboard).
+    //! The modal window shown when the keys started to be taken (none: the main window's).
     QPointer<QWidget> m_before;
+    //! The box that had the keyboard then: a key whose turn comes after the window closed.
+    QPointer<QWidget> m_beneathFocus;
+    bool m_handOver;
+    bool m_closed = false;
+    //! A hand-over's keys before its window is given.
+    std::vector<QKeyEvent *> m_kept;
 };
 
 } // namespace ui

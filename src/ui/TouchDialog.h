@@ -8,8 +8,9 @@
 
 #include <QDialog>
 
+#include <QPointer>
+
 #include <functional>
-#include <memory>
 #include <string>
 
 class QKeyEvent;
@@ -63,7 +64,7 @@ private:
     QTimer *m_tick;
     //! From the show until the dialog hides: the keys typed while it was being opened, and those
     //! that still reach the window beneath, come to it.
-    std::unique_ptr<TKeysAhead> m_keysAhead;
+    QPointer<TKeysAhead> m_keysAhead;
 };
 
 } // namespace ui

@@ -142,7 +142,8 @@ TEST_F(CheckoutWindowsTest, TheQuickCashScreenTakesEveryEnterPressedAfterItShowe
 // cash key and what follows it wait in the queue while the cash window is being built, and the
 // window shows only after them. They reach the cash window in the order they were typed and the
 // rule of the keys after its show judges them there: the Enter typed after the cash key settles
-// the sale, the amount typed before it is the amount paid; nothing reaches the window beneath.
+// the sale, the amount typed before it is the amount paid; what follows the Enter that closed the
+// window is the window beneath's again.
 TEST_F(CheckoutWindowsTest, KeysTypedWhileTheQuickCashScreenOpensReachItInOrder)
 {
     constexpr std::uint64_t kCashKeyAt = 8'000'000;
@@ -153,10 +154,13 @@ TEST_F(CheckoutWindowsTest, KeysTypedWhileTheQuickCashScreenOpensReachItInOrder)
         const char *shown; //!< the change the settled sale shows, or what the window still shows
         bool settles;
         const char *refusal; //!< the message the window answers the Enter with (empty: none)
+        const char *beneath = ""; //!< what the box beneath gets (the next sale's keys)
     };
     const Case cases[] = {
         {"Enter right after the cash key", "\n", "0.00", true, ""},
         {"an amount, then Enter", "20\n", "9.70", true, ""},
+        {"the next sale's first digits right after the Enter: the box beneath's once the window closed", "\n69",
+         "0.00", true, "", "69"},
         {"an amount short of the sale, then Enter: refused in the window", "5\n", "open, showing 5", false,
          "如果用现金支付，还需5.30元。"},
     };
@@ -228,7 +232,7 @@ TEST_F(CheckoutWindowsTest, KeysTypedWhileTheQuickCashScreenOpensReachItInOrder)
         ASSERT_TRUE(opened);
         EXPECT_EQ(shownChange, c.shown);
         EXPECT_EQ(Orders() - before, c.settles ? 1 : 0);
-        EXPECT_TRUE(box->text().isEmpty()) << "the window beneath got " << ui::S(box->text());
+        EXPECT_EQ(ui::S(box->text()), c.beneath);
     }
 }
 
