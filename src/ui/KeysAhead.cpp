@@ -131,7 +131,7 @@ bool TKeysAhead::Takes(QObject *watched) const
 bool TKeysAhead::eventFilter(QObject *watched, QEvent *event)
 {
     const QEvent::Type type = event->type();
-    if (m_closed || !IsKey(type) || !Takes(watched))
+    if (m_closed || m_passing || !IsKey(type) || !Takes(watched))
         return false;
     event->accept();
     // Its shortcuts are the window beneath's: taken here, the key comes on as a key press.
@@ -153,12 +153,13 @@ void TKeysAhead::Pass(QKeyEvent *key)
 
 QWidget *TKeysAhead::Receiver() const
 {
+    // a window shown over the one the keys go to (a message it asks) has the keyboard
+    QWidget *modal = QApplication::activeModalWidget();
+    if (modal && modal != m_window && modal != m_before && modal->isVisible())
+        return FocusOf(*modal);
     if (m_window && m_window->isVisible())
         return FocusOf(*m_window);
-    // the window has closed by the key's turn: where the keyboard is now, a window shown since
-    // or the box beneath it
-    if (QWidget *modal = QApplication::activeModalWidget(); modal && modal != m_window && modal->isVisible())
-        return FocusOf(*modal);
+    // the window has closed by the key's turn: the box beneath it
     if (m_beneathFocus && m_beneathFocus->isVisible())
         return m_beneathFocus;
     if (QWidget *focus = QApplication::focusWidget(); focus && focus->isVisible())
@@ -177,8 +178,11 @@ void TKeysAhead::customEvent(QEvent *event)
     if (event->type() != TKeyOnItsWay::kType)
         return;
     auto &onItsWay = static_cast<TKeyOnItsWay &>(*event);
-    if (QWidget *to = Receiver())
+    if (QWidget *to = Receiver()) {
+        m_passing = true;
         QCoreApplication::sendEvent(to, onItsWay.Key.get());
+        m_passing = false;
+    }
 }
 
 } // namespace ui

@@ -60,6 +60,8 @@ private:
     QPointer<QWidget> m_beneathFocus;
     bool m_handOver;
     bool m_closed = false;
+    //! While a taken key is given to its receiver: it is not taken again.
+    bool m_passing = false;
     //! A hand-over's keys before its window is given.
     std::vector<QKeyEvent *> m_kept;
 };
