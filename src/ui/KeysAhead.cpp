@@ -59,8 +59,14 @@ QWidget *BeneathFocus(QWidget *window)
 
 } // namespace
 
+//! The keys kept while a key's work may open a window.
+static QPointer<TKeysAhead> g_opening;
+
 TKeysAhead *TKeysAhead::Over(QWidget &window)
 {
+    // the keys typed since the key that opened it, before its show, come first
+    if (TKeysAhead *opening = TOpeningWindow::Take())
+        opening->GoTo(&window);
     return new TKeysAhead(&window, false);
 }
 
@@ -84,9 +90,10 @@ TKeysAhead::~TKeysAhead()
         delete key;
 }
 
-void TKeysAhead::GoTo(QWidget &window)
+void TKeysAhead::GoTo(QWidget *window)
 {
-    m_window = &window;
+    m_window = window;
+    m_given = true;
     for (QKeyEvent *key : m_kept)
         Pass(key);
     m_kept.clear();
@@ -138,7 +145,7 @@ bool TKeysAhead::eventFilter(QObject *watched, QEvent *event)
     if (type == QEvent::ShortcutOverride)
         return true;
     auto *key = static_cast<QKeyEvent *>(event)->clone();
-    if (m_handOver && !m_window)
+    if (m_handOver && !m_window && !m_given)
         m_kept.push_back(key);
     else
         Pass(key);
@@ -183,6 +190,31 @@ void TKeysAhead::customEvent(QEvent *event)
         QCoreApplication::sendEvent(to, onItsWay.Key.get());
         m_passing = false;
     }
+}
+
+TOpeningWindow::TOpeningWindow()
+{
+    // a key's work inside another's keeps the keys for the outer one's window
+    if (!g_opening)
+        g_opening = m_keys = TKeysAhead::HandOver();
+}
+
+TOpeningWindow::~TOpeningWindow()
+{
+    if (!m_keys)
+        return;
+    if (g_opening == m_keys)
+        g_opening = nullptr;
+    // no window took them: where the keyboard is now
+    if (!m_keys->m_given)
+        m_keys->GoTo(nullptr);
+}
+
+TKeysAhead *TOpeningWindow::Take()
+{
+    TKeysAhead *opening = g_opening;
+    g_opening = nullptr;
+    return opening;
 }
 
 } // namespace ui

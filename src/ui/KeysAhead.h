@@ -8,9 +8,11 @@
 // whose turn comes once the window has closed goes where the keyboard is then. Taps are left
 // alone: one on the window beneath is the toolkit's to drop.
 //
-// The login hands the keyboard over to the main window the same way: the keys typed from the
-// login's last answer until the main window has shown go to it in order, never to the closed
-// login nor, by the main window's tile keys, to a tile by accident.
+// The keys typed while the key's own work runs, before the window shows (the work may let the
+// event loop turn), are kept from the key on and go to that window once it shows. The login
+// hands the keyboard over to the main window the same way: the keys typed from the login's
+// last answer until the main window has shown go to it in order, never to the closed login nor,
+// by the main window's tile keys, to a tile by accident.
 #pragma once
 
 #include <QObject>
@@ -25,6 +27,8 @@ namespace ui {
 
 class TKeysAhead final : public QObject
 {
+    friend class TOpeningWindow;
+
 public:
     //! Keys for the windows `window` covers go to it, from now (its show event, after the window
     //! took the stamp of the input before it) until Close.
@@ -33,9 +37,9 @@ public:
     //! GoTo, then goes to it in order.
     static TKeysAhead *HandOver();
 
-    //! The window the keys kept so far and those that follow go to; the hand-over ends once
-    //! they have.
-    void GoTo(QWidget &window);
+    //! The window the keys kept so far and those that follow go to (none: where the keyboard
+    //! is); the hand-over ends once they have.
+    void GoTo(QWidget *window);
     //! No more keys are taken; the ones taken still go on, then the object deletes itself.
     void Close();
 
@@ -59,11 +63,31 @@ private:
     //! The box that had the keyboard then: a key whose turn comes after the window closed.
     QPointer<QWidget> m_beneathFocus;
     bool m_handOver;
+    //! The hand-over's window has been given (none included).
+    bool m_given = false;
     bool m_closed = false;
     //! While a taken key is given to its receiver: it is not taken again.
     bool m_passing = false;
     //! A hand-over's keys before its window is given.
     std::vector<QKeyEvent *> m_kept;
+};
+
+//! While the work of a key that may open a window runs (an action of the sale screen): the keys
+//! typed meanwhile are kept for the window it opens and go to it once it shows; when it opens
+//! none, they go on in order where the keyboard is once the work is done.
+class TOpeningWindow
+{
+public:
+    TOpeningWindow();
+    ~TOpeningWindow();
+    TOpeningWindow(const TOpeningWindow &) = delete;
+    TOpeningWindow &operator=(const TOpeningWindow &) = delete;
+
+    //! The keys kept for the window about to show (null: none are), handed to it once.
+    static TKeysAhead *Take();
+
+private:
+    QPointer<TKeysAhead> m_keys;
 };
 
 } // namespace ui

@@ -103,7 +103,7 @@ TEST(KeysAheadTest, TheKeysTypedWhileTheMainWindowOpensAfterTheLoginReachItInOrd
     main.show();
     main.ShowTiles();
     main.activateWindow();
-    handOver->GoTo(main);
+    handOver->GoTo(&main);
     // then the barcode, 1 ms apart, into the main window that has shown
     std::uint64_t at = kAnsweredAt + 40;
     for (const QChar digit : QString("6901")) {

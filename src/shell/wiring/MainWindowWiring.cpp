@@ -641,7 +641,7 @@ void WireMainWindow(TShellStartupSteps &steps, TAppContext &context, TConstValue
         p.model->WindowShow();
         p.view->resize(p.model->Env().Options.Screen.Width, p.model->Env().Options.Screen.Height);
         p.view->showFullScreen();
-        handOver.Keys->GoTo(*p.view);
+        handOver.Keys->GoTo(p.view.get());
         handOver.Given = true;
         p.start->WindowShowEngines();
         p.start->StartAfterLogin();
