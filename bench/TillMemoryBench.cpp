@@ -340,6 +340,25 @@ struct TDay
     std::string Failure;
 };
 
+//! Calls `settled` after every order the program's quick cash window settles; false when the
+//! program wires none.
+bool OnCashSale(shell::TShellStartupSteps &steps, std::function<void()> settled)
+{
+    shell::TTillCheckout *till = steps.Checkout();
+    auto *entries = till ? dynamic_cast<checkout::CheckoutEntries *>(&till->Entry()) : nullptr;
+    if (!entries || !entries->Roads().CashPayment)
+        return false;
+    auto &road = entries->Roads().CashPayment;
+    const std::function<bool(std::unique_ptr<model::TPosOrder> &)> wired = road;
+    road = [wired, settled = std::move(settled)](std::unique_ptr<model::TPosOrder> &order) {
+        const bool paid = wired(order);
+        if (paid && order)
+            settled();
+        return paid;
+    };
+    return true;
+}
+
 //! The cashier's day on the running main window: tile 1, the fill waited for, then the sales one
 //! queued event after another; the loop ends after the last (or at a failure).
 class TCashierDay
@@ -368,18 +387,8 @@ public:
         ExitHereIfAsked("fill");
         if (const auto items = params::PeekCacheFilterPosItems())
             m_day.Items = items->Count();
-        shell::TTillCheckout *till = m_steps.Checkout();
-        auto *entries = till ? dynamic_cast<checkout::CheckoutEntries *>(&till->Entry()) : nullptr;
-        if (!entries || !entries->Roads().CashPayment)
+        if (!OnCashSale(m_steps, [this] { ++m_day.Sold; }))
             return Fail("the program wires no quick cash window");
-        auto &road = entries->Roads().CashPayment;
-        const std::function<bool(std::unique_ptr<model::TPosOrder> &)> wired = road;
-        road = [this, wired](std::unique_ptr<model::TPosOrder> &order) {
-            const bool paid = wired(order);
-            if (paid && order)
-                ++m_day.Sold;
-            return paid;
-        };
         // The cashier at the quick cash window: Enter takes the amount it offers, the amount
         // due; any other window is declined.
         m_cashier.setInterval(1);
@@ -1056,20 +1065,11 @@ public:
         if (!frame)
             return Fail("tile 1 did not open the sale screen");
         frame->FinishItemCacheFill();
-        shell::TTillCheckout *till = m_steps.Checkout();
-        auto *entries = till ? dynamic_cast<checkout::CheckoutEntries *>(&till->Entry()) : nullptr;
-        if (!entries || !entries->Roads().CashPayment)
-            return Fail("the program wires no quick cash window");
-        auto &road = entries->Roads().CashPayment;
-        const std::function<bool(std::unique_ptr<model::TPosOrder> &)> wired = road;
-        road = [this, wired](std::unique_ptr<model::TPosOrder> &order) {
-            const bool paid = wired(order);
-            if (paid && order) {
+        if (!OnCashSale(m_steps, [this] {
                 m_settledAt.store(std::chrono::steady_clock::now().time_since_epoch().count());
                 ++m_sold;
-            }
-            return paid;
-        };
+            }))
+            return Fail("the program wires no quick cash window");
         m_windowHandle = window->windowHandle();
         // the keyboard device the typist's keys name, made here on the program's thread
         QInputDevice::primaryKeyboard();
