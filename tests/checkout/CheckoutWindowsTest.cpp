@@ -12,6 +12,7 @@
 #include "params/session/Privileges.h"
 #include "support/DeviceFakes.h"
 #include "ui/InputStamps.h"
+#include "ui/KeysAhead.h"
 #include "ui/TouchKeyboard.h"
 #include "support/TestPaths.h"
 
@@ -20,6 +21,7 @@
 #include <QComboBox>
 #include <QApplication>
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -155,12 +157,15 @@ TEST_F(CheckoutWindowsTest, KeysTypedWhileTheQuickCashScreenOpensReachItInOrder)
         bool settles;
         const char *refusal; //!< the message the window answers the Enter with (empty: none)
         const char *beneath = ""; //!< what the box beneath gets (the next sale's keys)
+        bool turnsBeforeShow = false; //!< the cash key's work lets the event loop turn before the show
     };
     const Case cases[] = {
         {"Enter right after the cash key", "\n", "0.00", true, ""},
         {"an amount, then Enter", "20\n", "9.70", true, ""},
         {"the next sale's first digits right after the Enter: the box beneath's once the window closed", "\n69",
          "0.00", true, "", "69"},
+        {"Enter right after the cash key, whose work lets the loop turn before the show", "\n", "0.00", true, "", "",
+         true},
         {"an amount short of the sale, then Enter: refused in the window", "5\n", "open, showing 5", false,
          "如果用现金支付，还需5.30元。"},
     };
@@ -193,6 +198,14 @@ TEST_F(CheckoutWindowsTest, KeysTypedWhileTheQuickCashScreenOpensReachItInOrder)
         } opener;
         opener.open = [&] {
             opened = true;
+            // the work of a key of the sale screen, as its actions run
+            const ui::TOpeningWindow opening;
+            if (c.turnsBeforeShow) {
+                // a loop of its own, as a progress window's, ended after what is queued
+                QEventLoop turn;
+                QMetaObject::invokeMethod(&turn, &QEventLoop::quit, Qt::QueuedConnection);
+                turn.exec();
+            }
             checkout::TFrmCashPayment screen(*model, true, context, &beneath);
             screen.exec();
             if (screen.result() == QDialog::Accepted)
@@ -214,10 +227,11 @@ TEST_F(CheckoutWindowsTest, KeysTypedWhileTheQuickCashScreenOpensReachItInOrder)
             else
                 post(Qt::Key_0 + (*k - '0'), QString(QChar(*k)), at);
         }
-        // the cashier gives up on a window still open once the loop has gone round a few times
+        // the cashier gives up on a window still open once the loop has gone round many times
+        QObject thisCase;
         std::function<void(int)> giveUp = [&](int rounds) {
             if (rounds > 0) {
-                QMetaObject::invokeMethod(&beneath, [&giveUp, rounds] { giveUp(rounds - 1); }, Qt::QueuedConnection);
+                QMetaObject::invokeMethod(&thisCase, [&giveUp, rounds] { giveUp(rounds - 1); }, Qt::QueuedConnection);
                 return;
             }
             if (auto *open = dynamic_cast<checkout::TFrmCashPayment *>(QApplication::activeModalWidget())) {
@@ -225,8 +239,8 @@ TEST_F(CheckoutWindowsTest, KeysTypedWhileTheQuickCashScreenOpensReachItInOrder)
                 open->reject();
             }
         };
-        giveUp(5);
-        for (int round = 0; round < 20 && (!opened || QApplication::activeModalWidget()); ++round)
+        giveUp(50);
+        for (int round = 0; round < 100 && (!opened || QApplication::activeModalWidget()); ++round)
             QCoreApplication::processEvents();
         box->removeEventFilter(&opener);
         ASSERT_TRUE(opened);
