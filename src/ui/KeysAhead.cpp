@@ -7,6 +7,11 @@
 
 #include <memory>
 
+// The toolkit's own step for a key from the window system: the focused control may take the key
+// over, else the key's shortcut runs; true when a shortcut took it.
+Q_GUI_EXPORT bool qt_sendShortcutOverrideEvent(QObject *o, ulong timestamp, int k, Qt::KeyboardModifiers mods,
+                                               const QString &text, bool autorep, ushort count);
+
 namespace ui {
 
 namespace {
@@ -97,6 +102,11 @@ void TKeysAhead::GoTo(QWidget *window)
     for (QKeyEvent *key : m_kept)
         Pass(key);
     m_kept.clear();
+    if (!window) {
+        // no window took them: the keys after them go where the keyboard is, as they do
+        Close();
+        return;
+    }
     // the keys that reach the program until this turn comes go to the window too
     QCoreApplication::postEvent(this, new QEvent(kHandedOver));
 }
@@ -185,11 +195,22 @@ void TKeysAhead::customEvent(QEvent *event)
     if (event->type() != TKeyOnItsWay::kType)
         return;
     auto &onItsWay = static_cast<TKeyOnItsWay &>(*event);
-    if (QWidget *to = Receiver()) {
-        m_passing = true;
-        QCoreApplication::sendEvent(to, onItsWay.Key.get());
-        m_passing = false;
-    }
+    QWidget *to = Receiver();
+    if (!to)
+        return;
+    struct TPassing
+    {
+        bool &Flag;
+        ~TPassing() { Flag = false; }
+    } passing{m_passing};
+    m_passing = true;
+    QKeyEvent &key = *onItsWay.Key;
+    // the way the window system's key goes: its shortcut first, then the key itself
+    if (key.type() == QEvent::KeyPress
+        && qt_sendShortcutOverrideEvent(to, key.timestamp(), key.key(), key.modifiers(), key.text(), key.isAutoRepeat(),
+                                        static_cast<ushort>(key.count())))
+        return;
+    QCoreApplication::sendEvent(to, &key);
 }
 
 TOpeningWindow::TOpeningWindow()
