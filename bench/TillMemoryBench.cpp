@@ -1213,7 +1213,8 @@ private:
 //! 30 cash sales of one scanned line each through the quick cash window, its Enter typed right
 //! after the cash key. "own_keys" counts the sales settled by their own keys (goal: every one,
 //! 30 of 30), "settled_ms" the median from a sale's first key to the sale settled (its p90
-//! beside it).
+//! beside it). Run: build/bench/bench_till_memory --benchmark_filter=BM_SalesTypedAtAScannersPace
+//! (about 10 s, a minute before the keys reach their windows: each sale then waits 2 s).
 void BM_SalesTypedAtAScannersPace(benchmark::State &state)
 {
     constexpr int kTypedSales = 30;
