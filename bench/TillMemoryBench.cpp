@@ -68,14 +68,19 @@
 #include "support/CashierTyping.h"
 #include "support/TestPaths.h"
 #include "ui/QtPictureRecoder.h"
+#include "ui/TillApplication.h"
 
 #include <QApplication>
 #include <nlohmann/json.hpp>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QTimer>
+#include <QInputDevice>
+#include <QWindow>
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -335,6 +340,25 @@ struct TDay
     std::string Failure;
 };
 
+//! Calls `settled` after every order the program's quick cash window settles; false when the
+//! program wires none.
+bool OnCashSale(shell::TShellStartupSteps &steps, std::function<void()> settled)
+{
+    shell::TTillCheckout *till = steps.Checkout();
+    auto *entries = till ? dynamic_cast<checkout::CheckoutEntries *>(&till->Entry()) : nullptr;
+    if (!entries || !entries->Roads().CashPayment)
+        return false;
+    auto &road = entries->Roads().CashPayment;
+    const std::function<bool(std::unique_ptr<model::TPosOrder> &)> wired = road;
+    road = [wired, settled = std::move(settled)](std::unique_ptr<model::TPosOrder> &order) {
+        const bool paid = wired(order);
+        if (paid && order)
+            settled();
+        return paid;
+    };
+    return true;
+}
+
 //! The cashier's day on the running main window: tile 1, the fill waited for, then the sales one
 //! queued event after another; the loop ends after the last (or at a failure).
 class TCashierDay
@@ -363,18 +387,8 @@ public:
         ExitHereIfAsked("fill");
         if (const auto items = params::PeekCacheFilterPosItems())
             m_day.Items = items->Count();
-        shell::TTillCheckout *till = m_steps.Checkout();
-        auto *entries = till ? dynamic_cast<checkout::CheckoutEntries *>(&till->Entry()) : nullptr;
-        if (!entries || !entries->Roads().CashPayment)
+        if (!OnCashSale(m_steps, [this] { ++m_day.Sold; }))
             return Fail("the program wires no quick cash window");
-        auto &road = entries->Roads().CashPayment;
-        const std::function<bool(std::unique_ptr<model::TPosOrder> &)> wired = road;
-        road = [this, wired](std::unique_ptr<model::TPosOrder> &order) {
-            const bool paid = wired(order);
-            if (paid && order)
-                ++m_day.Sold;
-            return paid;
-        };
         // The cashier at the quick cash window: Enter takes the amount it offers, the amount
         // due; any other window is declined.
         m_cashier.setInterval(1);
@@ -1066,6 +1080,234 @@ BENCHMARK(BM_SaleTileAfterTheLogin)->ArgNames({"after_fill", "items", "tile_afte
     ->Args({0, 1000000, 0})->Args({0, 1000000, 200})->Args({1, 1000000, 0})
     ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
+//! What the sales typed at a scanner's pace saw.
+struct TTypedSales
+{
+    int Sales = 0;
+    //! Settled by their own keys: the Enter typed after the cash key took the quick cash window.
+    int ByOwnKeys = 0;
+    //! From each sale's first key to the sale settled, in seconds.
+    std::vector<double> Settled;
+};
+
+//! The cashier at a scanner's pace on the running main window: tile 1, the fill waited for, then
+//! each sale typed key by key, 1 ms apart, into the window as the window system queues them: a
+//! barcode and its Enter, the cash key "+" and the Enter that takes the amount the quick cash
+//! window offers. Typed on a thread of its own, so the keys wait in the program's queue while
+//! the window is being built, as a fast cashier's do. A sale not settled 2 s after its last key
+//! gets a second Enter, typed into the quick cash window itself, as the cashier would.
+class TScannerPace
+{
+public:
+    TScannerPace(shell::TShellStartupSteps &steps, TDay &day, TTypedSales &sales, int count)
+        : m_steps(steps), m_day(day), m_sales(sales), m_count(count)
+    {
+    }
+    ~TScannerPace()
+    {
+        if (m_typist.joinable())
+            m_typist.join();
+    }
+
+    bool Start()
+    {
+        shell::TMainWindowView *window = MainWindow();
+        if (!window)
+            return Fail("no main window");
+        window->Model().PressKey("1");
+        auto *frame = dynamic_cast<shell::TSaleFrameAdapter *>(window->Model().ShowingSaleFrame());
+        if (!frame)
+            return Fail("tile 1 did not open the sale screen");
+        frame->FinishItemCacheFill();
+        if (!OnCashSale(m_steps, [this] {
+                m_settledAt.store(std::chrono::steady_clock::now().time_since_epoch().count());
+                ++m_sold;
+            }))
+            return Fail("the program wires no quick cash window");
+        m_windowHandle = window->windowHandle();
+        // the keyboard device the typist's keys name, made here on the program's thread
+        QInputDevice::primaryKeyboard();
+        if (!m_windowHandle)
+            return Fail("the main window has no window");
+        // generated items under 50.00: a sale of one stays clear of the demo's offers on sales
+        // over 100.00, whose windows would ask the cashier first
+        const int first = FirstGeneratedItem();
+        if (const auto items = params::PeekCacheFilterPosItems())
+            for (int i = 0; i < items->Count(); ++i)
+                if (const model::TPosItem *item = items->GetItems(i);
+                    item && item->ItemNum >= first && item->ItemRegularPrice < 50)
+                    m_barcodes.push_back("69" + item->ItemCode);
+        if (m_barcodes.empty())
+            return Fail("no generated item under 50.00");
+        m_typist = std::thread([this] { Type(); });
+        return true;
+    }
+
+private:
+    //! A key pressed at `at` since the start, on the input system's clock.
+    void Press(int key, const QString &text)
+    {
+        auto *event = new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier, text);
+        event->setTimestamp(kClockBase + static_cast<std::uint64_t>(
+                                             std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                 std::chrono::steady_clock::now() - m_start)
+                                                 .count()));
+        QCoreApplication::postEvent(m_windowHandle, event);
+    }
+    //! The typist's thread: every key 1 ms after the one before.
+    void Type()
+    {
+        m_start = std::chrono::steady_clock::now();
+        auto next = m_start;
+        std::mt19937 random(20270101u);
+        for (int sale = 0; sale < m_count; ++sale) {
+            const std::string &barcode = m_barcodes[random() % m_barcodes.size()];
+            std::vector<std::pair<int, QString>> keys;
+            for (const char *c = barcode.c_str(); *c; ++c)
+                keys.emplace_back(Qt::Key_0 + (*c - '0'), QString(QChar(*c)));
+            keys.emplace_back(Qt::Key_Return, "\r");
+            keys.emplace_back(Qt::Key_Plus, "+");
+            keys.emplace_back(Qt::Key_Return, "\r");
+            const int before = m_sold.load();
+            const auto firstKey = std::chrono::steady_clock::now();
+            for (const auto &[key, text] : keys) {
+                std::this_thread::sleep_until(next);
+                Press(key, text);
+                next += std::chrono::milliseconds(1);
+            }
+            const auto lastKey = std::chrono::steady_clock::now();
+            bool own = WaitForSale(before, lastKey + std::chrono::seconds(2));
+            if (!own) {
+                // the cashier's second Enter, into the quick cash window
+                QMetaObject::invokeMethod(
+                    QCoreApplication::instance(),
+                    [] {
+                        if (auto *cash = dynamic_cast<checkout::TFrmCashPayment *>(QApplication::activeModalWidget())) {
+                            QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r");
+                            QApplication::sendEvent(cash->Amount(), &enter);
+                        }
+                    },
+                    Qt::QueuedConnection);
+                if (!WaitForSale(before, std::chrono::steady_clock::now() + std::chrono::seconds(5))) {
+                    Finish("sale " + std::to_string(sale + 1) + " was not settled");
+                    return;
+                }
+            }
+            const std::chrono::steady_clock::time_point settled{
+                std::chrono::steady_clock::duration(m_settledAt.load())};
+            m_sales.Settled.push_back(std::chrono::duration<double>(settled - firstKey).count());
+            ++m_sales.Sales;
+            if (own)
+                ++m_sales.ByOwnKeys;
+            // the next sale's keys 1 ms after the settled one
+            next = std::chrono::steady_clock::now() + std::chrono::milliseconds(1);
+        }
+        Finish("");
+    }
+    bool WaitForSale(int before, std::chrono::steady_clock::time_point until)
+    {
+        while (m_sold.load() == before) {
+            if (std::chrono::steady_clock::now() > until)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return true;
+    }
+    void Finish(std::string failure)
+    {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [this, failure] {
+                if (!failure.empty()) {
+                    // where the keys went
+                    const QWidget *modal = QApplication::activeModalWidget();
+                    shell::TMainWindowView *window = MainWindow();
+                    const QWidget *focus = window ? window->focusWidget() : nullptr;
+                    m_day.Failure = failure + " (window over the main one: " +
+                                    (modal ? std::string(modal->metaObject()->className()) + " " + modal->objectName().toStdString() + " " +
+                                                 modal->windowTitle().toStdString()
+                                           : std::string("none")) +
+                                    ", the main one's focus: " +
+                                    (focus ? focus->objectName().toStdString() + " \"" +
+                                                 (qobject_cast<const QLineEdit *>(focus)
+                                                      ? qobject_cast<const QLineEdit *>(focus)->text().toStdString()
+                                                      : std::string()) +
+                                                 "\""
+                                           : std::string("none")) +
+                                    ")";
+                }
+                if (m_steps.CloseMainWindowNow)
+                    m_steps.CloseMainWindowNow();
+                else
+                    QCoreApplication::exit(0);
+            },
+            Qt::QueuedConnection);
+    }
+    bool Fail(const std::string &failure)
+    {
+        m_day.Failure = failure;
+        return false;
+    }
+
+    static constexpr std::uint64_t kClockBase = 10'000'000;
+    shell::TShellStartupSteps &m_steps;
+    TDay &m_day;
+    TTypedSales &m_sales;
+    int m_count;
+    std::vector<std::string> m_barcodes;
+    QWindow *m_windowHandle = nullptr;
+    std::atomic<int> m_sold{0};
+    std::atomic<std::chrono::steady_clock::rep> m_settledAt{0};
+    std::chrono::steady_clock::time_point m_start;
+    std::thread m_typist;
+};
+
+//! Sales typed at a scanner's or a fast cashier's pace, every key 1 ms after the one before,
+//! into the real main window after the login (the demo catalogue with 1,000 generated items):
+//! 30 cash sales of one scanned line each through the quick cash window, its Enter typed right
+//! after the cash key. "own_keys" counts the sales settled by their own keys (goal: every one,
+//! 30 of 30), "settled_ms" the median from a sale's first key to the sale settled (its p90
+//! beside it). Run: build/bench/bench_till_memory --benchmark_filter=BM_SalesTypedAtAScannersPace
+//! (about 10 s, a minute before the keys reach their windows: each sale then waits 2 s).
+void BM_SalesTypedAtAScannersPace(benchmark::State &state)
+{
+    constexpr int kTypedSales = 30;
+    try {
+        static std::unique_ptr<TDemoTill> demo;
+        if (!demo)
+            demo = std::make_unique<TDemoTill>(1000, true, true);
+        static int round = 1000;
+        for (auto _ : state) {
+            const fs::path home = demo->FreshHome(round++);
+            TDay day;
+            TTypedSales sales;
+            std::unique_ptr<TScannerPace> cashier;
+            const int exitCode = RunProgramDay(home, home.parent_path() / "locks", ELogin::Login, day,
+                                               [&](shell::TShellStartupSteps &steps, TUnattendedPrompt &) {
+                                                   cashier = std::make_unique<TScannerPace>(steps, day, sales, kTypedSales);
+                                                   return cashier->Start();
+                                               });
+            cashier.reset();
+            if (!day.Failure.empty() || exitCode != 0) {
+                std::fprintf(stderr, "the run's folder: %s\n", home.c_str());
+                state.SkipWithError(day.Failure.empty() ? "the program failed" : day.Failure.c_str());
+                break;
+            }
+            std::error_code ec;
+            fs::remove_all(home.parent_path(), ec);
+            state.counters["sales"] = sales.Sales;
+            state.counters["own_keys"] = sales.ByOwnKeys;
+            state.counters["settled_ms"] = Median(sales.Settled) * 1000;
+            state.counters["settled_p90_ms"] = Quantile(sales.Settled, 0.9) * 1000;
+            std::fprintf(stderr, "typed at 1 ms apart: %d of %d sales settled by their own keys, settled %.1f ms after the first key (p90 %.1f)\n",
+                         sales.ByOwnKeys, sales.Sales, Median(sales.Settled) * 1000, Quantile(sales.Settled, 0.9) * 1000);
+        }
+    } catch (const std::exception &e) {
+        state.SkipWithError(e.what());
+    }
+}
+BENCHMARK(BM_SalesTypedAtAScannersPace)->Unit(benchmark::kSecond)->Iterations(1);
+
 //! Arg first_day 0: a day on a till that downloaded its catalogue on an earlier run; 1: the
 //! till's first day, the download at the login and the day in the same process (the peak
 //! "fill_hwm_MB" then holds the download's). Goals: the day's end at most 300 MB; the first
@@ -1157,5 +1399,6 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "%s\n", day.Failure.c_str());
         return exitCode == 0 && day.Failure.empty() ? 0 : 1;
     }
-    return benchsupport::RunOffscreenBenchmarks<QApplication>(argc, argv);
+    // the program's own application object, which notes the stamp of every input it takes
+    return benchsupport::RunOffscreenBenchmarks<ui::TillApplication>(argc, argv);
 }

@@ -51,6 +51,7 @@
 #include "sale/innerorder/InnerOrderMode.h"
 #include "sale/views/InnerOrderViews.h"
 #include "ui/DialogContext.h"
+#include "ui/KeysAhead.h"
 #include "ui/QtPrompt.h"
 
 #include "config/TenantLists.h"
@@ -497,7 +498,11 @@ void TSaleFrameAdapter::BindActions()
         if (m_model->Env().Scale)
             m_model->Env().Scale->Zero();
     });
-    m_model->RunAction = [this](const std::string &name) { return m_actions->Run(name); };
+    m_model->RunAction = [this](const std::string &name) {
+        // a key's action: the keys typed while it opens its window go to that window
+        const ui::TOpeningWindow opening;
+        return m_actions->Run(name);
+    };
     m_actions->Bind("actPayment", [this] { m_model->Checkout(0); });
     m_actions->Bind("actSuspend", [this] { m_model->ActSuspend(); });
     m_actions->Bind("actVoidOrder", [this] { m_model->ActVoidOrder(); });

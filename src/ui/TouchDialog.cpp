@@ -1,5 +1,6 @@
 #include "ui/TouchDialog.h"
 
+#include "ui/KeysAhead.h"
 #include "ui/TFrmConfirmDialog.h"
 
 #include <QGuiApplication>
@@ -68,7 +69,11 @@ TouchDialog::TouchDialog(const DialogContext &context, QWidget *parent, bool fra
     connect(m_tick, &QTimer::timeout, this, [this] { OnTick(); });
 }
 
-TouchDialog::~TouchDialog() = default;
+TouchDialog::~TouchDialog()
+{
+    if (m_keysAhead)
+        m_keysAhead->Close();
+}
 
 void TouchDialog::InstallKeyRouting()
 {
@@ -95,7 +100,10 @@ int TouchDialog::FontSize(int designSize) const
 void TouchDialog::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
+    // the dialog takes the stamp of the input before it first, then the keys typed ahead of it
     OnShown();
+    if (!m_keysAhead)
+        m_keysAhead = TKeysAhead::Over(*this);
     m_tick->start();
 }
 
@@ -103,6 +111,9 @@ void TouchDialog::hideEvent(QHideEvent *event)
 {
     // Closed: the guards stop and the window leaves the top-most layer with it.
     m_tick->stop();
+    if (m_keysAhead)
+        m_keysAhead->Close();
+    m_keysAhead = nullptr;
     QDialog::hideEvent(event);
 }
 

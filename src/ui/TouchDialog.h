@@ -8,6 +8,8 @@
 
 #include <QDialog>
 
+#include <QPointer>
+
 #include <functional>
 #include <string>
 
@@ -15,6 +17,8 @@ class QKeyEvent;
 class QTimer;
 
 namespace ui {
+
+class TKeysAhead;
 
 //! The dialog key a key event stands for.
 core::PromptKey ToPromptKey(const QKeyEvent &event);
@@ -58,6 +62,9 @@ protected:
 private:
     DialogContext m_context;
     QTimer *m_tick;
+    //! From the show until the dialog hides: the keys typed while it was being opened, and those
+    //! that still reach the window beneath, come to it.
+    QPointer<TKeysAhead> m_keysAhead;
 };
 
 } // namespace ui

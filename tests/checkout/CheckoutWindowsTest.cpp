@@ -12,6 +12,7 @@
 #include "params/session/Privileges.h"
 #include "support/DeviceFakes.h"
 #include "ui/InputStamps.h"
+#include "ui/KeysAhead.h"
 #include "ui/TouchKeyboard.h"
 #include "support/TestPaths.h"
 
@@ -20,11 +21,14 @@
 #include <QComboBox>
 #include <QApplication>
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+
+#include <functional>
 
 namespace checkouttest {
 namespace {
@@ -133,6 +137,116 @@ TEST_F(CheckoutWindowsTest, TheQuickCashScreenTakesEveryEnterPressedAfterItShowe
         EXPECT_FALSE(screen.isVisible());
         EXPECT_EQ(screen.result(), QDialog::Accepted);
         EXPECT_EQ(Orders() - before, 1);
+    }
+}
+
+// Keys typed at a scanner's or a fast cashier's pace, 1 ms apart, into the window beneath: the
+// cash key and what follows it wait in the queue while the cash window is being built, and the
+// window shows only after them. They reach the cash window in the order they were typed and the
+// rule of the keys after its show judges them there: the Enter typed after the cash key settles
+// the sale, the amount typed before it is the amount paid; what follows the Enter that closed the
+// window is the window beneath's again.
+TEST_F(CheckoutWindowsTest, KeysTypedWhileTheQuickCashScreenOpensReachItInOrder)
+{
+    constexpr std::uint64_t kCashKeyAt = 8'000'000;
+    struct Case
+    {
+        const char *name;
+        const char *after; //!< the keys after the cash key, 1 ms apart ('\n': Enter)
+        const char *shown; //!< the change the settled sale shows, or what the window still shows
+        bool settles;
+        const char *refusal; //!< the message the window answers the Enter with (empty: none)
+        const char *beneath = ""; //!< what the box beneath gets (the next sale's keys)
+        bool turnsBeforeShow = false; //!< the cash key's work lets the event loop turn before the show
+    };
+    const Case cases[] = {
+        {"Enter right after the cash key", "\n", "0.00", true, ""},
+        {"an amount, then Enter", "20\n", "9.70", true, ""},
+        {"the next sale's first digits right after the Enter: the box beneath's once the window closed", "\n69",
+         "0.00", true, "", "69"},
+        {"Enter right after the cash key, whose work lets the loop turn before the show", "\n", "0.00", true, "", "",
+         true},
+        {"an amount short of the sale, then Enter: refused in the window", "5\n", "open, showing 5", false,
+         "如果用现金支付，还需5.30元。"},
+    };
+    QWidget beneath;
+    auto *box = new QLineEdit(&beneath);
+    beneath.show();
+    beneath.activateWindow();
+    box->setFocus();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&beneath));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        box->clear();
+        auto model = QuickCash({{100, 10.30}});
+        if (*c.refusal)
+            prompt.ExpectMessage(c.refusal);
+        std::string shownChange;
+        bool opened = false;
+        // the window beneath opens the cash window on its cash key, as the sale screen does
+        struct TOpener : QObject
+        {
+            std::function<void()> open;
+            bool eventFilter(QObject *, QEvent *event) override
+            {
+                if (event->type() != QEvent::KeyPress || static_cast<QKeyEvent *>(event)->key() != Qt::Key_Plus)
+                    return false;
+                ui::NoteInput(*event); // as the application notes every input it takes
+                open();
+                return true;
+            }
+        } opener;
+        opener.open = [&] {
+            opened = true;
+            // the work of a key of the sale screen, as its actions run
+            const ui::TOpeningWindow opening;
+            if (c.turnsBeforeShow) {
+                // a loop of its own, as a progress window's, ended after what is queued
+                QEventLoop turn;
+                QMetaObject::invokeMethod(&turn, &QEventLoop::quit, Qt::QueuedConnection);
+                turn.exec();
+            }
+            checkout::TFrmCashPayment screen(*model, true, context, &beneath);
+            screen.exec();
+            if (screen.result() == QDialog::Accepted)
+                shownChange = model->State().Change;
+        };
+        box->installEventFilter(&opener);
+        const long long before = Orders();
+        auto post = [&](int key, const QString &text, std::uint64_t at) {
+            auto *event = new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier, text);
+            event->setTimestamp(at);
+            QCoreApplication::postEvent(beneath.windowHandle(), event);
+        };
+        post(Qt::Key_Plus, "+", kCashKeyAt);
+        std::uint64_t at = kCashKeyAt;
+        for (const char *k = c.after; *k; ++k) {
+            ++at;
+            if (*k == '\n')
+                post(Qt::Key_Return, "\r", at);
+            else
+                post(Qt::Key_0 + (*k - '0'), QString(QChar(*k)), at);
+        }
+        // the cashier gives up on a window still open once the loop has gone round many times
+        QObject thisCase;
+        std::function<void(int)> giveUp = [&](int rounds) {
+            if (rounds > 0) {
+                QMetaObject::invokeMethod(&thisCase, [&giveUp, rounds] { giveUp(rounds - 1); }, Qt::QueuedConnection);
+                return;
+            }
+            if (auto *open = dynamic_cast<checkout::TFrmCashPayment *>(QApplication::activeModalWidget())) {
+                shownChange = "open, showing " + ui::S(open->Amount()->text());
+                open->reject();
+            }
+        };
+        giveUp(50);
+        for (int round = 0; round < 100 && (!opened || QApplication::activeModalWidget()); ++round)
+            QCoreApplication::processEvents();
+        box->removeEventFilter(&opener);
+        ASSERT_TRUE(opened);
+        EXPECT_EQ(shownChange, c.shown);
+        EXPECT_EQ(Orders() - before, c.settles ? 1 : 0);
+        EXPECT_EQ(ui::S(box->text()), c.beneath);
     }
 }
 

@@ -12,6 +12,7 @@
 #include "ui/DialogContext.h"
 #include "ui/GridColumns.h"
 #include "ui/ItemPictures.h"
+#include "ui/KeysAhead.h"
 #include "ui/TouchKeyboard.h"
 #include "ui/ime/ImeChooser.h"
 
@@ -777,6 +778,8 @@ void SaleFrameView::RunAction(const std::string &action)
     // The screen is painted once, when the action is over, however many changes it made.
     {
         const TSaleScreenModel::TViewBatch batch(m_model);
+        // the keys typed after the tap, while the action opens its window, go to that window
+        const ui::TOpeningWindow opening;
         m_actions.Run(action);
     }
     m_model.FocusInput();

@@ -68,6 +68,7 @@
 #include "shell/wiring/MessageLoopWait.h"
 #include "shell/wiring/MessageWiring.h"
 #include "settings/paybox/PayBoxSetup.h"
+#include "ui/KeysAhead.h"
 #include "ui/QtDispatcher.h"
 #include "ui/QtScheduler.h"
 
@@ -622,12 +623,26 @@ void WireMainWindow(TShellStartupSteps &steps, TAppContext &context, TConstValue
     static_cast<void>(values);
     auto parts = std::make_shared<std::unique_ptr<TMainWindowParts>>();
     steps.AfterLogin = [parts, &steps, &context] {
+        // The keys typed from the login's last answer on, while the window is built, go to it
+        // once it has shown, in order: tile 1 then the barcode, never a tile by accident.
+        struct THandOver
+        {
+            ui::TKeysAhead *Keys = ui::TKeysAhead::HandOver();
+            bool Given = false;
+            ~THandOver()
+            {
+                if (!Given)
+                    Keys->Close();
+            }
+        } handOver;
         *parts = std::make_unique<TMainWindowParts>(context);
         TMainWindowParts &p = **parts;
         Build(p, steps, context);
         p.model->WindowShow();
         p.view->resize(p.model->Env().Options.Screen.Width, p.model->Env().Options.Screen.Height);
         p.view->showFullScreen();
+        handOver.Keys->GoTo(p.view.get());
+        handOver.Given = true;
         p.start->WindowShowEngines();
         p.start->StartAfterLogin();
         // what tile 1 reads on this thread and builds is ready at the first idle moment after

@@ -1,0 +1,93 @@
+// Keys typed ahead of a window. A window of the till is built in the handler of the key that
+// opens it and shows some milliseconds later; a fast cashier or a scanner types on meanwhile.
+// Those keys wait in the program's queue, aimed at the window beneath, which the new window
+// blocks from its show on: the toolkit drops them there, and an Enter typed right after the
+// cash key was lost. While a window shows, the keys that reach the windows it covers are taken
+// from there and go on to it in the order they were typed, with their own stamps, so that its
+// rule of the keys after the show judges each of them as it judges a key typed into it; a key
+// whose turn comes once the window has closed goes where the keyboard is then. Taps are left
+// alone: one on the window beneath is the toolkit's to drop.
+//
+// The keys typed while the key's own work runs, before the window shows (the work may let the
+// event loop turn), are kept from the key on and go to that window once it shows. The login
+// hands the keyboard over to the main window the same way: the keys typed from the login's
+// last answer until the main window has shown go to it in order, never to the closed login nor,
+// by the main window's tile keys, to a tile by accident.
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+
+#include <vector>
+
+class QKeyEvent;
+class QWidget;
+
+namespace ui {
+
+class TKeysAhead final : public QObject
+{
+    friend class TOpeningWindow;
+
+public:
+    //! Keys for the windows `window` covers go to it, from now (its show event, after the window
+    //! took the stamp of the input before it) until Close.
+    static TKeysAhead *Over(QWidget &window);
+    //! Every key is kept from now until the window that takes the keyboard next is given by
+    //! GoTo, then goes to it in order.
+    static TKeysAhead *HandOver();
+
+    //! The window the keys kept so far and those that follow go to (none: where the keyboard
+    //! is); the hand-over ends once they have.
+    void GoTo(QWidget *window);
+    //! No more keys are taken; the ones taken still go on, then the object deletes itself.
+    void Close();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void customEvent(QEvent *event) override;
+
+private:
+    TKeysAhead(QWidget *window, bool handOver);
+    ~TKeysAhead() override;
+
+    //! Whether the key for `watched` is taken.
+    bool Takes(QObject *watched) const;
+    void Pass(QKeyEvent *key);
+    //! Where a key whose turn has come goes.
+    QWidget *Receiver() const;
+
+    QPointer<QWidget> m_window;
+    //! The modal window shown when the keys started to be taken (none: the main window's).
+    QPointer<QWidget> m_before;
+    //! The box that had the keyboard then: a key whose turn comes after the window closed.
+    QPointer<QWidget> m_beneathFocus;
+    bool m_handOver;
+    //! The hand-over's window has been given (none included).
+    bool m_given = false;
+    bool m_closed = false;
+    //! While a taken key is given to its receiver: it is not taken again.
+    bool m_passing = false;
+    //! A hand-over's keys before its window is given.
+    std::vector<QKeyEvent *> m_kept;
+};
+
+//! While the work of a key that may open a window runs (an action of the sale screen): the keys
+//! typed meanwhile are kept for the window it opens and go to it once it shows; when it opens
+//! none, they go on in order where the keyboard is once the work is done.
+class TOpeningWindow
+{
+public:
+    TOpeningWindow();
+    ~TOpeningWindow();
+    TOpeningWindow(const TOpeningWindow &) = delete;
+    TOpeningWindow &operator=(const TOpeningWindow &) = delete;
+
+    //! The keys kept for the window about to show (null: none are), handed to it once.
+    static TKeysAhead *Take();
+
+private:
+    QPointer<TKeysAhead> m_keys;
+};
+
+} // namespace ui
