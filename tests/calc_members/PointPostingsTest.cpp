@@ -743,6 +743,8 @@ TEST_F(PointPostingsTest, APostingNotProvenIsNamedAtTheLoginAndReadBackUnderItsN
     EXPECT_EQ(first.Pending, 1);
     ASSERT_FALSE(cashier.Shown().empty());
     EXPECT_THAT(cashier.Shown().back(), HasSubstr("[销售积分]单号[5-0100C]积分[300.00]"));
+    // the centre books the number once and still can answer: no person's word is asked over it
+    EXPECT_TRUE(params::HandClosableMoneyOps(pointJournal).empty());
 
     // The centre answering: its duplicate answer completes it, named once; nothing booked twice.
     params::TMoneySummary last = params::ResolveAllMoneyRoads(pointJournal, &cashier);

@@ -99,8 +99,8 @@ const std::vector<std::string> kRecordsWhatThePeerNeverBookedOnAWrongMoved = {
 //! The roads whose settled operation, after a wrong finding and the peer's answer, still holds
 //! what the manager found over what the peer holds: named here until each follows its peer.
 const std::vector<std::string> kKeepsAWrongFindingOverThePeer = {
-    // the shift's cash (on a manager's word), a sale's points spent and earned
-    "shiftIncome", "salePointsSpent", "salePointsEarned",
+    // the shift's cash (on a manager's word)
+    "shiftIncome",
     // coupons written off or given back at the coupon centre, a deposit coupon's cancel
     "saleCouponWriteOff", "saleAnonymousCoupons", "refundCouponGiveBack", "depositCouponCancel",
     // fees recorded for what the centre never booked

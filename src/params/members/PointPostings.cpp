@@ -469,10 +469,8 @@ TMoneyResolution ResolveSalePoints(TMoneyEntry &entry, const TMoneyJournal &jour
     services::TPeerOutcome outcome =
         services::rpc::AddPointOutcome(members, Session().BookCode(), *point, EarnedOf(entry), mayHaveLeft);
     ReleaseSending(entry.DocumentNum);
-    // (a manager's finding that the centre holds the posting answers for a resend that cannot
-    // tell: the closing by hand; found not held, it waits for the next resend)
-    if (outcome.IsUnknown() && services::TStandInAnswer::For(services::EHeld::CannotTell) == services::EHeld::Held)
-        outcome = services::TPeerOutcome::Done({});
+    // (a resend that cannot tell waits for the next: the centre books the bill number once, so
+    // only its own answer settles the posting, never a person's word over it)
     LogSettled(*point, outcome);
     const std::optional<TMoneyStage> stage = StageAfter(entry, outcome);
     if (!stage)
@@ -500,6 +498,11 @@ std::vector<TOpenMoneyOp> NamePosting(const TMoneyEntry &entry)
     // nothing left the till: the login sends it, and no finding has anything to answer
     if (entry.Stage == TMoneyStage::Numbered)
         op.NotForAFinding = "（尚未发送，系统将在登录时重新发送）";
+    // sent and not answered: the same bill number goes again at every login, which the centre
+    // books once, and its answer settles it; a person's word would stand over a centre that can
+    // still answer
+    else if (MayHaveMoved(entry.Stage) && entry.Kind == kSalePointsJournalKind)
+        op.NotForAFinding = "（结果未知，系统将在登录时按原单号重新发送，会员中心只记一次）";
     return {op};
 }
 
