@@ -581,6 +581,20 @@ int RunProgramDay(const fs::path &home, const fs::path &locks, ELogin mode, TDay
     return exitCode;
 }
 
+//! Whether a round's program ran its day: a failed one ends the bench with its failure, its
+//! folder kept and named; a day that ran leaves nothing behind.
+bool RoundRan(benchmark::State &state, const TDay &day, int exitCode, const fs::path &home)
+{
+    if (!day.Failure.empty() || exitCode != 0) {
+        std::fprintf(stderr, "the run's folder: %s\n", home.c_str());
+        state.SkipWithError(day.Failure.empty() ? "the program failed" : day.Failure.c_str());
+        return false;
+    }
+    std::error_code ec;
+    fs::remove_all(home.parent_path(), ec);
+    return true;
+}
+
 //! The day of the memory's measure: the sale tile, the fill waited for and the day's sales,
 //! measured into `day`.
 int RunTill(const fs::path &home, const fs::path &locks, ELogin mode, TDay &day)
@@ -1032,13 +1046,8 @@ void BM_SaleTileAfterTheLogin(benchmark::State &state)
                     return cashier->Start();
                 },
                 &run.Login);
-            if (!day.Failure.empty() || exitCode != 0) {
-                std::fprintf(stderr, "the run's folder: %s\n", home.c_str());
-                state.SkipWithError(day.Failure.empty() ? "the program failed" : day.Failure.c_str());
+            if (!RoundRan(state, day, exitCode, home))
                 break;
-            }
-            std::error_code ec;
-            fs::remove_all(home.parent_path(), ec);
             state.SetIterationTime(run.Tile);
             login.push_back(run.Login * 1e3);
             tile.push_back(run.Tile * 1e3);
@@ -1288,13 +1297,8 @@ void BM_SalesTypedAtAScannersPace(benchmark::State &state)
                                                    return cashier->Start();
                                                });
             cashier.reset();
-            if (!day.Failure.empty() || exitCode != 0) {
-                std::fprintf(stderr, "the run's folder: %s\n", home.c_str());
-                state.SkipWithError(day.Failure.empty() ? "the program failed" : day.Failure.c_str());
+            if (!RoundRan(state, day, exitCode, home))
                 break;
-            }
-            std::error_code ec;
-            fs::remove_all(home.parent_path(), ec);
             state.counters["sales"] = sales.Sales;
             state.counters["own_keys"] = sales.ByOwnKeys;
             state.counters["settled_ms"] = Median(sales.Settled) * 1000;

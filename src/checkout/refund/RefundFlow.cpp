@@ -1233,11 +1233,7 @@ bool RefundFlow::Save()
     }
 
     try {
-        if (params::HasSession())
-            if (auto shift = params::Session().ActiveShift()) {
-                m_refund.ShiftTableNum = shift->ShiftTableNum;
-                m_refund.ShiftTableBizDay = shift->ShiftTableBizday;
-            }
+        // (its shift was taken by the checks, its number too: this keeps it)
         ReserveRefundNumber();
         // the number goes into the journal before the order is stored: a till stopped right after
         // the save finds this refund stored under it instead of storing it again
