@@ -101,17 +101,16 @@ const std::vector<std::string> kRecordsWhatThePeerNeverBookedOnAWrongMoved = {
 const std::vector<std::string> kKeepsAWrongFindingOverThePeer = {
     // the shift's cash (on a manager's word)
     "shiftIncome",
-    // coupons written off or given back at the coupon centre, a deposit coupon's cancel
-    "saleCouponWriteOff", "saleAnonymousCoupons", "refundCouponGiveBack", "depositCouponCancel",
-    // fees recorded for what the centre never booked
-    "cashPaidMember", "onlinePaidMember", "cashPointPurchase", "onlinePointPurchase", "cashReplace",
-    "onlineReplace", "onlineTimesCard", "prizeFeeOnline",
+    // a deposit coupon's cancel
+    "depositCouponCancel",
+    // the prize's online fee
+    "prizeFeeOnline",
     // the card screens' refunds recorded as given back that nobody gave back
-    "depositRefundOnline", "prizeRefundOnline", "onlinePaidMemberRefund", "unConsumePointOnline", "prizeRefund",
-    // the times card's use and return, the point and prize exchanges
-    "timesCardConsume", "timesCardReturn", "pointExchange", "prizeExchange",
-    // the card system's payment, the electronic card issue, an other income in cash
-    "cardSystemPayment", "electronicIssue", "otherIncomeCash",
+    "depositRefundOnline", "prizeRefundOnline", "onlinePaidMemberRefund", "unConsumePointOnline",
+    // the times card's use and return, the point exchange
+    "timesCardConsume", "timesCardReturn", "pointExchange",
+    // the electronic card issue
+    "electronicIssue",
 };
 
 TEST_P(ClosingByHand, TheRoadDoesWhatTheManagerFound)

@@ -19,6 +19,9 @@ class TJournalsWritten
 public:
     TJournalsWritten()
         : m_watch([this](const params::TMoneyEntry &, const std::filesystem::path &folder) {
+            // (the checks of findings kept aside are no journal of the till's open operations)
+            if (folder.string().find(params::kClosedByHandFolder) != std::string::npos)
+                return;
             std::lock_guard lock(m_mutex);
             m_programDirs.insert(folder.parent_path());
         })

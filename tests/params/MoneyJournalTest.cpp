@@ -24,6 +24,7 @@
 #include "localdb/cards/LocalCardDepositService.h"
 #include "core/AtomicFile.h"
 #include "core/Exception.h"
+#include "params/money/FindingChecks.h"
 #include "params/money/HandFindingEffects.h"
 #include "params/money/MoneyClosing.h"
 #include "params/money/MoneyJournal.h"
@@ -1401,6 +1402,104 @@ struct TResolverUntilTheEnd
     const char *Kind;
     ~TResolverUntilTheEnd() { UnregisterMoneyResolver(Kind); }
 };
+
+//! A finding that the money moved stands only until the peer can answer. The road acts on it at
+//! the closing (its record kept at the till); every later login reads the one read-back his
+//! finding stood in for once more, and no other: while the peer cannot tell nothing more is done
+//! and nothing is named; once it holds what he found nothing is done again; once it answers
+//! otherwise the road takes that answer's path over what it did (here: the record sent under its
+//! number, the till's own record left as it is), and the login names the difference once, with the
+//! number, the amount and who found it, written to the operation log.
+TEST_F(MoneyJournalTest, AFindingThatTheMoneyMovedIsCheckedAgainstThePeerOnceItCanAnswer)
+{
+    localdb::RegisterLocalDbServices();
+    struct TUnregister
+    {
+        ~TUnregister() { localdb::UnregisterLocalDbServices(); }
+    } unregister;
+    constexpr const char *kKind = "checkedFindingTest";
+    const TResolverUntilTheEnd unregisterKind{kKind};
+    const auto posLogs = [this](const std::string &number) {
+        long long rows = 0;
+        Session() << "SELECT COUNT(*) FROM retail_pos_log WHERE retail_pos_log_order_no = :n "
+                     "AND retail_pos_log_type = '支付结果调整'",
+            soci::use(number), soci::into(rows);
+        return rows;
+    };
+    struct Case
+    {
+        const char *name;
+        bool centreHolds; //!< what the peer holds behind the lost reply (he found it held)
+    };
+    for (const Case &c : {Case{"he was right", true}, Case{"he was wrong", false}}) {
+        SCOPED_TRACE(c.name);
+        const std::string number = c.centreHolds ? "F1" : "F2";
+        // the road: the customer's payment read back first (it answers), then the centre's record
+        // (its read-back fails until `answers`); held, the till keeps its record; not held, the
+        // record is sent under its number, then kept at the till unless it is there already
+        bool answers = false;
+        bool booked = c.centreHolds;
+        int sends = 0;
+        int tillRecords = 0;
+        RegisterMoneyResolver(kKind, [&](TMoneyEntry &, const TMoneyJournal &) {
+            if (services::ReadBack([] { return std::optional<bool>(true); }) != services::EHeld::Held)
+                return TMoneyResolution::Pending;
+            const services::EHeld held = services::ReadBack(
+                [&] { return answers ? std::optional<bool>(booked) : std::optional<bool>(); });
+            if (held == services::EHeld::CannotTell)
+                return TMoneyResolution::Pending;
+            if (held == services::EHeld::NotHeld) {
+                ++sends;
+                booked = true;
+            }
+            if (tillRecords == 0)
+                ++tillRecords;
+            return TMoneyResolution::Completed;
+        });
+        TMoneyEntry paid = DepositEntry(number.c_str(), TMoneyStage::Unknown);
+        paid.Kind = kKind;
+        journal.Write(paid);
+
+        EXPECT_EQ(CloseMoneyOpByHand(journal, journal.FileOf(kKind, number), EHandFinding::Moved, "店长王"),
+                  EHandClosed::Closed);
+        EXPECT_EQ(tillRecords, 1) << "the road acted on his finding";
+        EXPECT_EQ(sends, 0);
+        const long long loggedAtTheClosing = posLogs(number);
+
+        const auto login = [&](bool tells = false) {
+            testsupport::ScriptedPrompt prompt;
+            if (tells)
+                prompt.Expect(testsupport::PromptKind::LongMessage).Answer(true);
+            (void)ResolveAllMoneyRoads(journal, &prompt);
+            const std::vector<std::string> told = prompt.Texts(testsupport::PromptKind::LongMessage);
+            return told.empty() ? std::string() : told.front();
+        };
+        // the peer cannot tell yet: nothing done, nothing named, the check kept
+        EXPECT_EQ(login(), "");
+        EXPECT_EQ(FindingChecksKept(journal), 1u);
+        EXPECT_TRUE(HandClosableMoneyOps(journal).empty()) << "no open operation for a person";
+        EXPECT_EQ(sends, 0);
+
+        answers = true;
+        const std::string told = login(!c.centreHolds);
+        if (c.centreHolds) {
+            EXPECT_EQ(told, "") << "nothing to name where the peer holds what he found";
+            EXPECT_EQ(sends, 0) << "nothing done again";
+            EXPECT_EQ(posLogs(number), loggedAtTheClosing);
+        } else {
+            EXPECT_EQ(told, "以下操作经对方核实与人工核实结果不符，系统已按对方结果处理：\n[" + std::string(kKind)
+                                + "]单号[F2]会员卡[8800123456]金额[50.00]时间[2026-03-02 10:30:00]："
+                                  "[店长王]核实为资金已发生，对方核实为资金未发生");
+            EXPECT_EQ(sends, 1) << "the record sent under its number once the peer said it holds none";
+            EXPECT_EQ(posLogs(number), loggedAtTheClosing + 1) << "the difference in the operation log";
+        }
+        EXPECT_EQ(tillRecords, 1) << "the till's record kept once";
+        EXPECT_TRUE(booked);
+        EXPECT_EQ(FindingChecksKept(journal), 0u);
+        EXPECT_EQ(login(), "") << "named once";
+        EXPECT_EQ(sends, c.centreHolds ? 0 : 1);
+    }
+}
 
 //! A finding of nothing moved that waits for a read-back that never answers is not a wait for
 //! good: on the day it was given it is never offered again, but once that business day has ended

@@ -197,7 +197,9 @@ private:
     {
         try {
             if (m_giveBack) {
-                if (m_ctx.RecordGivenBack)
+                // (given back on a person's word, the till's log of it stands: the check of his
+                // finding only sends it)
+                if (m_ctx.RecordGivenBack && !services::TFindingCheck::Living())
                     m_ctx.RecordGivenBack(m_line, Number());
             } else {
                 if (channel)

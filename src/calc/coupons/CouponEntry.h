@@ -291,8 +291,10 @@ protected:
             return false;
         if (const model::TPosOrderDetailArray *lines = sale->PeekPosOrderDetailArray())
             for (int i = 0; i < lines->Count(); ++i)
+                // (a line written off on a person's word, which the peer never booked, is still
+                // to write off: the check of his finding sends it under its number)
                 if (const model::TPosOrderDetail *line = lines->GetItems(i);
-                    line && line->OrderDetailCouponState != 0 && open(*line))
+                    line && (line->OrderDetailCouponState != 0 || services::TFindingCheck::Living()) && open(*line))
                     return true;
         return false;
     }

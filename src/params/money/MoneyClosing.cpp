@@ -4,6 +4,7 @@
 #include "core/Format.h"
 #include "core/TDateTime.h"
 #include "core/prompt/IPrompt.h"
+#include "params/money/FindingChecks.h"
 #include "params/money/HandFindingEffects.h"
 #include "params/money/MoneyJournalParts.h"
 #include "params/rights/RightsChecks.h"
@@ -450,6 +451,9 @@ EHandClosed CloseMoneyOpByHand(const TMoneyJournal &journal, const TOpenMoneyOp 
     // is kept before the road acts on it, so a stop from here on leaves it open with the finding,
     // which every later resolve takes as the read-back's answer of that step
     entry = TMoneyJournal::Read(file);
+    // the entry as his finding meets it: what a check of the finding runs its road over again,
+    // once the peer can answer
+    const TMoneyEntry beforeTheFinding = TMoneyJournal::Decode(TMoneyJournal::Encode(entry));
     const std::string time = core::FormatDateTime("yyyy-mm-dd hh:nn:ss", Session().Now());
     if (finding == EHandFinding::NotMoved && HandFindingAnswered(entry, op.Step)
         && WaitedPastItsDay(entry, op.Step, Session().Now())) {
@@ -506,6 +510,12 @@ EHandClosed CloseMoneyOpByHand(const TMoneyJournal &journal, const TOpenMoneyOp 
     }
     if (IsSettled(resolved)) {
         LogFinding(entry, op, finding, closedBy, "手工关闭");
+        // his word that the money moved settled what a read-back will tell once the peer answers:
+        // checked then (a finding of nothing moved was made true at the peer by its road's
+        // not-held path, or waits for its read-back on the entry itself)
+        if (const std::optional<int> readBack = answer.TakenAt(op.Step);
+            readBack && finding == EHandFinding::Moved && still->ReadBackByItself)
+            KeepFindingCheck(journal, beforeTheFinding, op, finding, *readBack, closedBy);
         KeepClosed(journal, file, entry);
         return EHandClosed::Closed;
     }

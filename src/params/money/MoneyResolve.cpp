@@ -7,6 +7,7 @@
 #include "core/Format.h"
 #include "core/prompt/IPrompt.h"
 #include "model/ModelRegistration.h"
+#include "params/money/FindingChecks.h"
 #include "params/money/MoneyClosing.h"
 #include "params/money/MoneyJournalParts.h"
 #include "params/session/SessionState.h"
@@ -535,6 +536,9 @@ TMoneySummary ResolveAllMoneyRoads(const TMoneyJournal &journal, core::IPrompt *
             }
         }
     }
+    // what a person found and the peer can now answer is checked against the peer, at the login
+    // (where the cashier is told what differed)
+    const std::string differed = prompt ? CheckFindingsAgainstTheirPeers(journal) : std::string();
     const std::vector<TOpenMoneyOp> open = OpenMoneyOpsOfAllRoads(journal);
     std::string badText;
     for (const std::string &bad : summary.BadFiles)
@@ -559,8 +563,10 @@ TMoneySummary ResolveAllMoneyRoads(const TMoneyJournal &journal, core::IPrompt *
                  });
     const std::string openTold = unasked.size() == open.size() ? text : withBad(OpenMoneyOpsText(unasked));
     // what this resolve completed first, then what is still open: one message
-    const std::string told =
-        summary.CompletedText + (summary.CompletedText.empty() || openTold.empty() ? "" : "\n") + openTold;
+    std::string told = summary.CompletedText;
+    for (const std::string *part : {&differed, &openTold})
+        if (!part->empty())
+            told += (told.empty() ? "" : "\n") + *part;
     if (!told.empty() && prompt)
         prompt->longMessage(told);
     return summary;

@@ -7,6 +7,7 @@
 #include "services/jsonrpc/HttpPost.h"
 
 #include <exception>
+#include <stdexcept>
 #include <optional>
 #include <string>
 #include <utility>
@@ -125,6 +126,62 @@ private:
     std::string m_step;
 };
 
+//! Why a road is told its read-back cannot tell while a check finds the peer holding what a
+//! person found (the road leaves what it did on his word as it is).
+inline constexpr const char *kFindingHeldByThePeerText = "对方已确认核实结果";
+
+//! The check of a person's finding against its peer, once the peer can answer: while one lives on
+//! this thread, the road's read-backs run as ever, and the one read-back of the step the finding
+//! stood in for (the `readBack`-th of that step, counted from 0, as the finding's own resolve
+//! counted them) is seen here. The peer holding what he found (`found`), the road is told it cannot
+//! tell, so it leaves what it already did on his word as it is; the peer answering otherwise, the
+//! road is told so and takes that answer's path over what it did (the record sent under its
+//! number, the refund sent again, the payment completed).
+class TFindingCheck
+{
+public:
+    TFindingCheck(std::string step, int readBack, EHeld found)
+        : m_outer(t_current)
+        , m_step(std::move(step))
+        , m_readBack(readBack)
+        , m_found(found)
+    {
+        t_current = this;
+    }
+    ~TFindingCheck() { t_current = m_outer; }
+    TFindingCheck(const TFindingCheck &) = delete;
+    TFindingCheck &operator=(const TFindingCheck &) = delete;
+
+    //! Whether the road runs over what it already did on a person's word: the till's records of
+    //! the operation stand as his finding made them (a road that would drop the operation as done,
+    //! or record it again, sends under its number and keeps the record it has).
+    static bool Living() { return t_current != nullptr; }
+
+    //! What the peer answered the checked read-back; none while the road did not reach it.
+    std::optional<EHeld> Seen() const { return m_seen; }
+
+    //! The answer the road is given for a read-back's own.
+    static EHeld Pass(EHeld answer)
+    {
+        TFindingCheck *check = t_current;
+        if (!check || (!check->m_step.empty() && check->m_step != TStandInStep::Current()))
+            return answer;
+        if (check->m_count++ != check->m_readBack || check->m_seen)
+            return answer;
+        check->m_seen = answer;
+        return answer == check->m_found ? EHeld::CannotTell : answer;
+    }
+
+private:
+    static inline thread_local TFindingCheck *t_current = nullptr;
+    TFindingCheck *m_outer;
+    std::string m_step;
+    int m_readBack;
+    EHeld m_found;
+    int m_count = 0;
+    std::optional<EHeld> m_seen;
+};
+
 //! A person's finding of one operation's money (a manager's closing by hand, after he checked the
 //! channel's statement or the card's ledger): while one lives on this thread, the first read-back
 //! of that operation that cannot tell answers the finding instead, so the road does exactly what
@@ -140,7 +197,7 @@ public:
     explicit TStandInAnswer(EHeld found, std::string step = {})
         : m_outer(t_current)
     {
-        m_findings.push_back({std::move(step), found, false});
+        m_findings.push_back({std::move(step), found, false, 0});
         t_current = this;
     }
     ~TStandInAnswer() { t_current = m_outer; }
@@ -148,7 +205,7 @@ public:
     TStandInAnswer &operator=(const TStandInAnswer &) = delete;
 
     //! Adds the finding of another step of the same entry.
-    void Also(EHeld found, std::string step) { m_findings.push_back({std::move(step), found, false}); }
+    void Also(EHeld found, std::string step) { m_findings.push_back({std::move(step), found, false, 0}); }
 
     //! Whether a read-back took a finding (of any step) in place of its own "cannot tell".
     bool Taken() const
@@ -174,15 +231,31 @@ public:
 
     //! The answer a read-back gives: its own, or the living finding of the step being read back in
     //! place of CannotTell.
+    //! Every read-back's answer passes here, whatever it is (a check of an earlier finding sees
+    //! it, and a finding counts the read-backs of its step before the one it answers).
     static EHeld For(EHeld answer)
     {
-        if (answer != EHeld::CannotTell || !t_current)
+        answer = TFindingCheck::Pass(answer);
+        if (!t_current)
             return answer;
         TFinding *finding = t_current->ToAnswer();
         if (!finding)
             return answer;
+        if (answer != EHeld::CannotTell) {
+            ++finding->Before;
+            return answer;
+        }
         finding->Taken = true;
         return finding->Found;
+    }
+    //! The read-back of that step the finding answered, counted from 0 among the read-backs of
+    //! its step; none when none took it.
+    std::optional<int> TakenAt(const std::string &step) const
+    {
+        for (const TFinding &finding : m_findings)
+            if (finding.Taken && finding.Step == step)
+                return finding.Before;
+        return std::nullopt;
     }
 
 private:
@@ -191,6 +264,8 @@ private:
         std::string Step;
         EHeld Found;
         bool Taken;
+        //! The read-backs of its step that answered by themselves before it was taken.
+        int Before = 0;
     };
 
     //! The finding of the step being read back that no read-back took yet; a finding of no step
@@ -213,9 +288,11 @@ private:
 //! proof beyond the person's word); not held, refused. Any other outcome is the read-back's own.
 inline TPeerOutcome WithStandIn(TPeerOutcome seen)
 {
-    if (!seen.IsUnknown())
+    const EHeld asSeen = seen.IsDone() ? EHeld::Held : seen.IsRefused() ? EHeld::NotHeld : EHeld::CannotTell;
+    const EHeld answer = TStandInAnswer::For(asSeen);
+    if (answer == asSeen)
         return seen;
-    switch (TStandInAnswer::For(EHeld::CannotTell)) {
+    switch (answer) {
     case EHeld::Held:
         return TPeerOutcome::Done({});
     case EHeld::NotHeld:
@@ -223,7 +300,7 @@ inline TPeerOutcome WithStandIn(TPeerOutcome seen)
     case EHeld::CannotTell:
         break;
     }
-    return seen;
+    return TPeerOutcome::Unknown(kFindingHeldByThePeerText);
 }
 
 //! The one read-back helper: runs `read`, which answers true (held), false (not held, proven by
@@ -240,7 +317,10 @@ EHeld ReadBack(Read &&read, std::string *why = nullptr)
                 *why = "回查结果无法确认";
             return TStandInAnswer::For(EHeld::CannotTell);
         }
-        return *held ? EHeld::Held : EHeld::NotHeld;
+        const EHeld answer = TStandInAnswer::For(*held ? EHeld::Held : EHeld::NotHeld);
+        if (answer == EHeld::CannotTell && why)
+            *why = kFindingHeldByThePeerText;
+        return answer;
     } catch (const std::exception &error) {
         if (why)
             *why = error.what();
@@ -254,8 +334,9 @@ EHeld ReadBack(Read &&read, std::string *why = nullptr)
 template <typename Read, typename AsSent>
 auto ReadBackRecord(Read &&read, AsSent &&asSent) -> decltype(read())
 {
+    decltype(read()) record;
     try {
-        return read();
+        record = read();
     } catch (const std::exception &) {
         switch (TStandInAnswer::For(EHeld::CannotTell)) {
         case EHeld::Held:
@@ -267,6 +348,10 @@ auto ReadBackRecord(Read &&read, AsSent &&asSent) -> decltype(read())
         }
         throw;
     }
+    // a check of an earlier finding that the peer confirms leaves the road as a read that failed
+    if (TStandInAnswer::For(record ? EHeld::Held : EHeld::NotHeld) == EHeld::CannotTell)
+        throw std::runtime_error(kFindingHeldByThePeerText);
+    return record;
 }
 
 } // namespace services
