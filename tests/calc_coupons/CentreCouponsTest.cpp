@@ -5,6 +5,7 @@
 #include "CouponJournalFixture.h"
 #include "calc/coupons/CentreCoupons.h"
 #include "calc/coupons/CouponWriteOff.h"
+#include "params/money/MoneyClosing.h"
 #include "model/StateOps.h"
 #include "services/rpc/CouponIssuerRpc.h"
 #include "services/rpc/PlatformCouponRpc.h"
@@ -243,6 +244,68 @@ TEST_F(CentreCouponsTest, TheLoginReadsBackAWriteOffAStopLeftAndSendsAgainOnlyFo
         EXPECT_TRUE(journal.Files().empty());
         EXPECT_EQ(static_cast<int>(Moves("writeOff")), c.Spent);
         EXPECT_EQ(StoredState(), c.Stored);
+    }
+}
+
+// A write-off or give-back the centre never took, found "资金已发生" by a manager while every
+// read-back failed, is recorded at the till on his word; once the centre answers that it holds
+// none, the next login sends it under its own number, keeps the till's one record, and names the
+// difference once.
+TEST_F(CentreCouponsTest, AFindingOfACouponMovedThatTheCentreNeverTookIsSentUnderItsNumberOnceItAnswers)
+{
+    struct Case
+    {
+        const char *Name;
+        bool GiveBack;
+    };
+    for (const Case c : {Case{"the write-off", false}, Case{"the give-back", true}}) {
+        SCOPED_TRACE(c.Name);
+        const std::string number = c.GiveBack ? kGiveBackNo : kWriteOffNo;
+        const std::string method = c.GiveBack ? "BizJsonRPC.antiUsedTicket" : "BizJsonRPC.usedTicket";
+        Tenant().Ledger("coupons").Clear();
+        givenBack.clear();
+        server.ClearFaults();
+        pool->GetConnection() << "DELETE FROM pos_order_detail";
+        pool->GetConnection() << "DELETE FROM pos_order";
+        localdb::FinishAutoStatement(pool->GetConnection(), true);
+        order.GetPosOrderDetailArray()->GetItems(0)->OrderDetailCouponState = c.GiveBack ? 0 : 1;
+        Store();
+        if (c.GiveBack) {
+            // the refund the coupon goes back for, stored
+            soci::session &session = pool->GetConnection();
+            auto refund = model::CloneOf(order);
+            refund->OrderNo = "5-0200";
+            localdb::CoPosOrderFBDao::Create(session, "Firebird")->Insert(*refund);
+            localdb::FinishAutoStatement(session, true);
+        }
+        Ticket(c.GiveBack ? 3 : 1, c.GiveBack ? "5-0100" : "");
+        // lost on its way out, and every read-back failing until the centre answers
+        Fault(method, K::Http502, false);
+        Fault("BizJsonRPC.readTicketSendDetailByBarcode", K::Http502, false, 40);
+        EXPECT_FALSE(c.GiveBack ? GiveBack() : WriteOff());
+        (void)Login();
+        ASSERT_EQ(journal.Files().size(), 1u);
+
+        const std::vector<params::TOpenMoneyOp> open = params::HandClosableMoneyOps(journal);
+        ASSERT_EQ(open.size(), 1u);
+        EXPECT_EQ(params::CloseMoneyOpByHand(journal, open.front().JournalFile, params::EHandFinding::Moved, "店长王"),
+                  params::EHandClosed::Closed);
+        EXPECT_EQ(c.GiveBack ? givenBack.size() : static_cast<std::size_t>(StoredState() == 0), 1u)
+            << "recorded at the till on his word";
+        EXPECT_EQ(Moves(c.GiveBack ? "giveBack" : "writeOff"), 0u);
+
+        server.ClearFaults();
+        EXPECT_THAT(Login(), ::testing::AllOf(::testing::HasSubstr("以下操作经对方核实与人工核实结果不符"),
+                                              ::testing::HasSubstr("单号[" + number + "]金额[5.00]"),
+                                              ::testing::HasSubstr("[店长王]核实为资金已发生，对方核实为资金未发生")));
+        EXPECT_EQ(Moves(c.GiveBack ? "giveBack" : "writeOff"), 1u) << "sent under its number once the centre said it holds none";
+        EXPECT_EQ(Calls(method), 2u);
+        if (c.GiveBack)
+            EXPECT_EQ(givenBack, (std::vector<std::string>{"T1@" + number})) << "the till's record kept once";
+        else
+            EXPECT_EQ(StoredState(), 0);
+        EXPECT_EQ(Login(), "") << "named once";
+        EXPECT_EQ(Calls(method), 2u);
     }
 }
 
