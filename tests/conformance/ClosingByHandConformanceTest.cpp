@@ -99,8 +99,6 @@ const std::vector<std::string> kRecordsWhatThePeerNeverBookedOnAWrongMoved = {
 //! The roads whose settled operation, after a wrong finding and the peer's answer, still holds
 //! what the manager found over what the peer holds: named here until each follows its peer.
 const std::vector<std::string> kKeepsAWrongFindingOverThePeer = {
-    // the shift's cash (on a manager's word)
-    "shiftIncome",
     // a deposit coupon's cancel
     "depositCouponCancel",
     // the prize's online fee
