@@ -377,6 +377,17 @@ protected:
                       + "' AND retail_pos_log_memo " + (starting ? "STARTING WITH '" : "= '") + memo
                       + "' AND retail_pos_log_money = " + core::Format("%.2f", amount));
     }
+    //! While it lives, the login's resolve reads the shift's cash back as the close does.
+    struct TIncomeReadBack
+    {
+        ~TIncomeReadBack() { params::UnregisterMoneyResolver(reports::kShiftIncomeJournalKind); }
+    };
+    [[nodiscard]] TIncomeReadBack ReadTheCashBackAtTheLogin()
+    {
+        reports::RegisterShiftIncomeRecovery(
+            {[this](const std::string &payNo) { return query.CheckOnlinePayResult(payNo); }, reports::LocalShiftClosed});
+        return {};
+    }
     //! The scripted answers of the two end messages of a local, online close.
     void ExpectEnd(bool uploaded = true)
     {
@@ -729,12 +740,7 @@ TEST_F(ShiftCloseDbTest, TheCashiersWordIsAFindingTheLaterReadBackChecks)
 {
     PayTheCountedCashOnline();
     // the login's resolve reads the payment back as the close does
-    reports::RegisterShiftIncomeRecovery(
-        {[this](const std::string &payNo) { return query.CheckOnlinePayResult(payNo); }, reports::LocalShiftClosed});
-    struct Unregister
-    {
-        ~Unregister() { params::UnregisterMoneyResolver(reports::kShiftIncomeJournalKind); }
-    } unregister;
+    const TIncomeReadBack readBack = ReadTheCashBackAtTheLogin();
 
     using O = services::TPeerOutcome;
     struct Case
@@ -820,12 +826,7 @@ TEST_F(ShiftCloseDbTest, TheCashiersWordIsAFindingTheLaterReadBackChecks)
 TEST_F(ShiftCloseDbTest, AManagersFindingThatTheShiftsCashWasPaidStandsUntilTheServiceAnswers)
 {
     PayTheCountedCashOnline();
-    reports::RegisterShiftIncomeRecovery(
-        {[this](const std::string &payNo) { return query.CheckOnlinePayResult(payNo); }, reports::LocalShiftClosed});
-    struct Unregister
-    {
-        ~Unregister() { params::UnregisterMoneyResolver(reports::kShiftIncomeJournalKind); }
-    } unregister;
+    const TIncomeReadBack readBack = ReadTheCashBackAtTheLogin();
     using O = services::TPeerOutcome;
     struct Case
     {
