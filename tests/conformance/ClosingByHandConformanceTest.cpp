@@ -105,10 +105,6 @@ const std::vector<std::string> kKeepsAWrongFindingOverThePeer = {
     "prizeFeeOnline",
     // the card screens' refunds recorded as given back that nobody gave back
     "depositRefundOnline", "prizeRefundOnline", "onlinePaidMemberRefund", "unConsumePointOnline",
-    // the times card's use and return, the point exchange
-    "timesCardConsume", "timesCardReturn", "pointExchange",
-    // the electronic card issue
-    "electronicIssue",
 };
 
 TEST_P(ClosingByHand, TheRoadDoesWhatTheManagerFound)
