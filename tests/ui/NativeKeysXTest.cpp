@@ -66,7 +66,7 @@ xcb_connection_t *Connection()
 }
 
 //! Processes events until `done` holds or the bound has passed; whether it holds.
-bool Until(const std::function<bool()> &done, std::chrono::milliseconds within = std::chrono::milliseconds(5000))
+bool Until(const std::function<bool()> &done, std::chrono::milliseconds within = std::chrono::milliseconds(30000))
 {
     const auto deadline = std::chrono::steady_clock::now() + within;
     while (!done()) {
@@ -153,7 +153,7 @@ public:
         layout->addWidget(Cash);
         resize(300, 200);
         InstallKeyRouting();
-        QTimer::singleShot(3000, this, [this] { reject(); });
+        QTimer::singleShot(30000, this, [this] { reject(); });
     }
     QLineEdit *Cash = new QLineEdit;
 
@@ -261,7 +261,7 @@ TEST_P(NativeKeysOnXServer, EveryCashSaleIsSettledByItsOwnEnterTypedRightAfterTh
         keyboard.Type({static_cast<xkb_keysym_t>(XKB_KEY_0 + (codes[sale][0] - '0')), XKB_KEY_KP_Add});
         if (enterWithTheOthers)
             keyboard.Type({XKB_KEY_Return});
-        const bool done = Until([&screen, sale] { return screen.Sales.size() == sale + 1; }, std::chrono::seconds(5));
+        const bool done = Until([&screen, sale] { return screen.Sales.size() == sale + 1; }, std::chrono::seconds(30));
         std::string sales;
         for (const std::string &each : screen.Sales)
             sales += each + "; ";

@@ -76,9 +76,12 @@ std::string NameTheDifference(const services::TJsonValue &check, const TMoneyEnt
                                                                                  : services::EHeld::NotHeld;
     const services::EHeld peer = found == services::EHeld::Held ? services::EHeld::NotHeld : services::EHeld::Held;
     // what the road did on the peer's answer: its note, or why it is still to finish
+    // (its last error is of this run: the check clears the one before)
     std::string done = CompletedNoteOf(entry);
-    if (done.empty() && !settled)
-        done = (entry.LastError.empty() ? std::string() : entry.LastError + "，") + "系统将继续核实";
+    if (done.empty())
+        done = entry.LastError;
+    if (!settled)
+        done += (done.empty() ? "" : "，") + std::string("系统将继续核实");
     const std::string told = core::Format("%s：[%s]核实为%s，对方核实为%s%s", line, by, FoundText(found),
                                           FoundText(peer), done.empty() ? "" : "；" + done);
     Session().Log().LogWarn(core::Format("资金操作%s的人工核实结果与对方不符，已按对方结果处理", line));
@@ -175,14 +178,14 @@ std::string CheckFindingsAgainstTheirPeers(const TMoneyJournal &journal)
             TMoneyResolution resolved;
             {
                 // the check sees the read-back his finding stood in for; once the peer answered
-                // otherwise, the road finishes the path of that answer by itself
-                std::optional<services::TFindingCheck> watch;
-                if (!peerAnswered)
-                    watch.emplace(check.value("step", std::string()), check["readBack"].get<int>(), found);
+                // otherwise, the road finishes the path of that answer by itself (still over what
+                // it did on his word: the check lives, watching no read-back)
+                services::TFindingCheck watch(check.value("step", std::string()),
+                                              peerAnswered ? -1 : check["readBack"].get<int>(), found);
                 StartMoneyResolvePass();
                 resolved = ResolveMoneyOp(entry, copies);
-                if (watch)
-                    seen = watch->Seen();
+                if (!peerAnswered)
+                    seen = watch.Seen();
             }
             if (seen && *seen == found) {
                 // the peer holds what he found: nothing more to do

@@ -136,7 +136,8 @@ inline constexpr const char *kFindingHeldByThePeerText = "对方已确认核实�
 //! counted them) is seen here. The peer holding what he found (`found`), the road is told it cannot
 //! tell, so it leaves what it already did on his word as it is; the peer answering otherwise, the
 //! road is told so and takes that answer's path over what it did (the record sent under its
-//! number, the refund sent again, the payment completed).
+//! number, the refund sent again, the payment completed). A `readBack` of -1 watches none: the
+//! peer answered at an earlier login, and the road finishes what that answer started.
 class TFindingCheck
 {
 public:
