@@ -4,6 +4,7 @@
 // an online refund whose booking keeps failing and the journal that books it once, a refund
 // whose outcome is not known, a bank-card reversal retried, a stored-value coupon the centre
 // will not take back, and an IC card whose write answered a failure after it landed.
+#include "ChannelRefundPayments.h"
 #include "DepositRefundFixture.h"
 #include "services/rpc/CouponIssuerRpc.h"
 #include "services/rpc/PlatformCouponRpc.h"
@@ -295,6 +296,39 @@ INSTANTIATE_TEST_SUITE_P(
                       UnknownRefundCase{"notRefunded", services::TPeerOutcome::Refused("单据未退款"), false, false},
                       UnknownRefundCase{"cannotTell", services::TPeerOutcome::Unknown("支付结果查询异常"), false, true}),
     [](const ::testing::TestParamInfo<UnknownRefundCase> &info) { return std::string(info.param.name); });
+
+//! An online refund lost before the payment service booked it, every read-back failing, found
+//! "资金已发生" by a manager: the reversal is booked on the card on his word. Once the service
+//! answers that it holds no such refund, the login sends it again under its own refund number
+//! (the service takes that number once), keeps the card's one reversal and names the difference
+//! once; a later login sends nothing more.
+TEST_F(DepositRefundRunTest, ARefundFoundGivenThatTheServiceNeverMadeIsSentAgainUnderItsNumber)
+{
+    ChannelRefundPayments payments;
+    payments.Serve(Tenant(), center.Port());
+    auto deposit = Deposit("支付宝");
+    payments.CustomerPaid(deposit->DepositFid, 50);
+    RefundFoundGiven found(server, journal);
+    cards::DepositRefundParts parts = Parts();
+    parts.Prompt = &found.cashier;
+    parts.Coupons.Prompt = &found.cashier;
+    payments.Route(parts);
+    parts.SaveTmpDeposit = [this](const model::TCardDeposit &d) {
+        auto stored = model::CloneOf(d);
+        (void)localdb::TLocalCardDepositService(pool.get()).SaveTmpDeposit(stored.get());
+    };
+    params::TCardOpServices resolving = Resolving();
+    resolving.ReadBackRefund = payments.ReadBack();
+    resolving.RefundAgain = payments.Again("卡存款");
+    params::RegisterCardOpResolvers(resolving);
+
+    ASSERT_TRUE(found.LostAndFoundGiven([&] { EXPECT_FALSE(Refund(*deposit, parts)); }));
+    EXPECT_EQ(LocalReversals(), 1) << "the reversal booked on his word";
+    EXPECT_DOUBLE_EQ(Centre(), 50);
+    found.ExpectSentAgainOnceTheServiceAnswers(Tenant(), 5000);
+    EXPECT_EQ(LocalReversals(), 1) << "the till's reversal kept once";
+    EXPECT_DOUBLE_EQ(Centre(), 50) << "the card's reversal booked once";
+}
 
 //! A refund left unknown, then settled by both the transaction query (its temporary deposit)
 //! and the login (its journal entry), in either order: the first books it, the second finds it

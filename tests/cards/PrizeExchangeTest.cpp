@@ -3,6 +3,7 @@
 // pieces in the server's cache, its payment that is never taken twice, and the refund that is
 // journalled before the money goes back; against the tenant server on loopback.
 #include "FaultTable.h"
+#include "ChannelRefundPayments.h"
 #include "PrizeExchangeFixture.h"
 #include "params/money/HandFindingEffects.h"
 #include "params/payment/OnlinePayQueries.h"
@@ -11,6 +12,8 @@
 #include "cards/prizes/PrizeViews.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 #include <QApplication>
 #include <QBuffer>
@@ -1081,6 +1084,48 @@ TEST_F(PrizeExchangeTest, ARefundOfUnknownResultIsReadBackUnderItsNumber)
                 journal.Remove(params::TMoneyJournal::Read(file));
         }
     params::UnregisterMoneyResolver(kPrizeRefundJournalKind);
+}
+
+// An online refund of a prize lost before the payment service booked it, every read-back
+// failing, found "资金已发生" by a manager: the refund record and its income are booked on his
+// word. Once the service answers that it holds no such refund, the login sends it again under its
+// own refund number and books nothing a second time.
+TEST_F(PrizeExchangeTest, ARefundFoundGivenThatTheServiceNeverMadeIsSentAgainUnderItsNumber)
+{
+    cardstest::ChannelRefundPayments channel;
+    channel.Serve(Tenant(), center.Port());
+    const auto sale = PrizeSale(5, "支付宝", "PZ0306");
+    sale->TillRecordNo = "B0";
+    retail->UploadExchangeRecord("4020", *sale);
+    channel.CustomerPaid(sale->PaymentTransactionNo, 5);
+    cardstest::RefundFoundGiven found(server, journal);
+    ports.Prompt = &found.cashier;
+    channel.Route(ports);
+    params::RegisterMoneyResolver(kPrizeRefundJournalKind, [this](params::TMoneyEntry &e, const params::TMoneyJournal &j) {
+        return ResolvePrizeEntry(e, j, ports);
+    });
+    struct TUnregister
+    {
+        ~TUnregister() { params::UnregisterMoneyResolver(kPrizeRefundJournalKind); }
+    } unregister;
+    const auto refundRecords = [this] {
+        std::size_t records = 0;
+        for (const json &r : Kept())
+            records += r.value("refundRecordFid", std::string()).empty() ? 0 : 1;
+        return records;
+    };
+    const std::size_t saves = IncomeSaves();
+
+    ASSERT_TRUE(found.LostAndFoundGiven([&] {
+        PrizeExchangeScreenModel screen(ports);
+        screen.ShowRecords();
+        EXPECT_FALSE(screen.Refund(0));
+    }));
+    EXPECT_EQ(refundRecords(), 1u) << "the refund record booked on his word";
+    EXPECT_EQ(IncomeSaves(), saves + 1);
+    found.ExpectSentAgainOnceTheServiceAnswers(Tenant(), 500);
+    EXPECT_EQ(refundRecords(), 1u) << "the refund record booked once";
+    EXPECT_EQ(IncomeSaves(), saves + 1) << "its income booked once";
 }
 
 TEST_F(PrizeExchangeTest, TheWindowsOffscreen)

@@ -103,10 +103,6 @@ const std::vector<std::string> kKeepsAWrongFindingOverThePeer = {
     "shiftIncome",
     // a deposit coupon's cancel
     "depositCouponCancel",
-    // the prize's online fee
-    "prizeFeeOnline",
-    // the card screens' refunds recorded as given back that nobody gave back
-    "depositRefundOnline", "prizeRefundOnline", "onlinePaidMemberRefund", "unConsumePointOnline",
     // the times card's use and return, the point exchange
     "timesCardConsume", "timesCardReturn", "pointExchange",
     // the electronic card issue

@@ -13,6 +13,7 @@
 #include "params/money/CompletionShift.h"
 #include "params/money/HandFindingEffects.h"
 #include "params/money/MoneyJournal.h"
+#include "params/money/RefundsFoundGiven.h"
 #include "params/payment/OnlinePayQueries.h"
 #include "services/json/logistics/WholesaleOrderJson.h"
 #include "services/jsonrpc/JsonUtils.h"
@@ -642,6 +643,25 @@ std::optional<params::TMoneyResolution> ReadBackPrizeRefund(params::TMoneyEntry 
     }
     // (a manager's finding answers for a read-back that cannot tell: the closing by hand)
     seen = services::WithStandIn(std::move(seen));
+    // the refund's record and income booked on a person's word that it went back: only the
+    // refund is owed, sent again as the screen sent it, under its own number
+    const params::TRefundAgain again = [&ports](const params::TMoneyEntry &owed) {
+        const auto *doc = owed.RecordAs<model::TOtherInout>(0);
+        const auto *record = owed.RecordAs<model::TPosExchangeRecordPosDTO>(1);
+        if (!doc || !record || !ports.BuildRefundOrder || !ports.RefundOnline)
+            return services::TPeerOutcome::Refused("兑奖退款无法补退");
+        // (the exchange's transaction number the screen numbered the refund's order with)
+        std::unique_ptr<model::TPosOrder> order = ports.BuildRefundOrder(*doc, owed.PaymentRef);
+        if (!order)
+            return services::TPeerOutcome::Refused("兑奖退款无法补退");
+        return ports.RefundOnline(*order, record->PaymentType, owed.RefundNo).Outcome;
+    };
+    const services::EHeld held = seen.IsDone()      ? services::EHeld::Held
+                                 : seen.IsRefused() ? services::EHeld::NotHeld
+                                                    : services::EHeld::CannotTell;
+    if (const std::optional<params::TMoneyResolution> owed =
+            params::RefundFoundGivenAnswered(held, entry, journal, again, what))
+        return owed;
     if (seen.IsDone()) {
         core::LogInfo(what + "回查已退款，继续完成");
         // the money went back: the income the saves book is the payout, as the screen books it
