@@ -701,6 +701,43 @@ TEST_F(PrizeExchangeTest, AnExchangePaymentNeverAnsweredIsReadBackByItsPayNumber
         << told;
 }
 
+//! An exchange whose online fee never reached the payment service, every read-back failing, found
+//! paid by a manager: the exchange is booked on his word. Once the service answers that it holds
+//! no such payment, the login names it once for a person (the fee to collect or the prize to take
+//! back: the customer's code was for that one payment), books nothing again and asks for no
+//! payment.
+TEST_F(PrizeExchangeTest, AFeeFoundPaidThatTheServiceNeverTookIsNamedForAPersonOnceItAnswers)
+{
+    cardstest::ChannelRefundPayments service;
+    service.Serve(Tenant(), center.Port());
+    ports.ReadBackPayment = [&service](const std::string &payNo) {
+        return service.till.Queries().CheckOnlinePayResult(payNo);
+    };
+    for (int i = 0; i < 20; ++i)
+        server.PlanFault("payRpc.appeal", {fakecenter::TenantFault::Kind::Http502});
+    ASSERT_FALSE(LeftWithItsPaymentUnanswered().empty());
+    const PrizeResolverRegistered resolver(ports);
+    cardstest::RefundFoundGiven logins(server, journal);
+    (void)logins.Login();
+    const std::vector<params::TOpenMoneyOp> open = params::HandClosableMoneyOps(journal);
+    ASSERT_EQ(open.size(), 1u);
+    EXPECT_EQ(params::CloseMoneyOpByHand(journal, open.front().JournalFile, params::EHandFinding::Moved, "店长王"),
+              params::EHandClosed::Closed);
+    EXPECT_EQ(Kept().size(), 1u) << "the exchange booked on his word";
+    EXPECT_EQ(IncomeSaves(), 1u);
+
+    server.ClearFaults();
+    const std::string told = logins.Login();
+    EXPECT_THAT(told, ::testing::HasSubstr("以下操作经对方核实与人工核实结果不符"));
+    EXPECT_THAT(told, ::testing::HasSubstr("[店长王]核实为资金已发生，对方核实为资金未发生"));
+    EXPECT_THAT(told, ::testing::HasSubstr("兑奖单[B1]支付单号[B1Y]金额[5.00]顾客未支付，请向顾客收取5.00元或收回奖品"));
+    EXPECT_EQ(Kept().size(), 1u) << "nothing booked again";
+    EXPECT_EQ(IncomeSaves(), 1u);
+    EXPECT_EQ(payments.starts.size(), 1u) << "no payment asked of the customer again";
+    EXPECT_EQ(params::FindingChecksKept(journal), 0u);
+    EXPECT_EQ(logins.Login(), "") << "named once";
+}
+
 //! An exchange whose payment nobody can read back, found not paid by a manager: his word is made
 //! true at the payment service first, by the payment's reversal under its pay number (what the
 //! customer paid given back, a code he may still pay closed); only a reversal the service took

@@ -7,8 +7,8 @@
 // login's one resolve and never sent again by itself.
 #include "MoneyRoadTable.h"
 
-#include "DepositRefundFixture.h"
 #include "ChannelRefundPayments.h"
+#include "DepositRefundFixture.h"
 #include "KillAfterWrite.h"
 #include "OkPrompt.h"
 #include "OnlinePayFixture.h"

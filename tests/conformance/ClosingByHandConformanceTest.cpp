@@ -103,6 +103,10 @@ const std::vector<std::string> kKeepsAWrongFindingOverThePeer = {
     "shiftIncome",
     // a deposit coupon's cancel
     "depositCouponCancel",
+    // the prize's online fee the customer never paid: the prize left with him and his payment code
+    // was for that one payment, so nothing can be sent again; the exchange stands and is named for
+    // a person (to collect the fee or take the prize back)
+    "prizeFeeOnline",
     // the times card's use and return, the point exchange
     "timesCardConsume", "timesCardReturn", "pointExchange",
     // the electronic card issue

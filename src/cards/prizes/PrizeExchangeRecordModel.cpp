@@ -742,6 +742,18 @@ std::optional<params::TMoneyResolution> ReadBackPrizePayment(params::TMoneyEntry
         journal.Write(entry);
         return std::nullopt;
     }
+    if (seen.IsRefused() && services::TFindingCheck::Living()) {
+        // booked on a person's word that the customer paid, and the service proves he never did:
+        // the prize left with him unpaid. Nothing can be sent again (his payment code was for that
+        // one payment), and no record the till could write would say what happened (the prize is
+        // gone, its fee never came): the exchange stands as booked and is named for a person, who
+        // collects the fee or takes the prize back
+        const double fee = entry.Amount ? *entry.Amount : money;
+        core::LogError(core::Format("%s经核实顾客未支付，兑奖已按人工核实完成，待人工处理", what));
+        params::AddCompletedNote(entry, core::Format("兑奖单[%s]支付单号[%s]金额[%.2f]顾客未支付，请向顾客收取%.2f元或收回奖品",
+                                                     entry.DocumentNum, entry.PaymentRef, fee, fee));
+        return params::TMoneyResolution::Completed;
+    }
     if (seen.IsRefused()) {
         core::LogWarn(what + "回查未支付，已关闭（未收款）");
         return params::TMoneyResolution::Done;
