@@ -29,7 +29,6 @@
 #include "params/members/CardOpResolvers.h"
 #include "params/members/CardRemote.h"
 #include "params/members/CardUserChoice.h"
-#include "params/payment/OnlineChannel.h"
 #include "params/payment/PseudoOrders.h"
 #include "params/retail/ParamGetters.h"
 #include "params/rights/CardUserLogs.h"
@@ -172,12 +171,7 @@ void RegisterCardOperationsRecovery(TShellStartupSteps &steps, TAppContext &cont
                                                    return params::BuildVipMemberPayOrder(
                                                        params::TillPseudoOrderContext(), log, "", orderNo, "", 1);
                                                },
-                                               [](model::TPosOrder &order, const std::string &type,
-                                                  const std::string &refundNo) {
-                                                   params::TTerminalAnswer answer;
-                                                   answer.Outcome = params::TillRefundUnderItsNumber(order, type, refundNo);
-                                                   return answer;
-                                               }));
+                                               TillRefundUnderItsOwnNumber()));
                                    });
     // the times cards a closed screen left paid and unbooked
     params::RegisterMoneyResolver(cards::kTimesCardJournalKind,
