@@ -20,6 +20,11 @@ pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
 pkg_check_modules(LIBARCHIVE REQUIRED IMPORTED_TARGET libarchive)
 # The PC/SC client library of the member-card readers attached through pcscd.
 pkg_check_modules(PCSCLITE REQUIRED IMPORTED_TARGET libpcsclite)
+# The X server's keyboard map and its connection: the keys the toolkit would drop on X are
+# translated by the till itself; the tests type on a real X server through its XTEST extension.
+pkg_check_modules(XKBCOMMON_X11 REQUIRED IMPORTED_TARGET xkbcommon-x11 xkbcommon)
+pkg_check_modules(XCB REQUIRED IMPORTED_TARGET xcb)
+pkg_check_modules(XCB_XTEST REQUIRED IMPORTED_TARGET xcb-xtest)
 
 # Firebird client (embedded engine is loaded by fbclient at run time).
 find_library(FBCLIENT_LIBRARY NAMES fbclient REQUIRED)

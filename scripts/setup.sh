@@ -20,6 +20,9 @@ PACKAGES=(
   libcurl4-openssl-dev nlohmann-json3-dev libpugixml-dev liblog4cplus-dev
   libssl-dev zlib1g-dev libarchive-dev libpcre2-dev libzint-dev libcpp-httplib-dev
   fonts-wqy-microhei xvfb socat
+  # the X server's keyboard map (the keys the toolkit would drop are translated by the till),
+  # and the XTEST extension through which the tests type on a real X server
+  libxkbcommon-dev libxkbcommon-x11-dev libxcb1-dev libxcb-xtest0-dev
   libcups2-dev
   # zbarimg decodes the QR pictures of the price-tag tests
   zbar-tools

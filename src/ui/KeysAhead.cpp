@@ -39,18 +39,9 @@ QWidget *WindowOf(QObject *watched)
 {
     if (watched->isWidgetType())
         return static_cast<QWidget *>(watched)->window();
-    if (watched->isWindowType()) {
-        const auto *handle = static_cast<QWindow *>(watched);
-        for (QWidget *top : QApplication::topLevelWidgets())
-            if (top->windowHandle() == handle)
-                return top;
-    }
+    if (watched->isWindowType())
+        return WidgetOfWindow(static_cast<QWindow *>(watched));
     return nullptr;
-}
-
-QWidget *FocusOf(QWidget &window)
-{
-    return window.focusWidget() ? window.focusWidget() : &window;
 }
 
 //! The box that has the keyboard beneath `window` (the one of the window it stands over).
@@ -63,6 +54,21 @@ QWidget *BeneathFocus(QWidget *window)
 }
 
 } // namespace
+
+QWidget *WidgetOfWindow(const QWindow *window)
+{
+    if (!window)
+        return nullptr;
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (top->windowHandle() == window)
+            return top;
+    return nullptr;
+}
+
+QWidget *FocusOf(QWidget &window)
+{
+    return window.focusWidget() ? window.focusWidget() : &window;
+}
 
 //! The keys kept while a key's work may open a window.
 static QPointer<TKeysAhead> g_opening;
@@ -204,13 +210,16 @@ void TKeysAhead::customEvent(QEvent *event)
         ~TPassing() { Flag = false; }
     } passing{m_passing};
     m_passing = true;
-    QKeyEvent &key = *onItsWay.Key;
-    // the way the window system's key goes: its shortcut first, then the key itself
+    SendAsTyped(*to, *onItsWay.Key);
+}
+
+void SendAsTyped(QWidget &to, QKeyEvent &key)
+{
     if (key.type() == QEvent::KeyPress
-        && qt_sendShortcutOverrideEvent(to, key.timestamp(), key.key(), key.modifiers(), key.text(), key.isAutoRepeat(),
-                                        static_cast<ushort>(key.count())))
+        && qt_sendShortcutOverrideEvent(&to, key.timestamp(), key.key(), key.modifiers(), key.text(),
+                                        key.isAutoRepeat(), static_cast<ushort>(key.count())))
         return;
-    QCoreApplication::sendEvent(to, &key);
+    QCoreApplication::sendEvent(&to, &key);
 }
 
 TOpeningWindow::TOpeningWindow()

@@ -22,6 +22,7 @@
 
 class QKeyEvent;
 class QWidget;
+class QWindow;
 
 namespace ui {
 
@@ -71,6 +72,14 @@ private:
     //! A hand-over's keys before its window is given.
     std::vector<QKeyEvent *> m_kept;
 };
+
+//! The program's window behind a toolkit window, or null.
+QWidget *WidgetOfWindow(const QWindow *window);
+//! The box of `window` that has its keyboard (the window itself when none has).
+QWidget *FocusOf(QWidget &window);
+//! Gives `key` to `to` the way the toolkit gives a key of the window system: its shortcut first
+//! (the focused control may take the key over), then the key itself.
+void SendAsTyped(QWidget &to, QKeyEvent &key);
 
 //! While the work of a key that may open a window runs (an action of the sale screen): the keys
 //! typed meanwhile are kept for the window it opens and go to it once it shows; when it opens

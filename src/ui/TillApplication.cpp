@@ -3,6 +3,7 @@
 #include "core/Format.h"
 #include "core/Logging.h"
 #include "ui/InputStamps.h"
+#include "ui/NativeKeys.h"
 
 #include <QEvent>
 #include <QMetaObject>
@@ -12,13 +13,20 @@
 
 namespace ui {
 
-TillApplication::TillApplication(int &argc, char **argv) : QApplication(argc, argv) {}
+TillApplication::TillApplication(int &argc, char **argv)
+    : QApplication(argc, argv)
+    , m_nativeKeys(TNativeKeys::ForPlatform())
+{
+}
 
 TillApplication::~TillApplication() = default;
 
 bool TillApplication::notify(QObject *receiver, QEvent *event)
 {
     try {
+        // a key delivered already goes no further, nor counts as input again
+        if (event && m_nativeKeys && m_nativeKeys->Sees(receiver, event))
+            return true;
         if (event)
             NoteInput(*event);
         return QApplication::notify(receiver, event);

@@ -8,9 +8,12 @@
 #include <QApplication>
 
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace ui {
+
+class TNativeKeys;
 
 //! What the cashier reads after an event handler failed; the detail is in the log.
 inline constexpr const char *kEventHandlerFailedText = "操作出错，未能完成，请重试！详细信息已记入日志。";
@@ -31,6 +34,8 @@ private:
 
     //! A message already waits to be shown: failures in a row are told once.
     bool m_telling = false;
+    //! On X: the keys the toolkit would drop while a window is being opened.
+    std::unique_ptr<TNativeKeys> m_nativeKeys;
 };
 
 } // namespace ui

@@ -297,7 +297,9 @@ TEST_F(CentreCouponsTest, AFindingOfACouponMovedThatTheCentreNeverTookIsSentUnde
         server.ClearFaults();
         EXPECT_THAT(Login(), ::testing::AllOf(::testing::HasSubstr("以下操作经对方核实与人工核实结果不符"),
                                               ::testing::HasSubstr("单号[" + number + "]金额[5.00]"),
-                                              ::testing::HasSubstr("[店长王]核实为资金已发生，对方核实为资金未发生")));
+                                              ::testing::HasSubstr("[店长王]核实为资金已发生，对方核实为资金未发生"),
+                                              // (nothing of the read-backs that failed before it)
+                                              ::testing::Not(::testing::HasSubstr("无法查询"))));
         EXPECT_EQ(Moves(c.GiveBack ? "giveBack" : "writeOff"), 1u) << "sent under its number once the centre said it holds none";
         EXPECT_EQ(Calls(method), 2u);
         if (c.GiveBack)

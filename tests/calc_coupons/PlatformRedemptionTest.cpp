@@ -838,7 +838,8 @@ TEST_F(PlatformRedemptionTest, AManagersFindingStandsForTheCheckAndASettledSaleI
                 EXPECT_NE(said[0].find(c.told), std::string::npos) << said[0];
             }
         } else {
-            EXPECT_EQ(told, c.told);
+            // (a finding that it was redeemed is checked against the platform once it answers)
+            EXPECT_EQ(told, std::string(c.told) + (c.found ? params::kCheckedOnceThePeerAnswersText : ""));
         }
         coupons::UnregisterPlatformCouponsRoad();
         EXPECT_TRUE(Traced().empty());

@@ -4,6 +4,7 @@
 // simulated reader, the checks of the amounts, the issue of a magnetic card with a lost reply,
 // and an IC card issued with its first deposit.
 #include "CardDeliverFixture.h"
+#include "params/money/MoneyClosing.h"
 #include "FaultTable.h"
 #include "ScriptedOnlinePayments.h"
 #include "StoredValueCouponFixture.h"
@@ -652,6 +653,86 @@ TEST_F(CardDeliverTest, AnElectronicCardWhoseReplyIsLostIsReadBackByItsPhoneAndT
         EXPECT_EQ(remote->FindCardsByPhoneV2("1001", c.phone)->Count(), 1);
     }
     EXPECT_TRUE(prompt.AllAnswered());
+}
+
+//! An electronic card's issue lost before the centre made it, every read-back failing, found issued
+//! by a manager: the till records the issue (its log) on his word. Once the centre answers that it
+//! holds no card of that phone and number, the login sends the issue under its number (the till's
+//! log kept once) and names the difference once; a centre that refuses it leaves the card, with
+//! the phone and number, for a person.
+TEST_F(CardDeliverTest, AnIssueFoundIssuedThatTheCentreNeverMadeIsSentUnderItsNumberOnceItAnswers)
+{
+    using K = fakecenter::TenantFault::Kind;
+    Deliverable();
+    int logs = 0;
+    cards::IssueFollowUps followUps;
+    followUps.WriteCardUserLog = [&logs](const model::TCardUser &) { ++logs; };
+    followUps.IssueAgain = Parts().DeliverCard;
+    params::RegisterMoneyResolver(cards::kIssueJournalKind, [&](params::TMoneyEntry &e, const params::TMoneyJournal &j) {
+        return cards::ResolveIssueEntry(e, j, [this](int num) { return remote->ReadCardV2("1001", num); }, followUps,
+                                        IssueReads());
+    });
+    const struct Unregister
+    {
+        ~Unregister() { params::UnregisterMoneyResolver(cards::kIssueJournalKind); }
+    } unregister;
+    const struct
+    {
+        const char *phone;
+        bool refused;
+        int cards; //!< the phone's cards at the centre after the login
+        const char *named;
+    } cases[] = {
+        {"13800000011", false, 1, "的会员卡已按发卡单号[%s]在会员中心发卡"},
+        {"13800000012", true, 0, "的发卡[%s]会员中心未发卡（500 : 手机号已注册），请核实后为顾客重新发卡"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.phone);
+        server.ClearFaults();
+        logs = 0;
+        const std::size_t before = Calls("CustomerRPC.deliver");
+        Plan("CustomerRPC.deliver", K::Http502, false);
+        Plan("CardJsonRPC.findCardsByPhoneV2", K::Http502, false, 40);
+        cards::CardDeliverParts parts = Parts();
+        parts.RunScreen = [](cards::CardDeliverModel &screen) {
+            screen.UserName = "李四";
+            screen.Deliver();
+            return screen.Result() == 1 ? 1 : 2;
+        };
+        prompt.Expect(PromptKind::Message);
+        EXPECT_EQ(cards::ShowCardDeliverForm(cards::kMediumElectronic, std::string(c.phone) + ",,18991230,,PHONE",
+                                             false, false, parts),
+                  2);
+        const std::vector<params::TOpenMoneyOp> open = params::HandClosableMoneyOps(journal);
+        ASSERT_EQ(open.size(), 1u);
+        const std::string issueNo = params::TMoneyJournal::Read(journal.Files().front()).DocumentNum;
+        EXPECT_EQ(params::CloseMoneyOpByHand(journal, open.front().JournalFile, params::EHandFinding::Moved, "店长王"),
+                  params::EHandClosed::Closed);
+        EXPECT_EQ(logs, 1) << "recorded at the till on his word";
+
+        server.ClearFaults();
+        if (c.refused)
+            server.PlanFault("CustomerRPC.deliver", {K::ErrorWithCode, 500, "手机号已注册"});
+        prompt.Expect(PromptKind::LongMessage);
+        params::ResolveAllMoneyRoads(journal, &prompt);
+        const std::vector<std::string> told = prompt.Texts(PromptKind::LongMessage);
+        ASSERT_FALSE(told.empty());
+        EXPECT_NE(told.back().find("以下操作经对方核实与人工核实结果不符"), std::string::npos) << told.back();
+        EXPECT_NE(told.back().find("[店长王]核实为资金已发生，对方核实为资金未发生"), std::string::npos) << told.back();
+        EXPECT_NE(told.back().find(std::string("手机号[") + c.phone + "]" + core::Format(c.named, issueNo)),
+                  std::string::npos)
+            << told.back();
+        EXPECT_EQ(Calls("CustomerRPC.deliver") - before, 2u) << "sent under its number once";
+        EXPECT_EQ(server.JournalOf("CustomerRPC.deliver").back().Params.at(0).at("cardUserRegister").at(
+                      "cardUserRegisterFid"),
+                  issueNo);
+        EXPECT_EQ(remote->FindCardsByPhoneV2("1001", c.phone)->Count(), c.cards);
+        EXPECT_EQ(logs, 1) << "the till's log kept once";
+
+        params::ResolveAllMoneyRoads(journal, &prompt);
+        EXPECT_TRUE(prompt.AllAnswered()) << "named once";
+        EXPECT_EQ(Calls("CustomerRPC.deliver") - before, 2u) << "never sent again";
+    }
 }
 
 //! What a till stopped in the middle of an issue leaves, at the login: a card without a chip has

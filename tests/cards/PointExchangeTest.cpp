@@ -7,6 +7,7 @@
 #include "cards/points/ConsumePointScreenModel.h"
 #include "cards/points/PointPurchase.h"
 #include "model/runtime/CloneOf.h"
+#include "params/money/MoneyClosing.h"
 
 #include <gtest/gtest.h>
 
@@ -414,6 +415,9 @@ protected:
         centre.ReadNoCardConsumePoints = [this](const std::string &id) {
             return remote->FindNoCardConsumePoints("4020", id);
         };
+        centre.SaveConsumePoint = [this](const model::TConsumePoint &record, const std::string &id) {
+            params::RemoteSaveConsumePoints(record, id, requests);
+        };
         params::RegisterMoneyResolver(kPointExchangeJournal,
                                        [this, centre](params::TMoneyEntry &entry, const params::TMoneyJournal &j) {
                                            PointExchangeCompletion completion;
@@ -496,6 +500,56 @@ TEST_F(PointExchangeLoginTest, ARowLeftInFlightIsReadBackAndCompletedOrDroppedAn
         EXPECT_EQ(Tenant().DataSet("consumePoints").size(), c.held);
         EXPECT_EQ(printed, c.printed);
         EXPECT_EQ(journal.Files().size(), c.open);
+    }
+}
+
+// A row lost before the centre took it, every read-back failing, found "资金已发生" by a manager:
+// the goods are handed over and its voucher printed on his word. Once the centre answers that it
+// holds no row of that number, the login sends the row's points under its number without printing
+// again, and names the difference once; a centre that refuses them leaves the points, with the
+// number, for a person.
+TEST_F(PointExchangeLoginTest, ARowFoundBookedThatTheCentreNeverTookHasItsPointsSentUnderItsNumberOnceItAnswers)
+{
+    const struct
+    {
+        const char *name;
+        bool refused;
+        std::size_t held;
+        const char *named;
+    } cases[] = {
+        {"the centre takes them", false, 1, "积分兑换单号[CP1]积分[100.00]已按此单号在会员中心扣除，未重复打印兑换小票"},
+        {"the centre refuses them", true, 0,
+         "积分兑换单号[CP1]积分[100.00]会员中心未扣除（500 : 积分不足），兑换物品已发放，请人工处理"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::size_t sent = LeaveRowOfACase(TenantFault::Kind::Http502, 40);
+        const std::vector<params::TOpenMoneyOp> open = params::HandClosableMoneyOps(journal);
+        ASSERT_EQ(open.size(), 1u);
+        EXPECT_EQ(params::CloseMoneyOpByHand(journal, open.front().JournalFile, params::EHandFinding::Moved, "店长王"),
+                  params::EHandClosed::Closed);
+        EXPECT_EQ(printed, std::vector<std::string>{"CP1"}) << "printed on his word";
+        EXPECT_EQ(Tenant().DataSet("consumePoints").size(), 0u);
+
+        server.ClearFaults();
+        if (c.refused)
+            server.PlanFault("CustomerRPC.saveConsumePoints", {TenantFault::Kind::ErrorWithCode, 500, "积分不足"});
+        prompt.Expect(PromptKind::LongMessage);
+        params::ResolveAllMoneyRoads(journal, &prompt);
+        EXPECT_TRUE(prompt.AllAnswered());
+        const std::vector<std::string> told = prompt.Texts(PromptKind::LongMessage);
+        ASSERT_FALSE(told.empty());
+        EXPECT_NE(told.back().find("以下操作经对方核实与人工核实结果不符"), std::string::npos) << told.back();
+        EXPECT_NE(told.back().find("[店长王]核实为资金已发生，对方核实为资金未发生"), std::string::npos) << told.back();
+        EXPECT_NE(told.back().find(c.named), std::string::npos) << told.back();
+        EXPECT_EQ(Saved().size(), sent + 1) << "sent under its number once";
+        EXPECT_EQ(Saved().back().dump().find("CP1") != std::string::npos, true);
+        EXPECT_EQ(Tenant().DataSet("consumePoints").size(), c.held);
+        EXPECT_EQ(printed, std::vector<std::string>{"CP1"}) << "never printed again";
+
+        params::ResolveAllMoneyRoads(journal, &prompt);
+        EXPECT_TRUE(prompt.AllAnswered()) << "named once";
+        EXPECT_EQ(Saved().size(), sent + 1) << "never sent again";
     }
 }
 

@@ -2,6 +2,7 @@
 // the open shift of 2024-03-01) and the tenant server's times-card routes on loopback: the
 // card read and its checks, the goods chosen and the settled exchange with its voucher.
 #include "FaultTable.h"
+#include "OkPrompt.h"
 #include "TimesCardFixture.h"
 #include "UiTestApp.h"
 #include "calc/coupons/CouponItemLines.h"
@@ -21,6 +22,7 @@
 #include "services/rpc/MemberRpcService.h"
 #include "localdb/cards/LocalCardUserService.h"
 #include "params/lines/OrderLines.h"
+#include "params/money/MoneyClosing.h"
 #include "params/money/CompletionShift.h"
 #include "params/money/MoneyJournal.h"
 #include "support/DeviceFakes.h"
@@ -366,10 +368,13 @@ TEST_F(TimesCardTest, ALostAnswerIsLookedUpByTheOrderAndARefusalVoidsTheOrder)
 class TimesCardUseUnknownTest : public TimesCardTest
 {
 protected:
-    std::unique_ptr<cards::TimesCardConsumptionModel> LoseTheUse()
+    //! `booked`: the centre deducts before the reply is lost; otherwise the request is lost on its
+    //! way out (a 502 carries nothing out).
+    std::unique_ptr<cards::TimesCardConsumptionModel> LoseTheUse(bool booked = true)
     {
-        fakecenter::TenantFault lost{fakecenter::TenantFault::Kind::DropBeforeReply};
-        lost.AfterEffect = true;
+        fakecenter::TenantFault lost{booked ? fakecenter::TenantFault::Kind::DropBeforeReply
+                                            : fakecenter::TenantFault::Kind::Http502};
+        lost.AfterEffect = booked;
         server->PlanFault("CustomerRPC.saveExchangeCardConsume", lost);
         server->PlanFault("CustomerRPC.findExchangeCardConsumes", {fakecenter::TenantFault::Kind::Http502});
         xc::AddCard(Tenant(), CardJson("K1", 5));
@@ -382,6 +387,21 @@ protected:
         EXPECT_FALSE(screen->Ok());
         return screen;
     }
+
+    //! The use's resolver registered for the login's resolve while it lives.
+    struct ResolverRegistered
+    {
+        explicit ResolverRegistered(TimesCardUseUnknownTest &test)
+        {
+            params::RegisterMoneyResolver(cards::kTimesCardConsumeJournalKind,
+                                          [&test](params::TMoneyEntry &entry, const params::TMoneyJournal &journal) {
+                                              return cards::ResolveTimesCardConsume(entry, journal, test.Parts());
+                                          });
+        }
+        ~ResolverRegistered() { params::UnregisterMoneyResolver(cards::kTimesCardConsumeJournalKind); }
+        ResolverRegistered(const ResolverRegistered &) = delete;
+        ResolverRegistered &operator=(const ResolverRegistered &) = delete;
+    };
 
     const params::TMoneyJournal useJournal{dir.Path()};
 };
@@ -441,14 +461,7 @@ TEST_F(TimesCardUseUnknownTest, TheCentresDuplicateAnswerToAFirstSendIsAnotherUs
 
 TEST_F(TimesCardUseUnknownTest, AUseLeftOpenByAClosedScreenIsReadBackBeforeTheCardIsUsedAgain)
 {
-    params::RegisterMoneyResolver(cards::kTimesCardConsumeJournalKind,
-                                  [this](params::TMoneyEntry &entry, const params::TMoneyJournal &journal) {
-                                      return cards::ResolveTimesCardConsume(entry, journal, Parts());
-                                  });
-    const struct Unregister
-    {
-        ~Unregister() { params::UnregisterMoneyResolver(cards::kTimesCardConsumeJournalKind); }
-    } unregister;
+    const ResolverRegistered resolver(*this);
     std::string orderNo;
     {
         const auto screen = LoseTheUse();
@@ -521,6 +534,69 @@ TEST_F(TimesCardUseUnknownTest, AUseFoundNotDeductedWaitsForTheCentresOwnAnswer)
     EXPECT_EQ(cards::ResolveTimesCardConsume(entry, useJournal, Parts()), params::TMoneyResolution::Completed);
     EXPECT_EQ(SettledExchangeOrders(), 1) << "settled with the use the centre holds";
     EXPECT_EQ(Calls("CustomerRPC.saveExchangeCardConsume"), 1u) << "never sent again";
+}
+
+//! A use lost before the centre took it, every read-back failing, found deducted by a manager: the
+//! sale is settled on his word. Once the centre answers that it holds no use of the order, the
+//! login sends the use under the order's number (the sale stands: the goods went with the
+//! customer) and names the difference once; a centre that refuses it leaves the exchanges, with
+//! the number, for a person.
+TEST_F(TimesCardUseUnknownTest, AUseFoundDeductedThatTheCentreNeverTookIsSentUnderTheOrdersNumberOnceItAnswers)
+{
+    const ResolverRegistered resolver(*this);
+    struct Case
+    {
+        const char *Name;
+        bool Refused;           //!< the centre refuses the use sent again
+        int Left;               //!< the card's exchanges left at the centre after the login
+        const char *Named;      //!< what the login names after the difference
+    };
+    const Case cases[] = {
+        {"the centre takes it", false, 3, "的2次兑换已按此单号在会员中心扣除"},
+        {"the centre refuses it", true, 5, "的2次兑换会员中心未扣次数（500 : 次卡剩余次数不足），商品已随单据交付，请人工处理"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        server->ClearFaults();
+        Tenant().Ledger(xc::kExchangeLedger).Clear();
+        for (int i = 0; i < 40; ++i)
+            server->PlanFault("CustomerRPC.findExchangeCardConsumes", {fakecenter::TenantFault::Kind::Http502});
+        const std::size_t sentBefore = Calls("CustomerRPC.saveExchangeCardConsume");
+        const long long settledBefore = SettledExchangeOrders();
+        std::string orderNo;
+        {
+            const auto screen = LoseTheUse(false);
+            ASSERT_NE(screen->KeptOrder(), nullptr);
+            orderNo = screen->KeptOrder()->OrderNo;
+        }
+        const std::vector<params::TOpenMoneyOp> open = params::HandClosableMoneyOps(useJournal);
+        ASSERT_EQ(open.size(), 1u);
+        EXPECT_EQ(params::CloseMoneyOpByHand(useJournal, open.front().JournalFile, params::EHandFinding::Moved, "店长王"),
+                  params::EHandClosed::Closed);
+        EXPECT_EQ(SettledExchangeOrders(), settledBefore + 1) << "settled on his word";
+        EXPECT_EQ(xc::Card(Tenant(), "K1")["balanceTime"], 5) << "the centre never took it";
+
+        server->ClearFaults();
+        if (c.Refused)
+            server->PlanFault("CustomerRPC.saveExchangeCardConsume",
+                              {fakecenter::TenantFault::Kind::ErrorWithCode, 500, "次卡剩余次数不足"});
+        checkouttest::OkPrompt login;
+        (void)params::ResolveAllMoneyRoads(useJournal, &login);
+        const std::string told = login.Shown().empty() ? std::string() : login.Shown().back();
+        EXPECT_THAT(told, AllOf(HasSubstr("以下操作经对方核实与人工核实结果不符"),
+                                HasSubstr("[店长王]核实为资金已发生，对方核实为资金未发生"),
+                                HasSubstr("单号[" + orderNo + "]" + c.Named)));
+        EXPECT_EQ(Calls("CustomerRPC.saveExchangeCardConsume"), sentBefore + 2) << "sent under its number once";
+        EXPECT_EQ(server->JournalOf("CustomerRPC.saveExchangeCardConsume").back().Params[0]["relationOrderNo"],
+                  orderNo);
+        EXPECT_EQ(xc::Card(Tenant(), "K1")["balanceTime"], c.Left);
+        EXPECT_EQ(SettledExchangeOrders(), settledBefore + 1) << "the till's sale kept once";
+
+        checkouttest::OkPrompt next;
+        (void)params::ResolveAllMoneyRoads(useJournal, &next);
+        EXPECT_TRUE(next.Shown().empty()) << "named once";
+        EXPECT_EQ(Calls("CustomerRPC.saveExchangeCardConsume"), sentBefore + 2) << "never sent again";
+    }
 }
 
 TEST_F(TimesCardUseUnknownTest, AUseCompletedAfterItsShiftClosedIsSettledIntoTheShiftOpenThen)

@@ -574,6 +574,7 @@ private:
             if (card.CardUserPhone == kPhone)
                 ++logs;
         };
+        steps.IssueAgain = Parts().DeliverCard;
         return steps;
     }
 

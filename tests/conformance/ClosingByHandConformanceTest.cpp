@@ -99,18 +99,12 @@ const std::vector<std::string> kRecordsWhatThePeerNeverBookedOnAWrongMoved = {
 //! The roads whose settled operation, after a wrong finding and the peer's answer, still holds
 //! what the manager found over what the peer holds: named here until each follows its peer.
 const std::vector<std::string> kKeepsAWrongFindingOverThePeer = {
-    // the shift's cash (on a manager's word)
-    "shiftIncome",
     // a deposit coupon's cancel
     "depositCouponCancel",
     // the prize's online fee the customer never paid: the prize left with him and his payment code
     // was for that one payment, so nothing can be sent again; the exchange stands and is named for
     // a person (to collect the fee or take the prize back)
     "prizeFeeOnline",
-    // the times card's use and return, the point exchange
-    "timesCardConsume", "timesCardReturn", "pointExchange",
-    // the electronic card issue
-    "electronicIssue",
 };
 
 TEST_P(ClosingByHand, TheRoadDoesWhatTheManagerFound)

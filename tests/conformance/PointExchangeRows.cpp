@@ -31,6 +31,10 @@ public:
         centre.ReadNoCardConsumePoints = [this](const std::string &id) {
             return remote->FindNoCardConsumePoints("4020", id);
         };
+        // (the row's points saved again as the screen saves them)
+        centre.SaveConsumePoint = [this](const model::TConsumePoint &point, const std::string &customerId) {
+            params::RemoteSaveConsumePoints(point, customerId, requests);
+        };
         params::RegisterMoneyResolver(
             cards::kPointExchangeJournal, [this, centre](params::TMoneyEntry &entry, const params::TMoneyJournal &j) {
                 cards::PointExchangeCompletion completion;

@@ -1460,8 +1460,11 @@ TEST_F(MoneyJournalTest, AFindingThatTheMoneyMovedIsCheckedAgainstThePeerOnceItC
         paid.Kind = kKind;
         journal.Write(paid);
 
-        EXPECT_EQ(CloseMoneyOpByHand(journal, journal.FileOf(kKind, number), EHandFinding::Moved, "店长王"),
+        std::string toldAtTheClosing;
+        EXPECT_EQ(CloseMoneyOpByHand(journal, journal.FileOf(kKind, number), EHandFinding::Moved, "店长王",
+                                     &toldAtTheClosing),
                   EHandClosed::Closed);
+        EXPECT_EQ(toldAtTheClosing, std::string("系统已按核实结果完成该操作的记录。") + kCheckedOnceThePeerAnswersText);
         EXPECT_EQ(tillRecords, 1) << "the road acted on his finding";
         EXPECT_EQ(sends, 0);
         const long long loggedAtTheClosing = posLogs(number);

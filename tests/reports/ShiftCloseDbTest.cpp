@@ -377,6 +377,17 @@ protected:
                       + "' AND retail_pos_log_memo " + (starting ? "STARTING WITH '" : "= '") + memo
                       + "' AND retail_pos_log_money = " + core::Format("%.2f", amount));
     }
+    //! While it lives, the login's resolve reads the shift's cash back as the close does.
+    struct TIncomeReadBack
+    {
+        ~TIncomeReadBack() { params::UnregisterMoneyResolver(reports::kShiftIncomeJournalKind); }
+    };
+    [[nodiscard]] TIncomeReadBack ReadTheCashBackAtTheLogin()
+    {
+        reports::RegisterShiftIncomeRecovery(
+            {[this](const std::string &payNo) { return query.CheckOnlinePayResult(payNo); }, reports::LocalShiftClosed});
+        return {};
+    }
     //! The scripted answers of the two end messages of a local, online close.
     void ExpectEnd(bool uploaded = true)
     {
@@ -729,12 +740,7 @@ TEST_F(ShiftCloseDbTest, TheCashiersWordIsAFindingTheLaterReadBackChecks)
 {
     PayTheCountedCashOnline();
     // the login's resolve reads the payment back as the close does
-    reports::RegisterShiftIncomeRecovery(
-        {[this](const std::string &payNo) { return query.CheckOnlinePayResult(payNo); }, reports::LocalShiftClosed});
-    struct Unregister
-    {
-        ~Unregister() { params::UnregisterMoneyResolver(reports::kShiftIncomeJournalKind); }
-    } unregister;
+    const TIncomeReadBack readBack = ReadTheCashBackAtTheLogin();
 
     using O = services::TPeerOutcome;
     struct Case
@@ -808,6 +814,80 @@ TEST_F(ShiftCloseDbTest, TheCashiersWordIsAFindingTheLaterReadBackChecks)
         EXPECT_EQ(prompt.Shown().size(), shown + (c.stays ? 1u : 0u));
         EXPECT_EQ(Adjustments(payNo, notCounted, cashier), c.notCounted ? 1 : 0);
         EXPECT_EQ(income.starts, num) << "paid again";
+        ++num;
+    }
+}
+
+// The shift's cash found paid by a manager (the closing by hand) while the service could not
+// tell is kept for the shift's close on his word; his finding stands only until the service
+// answers. Paid: the close takes it and nothing is named. Not paid: the till follows the service,
+// the entry goes (the close asks for the cash again), and the login names it once with who found
+// it, in the operation log too. Still no answer: it stays, read back at the next login.
+TEST_F(ShiftCloseDbTest, AManagersFindingThatTheShiftsCashWasPaidStandsUntilTheServiceAnswers)
+{
+    PayTheCountedCashOnline();
+    const TIncomeReadBack readBack = ReadTheCashBackAtTheLogin();
+    using O = services::TPeerOutcome;
+    struct Case
+    {
+        const char *name;
+        O later;  //!< the login's read-back once he found it paid
+        bool kept; //!< kept for the close
+        bool named;
+    };
+    const Case cases[] = {
+        {"the service finds it paid", O::Done({}), true, false},
+        {"the service finds it not paid", O::Refused("单据未支付"), false, true},
+        {"the service still cannot tell", O::Unknown("查询失败"), true, false},
+    };
+    int num = 1;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (num > 1)
+            OpenShift(num);
+        SeedPaidSale("S" + std::to_string(num), "现金", 160.0);
+        income.answer.reset();
+        query.check = O::Unknown("查询失败");
+        const std::string payNo = "INCOME" + std::to_string(income.built + 1);
+        auto model = Screen();
+        prompt.ExpectConfirm(reports::kCloseQuestion).Answer(true);
+        prompt.Expect(PromptKind::OrderConfirm, OpenQuestion(payNo)).Answer(false);
+        prompt.ExpectMessage(KeptOpen(payNo));
+        model->close();
+        ASSERT_TRUE(prompt.AllAnswered());
+        ASSERT_FALSE(ShiftClosed(num));
+
+        const std::vector<params::TOpenMoneyOp> open = params::HandClosableMoneyOps(journal);
+        ASSERT_EQ(open.size(), 1u);
+        EXPECT_EQ(params::CloseMoneyOpByHand(journal, open.front(), params::EHandFinding::Moved, "店长王"),
+                  params::EHandClosed::FindingKept);
+        ASSERT_TRUE(reports::FindShiftIncomeEntry(journal, shift)) << "kept for the close on his word";
+
+        query.check = c.later;
+        if (c.named)
+            prompt.Expect(PromptKind::LongMessage);
+        params::ResolveAllMoneyRoads(journal, &prompt);
+        ASSERT_TRUE(prompt.AllAnswered());
+        EXPECT_EQ(reports::FindShiftIncomeEntry(journal, shift).has_value(), c.kept);
+        const std::string notPaid = core::Format(reports::kShiftIncomeNotPaidLogFormat, "店长王");
+        EXPECT_EQ(Adjustments(payNo, notPaid, "店长王"), c.named ? 1 : 0);
+        if (c.named) {
+            const std::string told = prompt.Shown().back().text;
+            EXPECT_NE(told.find("[交班现金收入]单号[" + payNo + "]"), std::string::npos) << told;
+            EXPECT_NE(told.find(core::Format(reports::kShiftIncomeNotPaidNoteFormat, "店长王")), std::string::npos)
+                << told;
+        }
+        // read back again at the next login only while the service has not answered
+        const std::size_t asked = query.checked.size();
+        params::ResolveAllMoneyRoads(journal, &prompt);
+        EXPECT_TRUE(prompt.AllAnswered()) << "named once";
+        EXPECT_EQ(query.checked.size() - asked, c.later.IsUnknown() ? 1u : 0u);
+        EXPECT_EQ(Adjustments(payNo, notPaid, "店长王"), c.named ? 1 : 0);
+        EXPECT_EQ(income.starts, num) << "paid again";
+        // the next case on a shift of its own
+        for (const std::filesystem::path &file : journal.Files())
+            std::filesystem::remove(file);
+        Exec("UPDATE shift_table SET shift_table_closed = 1 WHERE shift_table_num = " + std::to_string(num));
         ++num;
     }
 }

@@ -502,6 +502,7 @@ bool CardDeliverModel::RunDeliver()
         m_entry->Stage = params::TMoneyStage::InFlight;
         m_entry->Time = core::FormatDateTime("yyyy-mm-dd hh:nn:ss", m_parts.Clock->Now());
         m_entry->Records.push_back(params::WithoutSecrets(*card));
+        KeepIssueSeller(*m_entry, issue.CardUserRegisterSeller);
         m_parts.Journal->Write(*m_entry);
     }
     const services::EPeerOutcome issued = Issue(*card, issue);

@@ -24,6 +24,8 @@
 #include "params/session/CachedLists.h"
 #include "params/session/SessionState.h"
 #include "platform/cards/CardCodecs.h"
+#include "services/jsonrpc/HttpPost.h"
+#include "services/jsonrpc/PeerOutcome.h"
 
 #include <chrono>
 #include <filesystem>
@@ -286,6 +288,78 @@ const bool kIssueNamerRegistered = [] {
 
 } // namespace
 
+namespace {
+
+constexpr const char *kIssueSeller = "seller";
+//! The issue is to go to the centre again under its number (recorded issued, never made).
+constexpr const char *kIssueSentAgain = "issueSentAgain";
+
+//! The issue record as it went under the entry's number: the card's shop and operator, the seller
+//! kept with the entry, the shift open now.
+std::unique_ptr<model::TCardUserRegister> IssueOf(const params::TMoneyEntry &entry, const model::TCardUser &sent)
+{
+    auto made = std::make_unique<model::TCardUserRegister>();
+    model::TCardUserRegister &issue = *made;
+    issue.SystemBookCode = sent.SystemBookCode.empty() ? params::Session().BookCode() : sent.SystemBookCode;
+    issue.BranchNum = sent.CardUserEnrollShop != 0 ? sent.CardUserEnrollShop : params::Session().BranchNum();
+    if (const auto shift = params::Session().ActiveShift()) {
+        issue.ShiftTableBizday = shift->ShiftTableBizday;
+        issue.ShiftTableNum = shift->ShiftTableNum;
+    }
+    issue.CardUserRegisterOperator = sent.CardUserOperator;
+    issue.CardUserRegisterType = "发卡";
+    issue.CardUserRegisterSeller = params::MoneyDetailsOf(entry).value(kIssueSeller, std::string());
+    issue.CardUserRegisterFid = entry.DocumentNum;
+    return made;
+}
+
+//! An issue recorded at the till on a person's word that the centre answers it never made: it
+//! goes under its number again (marked on the entry before it goes, so that a later resolve reads
+//! that number back before it sends it again), and what the till recorded of it stands (its log,
+//! its coupons: nothing is recorded twice). A refusal, or no way to send it, leaves the card for a
+//! person, named in the entry's error with its phone and number.
+params::TMoneyResolution IssueAgain(params::TMoneyEntry &entry, const params::TMoneyJournal &journal,
+                                    const model::TCardUser &sent, const IssueFollowUps &followUps)
+{
+    services::TJsonValue details = params::MoneyDetailsOf(entry);
+    if (!details.value(kIssueSentAgain, false)) {
+        details[kIssueSentAgain] = true;
+        params::KeepMoneyDetails(entry, details);
+        journal.Mark(entry, params::TMoneyStage::InFlight);
+    }
+    const auto leftForAPerson = [&](const std::string &why) {
+        entry.LastError = core::Format("手机号[%s]的发卡[%s]会员中心未发卡（%s），请核实后为顾客重新发卡",
+                                       sent.CardUserPhone, entry.DocumentNum, why);
+        core::LogError(entry.LastError);
+        return params::TMoneyResolution::Done;
+    };
+    if (!followUps.IssueAgain)
+        return leftForAPerson("无法向会员中心补发");
+    core::LogInfo(core::Format("发卡[%s]会员中心未发卡，按此单号补发", entry.DocumentNum));
+    try {
+        (void)followUps.IssueAgain(sent, *IssueOf(entry, sent));
+    } catch (const std::exception &e) {
+        if (services::FailureOutcome(e) == services::EPeerOutcome::Refused)
+            return leftForAPerson(e.what());
+        journal.Note(entry, std::string("补发卡失败：") + e.what());
+        return params::TMoneyResolution::Pending;
+    }
+    params::AddCompletedNote(entry, core::Format("手机号[%s]的会员卡已按发卡单号[%s]在会员中心发卡",
+                                                 sent.CardUserPhone, entry.DocumentNum));
+    return params::TMoneyResolution::Done;
+}
+
+} // namespace
+
+void KeepIssueSeller(params::TMoneyEntry &entry, const std::string &seller)
+{
+    if (seller.empty())
+        return;
+    services::TJsonValue details = params::MoneyDetailsOf(entry);
+    details[kIssueSeller] = seller;
+    params::KeepMoneyDetails(entry, details);
+}
+
 params::TMoneyResolution ResolveIssueEntry(params::TMoneyEntry &entry, const params::TMoneyJournal &journal,
                                            const std::function<std::unique_ptr<model::TCardUser>(int)> &readCardUser,
                                            const IssueFollowUps &followUps, const IssueReadBack &reads)
@@ -325,6 +399,15 @@ params::TMoneyResolution ResolveIssueEntry(params::TMoneyEntry &entry, const par
     }
     const bool issued =
         held && (byFinding || (held->GetCardUserState() && held->GetCardUserState()->Code != 1));
+    const bool sentAgain = params::MoneyDetailsOf(entry).value(kIssueSentAgain, false);
+    // recorded issued on a person's word (a check of his finding, or the issue sent again since):
+    // the centre not holding it gets it under its number; holding it, the till's record stands
+    if (!issued && sent && (services::TFindingCheck::Living() || sentAgain))
+        return IssueAgain(entry, journal, *sent, followUps);
+    if (issued && sentAgain) {
+        core::LogInfo(core::Format("发卡[%s]补发会员中心已发卡", entry.DocumentNum));
+        return params::TMoneyResolution::Done;
+    }
     if (!issued && findingToAnswer && !services::TStandInAnswer::Answering()) {
         // "not issued" is a manager's word: the centre keeps no undoing of an issue under the
         // till's number, so only its own read of the card makes his word true; until it answers,

@@ -109,6 +109,11 @@ struct IssueFollowUps
 {
     std::function<void(const model::TCardUser &card)> SendOpenCardMarketTickets;
     std::function<void(const model::TCardUser &card)> WriteCardUserLog;
+    //! The issue sent to the centre again under its number (an issue the till recorded on a
+    //! person's word that the centre answers it never made); empty: left for a person.
+    std::function<std::unique_ptr<model::TCustomerDTO>(const model::TCardUser &card,
+                                                       const model::TCardUserRegister &issue)>
+        IssueAgain;
 };
 
 //! What the issue screen works with.
@@ -164,7 +169,7 @@ struct CardDeliverParts
     //! What follows the issue (opening-card coupons, the issue log).
     std::function<void(const model::TCardUser &card)> SendOpenCardMarketTickets;
     std::function<void(const model::TCardUser &card)> WriteCardUserLog;
-    IssueFollowUps FollowUps() const { return {SendOpenCardMarketTickets, WriteCardUserLog}; }
+    IssueFollowUps FollowUps() const { return {SendOpenCardMarketTickets, WriteCardUserLog, DeliverCard}; }
     //! The SMS check of a phone (a fresh code per call).
     std::function<bool(const std::string &phone)> SmsCheck;
     //! The card passwords after the issue.
@@ -202,6 +207,9 @@ int ShowCardDeliverForm(const std::string &medium,
 //! answered (one text per failure, "" when all went), and the issue stands.
 std::string RunIssueFollowUps(params::TMoneyEntry &entry, const params::TMoneyJournal *journal,
                               const model::TCardUser &card, const IssueFollowUps &steps);
+
+//! Keeps the issue's seller with its entry (the issue sent again under its number carries it).
+void KeepIssueSeller(params::TMoneyEntry &entry, const std::string &seller);
 
 //! The login's resolve of an issue a stopped till left. An IC card's waits for the card's next
 //! read, which writes it (the card must be on the reader) and then sends what follows the

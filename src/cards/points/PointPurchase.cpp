@@ -800,6 +800,50 @@ params::TMoneyResolution ResolvePointPurchaseEntry(params::TMoneyEntry &entry, c
     return params::TMoneyResolution::Completed;
 }
 
+namespace {
+
+//! The row's points are to go to the centre again under its number (a row completed that the
+//! centre never took).
+constexpr const char *kPointsSentAgain = "pointsSentAgain";
+
+//! A goods row completed on a person's word that the centre answers it never took: its points go
+//! under the row's number (marked on the entry before they go, so that a later resolve reads that
+//! number back before it sends them again). The voucher is not printed again. A refusal leaves the
+//! points, with the number, for a person, named in the entry's error.
+params::TMoneyResolution SendExchangePointsAgain(params::TMoneyEntry &entry, const params::TMoneyJournal &journal,
+                                                 const UnConsumePointCentre &centre,
+                                                 const model::TConsumePoint &point)
+{
+    services::TJsonValue details = params::MoneyDetailsOf(entry);
+    if (!details.value(kPointsSentAgain, false)) {
+        details[kPointsSentAgain] = true;
+        params::KeepMoneyDetails(entry, details);
+        journal.Mark(entry, params::TMoneyStage::InFlight);
+    }
+    const auto leftForAPerson = [&](const std::string &why) {
+        entry.LastError = core::Format("积分兑换单号[%s]积分[%.2f]会员中心未扣除（%s），兑换物品已发放，请人工处理",
+                                       point.ConsumePointFid, point.ConsumePointPoint, why);
+        core::LogError(entry.LastError);
+        return params::TMoneyResolution::Done;
+    };
+    if (!centre.SaveConsumePoint)
+        return leftForAPerson("无法向会员中心补扣");
+    core::LogInfo(core::Format("积分兑换单据[%s]会员中心未扣积分，按此单号补扣", point.ConsumePointFid));
+    try {
+        centre.SaveConsumePoint(point, point.CustomerId);
+    } catch (const std::exception &e) {
+        if (services::FailureOutcome(e) == services::EPeerOutcome::Refused)
+            return leftForAPerson(e.what());
+        journal.Note(entry, std::string("积分兑换补扣积分失败：") + e.what());
+        return params::TMoneyResolution::Pending;
+    }
+    params::AddCompletedNote(entry, core::Format("积分兑换单号[%s]积分[%.2f]已按此单号在会员中心扣除，未重复打印兑换小票",
+                                                 point.ConsumePointFid, point.ConsumePointPoint));
+    return params::TMoneyResolution::Done;
+}
+
+} // namespace
+
 params::TMoneyResolution ResolvePointExchangeEntry(params::TMoneyEntry &entry, const params::TMoneyJournal &journal,
                                                     const UnConsumePointCentre &centre,
                                                     const PointExchangeCompletion &completion)
@@ -852,8 +896,18 @@ params::TMoneyResolution ResolvePointExchangeEntry(params::TMoneyEntry &entry, c
             journal.Note(entry, why.empty() ? std::string("积分兑换会员中心核实失败") : "积分兑换会员中心核实失败：" + why);
             return params::TMoneyResolution::Pending;
         }
+        // a row completed on a person's word (goods handed over, voucher printed) that the centre
+        // answers it never took: its points go under the row's number, and nothing is printed again
+        if (held == services::EHeld::NotHeld
+            && (services::TFindingCheck::Living() || params::MoneyDetailsOf(entry).value(kPointsSentAgain, false)))
+            return SendExchangePointsAgain(entry, journal, centre, *point);
         if (held == services::EHeld::NotHeld) {
             tell(core::Format(kPointExchangeDropped, point->ConsumePointFid, point->ConsumePointPoint));
+            return params::TMoneyResolution::Done;
+        }
+        if (params::MoneyDetailsOf(entry).value(kPointsSentAgain, false)) {
+            // the points sent again were booked: the row was completed already
+            core::LogInfo(core::Format("积分兑换单据[%s]补扣积分会员中心已保存", point->ConsumePointFid));
             return params::TMoneyResolution::Done;
         }
         journal.Mark(entry, params::TMoneyStage::Central);

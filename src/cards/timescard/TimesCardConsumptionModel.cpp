@@ -89,6 +89,41 @@ constexpr const char *kUseCardPrintedNum = "cardPrintedNum";
 constexpr const char *kUseTimes = "times";
 constexpr const char *kUseBook = "book";
 constexpr const char *kUseSplit = "split";
+//! The use is to go to the centre again under its number (a sale settled with it that the centre
+//! never took).
+constexpr const char *kUseSentAgain = "sendAgain";
+
+//! The use of `card` for the goods of `order` under the order's number: every line of it but the
+//! exchange's own (a settled order holds that one too).
+services::json::TExchangeCardConsumeSaveDTO UseOfOrder(const model::TPosOrder &order,
+                                                       const services::json::TExchangeCardDTO &card, int times)
+{
+    services::json::TExchangeCardConsumeSaveDTO use;
+    use.ShiftTableBizday = order.ShiftTableBizDay;
+    use.ShiftTableNum = std::to_string(order.ShiftTableNum);
+    use.CardId = card.CardId;
+    use.RelationOrderNo = order.OrderNo;
+    use.StorehouseNum = order.StorehouseNum;
+    use.BranchNum = order.BranchNum;
+    use.Times = times;
+    use.Operator = order.OrderOperator;
+    use.CardTypeName = card.CardTypeName;
+    if (const model::TPosOrderDetailArray *lines = order.PeekPosOrderDetailArray())
+        for (int i = 0; i < lines->Count(); ++i) {
+            const model::TPosOrderDetail &line = *lines->GetItems(i);
+            if (line.OrderDetailType == kExchangeLine)
+                continue;
+            services::json::TExchangeCardItemNumExchangeSaveDTO goods;
+            goods.ItemAmount = line.OrderDetailAmount;
+            goods.ItemPrice = line.OrderDetailPrice;
+            goods.ItemNum = line.ItemNum;
+            goods.ItemGradeNum = line.ItemGradeNum;
+            goods.DetailTimes = WholeTimes(line.OrderDetailAmount);
+            goods.ItemName = line.OrderDetailItem;
+            use.ItemNumExchange.push_back(std::move(goods));
+        }
+    return use;
+}
 
 services::TJsonValue UseDetails(const params::TMoneyEntry &entry)
 {
@@ -401,30 +436,11 @@ bool TimesCardConsumptionModel::Ok()
         return false;
     }
 
-    auto request = std::make_unique<services::json::TExchangeCardConsumeSaveDTO>();
-    request->ShiftTableBizday = m_order->ShiftTableBizDay;
-    request->ShiftTableNum = std::to_string(m_order->ShiftTableNum);
-    request->CardId = m_card.CardId;
-    request->RelationOrderNo = m_order->OrderNo;
-    request->StorehouseNum = m_order->StorehouseNum;
-    request->BranchNum = m_order->BranchNum;
-    request->Times = times;
+    auto request = std::make_unique<services::json::TExchangeCardConsumeSaveDTO>(UseOfOrder(*m_order, m_card, times));
     request->Paycode = m_card.Paycode;
-    request->Operator = m_order->OrderOperator;
-    request->CardTypeName = m_card.CardTypeName;
     double value = 0;
-    for (int i = 0; i < lines->Count(); ++i) {
-        const model::TPosOrderDetail &line = *lines->GetItems(i);
-        services::json::TExchangeCardItemNumExchangeSaveDTO goods;
-        goods.ItemAmount = line.OrderDetailAmount;
-        goods.ItemPrice = line.OrderDetailPrice;
-        goods.ItemNum = line.ItemNum;
-        goods.ItemGradeNum = line.ItemGradeNum;
-        goods.DetailTimes = WholeTimes(line.OrderDetailAmount);
-        goods.ItemName = line.OrderDetailItem;
-        request->ItemNumExchange.push_back(std::move(goods));
-        value += line.OrderDetailPaymentMoney;
-    }
+    for (int i = 0; i < lines->Count(); ++i)
+        value += lines->GetItems(i)->OrderDetailPaymentMoney;
     m_request = std::move(request);
     // on the journal under the order's number before the first byte goes out
     try {
@@ -731,6 +747,50 @@ bool ReadBackOpenUsesOfCard(const params::TMoneyJournal &journal, const std::str
     return clear;
 }
 
+namespace {
+
+//! A sale settled with a use the centre answers it never took (a person found it deducted): the
+//! use goes to the centre under the order's number, which it takes once, and the sale stands as
+//! it is (the goods went with the customer). The send is marked on the entry before it goes, so
+//! that a later resolve sends it again by itself until the centre answers; a refusal leaves the
+//! exchanges, with the number, for a person, named in the entry's error.
+params::TMoneyResolution SendUseAgain(params::TMoneyEntry &entry, const params::TMoneyJournal &journal,
+                                      const TimesCardConsumptionParts &parts, const model::TPosOrder &order,
+                                      const services::json::TExchangeCardDTO &card, int times,
+                                      const std::string &book)
+{
+    services::TJsonValue details = UseDetails(entry);
+    if (!details.value(kUseSentAgain, false)) {
+        details[kUseSentAgain] = true;
+        entry.Details = details.dump(-1, ' ', false, services::TJsonValue::error_handler_t::replace);
+        journal.Mark(entry, params::TMoneyStage::InFlight);
+    }
+    const services::json::TExchangeCardConsumeSaveDTO use = UseOfOrder(order, card, times);
+    try {
+        if (!parts.Member->SaveExchangeCardConsume(book, use)) {
+            journal.Note(entry, "会员中心未返回兑换记录");
+            return params::TMoneyResolution::Pending;
+        }
+    } catch (const services::rpc::EExchangeUseBooked &) {
+        // the centre holds a use of that number: this one's send that went before
+    } catch (const std::exception &e) {
+        if (!services::TPeerOutcome::OfFailure(e).IsRefused()) {
+            journal.Note(entry, e.what());
+            return params::TMoneyResolution::Pending;
+        }
+        entry.LastError = core::Format("次卡[%s]单号[%s]的%d次兑换会员中心未扣次数（%s），商品已随单据交付，请人工处理",
+                                       card.CardPrintedNum, entry.DocumentNum, times, std::string(e.what()));
+        core::LogError("次卡兑换补扣失败：" + entry.LastError);
+        return params::TMoneyResolution::Done;
+    }
+    params::AddCompletedNote(entry, core::Format("次卡[%s]单号[%s]的%d次兑换已按此单号在会员中心扣除",
+                                                 card.CardPrintedNum, entry.DocumentNum, times));
+    core::LogInfo(core::Format("次卡兑换[%s]已按此单号在会员中心补扣%d次", entry.DocumentNum, times));
+    return params::TMoneyResolution::Done;
+}
+
+} // namespace
+
 params::TMoneyResolution ResolveTimesCardConsume(params::TMoneyEntry &entry, const params::TMoneyJournal &journal,
                                                  const TimesCardConsumptionParts &parts)
 {
@@ -751,8 +811,14 @@ params::TMoneyResolution ResolveTimesCardConsume(params::TMoneyEntry &entry, con
     }
     std::unique_ptr<model::TPosOrder> order = parts.Orders->Read(entry.DocumentNum);
     const bool closed = order && params::IsPosOrderClosed(order.get());
-    // the sale was stored with its exchange after the entry was last written
-    if (closed && calc::FindPayment(*order, kExchangeLine))
+    const bool settledWithTheUse = closed && calc::FindPayment(*order, kExchangeLine);
+    // the centre answered that it never took a use the sale was settled with on a person's word:
+    // sent under the order's number until the centre answers
+    if (settledWithTheUse && details.value(kUseSentAgain, false))
+        return SendUseAgain(entry, journal, parts, *order, card, use.Times, book);
+    // the sale was stored with its exchange after the entry was last written (under a check of a
+    // finding that the centre deducted it, the sale stands on his word: the centre is asked)
+    if (settledWithTheUse && !services::TFindingCheck::Living())
         return params::TMoneyResolution::Done;
     double split = DetailSplit(details);
     if (params::MayHaveMoved(entry.Stage)) {
@@ -771,6 +837,8 @@ params::TMoneyResolution ResolveTimesCardConsume(params::TMoneyEntry &entry, con
         }
         switch (held) {
         case services::EHeld::NotHeld:
+            if (settledWithTheUse)
+                return SendUseAgain(entry, journal, parts, *order, card, use.Times, book);
             if (closed)
                 return params::TMoneyResolution::Done;
             core::LogInfo(core::Format("次卡兑换[%s]会员中心无此兑换，单据作废", entry.DocumentNum));

@@ -1060,11 +1060,18 @@ bool RefundFlow::OtherRefunds()
         }();
         RefundChannelStep &step =
             Journaled(kExchangeCardRefundChannel, kExchangeCardRefundChannel, m_refund.OrderPaymentMoney, {});
-        if (step.Stage != params::TMoneyStage::Done) {
+        // given back on a manager's word alone: the centre keeps nothing the till can ask, and
+        // takes the relation number once, so the return goes under it again before the refund
+        // order is stored (taken back already, his word is the centre's; taken back now, the
+        // centre follows the till's record)
+        const bool onAPersonsWord = step.Stage == params::TMoneyStage::Done && GivenBackOnAPersonsWord(step);
+        if (onAPersonsWord)
+            core::LogInfo(core::Format("原单据[%s]次卡退货为人工核实已退回，按原单号向会员中心再次退回", m_original.OrderNo));
+        if (step.Stage != params::TMoneyStage::Done || onAPersonsWord) {
             double returned = 0;
             services::TPeerOutcome outcome = services::TPeerOutcome::Unknown({});
             try {
-                outcome = m_parts.ReturnExchangeCardConsume(m_original, m_refund, returned, sentBefore);
+                outcome = m_parts.ReturnExchangeCardConsume(m_original, m_refund, returned, sentBefore || onAPersonsWord);
             } catch (const std::exception &e) {
                 outcome = services::TPeerOutcome::OfFailure(e);
             }

@@ -68,16 +68,17 @@ void RemoveCheck(const fs::path &file)
 
 //! Names the difference once: the application's log, the operation log, and the line the cashier
 //! is told.
-std::string NameTheDifference(const services::TJsonValue &check, const TMoneyEntry &entry)
+std::string NameTheDifference(const services::TJsonValue &check, const TMoneyEntry &entry, bool settled)
 {
     const std::string line = check.value("line", std::string());
     const std::string by = check.value("by", std::string());
     const services::EHeld found = check.value("found", std::string()) == "moved" ? services::EHeld::Held
                                                                                  : services::EHeld::NotHeld;
     const services::EHeld peer = found == services::EHeld::Held ? services::EHeld::NotHeld : services::EHeld::Held;
+    // what the road did on the peer's answer: its note, or why it is still to finish
     std::string done = CompletedNoteOf(entry);
-    if (done.empty())
-        done = entry.LastError;
+    if (done.empty() && !settled)
+        done = (entry.LastError.empty() ? std::string() : entry.LastError + "，") + "系统将继续核实";
     const std::string told = core::Format("%s：[%s]核实为%s，对方核实为%s%s", line, by, FoundText(found),
                                           FoundText(peer), done.empty() ? "" : "；" + done);
     Session().Log().LogWarn(core::Format("资金操作%s的人工核实结果与对方不符，已按对方结果处理", line));
@@ -164,6 +165,8 @@ std::string CheckFindingsAgainstTheirPeers(const TMoneyJournal &journal)
                 continue;
             }
             TMoneyEntry entry = TMoneyJournal::Read(copyFile);
+            // (what the road notes now is of this read-back, not of the one his finding answered)
+            entry.LastError.clear();
             const std::string line = check.value("line", std::string());
             const bool peerAnswered = check.value("peerAnswered", false);
             const services::EHeld found = check.value("found", std::string()) == "moved" ? services::EHeld::Held
@@ -191,7 +194,7 @@ std::string CheckFindingsAgainstTheirPeers(const TMoneyJournal &journal)
             }
             if (seen && *seen != services::EHeld::CannotTell && !peerAnswered) {
                 // the peer answered otherwise: named once, at this login
-                differed.push_back(NameTheDifference(check, entry));
+                differed.push_back(NameTheDifference(check, entry, IsSettled(resolved)));
                 check["peerAnswered"] = true;
                 if (!IsSettled(resolved))
                     WriteCheck(file, check);

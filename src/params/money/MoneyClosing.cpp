@@ -514,8 +514,11 @@ EHandClosed CloseMoneyOpByHand(const TMoneyJournal &journal, const TOpenMoneyOp 
         // checked then (a finding of nothing moved was made true at the peer by its road's
         // not-held path, or waits for its read-back on the entry itself)
         if (const std::optional<int> readBack = answer.TakenAt(op.Step);
-            readBack && finding == EHandFinding::Moved && still->ReadBackByItself)
+            readBack && finding == EHandFinding::Moved && still->ReadBackByItself) {
             KeepFindingCheck(journal, beforeTheFinding, op, finding, *readBack, closedBy);
+            if (told)
+                *told += kCheckedOnceThePeerAnswersText;
+        }
         KeepClosed(journal, file, entry);
         return EHandClosed::Closed;
     }

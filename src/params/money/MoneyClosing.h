@@ -38,6 +38,10 @@ inline constexpr const char *kClosedByHandFolder = "closedByHand";
 //! The member of a closed entry's details that keeps the closing (finding, by, time).
 inline constexpr const char *kClosedByHandDetail = "closedByHand";
 
+//! What the manager is told after a finding that the money moved settled an operation its peer
+//! can be asked about: the finding is checked against the peer once it answers.
+inline constexpr const char *kCheckedOnceThePeerAnswersText = "对方可查询后系统将再次核实，与对方不符时按对方结果处理。";
+
 //! What the manager found of the operation's money.
 enum class EHandFinding {
     Moved,    //!< the money went through (the customer paid, the card was credited, ...)

@@ -59,25 +59,47 @@ services::TPeerOutcome ReadBackShiftIncome(const params::TMoneyEntry &entry, con
 //! The follow-up that keeps the difference in the operation log, once.
 constexpr const char *kNotCountedLoggedFollowUp = "notCountedLogged";
 
-//! The payment the shift was closed over on a person's word proven not made by the service: the
-//! till follows the service, and the shift's cash is not counted paid online. What it cannot undo
-//! (the cash is still with the shop, the shift closed) is named once, with the number, the amount
-//! and who found it paid, and kept in the operation log.
-params::TMoneyResolution NotCountedPaidOnline(params::TMoneyEntry &entry, const params::TMoneyJournal &journal)
+//! A payment found paid on a person's word proven not made by the service: the till follows the
+//! service. What it cannot undo is named once (`note`, with who found it paid) after the number
+//! and amount, and kept in the operation log (`memo`); `what` ends the application's log line.
+params::TMoneyResolution FollowTheService(params::TMoneyEntry &entry, const params::TMoneyJournal &journal,
+                                          const char *what, const char *memo, const char *note)
 {
     const std::string by = ShiftIncomePaidFoundBy(entry);
     const double amount = entry.Amount.value_or(0.0);
-    core::LogWarn(core::Format("交班现金收入[%s]金额[%.2f]由[%s]核实为已支付，支付平台核实未支付，未计入线上收款",
-                               entry.DocumentNum, amount, by));
+    core::LogWarn(core::Format("交班现金收入[%s]金额[%.2f]由[%s]核实为已支付，支付平台核实未支付，%s", entry.DocumentNum,
+                               amount, by, what));
     params::RunMoneyFollowUps(entry, &journal,
                               {{kNotCountedLoggedFollowUp, "支付结果调整记录保存失败", [&] {
-                                    params::WriteRetailPosLog("支付结果调整", 0, "", amount,
-                                                              core::Format(kShiftIncomeNotCountedLogFormat, by), by,
+                                    params::WriteRetailPosLog("支付结果调整", 0, "", amount, core::Format(memo, by), by,
                                                               PayNoOf(entry), 0, 0, 0);
                                 }}});
-    params::AddCompletedNote(entry, core::Format(kShiftIncomeNotCountedNoteFormat, by));
+    params::AddCompletedNote(entry, core::Format(note, by));
     return params::CompletedOnTheRoad(ShiftIncomeOpOf(entry)) ? params::TMoneyResolution::Done
                                                                : params::TMoneyResolution::Completed;
+}
+
+//! The payment the shift was closed over on a person's word proven not made: the shift's cash is
+//! not counted paid online (the cash is still with the shop, the shift closed).
+params::TMoneyResolution NotCountedPaidOnline(params::TMoneyEntry &entry, const params::TMoneyJournal &journal)
+{
+    return FollowTheService(entry, journal, "未计入线上收款", kShiftIncomeNotCountedLogFormat,
+                            kShiftIncomeNotCountedNoteFormat);
+}
+
+//! Kept in an entry found paid on a manager's word once the service confirmed the payment.
+constexpr const char *kPaidConfirmedDetail = "paidConfirmed";
+
+//! A payment kept paid on a manager's finding that the service has not confirmed yet.
+bool PaidOnAWordUnconfirmed(const params::TMoneyEntry &entry)
+{
+    return params::HandFindingOf(entry) == services::EHeld::Held && !DetailsOf(entry).value(kPaidConfirmedDetail, false);
+}
+
+//! The same proven before its shift closed: the entry goes and the close asks for the cash again.
+params::TMoneyResolution NotPaidBeforeTheClose(params::TMoneyEntry &entry, const params::TMoneyJournal &journal)
+{
+    return FollowTheService(entry, journal, "交班时重新收款", kShiftIncomeNotPaidLogFormat, kShiftIncomeNotPaidNoteFormat);
 }
 
 } // namespace
@@ -180,6 +202,29 @@ params::TMoneyResolution ResolveShiftIncomeEntry(params::TMoneyEntry &entry,
     case TMoneyStage::Central:
     case TMoneyStage::Local:
     case TMoneyStage::Card:
+        // found paid on a manager's word: his finding stands only until the service answers
+        if (PaidOnAWordUnconfirmed(entry)) {
+            const services::TPeerOutcome seen = ReadBackShiftIncome(entry, recovery);
+            if (seen.IsRefused()) {
+                core::LogInfo(core::Format("交班现金收入[%s]核实未支付：%s", entry.DocumentNum, seen.Reason));
+                const std::optional<bool> shut = closed();
+                if (shut == true)
+                    return NotCountedPaidOnline(entry, journal);
+                if (shut == false)
+                    return NotPaidBeforeTheClose(entry, journal);
+                journal.Note(entry, seen.Reason);
+                return TMoneyResolution::Pending;
+            }
+            if (!seen.IsDone()) {
+                // still cannot tell: the close takes it on his word, and the service is asked again
+                journal.Note(entry, seen.Reason);
+                return TMoneyResolution::Pending;
+            }
+            nlohmann::json details = DetailsOf(entry);
+            details[kPaidConfirmedDetail] = true;
+            entry.Details = details.dump();
+            journal.Write(entry);
+        }
         // paid: kept for its shift's close, which takes it as the shift's cash
         return closed() == true ? TMoneyResolution::Done : TMoneyResolution::Pending;
     case TMoneyStage::Refused:

@@ -39,6 +39,11 @@ inline constexpr const char *kShiftIncomeNotCountedNoteFormat =
 inline constexpr const char *kShiftIncomeNotCountedLogPrefix = "交班现金未计入线上收款";
 inline constexpr const char *kShiftIncomeNotCountedLogFormat =
     "交班现金未计入线上收款：交班时由[%s]核实为已支付，支付平台核实未支付";
+//! The same proven before the shift closed: the close asks for its cash again.
+inline constexpr const char *kShiftIncomeNotPaidNoteFormat =
+    "由[%s]核实为已支付，支付平台核实未支付：交班时请重新收取交班现金";
+inline constexpr const char *kShiftIncomeNotPaidLogFormat =
+    "交班现金未支付：由[%s]核实为已支付，支付平台核实未支付，交班时重新收取";
 //! Who a finding of an older entry is named by, which kept no name.
 inline constexpr const char *kShiftIncomeFoundByCashier = "收银员";
 

@@ -147,6 +147,10 @@ void RegisterCardOperationsRecovery(TShellStartupSteps &steps, TAppContext &cont
                     SendTillOpenCardMarketTickets(*copy, *prompt, context.BackgroundJobs(), context.TerminalMachineId);
                 };
             followUps.WriteCardUserLog = [](const model::TCardUser &card) { params::WriteCardUserLog(card, "发卡"); };
+            followUps.IssueAgain = [](const model::TCardUser &card, const model::TCardUserRegister &issue) {
+                return services::rpc::CoMemberRpcService::Create()->DeliverToCustomer(params::Session().BookCode(),
+                                                                                      card, issue, false);
+            };
             return cards::ResolveIssueEntry(
                 entry, journal, [](int num) { return params::RemoteReadCardUser(num, "发卡"); }, followUps,
                 TillIssueReadBack());

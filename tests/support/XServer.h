@@ -1,0 +1,40 @@
+// Xvfb on a free display for the tests that need a real X server, and the way to start a child
+// with its output in a file and an environment of its own.
+#pragma once
+
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+namespace testsupport {
+
+//! The first executable of that name on PATH, or "".
+std::string FindOnPath(const std::string &name);
+
+//! Starts `args` with the environment `env`; its stdout and stderr go to `output`. -1 on failure.
+pid_t SpawnWithOutput(std::vector<std::string> args, std::vector<std::string> env, const std::string &output);
+
+//! This process's environment with the names of `replaced` ("NAME=value") set to their new values.
+std::vector<std::string> EnvironmentWith(const std::vector<std::string> &replaced);
+
+std::string ReadText(const std::string &file);
+
+//! Xvfb on a free display, ready once its number is read (it writes the number to -displayfd
+//! when it accepts clients); stopped with the object.
+class XServer
+{
+public:
+    XServer(const std::string &binary, const std::string &screen, const std::string &log);
+    ~XServer();
+    XServer(const XServer &) = delete;
+    XServer &operator=(const XServer &) = delete;
+
+    //! ":N", or "" when the server did not start.
+    const std::string &Display() const { return m_display; }
+
+private:
+    pid_t m_pid = -1;
+    std::string m_display;
+};
+
+} // namespace testsupport
