@@ -168,6 +168,16 @@ protected:
         text << in.rdbuf();
         return text.str();
     }
+    //! The services of the card journal's resolvers over this centre and the till's database.
+    params::TCardOpServices Resolving()
+    {
+        params::TCardOpServices resolving;
+        resolving.Members = [this] { return services::rpc::CoMemberRpcService::Create(callers); };
+        resolving.Deposits = [this]() -> std::shared_ptr<services::ICardDepositService> {
+            return std::make_shared<localdb::TLocalCardDepositService>(pool.get());
+        };
+        return resolving;
+    }
     long long LocalReversals() { return Scalar("SELECT COUNT(*) FROM card_deposit WHERE deposit_money < 0"); }
     void Drop(const std::string &method)
     {

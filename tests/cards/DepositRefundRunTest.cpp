@@ -4,6 +4,7 @@
 // an online refund whose booking keeps failing and the journal that books it once, a refund
 // whose outcome is not known, a bank-card reversal retried, a stored-value coupon the centre
 // will not take back, and an IC card whose write answered a failure after it landed.
+#include "ChannelRefundPayments.h"
 #include "DepositRefundFixture.h"
 #include "services/rpc/CouponIssuerRpc.h"
 #include "services/rpc/PlatformCouponRpc.h"
@@ -295,6 +296,106 @@ INSTANTIATE_TEST_SUITE_P(
                       UnknownRefundCase{"notRefunded", services::TPeerOutcome::Refused("单据未退款"), false, false},
                       UnknownRefundCase{"cannotTell", services::TPeerOutcome::Unknown("支付结果查询异常"), false, true}),
     [](const ::testing::TestParamInfo<UnknownRefundCase> &info) { return std::string(info.param.name); });
+
+//! An online refund lost before the payment service booked it, every read-back failing, found
+//! "资金已发生" by a manager: the reversal is booked on the card on his word.
+class DepositRefundFoundGivenTest : public DepositRefundRunTest
+{
+protected:
+    void FoundGiven()
+    {
+        payments.Serve(Tenant(), center.Port());
+        auto deposit = Deposit("支付宝");
+        payNo = deposit->DepositFid;
+        payments.CustomerPaid(payNo, 50);
+        cards::DepositRefundParts parts = Parts();
+        parts.Prompt = &found.cashier;
+        parts.Coupons.Prompt = &found.cashier;
+        payments.Route(parts);
+        parts.SaveTmpDeposit = [this](const model::TCardDeposit &d) {
+            auto stored = model::CloneOf(d);
+            (void)localdb::TLocalCardDepositService(pool.get()).SaveTmpDeposit(stored.get());
+        };
+        params::TCardOpServices resolving = Resolving();
+        resolving.ReadBackRefund = payments.ReadBack();
+        resolving.RefundAgain = payments.Again("卡存款");
+        params::RegisterCardOpResolvers(resolving);
+        ASSERT_TRUE(found.LostAndFoundGiven([&] { EXPECT_FALSE(Refund(*deposit, parts)); }));
+        EXPECT_EQ(LocalReversals(), 1) << "the reversal booked on his word";
+        EXPECT_DOUBLE_EQ(Centre(), 50);
+    }
+    //! The card's one reversal, at the centre and at the till.
+    void ExpectTheReversalOnce()
+    {
+        EXPECT_EQ(LocalReversals(), 1) << "the till's reversal kept once";
+        EXPECT_DOUBLE_EQ(Centre(), 50) << "the card's reversal booked once";
+    }
+
+    ChannelRefundPayments payments;
+    RefundFoundGiven found{server, journal};
+    //! The pay number the customer paid the deposit under.
+    std::string payNo;
+};
+
+//! Once the service answers that it holds no such refund, the login sends it again under its own
+//! refund number (the service takes that number once), keeps the card's one reversal and names
+//! the difference once; a later login sends nothing more.
+TEST_F(DepositRefundFoundGivenTest, ARefundFoundGivenThatTheServiceNeverMadeIsSentAgainUnderItsNumber)
+{
+    FoundGiven();
+    found.ExpectSentAgainOnceTheServiceAnswers(Tenant(), 5000);
+    ExpectTheReversalOnce();
+}
+
+//! The refund sent again lost on its way out: the login that learnt of the difference names it
+//! with the refund still to confirm, and a later login (the peer's answer already heard) reads it
+//! back and sends it again under the same number, never drops it as given back. The payment
+//! refunded another way meanwhile: the service refuses it, and the refund is named for a person.
+class DepositRefundSentAgainTest : public DepositRefundFoundGivenTest, public ::testing::WithParamInterface<bool>
+{};
+
+TEST_P(DepositRefundSentAgainTest, ALostResendGoesAtALaterLoginAndARefusedOneIsNamedForAPerson)
+{
+    const bool refundedMeanwhile = GetParam();
+    FoundGiven();
+    server.ClearFaults();
+    if (refundedMeanwhile) {
+        // the customer's 50.00 given back under another refund number
+        auto order = services::allpay::testing::PayOrder(50);
+        order->OrderNo = payNo;
+        order->OrderSource = "卡存款";
+        ASSERT_TRUE(payments.Channel()(*order, "支付宝", payNo + "X").Paid());
+    } else {
+        server.PlanFault("payRpc.refund", {fakecenter::TenantFault::Kind::Http502});
+    }
+    const std::size_t sent = Calls("payRpc.refund");
+    const std::string told = found.Login();
+    EXPECT_THAT(told, HasSubstr("[店长王]核实为资金已发生，对方核实为资金未发生"));
+    EXPECT_EQ(Calls("payRpc.refund"), sent + 1) << "sent again under its number";
+    if (refundedMeanwhile) {
+        EXPECT_THAT(told, HasSubstr("金额[50.00]对方未退款，补退款被拒绝"));
+        EXPECT_THAT(told, HasSubstr("请为顾客另行退款"));
+        EXPECT_EQ(params::FindingChecksKept(journal), 0u) << "left to a person";
+    } else {
+        EXPECT_THAT(told, HasSubstr("按对方结果补退款，结果未确认，待回查"));
+        EXPECT_EQ(ChannelRefundPayments::Refunded(Tenant()).first, 0);
+        EXPECT_EQ(params::FindingChecksKept(journal), 1u) << "still owed";
+        EXPECT_THAT(found.Login(), ::testing::Not(HasSubstr("对方核实为资金未发生"))) << "named once";
+        EXPECT_EQ(Calls("payRpc.refund"), sent + 2) << "sent again at the later login, under the same number";
+        EXPECT_EQ(params::FindingChecksKept(journal), 0u);
+    }
+    EXPECT_EQ(ChannelRefundPayments::Refunded(Tenant()), (std::pair<int, long long>{1, 5000}))
+        << "the customer's money given back once";
+    const std::size_t settled = Calls("payRpc.refund");
+    EXPECT_EQ(found.Login(), "");
+    EXPECT_EQ(Calls("payRpc.refund"), settled) << "nothing sent again";
+    ExpectTheReversalOnce();
+}
+
+INSTANTIATE_TEST_SUITE_P(Resends, DepositRefundSentAgainTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool> &info) {
+                             return info.param ? std::string("refundedMeanwhile") : std::string("resendLost");
+                         });
 
 //! A refund left unknown, then settled by both the transaction query (its temporary deposit)
 //! and the login (its journal entry), in either order: the first books it, the second finds it

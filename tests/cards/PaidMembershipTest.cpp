@@ -3,6 +3,7 @@
 // member centre on loopback: prices and expiries, renewal and upgrade, the checks, the booking
 // with its read-back after a lost reply, the online payment that is never taken twice, and the
 // refunds with and without the payment channel.
+#include "ChannelRefundPayments.h"
 #include "PaidMembershipFixture.h"
 #include "UiTestApp.h"
 #include "cards/membership/PaidMembershipModel.h"
@@ -627,6 +628,46 @@ TEST_F(PurchaseRefundTest, AnUnansweredPayoutIsSettledByTheReadBackOfItsNumber)
     EXPECT_EQ(Logs("退款"), 1);
     EXPECT_EQ(channelRefunds.size(), 2u);
     EXPECT_TRUE(prompt.AllAnswered());
+}
+
+// A payout lost before the payment service booked it, every read-back failing, found "资金已发生"
+// by a manager: the purchase is cancelled at the centre and the refund's log kept at the till on
+// his word. Once the service answers that it holds no such refund, the login sends the payout
+// again under its own refund number and books nothing a second time.
+TEST_F(PurchaseRefundTest, APayoutFoundGivenThatTheServiceNeverMadeIsSentAgainUnderItsNumber)
+{
+    ChannelRefundPayments payments;
+    payments.Serve(Tenant(), center.Port());
+    Bought("L1", 99, "支付宝", "PM0001");
+    payments.CustomerPaid("PM0001", 99);
+    RefundFoundGiven found(server, cardJournal);
+    cards::PurchaseRefundParts parts = RefundParts();
+    parts.Prompt = &found.cashier;
+    payments.Route(parts);
+    params::RegisterMoneyResolver(cards::kPaidMemberRefundJournalKind,
+                                  [&](params::TMoneyEntry &entry, const params::TMoneyJournal &j) {
+                                      auto centre = services::rpc::CoMemberRpcService::Create(callers);
+                                      return cards::ResolvePaidMemberRefundEntry(
+                                          entry, j, *centre, parts.SaveLog, payments.ReadBack(),
+                                          cards::PaidMemberRefundAgain(parts.BuildRefundOrder, parts.RefundOnline));
+                                  });
+    struct TUnregister
+    {
+        ~TUnregister() { params::UnregisterMoneyResolver(cards::kPaidMemberRefundJournalKind); }
+    } unregister;
+
+    ASSERT_TRUE(found.LostAndFoundGiven([&] {
+        listParts = parts;
+        listMember = Member(501, nullptr);
+        cards::PurchaseRefundModel list(listParts, *listMember);
+        list.Show();
+        EXPECT_FALSE(list.Refund());
+    }));
+    EXPECT_EQ(Refunds(), 1u) << "the purchase cancelled on his word";
+    EXPECT_EQ(Logs("退款"), 1);
+    found.ExpectSentAgainOnceTheServiceAnswers(Tenant(), 9900);
+    EXPECT_EQ(Refunds(), 1u) << "cancelled once";
+    EXPECT_EQ(Logs("退款"), 1) << "the till's log kept once";
 }
 
 TEST_F(PurchaseRefundTest, TheListShowsOneRowPerPurchaseAndRefundsTheSelectedOneWithF2)

@@ -3,6 +3,7 @@
 // pieces in the server's cache, its payment that is never taken twice, and the refund that is
 // journalled before the money goes back; against the tenant server on loopback.
 #include "FaultTable.h"
+#include "ChannelRefundPayments.h"
 #include "PrizeExchangeFixture.h"
 #include "params/money/HandFindingEffects.h"
 #include "params/payment/OnlinePayQueries.h"
@@ -11,6 +12,8 @@
 #include "cards/prizes/PrizeViews.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 #include <QApplication>
 #include <QBuffer>
@@ -698,6 +701,43 @@ TEST_F(PrizeExchangeTest, AnExchangePaymentNeverAnsweredIsReadBackByItsPayNumber
         << told;
 }
 
+//! An exchange whose online fee never reached the payment service, every read-back failing, found
+//! paid by a manager: the exchange is booked on his word. Once the service answers that it holds
+//! no such payment, the login names it once for a person (the fee to collect or the prize to take
+//! back: the customer's code was for that one payment), books nothing again and asks for no
+//! payment.
+TEST_F(PrizeExchangeTest, AFeeFoundPaidThatTheServiceNeverTookIsNamedForAPersonOnceItAnswers)
+{
+    cardstest::ChannelRefundPayments service;
+    service.Serve(Tenant(), center.Port());
+    ports.ReadBackPayment = [&service](const std::string &payNo) {
+        return service.till.Queries().CheckOnlinePayResult(payNo);
+    };
+    for (int i = 0; i < 20; ++i)
+        server.PlanFault("payRpc.appeal", {fakecenter::TenantFault::Kind::Http502});
+    ASSERT_FALSE(LeftWithItsPaymentUnanswered().empty());
+    const PrizeResolverRegistered resolver(ports);
+    cardstest::RefundFoundGiven logins(server, journal);
+    (void)logins.Login();
+    const std::vector<params::TOpenMoneyOp> open = params::HandClosableMoneyOps(journal);
+    ASSERT_EQ(open.size(), 1u);
+    EXPECT_EQ(params::CloseMoneyOpByHand(journal, open.front().JournalFile, params::EHandFinding::Moved, "店长王"),
+              params::EHandClosed::Closed);
+    EXPECT_EQ(Kept().size(), 1u) << "the exchange booked on his word";
+    EXPECT_EQ(IncomeSaves(), 1u);
+
+    server.ClearFaults();
+    const std::string told = logins.Login();
+    EXPECT_THAT(told, ::testing::HasSubstr("以下操作经对方核实与人工核实结果不符"));
+    EXPECT_THAT(told, ::testing::HasSubstr("[店长王]核实为资金已发生，对方核实为资金未发生"));
+    EXPECT_THAT(told, ::testing::HasSubstr("兑奖单[B1]支付单号[B1Y]金额[5.00]顾客未支付，请向顾客收取5.00元或收回奖品"));
+    EXPECT_EQ(Kept().size(), 1u) << "nothing booked again";
+    EXPECT_EQ(IncomeSaves(), 1u);
+    EXPECT_EQ(payments.starts.size(), 1u) << "no payment asked of the customer again";
+    EXPECT_EQ(params::FindingChecksKept(journal), 0u);
+    EXPECT_EQ(logins.Login(), "") << "named once";
+}
+
 //! An exchange whose payment nobody can read back, found not paid by a manager: his word is made
 //! true at the payment service first, by the payment's reversal under its pay number (what the
 //! customer paid given back, a code he may still pay closed); only a reversal the service took
@@ -1081,6 +1121,48 @@ TEST_F(PrizeExchangeTest, ARefundOfUnknownResultIsReadBackUnderItsNumber)
                 journal.Remove(params::TMoneyJournal::Read(file));
         }
     params::UnregisterMoneyResolver(kPrizeRefundJournalKind);
+}
+
+// An online refund of a prize lost before the payment service booked it, every read-back
+// failing, found "资金已发生" by a manager: the refund record and its income are booked on his
+// word. Once the service answers that it holds no such refund, the login sends it again under its
+// own refund number and books nothing a second time.
+TEST_F(PrizeExchangeTest, ARefundFoundGivenThatTheServiceNeverMadeIsSentAgainUnderItsNumber)
+{
+    cardstest::ChannelRefundPayments channel;
+    channel.Serve(Tenant(), center.Port());
+    const auto sale = PrizeSale(5, "支付宝", "PZ0306");
+    sale->TillRecordNo = "B0";
+    retail->UploadExchangeRecord("4020", *sale);
+    channel.CustomerPaid(sale->PaymentTransactionNo, 5);
+    cardstest::RefundFoundGiven found(server, journal);
+    ports.Prompt = &found.cashier;
+    channel.Route(ports);
+    params::RegisterMoneyResolver(kPrizeRefundJournalKind, [this](params::TMoneyEntry &e, const params::TMoneyJournal &j) {
+        return ResolvePrizeEntry(e, j, ports);
+    });
+    struct TUnregister
+    {
+        ~TUnregister() { params::UnregisterMoneyResolver(kPrizeRefundJournalKind); }
+    } unregister;
+    const auto refundRecords = [this] {
+        std::size_t records = 0;
+        for (const json &r : Kept())
+            records += r.value("refundRecordFid", std::string()).empty() ? 0 : 1;
+        return records;
+    };
+    const std::size_t saves = IncomeSaves();
+
+    ASSERT_TRUE(found.LostAndFoundGiven([&] {
+        PrizeExchangeScreenModel screen(ports);
+        screen.ShowRecords();
+        EXPECT_FALSE(screen.Refund(0));
+    }));
+    EXPECT_EQ(refundRecords(), 1u) << "the refund record booked on his word";
+    EXPECT_EQ(IncomeSaves(), saves + 1);
+    found.ExpectSentAgainOnceTheServiceAnswers(Tenant(), 500);
+    EXPECT_EQ(refundRecords(), 1u) << "the refund record booked once";
+    EXPECT_EQ(IncomeSaves(), saves + 1) << "its income booked once";
 }
 
 TEST_F(PrizeExchangeTest, TheWindowsOffscreen)

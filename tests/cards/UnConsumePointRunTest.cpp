@@ -4,6 +4,7 @@
 // income is stored at the server and at the till, one of an earlier shift refused, an online
 // refund followed by a point save that keeps failing and the journal that completes it, and a
 // coupon exchange blocked by a used coupon or given back with its coupons invalidated.
+#include "ChannelRefundPayments.h"
 #include "UnConsumePointFixture.h"
 #include "UiTestApp.h"
 #include "cards/detail/TFrmUnConsumePoint.h"
@@ -15,6 +16,8 @@
 #include "services/json/cards/CardRecordsJson.h"
 
 #include <gmock/gmock.h>
+
+#include <cmath>
 
 #include <QLineEdit>
 #include <QTest>
@@ -300,6 +303,38 @@ TEST_F(UnConsumePointRunTest, AnUnansweredRefundIsSettledByTheReadBackOfItsNumbe
     refundOutcome = services::TPeerOutcome::Done({});
     EXPECT_TRUE(Undo(*second, parts())) << "started anew";
     EXPECT_EQ(refunds.size(), 3u);
+}
+
+// An online refund of the undo lost before the payment service booked it, every read-back
+// failing, found "资金已发生" by a manager: the reversing income and the points are booked on his
+// word. Once the service answers that it holds no such refund, the login sends it again under its
+// own refund number and books nothing a second time.
+TEST_F(UnConsumePointRunTest, ARefundFoundGivenThatTheServiceNeverMadeIsSentAgainUnderItsNumber)
+{
+    ChannelRefundPayments payments;
+    payments.Serve(Tenant(), center.Port());
+    auto exchange = Exchange(cards::kPointForGoods);
+    const std::string income = Income(*exchange, 15, "支付宝", shiftNum);
+    payments.CustomerPaid(income + "H", 15);
+    RefundFoundGiven found(server, journal);
+    cards::UnConsumePointParts parts = Parts();
+    parts.Prompt = &found.cashier;
+    payments.Route(parts);
+    params::RegisterMoneyResolver(cards::kUnConsumePointJournalKind,
+                                  [centre = parts.Centre](params::TMoneyEntry &entry, const params::TMoneyJournal &j) {
+                                      return cards::ResolveUnConsumePointEntry(entry, j, centre);
+                                  });
+    struct TUnregister
+    {
+        ~TUnregister() { params::UnregisterMoneyResolver(cards::kUnConsumePointJournalKind); }
+    } unregister;
+
+    ASSERT_TRUE(found.LostAndFoundGiven([&] { EXPECT_FALSE(Undo(*exchange, parts)); }));
+    EXPECT_EQ(Documents().size(), 2u) << "the reversing income booked on his word";
+    EXPECT_EQ(CentrePoints().size(), 1u);
+    found.ExpectSentAgainOnceTheServiceAnswers(Tenant(), 1500);
+    EXPECT_EQ(Documents().size(), 2u) << "the reversing income booked once";
+    EXPECT_EQ(CentrePoints().size(), 1u) << "the points given back once";
 }
 
 TEST_F(UnConsumePointRunTest, ACouponUndoIsBlockedByEveryUsedCouponOrGivesTheUnusedOnesBack)

@@ -7,6 +7,7 @@
 // login's one resolve and never sent again by itself.
 #include "MoneyRoadTable.h"
 
+#include "ChannelRefundPayments.h"
 #include "DepositRefundFixture.h"
 #include "KillAfterWrite.h"
 #include "OkPrompt.h"
@@ -15,6 +16,7 @@
 #include "PrizeExchangeFixture.h"
 #include "UnConsumePointFixture.h"
 #include "params/members/CardOpResolvers.h"
+#include "params/money/FindingChecks.h"
 #include "fakecenter/TenantServerProcess.h"
 #include "shell/wiring/CardDetailWiring.h"
 
@@ -28,61 +30,7 @@ struct TKilled
 {
 };
 
-using TChannelRefund =
-    std::function<params::TTerminalAnswer(model::TPosOrder &order, const std::string &type, const std::string &refundNo)>;
-
-//! The payment service of the row's centre, answering the till's calls as the tenant's (they
-//! carry no book code), and the till's callers of it.
-class RowPayments
-{
-public:
-    void Serve(fakecenter::TenantState &tenant, int port)
-    {
-        tenant.SetDataSet("allpayParam", {{"AppID", params::testing::kAppId},
-                                          {"Secret", params::testing::kSecret},
-                                          {"levelSign", false}});
-        till.PointAt(port);
-    }
-    //! The customer paid `money` online under the pay number.
-    void CustomerPaid(const std::string &payNo, double money)
-    {
-        auto paid = services::allpay::testing::PayOrder(money);
-        paid->OrderNo = payNo;
-        const auto booked = till.Services().Allpay()->PayByBarcode(params::testing::kAppId, params::testing::kSecret,
-                                                                   *paid, params::testing::kPayCode, "", "");
-        EXPECT_TRUE(booked && booked->TradeState) << (booked ? booked->AlipayResult : std::string("no reply"));
-    }
-    std::function<std::string(const std::string &payNo)> NewRefundNo()
-    {
-        return [this](const std::string &payNo) { return till.till.refunds.IssueRefundNo(payNo); };
-    }
-    //! The till's own channel refund under the number given.
-    TChannelRefund Channel()
-    {
-        return [this](model::TPosOrder &order, const std::string &type, const std::string &refundNo) {
-            params::OnlinePayQueries queries = till.Queries();
-            return shell::RefundOnlineUnderNumber(queries, order, type, refundNo);
-        };
-    }
-    std::function<services::TPeerOutcome(const std::string &payNo, const std::string &refundNo)> ReadBack()
-    {
-        return [this](const std::string &payNo, const std::string &refundNo) {
-            return till.Queries().ReadBackRefund(payNo, refundNo);
-        };
-    }
-    //! The refunds the service booked, and their sum.
-    static std::pair<int, long long> Refunded(fakecenter::TenantState &tenant)
-    {
-        std::pair<int, long long> booked;
-        for (const fakecenter::PeerLedgerEntry &entry : tenant.Ledger("allpay").EntriesOf("refund")) {
-            ++booked.first;
-            booked.second += std::llround(std::fabs(static_cast<double>(entry.Fen)));
-        }
-        return booked;
-    }
-
-    params::testing::OnlinePayTill till;
-};
+using cardstest::TChannelRefund;
 
 //! The channel a kill inside the call leaves: the refund booked by the service or not, the till's
 //! process ending inside the call.
@@ -127,11 +75,15 @@ public:
     //! refund sent before is read back under that number and never sent again, by the login or
     //! by the screen (a new refund of the same money waits for the entry to close), so an
     //! earlier send is never followed by a resend that could leave it forgotten.
+    //! (The check of a person's finding that the refund went back, which the service then proves
+    //! it never gave, sends it again once, under its own number.)
     void Login() override
     {
         const std::size_t sentBefore = this->server.JournalOf(MoneyMethod()).size();
+        const std::size_t checks = params::FindingChecksKept(this->journal);
         params::ResolveAllMoneyRoads(this->journal, &cashier);
-        EXPECT_EQ(this->server.JournalOf(MoneyMethod()).size(), sentBefore) << "the login sent the refund again";
+        EXPECT_LE(this->server.JournalOf(MoneyMethod()).size(), sentBefore + checks)
+            << "the login sent the refund again";
     }
     std::vector<std::string> Told() override
     {
@@ -162,7 +114,7 @@ protected:
         toldFrom = cashier.Shown().size();
     }
 
-    RowPayments payments;
+    cardstest::ChannelRefundPayments payments;
     checkouttest::OkPrompt cashier;
     std::size_t toldFrom = 0;
 };
@@ -184,12 +136,9 @@ public:
         payments.Serve(Tenant(), center.Port());
         // the customer paid the deposit online under its own number
         payments.CustomerPaid(deposit->DepositFid, kRefundMoney);
-        params::TCardOpServices resolving;
-        resolving.Members = [this] { return services::rpc::CoMemberRpcService::Create(callers); };
-        resolving.Deposits = [this]() -> std::shared_ptr<services::ICardDepositService> {
-            return std::make_shared<localdb::TLocalCardDepositService>(pool.get());
-        };
+        params::TCardOpServices resolving = Resolving();
         resolving.ReadBackRefund = payments.ReadBack();
+        resolving.RefundAgain = payments.Again("卡存款");
         params::RegisterCardOpResolvers(resolving);
     }
     ~DepositRefundOnlineRoad() override
@@ -215,7 +164,7 @@ public:
     TRoadFacts Facts() override
     {
         TRoadFacts facts;
-        std::tie(facts.CentreBookings, facts.CentreFen) = RowPayments::Refunded(Tenant());
+        std::tie(facts.CentreBookings, facts.CentreFen) = cardstest::ChannelRefundPayments::Refunded(Tenant());
         // the reversal on the card: held by the member centre and by the till alike, else a
         // disagreement
         int onCard = 0;
@@ -241,15 +190,7 @@ private:
         cards::DepositRefundParts parts = Parts();
         parts.Prompt = &cashier;
         parts.Coupons.Prompt = &cashier;
-        parts.BuildRefundOrder = [](const model::TCardDeposit &refunded) {
-            auto order = services::allpay::testing::PayOrder(refunded.DepositCash);
-            order->OrderNo = refunded.DepositFid;
-            order->OrderSource = "卡存款";
-            return order;
-        };
-        parts.NewRefundNo = payments.NewRefundNo();
-        parts.RefundOnline = payments.Channel();
-        parts.ReadBackRefund = payments.ReadBack();
+        payments.Route(parts);
         parts.SaveTmpDeposit = [this](const model::TCardDeposit &d) {
             auto stored = model::CloneOf(d);
             (void)localdb::TLocalCardDepositService(pool.get()).SaveTmpDeposit(stored.get());
@@ -284,6 +225,7 @@ public:
         payments.CustomerPaid(incomeNo + "H", kGoodsMoney);
         cards::UnConsumePointCentre centre = UnConsumePointRunTest::Centre();
         centre.ReadBackRefund = payments.ReadBack();
+        centre.RefundAgain = payments.Again("POS其他收支");
         params::RegisterMoneyResolver(cards::kUnConsumePointJournalKind,
                                       [centre](params::TMoneyEntry &entry, const params::TMoneyJournal &j) {
                                           return cards::ResolveUnConsumePointEntry(entry, j, centre);
@@ -310,7 +252,7 @@ public:
     TRoadFacts Facts() override
     {
         TRoadFacts facts;
-        std::tie(facts.CentreBookings, facts.CentreFen) = RowPayments::Refunded(Tenant());
+        std::tie(facts.CentreBookings, facts.CentreFen) = cardstest::ChannelRefundPayments::Refunded(Tenant());
         // the reversing income: held by the business server and by the till alike, else a
         // disagreement
         int atServer = 0;
@@ -331,15 +273,7 @@ private:
     {
         cards::UnConsumePointParts parts = Parts();
         parts.Prompt = &cashier;
-        parts.Centre.ReadBackRefund = payments.ReadBack();
-        parts.BuildRefundOrder = [](const model::TOtherInout &doc) {
-            auto order = services::allpay::testing::PayOrder(std::fabs(doc.OtherInoutMoney));
-            order->OrderNo = doc.OtherInoutBillNo + "H";
-            order->OrderSource = "POS其他收支";
-            return order;
-        };
-        parts.NewRefundNo = payments.NewRefundNo();
-        parts.RefundOnline = payments.Channel();
+        payments.Route(parts);
         return parts;
     }
 
@@ -369,15 +303,7 @@ public:
         // the customer paid the exchange's 5.00 online under the pseudo order's number
         payments.CustomerPaid(sale->PaymentTransactionNo, kPrizeMoney);
         ports.Prompt = &cashier;
-        ports.BuildRefundOrder = [](const model::TOtherInout &doc, const std::string &orderNo) {
-            auto order = services::allpay::testing::PayOrder(std::fabs(doc.OtherInoutMoney));
-            order->OrderNo = orderNo;
-            order->OrderSource = "POS其他收支";
-            return order;
-        };
-        ports.NewRefundNo = payments.NewRefundNo();
-        ports.RefundOnline = payments.Channel();
-        ports.ReadBackRefund = payments.ReadBack();
+        payments.Route(ports);
         params::RegisterMoneyResolver(cards::kPrizeRefundJournalKind,
                                       [this](params::TMoneyEntry &entry, const params::TMoneyJournal &j) {
                                           return cards::ResolvePrizeEntry(entry, j, ports);
@@ -406,7 +332,7 @@ public:
     TRoadFacts Facts() override
     {
         TRoadFacts facts;
-        std::tie(facts.CentreBookings, facts.CentreFen) = RowPayments::Refunded(Tenant());
+        std::tie(facts.CentreBookings, facts.CentreFen) = cardstest::ChannelRefundPayments::Refunded(Tenant());
         // the refund record at the retail POS server and the negative income at the business
         // server alike, else a disagreement
         int records = 0;
@@ -467,9 +393,10 @@ public:
         params::RegisterMoneyResolver(cards::kPaidMemberRefundJournalKind,
                                       [this](params::TMoneyEntry &entry, const params::TMoneyJournal &j) {
                                           auto centre = services::rpc::CoMemberRpcService::Create(callers);
-                                          return cards::ResolvePaidMemberRefundEntry(entry, j, *centre,
-                                                                                     RefundParts().SaveLog,
-                                                                                     payments.ReadBack());
+                                          const cards::PurchaseRefundParts parts = RoadParts();
+                                          return cards::ResolvePaidMemberRefundEntry(
+                                              entry, j, *centre, parts.SaveLog, payments.ReadBack(),
+                                              cards::PaidMemberRefundAgain(parts.BuildRefundOrder, parts.RefundOnline));
                                       });
     }
     ~PaidMemberRefundOnlineRoad() override
@@ -492,7 +419,7 @@ public:
     TRoadFacts Facts() override
     {
         TRoadFacts facts;
-        std::tie(facts.CentreBookings, facts.CentreFen) = RowPayments::Refunded(Tenant());
+        std::tie(facts.CentreBookings, facts.CentreFen) = cardstest::ChannelRefundPayments::Refunded(Tenant());
         // the purchase cancelled at the member centre and the refund's log at the till alike,
         // else a disagreement
         const int cancelled = static_cast<int>(Tenant().Ledger("paidMembers").Count("refund"));
@@ -510,14 +437,7 @@ private:
     {
         cards::PurchaseRefundParts parts = RefundParts();
         parts.Prompt = &cashier;
-        parts.BuildRefundOrder = [](const model::TVipCardUserLog &log, const std::string &payNo) {
-            auto order = services::allpay::testing::PayOrder(-log.VipCardUserMoney);
-            order->OrderNo = payNo;
-            return order;
-        };
-        parts.NewRefundNo = payments.NewRefundNo();
-        parts.RefundOnline = payments.Channel();
-        parts.ReadBackRefund = payments.ReadBack();
+        payments.Route(parts);
         return parts;
     }
     void Refund(const cards::PurchaseRefundParts &parts)

@@ -101,10 +101,10 @@ const std::vector<std::string> kRecordsWhatThePeerNeverBookedOnAWrongMoved = {
 const std::vector<std::string> kKeepsAWrongFindingOverThePeer = {
     // a deposit coupon's cancel
     "depositCouponCancel",
-    // the prize's online fee
+    // the prize's online fee the customer never paid: the prize left with him and his payment code
+    // was for that one payment, so nothing can be sent again; the exchange stands and is named for
+    // a person (to collect the fee or take the prize back)
     "prizeFeeOnline",
-    // the card screens' refunds recorded as given back that nobody gave back
-    "depositRefundOnline", "prizeRefundOnline", "onlinePaidMemberRefund", "unConsumePointOnline",
 };
 
 TEST_P(ClosingByHand, TheRoadDoesWhatTheManagerFound)

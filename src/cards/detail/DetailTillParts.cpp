@@ -13,6 +13,7 @@
 #include "params/members/CardLookups.h"
 #include "params/members/CardRemote.h"
 #include "params/members/MemberReads.h"
+#include "params/payment/OnlineChannel.h"
 #include "params/payment/OnlinePayQueries.h"
 #include "params/payment/PseudoOrders.h"
 #include "params/retail/ParamGetters.h"
@@ -32,6 +33,8 @@
 #include "services/rpc/MemberRpcService.h"
 #include "services/rpc/PlatformCouponRpc.h"
 #include "services/rpc/RpcRows.h"
+
+#include <cmath>
 
 namespace cards {
 
@@ -106,6 +109,17 @@ UnConsumePointCentre UnConsumePointCentreOfTill()
             (void)localdb::GetOtherInoutService(false)->Save(&doc);
         };
     centre.ReadBackRefund = params::ReadBackTillRefund;
+    centre.RefundAgain = [](const params::TMoneyEntry &entry) {
+        const auto *reversing = entry.RecordAs<model::TOtherInout>(1);
+        if (!reversing)
+            return services::TPeerOutcome::Refused("积分退货收支单据不完整");
+        // the exchange's pseudo order as its refund first went out: its pay number, the money
+        // the refund gives back
+        auto income = model::CloneOf(*reversing);
+        income->OtherInoutMoney = entry.Amount ? *entry.Amount : std::fabs(reversing->OtherInoutMoney);
+        auto order = params::BuildOtherInoutPayOrder(params::TillPseudoOrderContext(), *income, "", "", entry.RefundPayNo);
+        return params::TillRefundUnderItsNumber(*order, reversing->OtherInoutPaymentType, entry.RefundNo);
+    };
     return centre;
 }
 
@@ -130,6 +144,7 @@ UnConsumePointParts UnConsumePointParts::Filled() const
     KeepOrTake(c.ReadOtherInout, till.ReadOtherInout);
     KeepOrTake(c.SaveAndAuditOtherInout, till.SaveAndAuditOtherInout);
     KeepOrTake(c.StoreOtherInoutLocally, till.StoreOtherInoutLocally);
+    KeepOrTake(c.RefundAgain, till.RefundAgain);
     if (!p.CheckOnlineState)
         p.CheckOnlineState = [prompt = p.Prompt] {
             return params::CheckOnlineState(services::Host().RoContext(), *prompt);

@@ -467,7 +467,17 @@ params::TMoneyResolution ResolveUnConsumePointEntry(params::TMoneyEntry &entry,
     }
     if (entry.Stage == params::TMoneyStage::Numbered || params::MayHaveMoved(entry.Stage)) {
         // the refund may have gone out unanswered: the payment service's read-back settles it
-        switch (ReadBackUndoRefund(entry, centre)) {
+        const services::EPeerOutcome seen = ReadBackUndoRefund(entry, centre);
+        // the income and the points booked on a person's word that the refund went back: only
+        // the refund is owed
+        if (const std::optional<params::TMoneyResolution> owed = params::RefundFoundGivenAnswered(
+                seen == services::EPeerOutcome::Done      ? services::EHeld::Held
+                : seen == services::EPeerOutcome::Refused ? services::EHeld::NotHeld
+                                                          : services::EHeld::CannotTell,
+                entry, journal, centre.RefundAgain,
+                core::Format("积分退货[%s]退款[%s]", entry.DocumentNum, entry.RefundNo)))
+            return *owed;
+        switch (seen) {
         case services::EPeerOutcome::Done:
             core::LogInfo(core::Format("积分退货[%s]退款[%s]回查已退款", entry.DocumentNum, entry.RefundNo));
             journal.Mark(entry, params::TMoneyStage::Done);

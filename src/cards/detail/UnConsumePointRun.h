@@ -17,6 +17,7 @@
 #include "model/promotions.h"
 #include "model/sales.h"
 #include "params/money/MoneyJournal.h"
+#include "params/money/RefundsFoundGiven.h"
 #include "params/payment/OnlinePayQueries.h"
 #include "params/payment/TerminalAnswer.h"
 
@@ -60,6 +61,10 @@ struct UnConsumePointCentre
     //! The payment channel's transaction query of a refund by its pay and refund numbers; empty:
     //! an unanswered refund waits for the cashier. Never raises.
     std::function<services::TPeerOutcome(const std::string &payNo, const std::string &refundNo)> ReadBackRefund;
+    //! The channel's refund of an undo sent again under its own refund number, where a person
+    //! found it given and the service answers later that it holds none (the income and the
+    //! points booked on his word stand). Null: it cannot be sent again (named for a person).
+    params::TRefundAgain RefundAgain;
 };
 
 struct UnConsumePointParts

@@ -381,7 +381,8 @@ params::TMoneyResolution ResolvePaidMemberRefundEntry(params::TMoneyEntry &entry
                                                         const params::TMoneyJournal &journal,
                                                         services::rpc::IMemberRpcService &centre,
                                                         const std::function<void(const model::TVipCardUserLog &log)> &saveLog,
-                                                        const PaidRefundReadBack &readBackRefund)
+                                                        const PaidRefundReadBack &readBackRefund,
+                                                        const params::TRefundAgain &refundAgain)
 {
     auto *log = entry.RecordAs<model::TVipCardUserLog>(0);
     auto *purchase = entry.RecordAs<model::TCustomerPurchase>(1);
@@ -411,6 +412,14 @@ params::TMoneyResolution ResolvePaidMemberRefundEntry(params::TMoneyEntry &entry
         const services::TPeerOutcome seen = services::WithStandIn(
             readBackRefund && !entry.RefundNo.empty() ? readBackRefund(entry.RefundPayNo, entry.RefundNo)
                                                       : services::TPeerOutcome::Unknown(kPaidRefundUnconfirmed));
+        // the cancel and the log booked on a person's word that the payout went back: only the
+        // payout is owed
+        if (const std::optional<params::TMoneyResolution> owed = params::RefundFoundGivenAnswered(
+                seen.IsDone()      ? services::EHeld::Held
+                : seen.IsRefused() ? services::EHeld::NotHeld
+                                   : services::EHeld::CannotTell,
+                entry, journal, refundAgain, core::Format("付费会员退款[%s]", entry.RefundNo)))
+            return *owed;
         if (seen.IsRefused()) {
             core::LogWarn(core::Format("付费会员退款[%s]回查未退款，撤销该退款", entry.RefundNo));
             return params::TMoneyResolution::Done;
@@ -433,6 +442,24 @@ params::TMoneyResolution ResolvePaidMemberRefundEntry(params::TMoneyEntry &entry
                                     "付费会员退款");
     saveLog(*log);
     return params::TMoneyResolution::Completed;
+}
+
+params::TRefundAgain PaidMemberRefundAgain(
+    std::function<std::unique_ptr<model::TPosOrder>(const model::TVipCardUserLog &log, const std::string &orderNo)> build,
+    std::function<params::TTerminalAnswer(model::TPosOrder &order, const std::string &paymentType,
+                                          const std::string &refundNo)>
+        refund)
+{
+    return [build = std::move(build), refund = std::move(refund)](const params::TMoneyEntry &entry) {
+        const auto *log = entry.RecordAs<model::TVipCardUserLog>(0);
+        const auto *purchase = entry.RecordAs<model::TCustomerPurchase>(1);
+        if (!log || !purchase || !build || !refund)
+            return services::TPeerOutcome::Refused("付费会员退款无法补退");
+        std::unique_ptr<model::TPosOrder> order = build(*log, purchase->TransactionNo);
+        if (!order)
+            return services::TPeerOutcome::Refused("付费会员退款无法补退");
+        return refund(*order, purchase->PaymentType, entry.RefundNo).Outcome;
+    };
 }
 
 } // namespace cards

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "cards/membership/PaidMembershipModel.h"
+#include "params/money/RefundsFoundGiven.h"
 #include "params/payment/OnlinePayQueries.h"
 #include "params/payment/TerminalAnswer.h"
 
@@ -106,10 +107,23 @@ using PaidRefundReadBack = std::function<services::TPeerOutcome(const std::strin
 //! settled by `readBackRefund` under its refund number: refunded, the steps follow; no such
 //! refund, the entry is done with (nothing moved); while it cannot tell (or without a
 //! read-back), the refund stays.
+//! A payout found given by a person that the service later proves it never made is sent again by
+//! `refundAgain` under its own refund number (the cancel and the log booked on his word stand);
+//! without one it is named for a person.
 params::TMoneyResolution ResolvePaidMemberRefundEntry(params::TMoneyEntry &entry,
                                                         const params::TMoneyJournal &journal,
                                                         services::rpc::IMemberRpcService &centre,
                                                         const std::function<void(const model::TVipCardUserLog &log)> &saveLog,
-                                                        const PaidRefundReadBack &readBackRefund = {});
+                                                        const PaidRefundReadBack &readBackRefund = {},
+                                                        const params::TRefundAgain &refundAgain = {});
+
+//! A paid membership's payout sent again as the refund list sends it: the pseudo order `build`
+//! makes of the entry's log under the purchase's transaction number, refunded by `refund` under
+//! the entry's refund number (ResolvePaidMemberRefundEntry's `refundAgain`).
+params::TRefundAgain PaidMemberRefundAgain(
+    std::function<std::unique_ptr<model::TPosOrder>(const model::TVipCardUserLog &log, const std::string &orderNo)> build,
+    std::function<params::TTerminalAnswer(model::TPosOrder &order, const std::string &paymentType,
+                                          const std::string &refundNo)>
+        refund);
 
 } // namespace cards

@@ -13,6 +13,7 @@
 #include "params/money/CompletionShift.h"
 #include "params/money/HandFindingEffects.h"
 #include "params/money/MoneyJournal.h"
+#include "params/money/RefundsFoundGiven.h"
 #include "params/payment/OnlinePayQueries.h"
 #include "services/json/logistics/WholesaleOrderJson.h"
 #include "services/jsonrpc/JsonUtils.h"
@@ -642,6 +643,25 @@ std::optional<params::TMoneyResolution> ReadBackPrizeRefund(params::TMoneyEntry 
     }
     // (a manager's finding answers for a read-back that cannot tell: the closing by hand)
     seen = services::WithStandIn(std::move(seen));
+    // the refund's record and income booked on a person's word that it went back: only the
+    // refund is owed, sent again as the screen sent it, under its own number
+    const params::TRefundAgain again = [&ports](const params::TMoneyEntry &owed) {
+        const auto *doc = owed.RecordAs<model::TOtherInout>(0);
+        const auto *record = owed.RecordAs<model::TPosExchangeRecordPosDTO>(1);
+        if (!doc || !record || !ports.BuildRefundOrder || !ports.RefundOnline)
+            return services::TPeerOutcome::Refused("兑奖退款无法补退");
+        // (the exchange's transaction number the screen numbered the refund's order with)
+        std::unique_ptr<model::TPosOrder> order = ports.BuildRefundOrder(*doc, owed.PaymentRef);
+        if (!order)
+            return services::TPeerOutcome::Refused("兑奖退款无法补退");
+        return ports.RefundOnline(*order, record->PaymentType, owed.RefundNo).Outcome;
+    };
+    const services::EHeld held = seen.IsDone()      ? services::EHeld::Held
+                                 : seen.IsRefused() ? services::EHeld::NotHeld
+                                                    : services::EHeld::CannotTell;
+    if (const std::optional<params::TMoneyResolution> owed =
+            params::RefundFoundGivenAnswered(held, entry, journal, again, what))
+        return owed;
     if (seen.IsDone()) {
         core::LogInfo(what + "回查已退款，继续完成");
         // the money went back: the income the saves book is the payout, as the screen books it
@@ -721,6 +741,18 @@ std::optional<params::TMoneyResolution> ReadBackPrizePayment(params::TMoneyEntry
         entry.Stage = params::TMoneyStage::Done;
         journal.Write(entry);
         return std::nullopt;
+    }
+    if (seen.IsRefused() && services::TFindingCheck::Living()) {
+        // booked on a person's word that the customer paid, and the service proves he never did:
+        // the prize left with him unpaid. Nothing can be sent again (his payment code was for that
+        // one payment), and no record the till could write would say what happened (the prize is
+        // gone, its fee never came): the exchange stands as booked and is named for a person, who
+        // collects the fee or takes the prize back
+        const double fee = entry.Amount ? *entry.Amount : money;
+        core::LogError(core::Format("%s经核实顾客未支付，兑奖已按人工核实完成，待人工处理", what));
+        params::AddCompletedNote(entry, core::Format("兑奖单[%s]支付单号[%s]金额[%.2f]顾客未支付，请向顾客收取%.2f元或收回奖品",
+                                                     entry.DocumentNum, entry.PaymentRef, fee, fee));
+        return params::TMoneyResolution::Completed;
     }
     if (seen.IsRefused()) {
         core::LogWarn(what + "回查未支付，已关闭（未收款）");

@@ -13,7 +13,9 @@
 #include "params/members/StoredValueSave.h"
 #include "params/money/CompletionShift.h"
 #include "params/money/HandFindingEffects.h"
+#include "params/payment/OnlineChannel.h"
 #include "params/payment/OnlinePayQueries.h"
+#include "params/payment/PseudoOrders.h"
 #include "params/rights/CardUserLogs.h"
 #include "params/session/SessionState.h"
 #include "model/runtime/CloneOf.h"
@@ -22,7 +24,8 @@
 #include "services/ticketsend.h"
 #include "services/allpay/RefundNumbers.h"
 #include "services/rpc/MemberRpcService.h"
-#include "services/allpay/RefundNumbers.h"
+
+#include <cmath>
 
 namespace params {
 
@@ -290,7 +293,11 @@ std::optional<TMoneyResolution> ReadBackDepositRefundFirst(TMoneyEntry &entry, c
     services::ILogContext &log = Session().Log();
     const std::string what = core::Format("存款退款[%s]退款单号[%s]", entry.DocumentNum, entry.RefundNo);
     std::string why;
-    switch (ReadBackEntryRefund(entry, services, why)) {
+    const services::EHeld seen = ReadBackEntryRefund(entry, services, why);
+    // a reversal booked on a person's word that the refund went back: only the refund is owed
+    if (const std::optional<TMoneyResolution> owed = RefundFoundGivenAnswered(seen, entry, journal, services.RefundAgain, what))
+        return owed;
+    switch (seen) {
     case services::EHeld::NotHeld:
         // nothing went back: the card keeps its deposit, the refund may be made anew
         log.LogWarn(what + "回查未退款，已关闭（款项未退回）");
@@ -637,11 +644,26 @@ services::EHeld ReadBackCardOpPayment(OnlinePayQueries &queries, TMoneyEntry &en
     return services::EHeld::CannotTell;
 }
 
+services::TPeerOutcome TillDepositRefundAgain(const TMoneyEntry &entry)
+{
+    const model::TCardDeposit *reversal = entry.RecordAs<model::TCardDeposit>();
+    if (!reversal)
+        return services::TPeerOutcome::Refused("存款退款记录不完整");
+    // the refunded deposit's pseudo order as its refund first went out: its pay number, the money
+    // the refund gives back
+    auto refunded = model::CloneOf(*reversal);
+    refunded->DepositFid = entry.RefundPayNo;
+    refunded->DepositCash = entry.Amount ? *entry.Amount : std::fabs(reversal->DepositCash);
+    auto order = BuildCardDepositPayOrder(TillPseudoOrderContext(), *refunded, "", "", "");
+    return TillRefundUnderItsNumber(*order, reversal->DepositPaymentTypeName, entry.RefundNo);
+}
+
 TCardOpServices TillCardOpServices()
 {
     TCardOpServices services;
     services.ReadBackPayment = TillReadBackCardOpPayment;
     services.ReadBackRefund = ReadBackTillRefund;
+    services.RefundAgain = TillDepositRefundAgain;
     services.Members = [] { return services::rpc::CoMemberRpcService::Create(); };
     services.Deposits = [] { return localdb::CreateCardDepositService(false); };
     services.Consumes = [] { return localdb::CreateCardConsumeService(false); };

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "params/money/MoneyJournal.h"
+#include "params/money/RefundsFoundGiven.h"
 #include "services/jsonrpc/PeerOutcome.h"
 
 #include <functional>
@@ -100,6 +101,10 @@ struct TCardOpServices
     //! an entry that gives money back through the channel (its RefundNo set): the card's side of
     //! such an entry is never booked before this read-back proves the refund. Null: cannot tell.
     std::function<services::TPeerOutcome(const std::string &payNo, const std::string &refundNo)> ReadBackRefund;
+    //! Sends such an entry's channel refund again under its own refund number, where a person
+    //! found it given and the payment service answers later that it holds none (the reversal
+    //! booked on his word stands). Null: it cannot be sent again (named for a person).
+    TRefundAgain RefundAgain;
 };
 
 using TPaymentReadBack = std::function<services::EHeld(TMoneyEntry &entry, std::string &why)>;
@@ -168,5 +173,8 @@ services::EHeld TillReadBackCardOpPayment(TMoneyEntry &entry, std::string &why);
 services::EHeld ReadBackCardOpPayment(OnlinePayQueries &queries, TMoneyEntry &entry, std::string &why);
 //! The services of the till: the member centre's client, the local card services.
 TCardOpServices TillCardOpServices();
+//! A deposit refund's channel refund sent again under its own numbers over the running till's
+//! payment services (TCardOpServices::RefundAgain).
+services::TPeerOutcome TillDepositRefundAgain(const TMoneyEntry &entry);
 
 } // namespace params

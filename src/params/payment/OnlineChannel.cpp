@@ -8,6 +8,7 @@
 #include "model/runtime/CloneOf.h"
 #include "services/allpay/AllpayResponses.h"
 #include "services/allpay/AllpayRpcService.h"
+#include "services/allpay/RefundNumbers.h"
 #include "services/json/JsonLogMask.h"
 #include "services/json/order/PosOrderJson.h"
 #include "services/jsonrpc/HttpPost.h"
@@ -405,6 +406,15 @@ services::TPeerOutcome RefundOrderByOnlineChannel(OnlinePayQueries &queries,
     if (outcome.IsUnknown() && booked)
         outcome.Code = kRefundNumberBooked;
     return outcome;
+}
+
+services::TPeerOutcome TillRefundUnderItsNumber(model::TPosOrder &order, const std::string &payTypeName,
+                                                const std::string &refundNo)
+{
+    // (the number is the caller's: none is drawn)
+    services::allpay::TRefundNumbers numbers;
+    OnlinePayQueries queries(TillOnlinePayServices(numbers));
+    return OnlineChannelOutcome(queries, order, kOnlineChannelRefundKeepingRecords, payTypeName, refundNo);
 }
 
 services::TPeerOutcome OnlineChannelOutcome(OnlinePayQueries &queries,

@@ -49,6 +49,12 @@ services::TPeerOutcome OnlineChannelOutcome(OnlinePayQueries &queries, model::TP
                                             const std::string &payTypeName, const std::string &refundNo = {},
                                             std::string *info = nullptr);
 
+//! The refund (operation kOnlineChannelRefundKeepingRecords) of a pseudo order under the refund
+//! number its caller keeps, over the running till's payment services (sent again by a road whose
+//! refund the service proved it never gave): as OnlineChannelOutcome.
+services::TPeerOutcome TillRefundUnderItsNumber(model::TPosOrder &order, const std::string &payTypeName,
+                                                const std::string &refundNo);
+
 //! The code of an Unknown refund outcome whose peer answered that the refund number is booked
 //! already ("退款交易重复") and whose read-back under that number did not confirm it yet: proof
 //! that a refund under the number reached the service, so it is read back (and may be sent

@@ -51,4 +51,14 @@ TillRefundUnderNumber(services::allpay::TRefundNumbers &numbers)
     };
 }
 
+std::function<params::TTerminalAnswer(model::TPosOrder &order, const std::string &payType, const std::string &refundNo)>
+TillRefundUnderItsOwnNumber()
+{
+    return [](model::TPosOrder &order, const std::string &payType, const std::string &refundNo) {
+        services::allpay::TRefundNumbers numbers;
+        params::OnlinePayQueries queries(params::TillOnlinePayServices(numbers));
+        return RefundOnlineUnderNumber(queries, order, payType, refundNo);
+    };
+}
+
 } // namespace shell

@@ -29,6 +29,11 @@ std::function<std::string(const std::string &payNo)> TillRefundNumbers(services:
 std::function<params::TTerminalAnswer(model::TPosOrder &order, const std::string &payType, const std::string &refundNo)>
 TillRefundUnderNumber(services::allpay::TRefundNumbers &numbers);
 
+//! RefundOnlineUnderNumber over the running till's payment services, for a resolver that sends a
+//! refund again under the number its entry keeps (none is drawn).
+std::function<params::TTerminalAnswer(model::TPosOrder &order, const std::string &payType, const std::string &refundNo)>
+TillRefundUnderItsOwnNumber();
+
 //! Registers the resolver of the point-exchange undos the journal holds.
 void RegisterUnConsumePointRecovery();
 

@@ -29,6 +29,7 @@
 #include "params/members/CardOpResolvers.h"
 #include "params/members/CardRemote.h"
 #include "params/members/CardUserChoice.h"
+#include "params/payment/PseudoOrders.h"
 #include "params/retail/ParamGetters.h"
 #include "params/rights/CardUserLogs.h"
 #include "params/rights/RightsChecks.h"
@@ -167,8 +168,14 @@ void RegisterCardOperationsRecovery(TShellStartupSteps &steps, TAppContext &cont
     params::RegisterMoneyResolver(cards::kPaidMemberRefundJournalKind,
                                    [saveLog](params::TMoneyEntry &entry, const params::TMoneyJournal &journal) {
                                        auto centre = services::rpc::CoMemberRpcService::Create();
-                                       return cards::ResolvePaidMemberRefundEntry(entry, journal, *centre, saveLog,
-                                                                                  params::ReadBackTillRefund);
+                                       return cards::ResolvePaidMemberRefundEntry(
+                                           entry, journal, *centre, saveLog, params::ReadBackTillRefund,
+                                           cards::PaidMemberRefundAgain(
+                                               [](const model::TVipCardUserLog &log, const std::string &orderNo) {
+                                                   return params::BuildVipMemberPayOrder(
+                                                       params::TillPseudoOrderContext(), log, "", orderNo, "", 1);
+                                               },
+                                               TillRefundUnderItsOwnNumber()));
                                    });
     // the times cards a closed screen left paid and unbooked
     params::RegisterMoneyResolver(cards::kTimesCardJournalKind,

@@ -27,6 +27,7 @@
 #include "services/context/HostContext.h"
 #include "services/retail/BizJsonRpcService.h"
 #include "services/retail/RetailPosRpcService.h"
+#include "shell/wiring/CardDetailWiring.h"
 #include "shell/wiring/TillCashDrawer.h"
 #include "ui/DialogContext.h"
 
@@ -185,6 +186,8 @@ void RegisterPrizeExchangeRecovery(TShellStartupSteps &steps)
         // the saves and their follow-ups: the till's servers, its drawer and its session's shift and operator
         TPrizeScreensTill till;
         till.Drawer = drawer.get();
+        // (a refund found given that the payment service never made goes again under its number)
+        till.RefundOnline = TillRefundUnderItsOwnNumber();
         return cards::ResolvePrizeEntry(entry, journal, PrizeExchangePortsOfTill(till));
     };
     params::RegisterMoneyResolver(cards::kPrizeExchangeJournalKind, resolve);
