@@ -224,10 +224,14 @@ protected:
                                                                        {"platform", "抖音V2"},
                                                                        {"relateOrderNo", "A0301000009"},
                                                                        {"usedCount", 1}}}));
-        params::RegisterCardOpResolvers(
+        params::TCardOpServices ops =
             CardOpsReadingBack(params::cardpeer::kPlatformCoupon, [this](params::TMoneyEntry &entry, std::string &why) {
                 return cards::ReadBackDepositCouponCancel(entry, *platforms, "1001", 7, why);
-            }));
+            });
+        ops.RefundAgain = [this](const params::TMoneyEntry &entry) {
+            return cards::CancelDepositCouponAgain(entry, *platforms, "1001", 7);
+        };
+        params::RegisterCardOpResolvers(ops);
     }
     void TearDown() override
     {

@@ -6,6 +6,7 @@
 // will not take back, and an IC card whose write answered a failure after it landed.
 #include "ChannelRefundPayments.h"
 #include "DepositRefundFixture.h"
+#include "params/money/MoneyClosing.h"
 #include "services/rpc/CouponIssuerRpc.h"
 #include "services/rpc/PlatformCouponRpc.h"
 #include "checkout/history/SettleAbnormalDeposit.h"
@@ -675,6 +676,47 @@ INSTANTIATE_TEST_SUITE_P(Stops, CouponCancelTest,
                          [](const testing::TestParamInfo<CouponCancelCase> &param) {
                              return std::string(param.param.name);
                          });
+
+//! A cancel lost before the platform took it, every check failing, found cancelled by a manager:
+//! the card's reversal is booked on his word. Once the platform answers that the coupon is still
+//! redeemed for the deposit, the next login cancels it again under the coupon's code (the buyer's
+//! money goes back once), keeps the one reversal, and names the difference once.
+TEST_F(PlatformCouponRefundTest, ACancelFoundMadeThatThePlatformNeverTookIsMadeOnceItAnswers)
+{
+    server.PlanFault("BizJsonRPC.cancelConsumeTicket", {fakecenter::TenantFault::Kind::Http502});
+    for (int i = 0; i < 40; ++i)
+        server.PlanFault("BizJsonRPC.checkTicket", {fakecenter::TenantFault::Kind::Http502});
+    prompt.Expect(PromptKind::SystemBox).WithCaption("提示");
+    EXPECT_FALSE(Refund(*CouponDeposit(), CouponParts()));
+    ASSERT_TRUE(prompt.AllAnswered());
+    LoginTelling(journal, true, "", "50.00");
+    const std::vector<params::TOpenMoneyOp> open = params::HandClosableMoneyOps(journal);
+    ASSERT_EQ(open.size(), 1u);
+    const std::string number = open.front().DocumentNum;
+    EXPECT_EQ(params::CloseMoneyOpByHand(journal, open.front(), params::EHandFinding::Moved, "店长王"),
+              params::EHandClosed::Closed);
+    EXPECT_DOUBLE_EQ(Centre(), 50) << "the reversal booked on his word";
+    EXPECT_EQ(LocalReversals(), 1);
+    EXPECT_TRUE(Redeemed());
+
+    server.ClearFaults();
+    prompt.Expect(PromptKind::LongMessage);
+    params::ResolveAllMoneyRoads(journal, &prompt);
+    ASSERT_TRUE(prompt.AllAnswered());
+    const std::string told = prompt.Texts(PromptKind::LongMessage).back();
+    EXPECT_THAT(told, HasSubstr("以下操作经对方核实与人工核实结果不符"));
+    EXPECT_THAT(told, HasSubstr("单号[" + number + "]"));
+    EXPECT_THAT(told, HasSubstr("[店长王]核实为资金已发生，对方核实为资金未发生"));
+    EXPECT_THAT(told, HasSubstr("已按对方结果重新退款"));
+    EXPECT_FALSE(Redeemed()) << "cancelled once the platform showed it still redeemed";
+    EXPECT_EQ(Calls("BizJsonRPC.cancelConsumeTicket"), 2u);
+    EXPECT_DOUBLE_EQ(Centre(), 50);
+    EXPECT_EQ(LocalReversals(), 1) << "the reversal kept once";
+
+    params::ResolveAllMoneyRoads(journal, &prompt);
+    EXPECT_TRUE(prompt.AllAnswered()) << "named once";
+    EXPECT_EQ(Calls("BizJsonRPC.cancelConsumeTicket"), 2u);
+}
 
 class IcDepositRefundTest : public DepositRefundRunTest
 {

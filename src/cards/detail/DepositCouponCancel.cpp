@@ -185,6 +185,24 @@ services::EHeld ReadBackDepositCouponCancel(const params::TMoneyEntry &entry, se
     return services::EHeld::CannotTell;
 }
 
+services::TPeerOutcome CancelDepositCouponAgain(const params::TMoneyEntry &entry,
+                                                services::rpc::IPlatformCoupons &platforms,
+                                                const std::string &bookCode, int branchNum)
+{
+    std::string platform;
+    int grouponType = 0;
+    try {
+        const nlohmann::json details = nlohmann::json::parse(entry.Details.empty() ? "{}" : entry.Details);
+        platform = details.value(kCancelPlatform, std::string());
+        grouponType = details.value(kCancelGrouponType, 0);
+    } catch (const std::exception &) {
+        // an entry whose details cannot be read names no platform: nothing is sent
+    }
+    if (platform.empty() || entry.PaymentRef.empty())
+        return services::TPeerOutcome::Refused("第三方券退券信息不完整");
+    return services::rpc::CancelRedemption(platforms, bookCode, branchNum, entry.PaymentRef, platform, grouponType, "");
+}
+
 DepositCouponCancel CancelDepositCoupon(const model::TCardDeposit &deposit,
                                         const std::string &reverseNo,
                                         const DepositCouponCancelParts &parts)

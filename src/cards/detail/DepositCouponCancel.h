@@ -108,4 +108,13 @@ void NoteDepositCouponCancel(params::TMoneyEntry &entry, const model::TCardDepos
 services::EHeld ReadBackDepositCouponCancel(const params::TMoneyEntry &entry, services::rpc::IPlatformCoupons &platforms,
                                             const std::string &bookCode, int branchNum, std::string &why);
 
+//! Cancels again, under the coupon's code, the platform coupon of a deposit's refund that a person
+//! found cancelled and the platform then showed still redeemed (the card's reversal stands as his
+//! finding made it): the platform's outcome, its answer that the cancel was made already taken
+//! as done.
+services::TPeerOutcome CancelDepositCouponAgain(const params::TMoneyEntry &entry,
+                                                services::rpc::IPlatformCoupons &platforms,
+                                                const std::string &bookCode, int branchNum);
+
+
 } // namespace cards

@@ -50,6 +50,10 @@ struct TCardOpSteps
     //! The payment's read-back of an entry whose payment call may have taken money; null:
     //! cannot tell.
     std::function<services::EHeld(TMoneyEntry &, std::string &)> ReadBackPayment;
+    //! Gives the payment back again where the entry gives money back (a reversal whose platform
+    //! coupon was being cancelled), a person found it given and its read-back then proves it was
+    //! not; null: such a payment is not given back again here.
+    TRefundAgain PaymentBackAgain;
     //! Takes the reference of a payment the read-back just found held at the terminal (the
     //! slip's trace number) onto the record; null: the record keeps none.
     std::function<void(TRecord &, const std::string &reference)> TakeTerminalReference;
@@ -100,7 +104,7 @@ TMoneyResolution ResolveSteps(TMoneyEntry &entry, const TMoneyJournal &journal, 
     if (!postInFlight) {
         const bool paymentInFlight = MayHaveMoved(entry.Stage);
         if (const std::optional<TMoneyResolution> settled =
-                ReadBackPaymentFirst(entry, journal, steps.ReadBackPayment))
+                ReadBackPaymentFirst(entry, journal, steps.ReadBackPayment, steps.PaymentBackAgain))
             return *settled;
         if (paymentInFlight && entry.Peer == cardpeer::kTerminal && steps.TakeTerminalReference
             && !entry.PaymentRef.empty() && entry.PaymentRef != entry.DocumentNum) {
@@ -224,7 +228,7 @@ std::vector<TMoneyFollowUp> DepositFollowUps(model::TCardDeposit &deposit,
 }
 
 std::optional<TMoneyResolution> ReadBackPaymentFirst(TMoneyEntry &entry, const TMoneyJournal &journal,
-                                                     const TPaymentReadBack &readBack)
+                                                     const TPaymentReadBack &readBack, const TRefundAgain &again)
 {
     services::ILogContext &log = Session().Log();
     const std::string what = core::Format("[%s][%s]", entry.Kind, entry.DocumentNum);
@@ -240,6 +244,10 @@ std::optional<TMoneyResolution> ReadBackPaymentFirst(TMoneyEntry &entry, const T
     std::string why;
     const services::EHeld held =
         services::TStandInAnswer::For(readBack ? readBack(entry, why) : services::EHeld::CannotTell);
+    // money given back on a person's word that the read-back then proves was not: given back again
+    if (again)
+        if (const std::optional<TMoneyResolution> owed = RefundFoundGivenAnswered(held, entry, journal, again, what))
+            return owed;
     if (held == services::EHeld::NotHeld) {
         log.LogInfo(what + "回查未付款，已取消");
         return TMoneyResolution::Done;
@@ -330,6 +338,11 @@ TMoneyResolver CardDepositResolver(TCardOpServices services)
             deposit->DepositType = DepositTypeOf(*deposit);
         TCardOpSteps<model::TCardDeposit> steps;
         steps.ReadBackPayment = services.ReadBackPayment;
+        // a deposit's refund whose platform coupon was found cancelled that the platform still
+        // holds redeemed has it cancelled again under the coupon's code (the platform takes its
+        // cancel once)
+        if (entry.Peer == cardpeer::kPlatformCoupon)
+            steps.PaymentBackAgain = services.RefundAgain;
         if (entry.Kind == cardop::kDeposit)
             steps.TakeTerminalReference = [](model::TCardDeposit &d, const std::string &trace) {
                 d.DepositBillref = trace;

@@ -115,8 +115,11 @@ using TPaymentReadBack = std::function<services::EHeld(TMoneyEntry &entry, std::
 //! was taken, the entry is closed); cannot tell (or no read-back): Pending, the reason noted.
 //! An entry that never left (Numbered or Refused) is Done at once (nothing was paid or sent);
 //! nullopt at once for an entry at any other stage.
+//! `again`: where the entry gives money back, how it is given back again when a person found it
+//! given and the read-back then proves it was not (RefundFoundGivenAnswered); null: never.
 std::optional<TMoneyResolution> ReadBackPaymentFirst(TMoneyEntry &entry, const TMoneyJournal &journal,
-                                                     const TPaymentReadBack &readBack);
+                                                     const TPaymentReadBack &readBack,
+                                                     const TRefundAgain &again = {});
 
 //! A deposit (its record a TCardDeposit); a reversed deposit is resolved the same way, the
 //! reversal being a deposit of its own number. A reversal whose money went back through the

@@ -12,6 +12,13 @@ constexpr const char *kRefundOwedAgainDetail = "refundOwedAgain";
 
 constexpr const char *kRefundAgainUnconfirmed = "按对方结果补退款，结果未确认，待回查";
 
+//! The number the money goes back under: the refund's own, else the operation's (a platform
+//! coupon's cancel goes under the coupon that the operation names).
+std::string NumberOf(const TMoneyEntry &entry)
+{
+    return entry.RefundNo.empty() ? entry.DocumentNum : entry.RefundNo;
+}
+
 std::string AmountText(const TMoneyEntry &entry)
 {
     return core::Format("%.2f", entry.Amount ? *entry.Amount : 0.0);
@@ -45,7 +52,7 @@ std::optional<TMoneyResolution> RefundFoundGivenAnswered(services::EHeld answer,
         if (!owed)
             return std::nullopt;
         log.LogInfo(what + "补退款回查已退款");
-        AddCompletedNote(entry, core::Format("退款单号[%s]金额[%s]已按对方结果重新退款", entry.RefundNo,
+        AddCompletedNote(entry, core::Format("退款单号[%s]金额[%s]已按对方结果重新退款", NumberOf(entry),
                                              AmountText(entry)));
         return TMoneyResolution::Completed;
     case services::EHeld::CannotTell:
@@ -63,7 +70,7 @@ std::optional<TMoneyResolution> RefundFoundGivenAnswered(services::EHeld answer,
     MarkOwedAgain(entry, journal);
     if (!again) {
         AddCompletedNote(entry, core::Format("退款单号[%s]金额[%s]对方未退款，系统无法补退，请为顾客另行退款",
-                                             entry.RefundNo, AmountText(entry)));
+                                             NumberOf(entry), AmountText(entry)));
         log.LogError(what + "对方未退款，无法补退");
         return TMoneyResolution::Completed;
     }
@@ -77,7 +84,7 @@ std::optional<TMoneyResolution> RefundFoundGivenAnswered(services::EHeld answer,
     }
     if (sent.IsDone()) {
         log.LogInfo(what + "对方未退款，已按原退款单号补退款");
-        AddCompletedNote(entry, core::Format("退款单号[%s]金额[%s]已按对方结果重新退款", entry.RefundNo,
+        AddCompletedNote(entry, core::Format("退款单号[%s]金额[%s]已按对方结果重新退款", NumberOf(entry),
                                              AmountText(entry)));
         return TMoneyResolution::Completed;
     }
@@ -90,7 +97,7 @@ std::optional<TMoneyResolution> RefundFoundGivenAnswered(services::EHeld answer,
     }
     // refused: the customer's money is for a person to give back
     AddCompletedNote(entry, core::Format("退款单号[%s]金额[%s]对方未退款，补退款被拒绝[%s]，请为顾客另行退款",
-                                         entry.RefundNo, AmountText(entry), sent.Reason));
+                                         NumberOf(entry), AmountText(entry), sent.Reason));
     log.LogError(what + "补退款被拒绝：" + sent.Reason);
     return TMoneyResolution::Completed;
 }

@@ -106,6 +106,14 @@ void RegisterCardOperationsRecovery(TShellStartupSteps &steps, TAppContext &cont
                                                       params::Session().BranchNum(), why);
         return params::TillReadBackCardOpPayment(entry, why);
     };
+    // a refund found given back that its peer never made goes again: a platform coupon's cancel
+    // under the coupon's code, a channel refund under its own refund number
+    cardOps.RefundAgain = [](const params::TMoneyEntry &entry) {
+        if (entry.Peer == params::cardpeer::kPlatformCoupon)
+            return cards::CancelDepositCouponAgain(entry, *TillPlatformCoupons(), params::Session().BookCode(),
+                                                   params::Session().BranchNum());
+        return params::TillDepositRefundAgain(entry);
+    };
     // a deposit completed at the login sends the coupons its screen had still to send
     cardOps.SendDepositMarketTickets = [&steps, &context](model::TCardDeposit &deposit) {
         core::IPrompt *prompt = steps.Prompt;
