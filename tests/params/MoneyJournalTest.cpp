@@ -1403,6 +1403,55 @@ struct TResolverUntilTheEnd
     ~TResolverUntilTheEnd() { UnregisterMoneyResolver(Kind); }
 };
 
+//! A finding its road took whose peer then refused the operation again leaves it for a person to
+//! find again: the manager is told so, never that the system will finish it once the centre
+//! answers.
+TEST_F(MoneyJournalTest, AFindingTheRoadTookThatItsPeerRefusedAgainIsToldAsAPersonsToFindAgain)
+{
+    using testsupport::PromptKind;
+    localdb::RegisterLocalDbServices();
+    struct TUnregister
+    {
+        ~TUnregister() { localdb::UnregisterLocalDbServices(); }
+    } unregister;
+    constexpr const char *kKind = "refusedAgainTest";
+    const TResolverUntilTheEnd unregisterKind{kKind};
+    // the road: its read-back cannot tell; on "资金未发生" it sends again and the centre refuses,
+    // which only a person can settle
+    RegisterMoneyResolver(kKind, [](TMoneyEntry &entry, const TMoneyJournal &j) {
+        if (entry.Stage == TMoneyStage::Refused)
+            return TMoneyResolution::Pending;
+        if (services::ReadBack([] { return std::optional<bool>(); }) == services::EHeld::NotHeld) {
+            entry.LastError = "中心拒绝：积分不足";
+            j.Mark(entry, TMoneyStage::Refused);
+        }
+        return TMoneyResolution::Pending;
+    });
+    RegisterMoneyOpenNamer(kKind, [](const TMoneyEntry &entry) {
+        TOpenMoneyOp op = MoneyOpOf(entry);
+        op.ReadBackByItself = entry.Stage != TMoneyStage::Refused;
+        return std::vector<TOpenMoneyOp>{op};
+    });
+    TMoneyEntry points = DepositEntry("R1", TMoneyStage::Unknown);
+    points.Kind = kKind;
+    journal.Write(points);
+
+    ManagerAtTheDialog dialog;
+    testsupport::ScriptedPrompt prompt;
+    prompt.Expect(PromptKind::Confirm).Answer(true);
+    prompt.Expect(PromptKind::ChooseText).Answer(std::string("资金未发生"));
+    prompt.Expect(PromptKind::Confirm).Answer(true);
+    prompt.Expect(PromptKind::Message);
+    prompt.Expect(PromptKind::LongMessage);
+    OfferClosingByHand(journal, prompt, &dialog);
+    EXPECT_TRUE(prompt.AllAnswered());
+    const std::vector<std::string> told = prompt.Texts(PromptKind::Message);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_THAT(told.front(), ::testing::AllOf(HasSubstr("单号[R1]"), HasSubstr("需再次人工核实"),
+                                               ::testing::Not(HasSubstr("中心应答后由系统完成"))));
+    EXPECT_EQ(HandClosableMoneyOps(journal).size(), 1u) << "offered to a person again";
+}
+
 //! A finding that the money moved stands only until the peer can answer. The road acts on it at
 //! the closing (its record kept at the till); every later login reads the one read-back his
 //! finding stood in for once more, and no other: while the peer cannot tell nothing more is done

@@ -698,12 +698,22 @@ void OfferClosingByHand(const TMoneyJournal &journal, core::IPrompt &prompt, IAu
                 tell(withLeft(
                     core::Format("%s已由[%s]手工关闭（%s）。", named, manager->AppUserName, HandFindingText(finding))));
                 break;
-            case EHandClosed::FindingKept:
-                // what is left waits for the centre, or (told after it) for the cashier's own key
-                tell(left.empty() ? core::Format("%s已按[%s]核实，暂时无法完成，中心应答后由系统完成。", named,
-                                                           HandFindingText(finding))
-                                            : withLeft(core::Format("%s已按[%s]核实。", named, HandFindingText(finding))));
+            case EHandClosed::FindingKept: {
+                // what is left waits for the centre, or (told after it) for the cashier's own key;
+                // one its peer refused again is a person's to find again, never the system's
+                const std::vector<TOpenMoneyOp> again = HandClosableMoneyOps(journal);
+                const bool offeredAgain = std::any_of(again.begin(), again.end(), [&op](const TOpenMoneyOp &o) {
+                    return o.JournalFile == op.JournalFile && o.Step == op.Step;
+                });
+                if (offeredAgain)
+                    tell(withLeft(core::Format("%s已按[%s]核实，对方仍未完成，需再次人工核实。", named,
+                                               HandFindingText(finding))));
+                else
+                    tell(left.empty() ? core::Format("%s已按[%s]核实，暂时无法完成，中心应答后由系统完成。", named,
+                                                     HandFindingText(finding))
+                                      : withLeft(core::Format("%s已按[%s]核实。", named, HandFindingText(finding))));
                 break;
+            }
             case EHandClosed::SettledByReadBack:
                 tell(withLeft(core::Format("%s已由系统核实完成，无需手工关闭。", named)));
                 break;
