@@ -1270,6 +1270,74 @@ TEST_F(MoneyJournalTest, AFindingTakenAtALoginAnswersOneReadBackOnly)
     EXPECT_EQ(closable.front().JournalFile, journal.FileOf(kKind, "F2"));
 }
 
+//! A reversal's step found given back is finished by the reversal done again from the transaction
+//! query (its step proved there first), never by the system once the centre answers: the manager
+//! is told so.
+TEST_F(MoneyJournalTest, AReversalStepFoundGivenBackIsToldToBeFinishedByTheReversalDoneAgain)
+{
+    using testsupport::PromptKind;
+    localdb::RegisterLocalDbServices();
+    struct TUnregister
+    {
+        ~TUnregister() { localdb::UnregisterLocalDbServices(); }
+    } unregister;
+    const TReversalJournal reversals(journal.Folder().parent_path());
+    reversals.Open("V7", "2026-03-02 10:30:00");
+    reversals.Mark("V7", {"微信支付", "微信支付", "PAY-7", "RV-7", 5.20, TMoneyStage::Unknown});
+    RegisterMoneyResolver(moneykind::kReversal,
+                          ReversalResolver([](const std::string &, const std::string &) {
+                              return services::TPeerOutcome::Unknown("回查失败");
+                          },
+                                           [](const std::string &) { return false; }, pool.get()));
+    struct TReversalResolverUntilTheEnd
+    {
+        ~TReversalResolverUntilTheEnd() { UnregisterMoneyResolver(moneykind::kReversal); }
+    } unregisterKind;
+    ManagerAtTheDialog dialog;
+    testsupport::ScriptedPrompt prompt;
+    prompt.Expect(PromptKind::Confirm).Answer(true);
+    prompt.Expect(PromptKind::ChooseText).Answer(std::string("资金已发生"));
+    prompt.Expect(PromptKind::Confirm).Answer(true);
+    prompt.Expect(PromptKind::Message);
+    prompt.Expect(PromptKind::LongMessage);
+    OfferClosingByHand(journal, prompt, &dialog);
+    EXPECT_TRUE(prompt.AllAnswered());
+    const std::vector<std::string> told = prompt.Texts(PromptKind::Message);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_THAT(told.front(), ::testing::AllOf(HasSubstr("单号[V7]"), HasSubstr("再次【反结账】完成"),
+                                               ::testing::Not(HasSubstr("由系统完成"))));
+}
+
+//! An unfinished reversal is named with what went back, what is still to be read back and the
+//! cash still to hand back: a sale with no cash share names no cash; an entry that keeps no cash
+//! share (an older till's) says its cash may still be owed.
+TEST_F(MoneyJournalTest, AnUnfinishedReversalNamesTheCashToHandBackOnlyWhereThereIsSome)
+{
+    const TReversalJournal reversals(journal.Folder().parent_path());
+    struct Case
+    {
+        const char *order;
+        std::optional<double> cash; //!< none: an entry without its cash share
+        const char *note;
+    };
+    const Case cases[] = {
+        {"C1", 0.0, "（退回结果待核实：微信支付 5.20）"},
+        {"C2", 14.60, "（退回结果待核实：微信支付 5.20；现金[14.60]尚未退还顾客）"},
+        {"C3", std::nullopt, "（退回结果待核实：微信支付 5.20；现金尚未退还）"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.order);
+        reversals.Open(c.order, "2026-03-02 10:30:00", c.cash.value_or(0));
+        reversals.Mark(c.order, {"微信支付", "微信支付", "PAY", "RV", 5.20, TMoneyStage::Unknown});
+        TMoneyEntry entry = TMoneyJournal::Read(journal.FileOf(moneykind::kReversal, c.order));
+        if (!c.cash) {
+            entry.Details.clear();
+            journal.Write(entry);
+        }
+        EXPECT_EQ(UnfinishedReversalOp(entry).Note, c.note);
+    }
+}
+
 //! A reversal of several channels is named as one line, and offered for a finding step by step:
 //! the manager's finding of one step answers that step's read-back and no other, the step he left
 //! is offered alone, and a later resolve gives it nothing of his finding. A step he finds not given

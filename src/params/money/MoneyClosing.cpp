@@ -7,6 +7,7 @@
 #include "params/money/FindingChecks.h"
 #include "params/money/HandFindingEffects.h"
 #include "params/money/MoneyJournalParts.h"
+#include "params/money/ReversalJournal.h"
 #include "params/rights/RightsChecks.h"
 #include "params/session/SessionState.h"
 #include "services/jsonrpc/JsonUtils.h"
@@ -708,6 +709,10 @@ void OfferClosingByHand(const TMoneyJournal &journal, core::IPrompt &prompt, IAu
                 if (offeredAgain)
                     tell(withLeft(core::Format("%s已按[%s]核实，对方仍未完成，需再次人工核实。", named,
                                                HandFindingText(finding))));
+                else if (left.empty() && op.Kind == moneykind::kReversal)
+                    // a reversal is finished by the cashier's reversal done again, never by itself
+                    tell(core::Format("%s已按[%s]核实，请在【交易查询】中打开原单再次【反结账】完成。", named,
+                                      HandFindingText(finding)));
                 else
                     tell(left.empty() ? core::Format("%s已按[%s]核实，暂时无法完成，中心应答后由系统完成。", named,
                                                      HandFindingText(finding))

@@ -139,11 +139,10 @@ void TReversalJournal::Open(const std::string &orderNo, const std::string &time,
     if (ReadEntry(m_journal, orderNo))
         return;
     TMoneyEntry entry = NewEntry(orderNo, time);
-    if (std::fabs(cash) > 0.001) {
-        services::TJsonValue details = services::TJsonValue::object();
-        details[kCashDetail] = cash;
-        entry.Details = details.dump();
-    }
+    // kept even when none: a reversal with no cash share has nothing to hand back
+    services::TJsonValue details = services::TJsonValue::object();
+    details[kCashDetail] = cash;
+    entry.Details = details.dump();
     m_journal.Write(entry);
 }
 
@@ -160,18 +159,27 @@ TOpenMoneyOp UnfinishedReversalOp(const TMoneyEntry &entry)
         list += core::Format("%s%s %.2f", list.empty() ? "" : "，", step.Tender.empty() ? step.Channel : step.Tender,
                              std::fabs(step.Amount));
     }
-    double cash = 0;
+    // the cash share to hand back; none known (an entry of an older till): it may have one
+    std::optional<double> cash;
     if (!entry.Details.empty()) {
         const services::TJsonValue details = services::TJsonValue::parse(entry.Details, nullptr, false);
         if (details.is_object() && details.contains(kCashDetail) && details[kCashDetail].is_number())
             cash = details[kCashDetail].get<double>();
     }
-    op.Note = "（";
+    std::vector<std::string> parts;
     if (!done.empty())
-        op.Note += "已退回：" + done + "；";
+        parts.push_back("已退回：" + done);
     if (!open.empty())
-        op.Note += "退回结果待核实：" + open + "；";
-    op.Note += std::fabs(cash) > 0.001 ? core::Format("现金[%.2f]尚未退还顾客）", cash) : std::string("现金尚未退还）");
+        parts.push_back("退回结果待核实：" + open);
+    if (!cash)
+        parts.push_back("现金尚未退还");
+    else if (std::fabs(*cash) > 0.001)
+        parts.push_back(core::Format("现金[%.2f]尚未退还顾客", *cash));
+    op.Note.clear();
+    for (const std::string &part : parts)
+        op.Note += (op.Note.empty() ? "（" : "；") + part;
+    if (!op.Note.empty())
+        op.Note += "）";
     bool forAFinding = false;
     for (std::size_t i = 0; i < entry.Records.size(); ++i)
         if (const auto *record = entry.RecordAs<model::TReverseStep>(i))
