@@ -14,6 +14,8 @@
 // - warm starts with and without the tenant's server set (the proxy on loopback, or none
 //   configured), in the same run; a start whose set is unchanged rewrites neither Config.xml
 //   nor AutoUpdateClient.ini;
+// - the warm start beside its floor, a bare widget window that attaches the same database, in
+//   turns within each iteration: the start with the check, without it, and the floor;
 // - the copy of the template alone;
 // - the warm start with the check on a database holding a catalogue of 100,000 items.
 #include "config/DefaultValueConfig.h"
@@ -144,6 +146,15 @@ public:
     //! the program's PATH holds no database tools, so its database check validates nothing.
     void Run(const fs::path &program, const fs::path &home, bool withCheck = true) const
     {
+        Spawn(program, {}, home, withCheck);
+    }
+
+    //! Runs `program` with `args` as the till's program is run in `home`, to its end.
+    void Spawn(const fs::path &program,
+               const std::vector<std::string> &args,
+               const fs::path &home,
+               bool withCheck = true) const
+    {
         std::vector<std::string> env;
         for (char **e = environ; *e; ++e) {
             const std::string entry = *e;
@@ -162,13 +173,18 @@ public:
             envp.push_back(entry.data());
         envp.push_back(nullptr);
         std::string path = program.string();
-        char *argv[] = {path.data(), nullptr};
+        std::vector<std::string> words = args;
+        std::vector<char *> argv{path.data()};
+        for (std::string &word : words)
+            argv.push_back(word.data());
+        argv.push_back(nullptr);
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
         posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
         pid_t pid = 0;
-        const int failed = ::posix_spawn(&pid, path.c_str(), &actions, nullptr, argv, envp.data());
+        const int failed =
+            ::posix_spawn(&pid, path.c_str(), &actions, nullptr, argv.data(), envp.data());
         posix_spawn_file_actions_destroy(&actions);
         if (failed)
             throw std::runtime_error("cannot start " + path);
@@ -264,6 +280,60 @@ void BM_WarmStartWithCheck(benchmark::State &state)
     }
 }
 BENCHMARK(BM_WarmStartWithCheck)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
+
+//! Seconds a run of `program` with `args` took, run as the till's program is in `home`.
+double TimedSpawn(const fs::path &program,
+                  const std::vector<std::string> &args,
+                  const fs::path &home,
+                  bool withCheck = true)
+{
+    const auto start = std::chrono::steady_clock::now();
+    Bench().Spawn(program, args, home, withCheck);
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+//! The warm start to the login against its floor, taken in turns within each iteration so that
+//! all see the same machine: the floor is a bare widget window that attaches the same database
+//! file through the same embedded engine and ends ("bare_ms"); beside it the warm start without
+//! the database check ("rest_ms": all the start does besides the validation) and with it (the
+//! time). "start_x_bare" and "rest_x_bare" are the ratios of the sums; "check_ms" is what the
+//! validation adds. Goal: rest_x_bare within 1.5. On one core of a loaded machine:
+//! taskset -c 3 build/bench/bench_startup --benchmark_filter=BesideBareWindow
+void BM_WarmStartBesideBareWindow(benchmark::State &state)
+{
+    try {
+        const fs::path home = Bench().NewHome();
+        Bench().Run(FRONTTILL_BIN, home);
+        const std::vector<std::string> database{(home / "SHOPDATA_1001.FDB").string()};
+        // one untimed round: the files of all three are in the page cache before the first
+        TimedSpawn(BARE_WINDOW_BIN, database, home);
+        Bench().TimedRun(FRONTTILL_BIN, home, false);
+        double bareSum = 0;
+        double restSum = 0;
+        double startSum = 0;
+        Measured(state, [&] {
+            bareSum += TimedSpawn(BARE_WINDOW_BIN, database, home);
+            restSum += Bench().TimedRun(FRONTTILL_BIN, home, false);
+            const double took = Bench().TimedRun(FRONTTILL_BIN, home);
+            startSum += took;
+            return took;
+        });
+        state.counters["bare_ms"] =
+            benchmark::Counter(bareSum * 1e3, benchmark::Counter::kAvgIterations);
+        state.counters["rest_ms"] =
+            benchmark::Counter(restSum * 1e3, benchmark::Counter::kAvgIterations);
+        state.counters["check_ms"] =
+            benchmark::Counter((startSum - restSum) * 1e3, benchmark::Counter::kAvgIterations);
+        state.counters["start_x_bare"] = bareSum > 0 ? startSum / bareSum : 0;
+        state.counters["rest_x_bare"] = bareSum > 0 ? restSum / bareSum : 0;
+    } catch (const std::exception &e) {
+        state.SkipWithError(e.what());
+    }
+}
+BENCHMARK(BM_WarmStartBesideBareWindow)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(10);
 
 //! Runs the script (written to `input`) with isql-fb on the database; answers what it printed.
 std::string RunIsql(const fs::path &database, const fs::path &input, const std::string &script)

@@ -92,6 +92,10 @@ struct TMainTimersEnv
     platform::IJobRunner *Jobs = nullptr;
     //! The access-token renewal of every fifth tick.
     std::function<void()> RenewToken;
+    //! True while a long read holds the till's database (the item cache's fill): the renewal,
+    //! which reads the till's record on the screen thread, waits for the first tick after it.
+    //! Null: never.
+    std::function<bool()> DatabaseBusy;
     //! The data-sync engines; default: the registered ones.
     std::function<std::shared_ptr<ISyncEngines>()> Engines;
     //! Drops a cache entry (default: the application context's cache).
@@ -142,6 +146,8 @@ public:
 
     // --- state ------------------------------------------------------------------------------
     int HeartbeatTick = 3;
+    //! The renewal of a fifth tick is still to run (it waited for the database).
+    bool RenewalDue = false;
     int HeartbeatFailures = 0;
     double LastHeartbeat = 0;
     std::vector<std::string> BroadcastQueue;

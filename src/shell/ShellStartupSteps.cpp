@@ -209,6 +209,18 @@ bool TShellStartupSteps::UsageStatsExcluded() const
 
 bool TShellStartupSteps::ShowLoginDialog()
 {
+    // The customer's screen is first shown by the sale screen, after the login: it is made in
+    // the login window's own message loop, once the window shows, instead of before it (it
+    // was a share of the start to the login window).
+    if (Scheduler && !m_customerScreen && !m_customerScreenTimer && !m_screensShutDown)
+        m_customerScreenTimer = Scheduler->After(std::chrono::milliseconds(1), [this] {
+            m_customerScreenTimer = 0;
+            try {
+                CreateCustomerScreen();
+            } catch (const std::exception &e) {
+                core::LogError(std::string("客显副屏创建失败：") + e.what());
+            }
+        });
     return LoginDialog ? LoginDialog() : false;
 }
 
@@ -490,16 +502,23 @@ TVoiceDevices &TShellStartupSteps::Voice()
     return *m_voice;
 }
 
+bool TShellStartupSteps::CustomerScreenPossible() const
+{
+    // widgets need the widget application; a start-up without one (a service run, a test of
+    // the steps) has no second screen
+    return qobject_cast<QApplication *>(QCoreApplication::instance()) && Prompt && Scheduler
+           && Dispatcher;
+}
+
 void TShellStartupSteps::CreateCustomerScreen()
 {
     if (m_customerScreen)
         return;
-    // widgets need the widget application; a start-up without one (a service run, a test of
-    // the steps) has no second screen
-    if (!qobject_cast<QApplication *>(QCoreApplication::instance()) || !Prompt || !Scheduler || !Dispatcher) {
+    if (!CustomerScreenPossible()) {
         core::LogInfo("客显副屏未创建：界面尚未就绪");
         return;
     }
+    core::LogInfo("创建ScreenSplash单元...");
     devices::second_screen::TSecondScreenParts parts;
     parts.ProgramDir = m_context.Paths().ProgramDir();
     parts.Scheduler = Scheduler;
@@ -518,6 +537,8 @@ void TShellStartupSteps::CreateCustomerScreen()
 
 platform::display::ICustomerScreenOperations &TShellStartupSteps::CustomerScreen()
 {
+    if (!m_customerScreen && !m_screensShutDown && CustomerScreenPossible())
+        CreateCustomerScreen();
     if (m_customerScreen)
         return m_customerScreen->Operations();
     return m_noCustomerScreen;
@@ -525,6 +546,10 @@ platform::display::ICustomerScreenOperations &TShellStartupSteps::CustomerScreen
 
 void TShellStartupSteps::ShutDown()
 {
+    m_screensShutDown = true;
+    if (m_customerScreenTimer && Scheduler)
+        Scheduler->Cancel(m_customerScreenTimer);
+    m_customerScreenTimer = 0;
     // the screen's picture fetches end before the dispatcher they report to
     m_customerScreen.reset();
     if (m_voice)

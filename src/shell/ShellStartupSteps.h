@@ -97,7 +97,8 @@ public:
     void CreateDeviceModule() override;
     //! The customer second screen, made once and hidden (its operations test the display
     //! settings at each call). Without a widget application, or before the prompt, scheduler
-    //! and dispatcher are set, the till has none.
+    //! and dispatcher are set, the till has none. The start makes it while the login window
+    //! waits for the cashier (ShowLoginDialog); CustomerScreen() makes it when asked first.
     void CreateCustomerScreen() override;
     //! Connects and brings the schema up to date.
     void OpenLocalDatabase() override;
@@ -159,8 +160,8 @@ public:
     localdb::TShopDBPool *DatabasePool() const { return m_pool.get(); }
     //! Null before CreateDeviceModule.
     TDeviceModule *Devices() const { return m_devices.get(); }
-    //! The second-screen operations; ones doing nothing before CreateCustomerScreen or without
-    //! a screen.
+    //! The second-screen operations, the screen made now if it can be and is not yet; ones
+    //! doing nothing without a screen (or after ShutDown).
     platform::display::ICustomerScreenOperations &CustomerScreen();
     //! The screen itself; null before CreateCustomerScreen or without one.
     devices::second_screen::TCustomerScreen *CustomerScreenWindow() const { return m_customerScreen.get(); }
@@ -255,6 +256,12 @@ private:
     std::unique_ptr<localdb::TShopDBPool> m_pool;
     std::unique_ptr<TDeviceModule> m_devices;
     std::unique_ptr<devices::second_screen::TCustomerScreen> m_customerScreen;
+    // The making of the screen in the login window's message loop, until it ran.
+    core::IScheduler::TimerId m_customerScreenTimer = 0;
+    // After ShutDown no screen is made again.
+    bool m_screensShutDown = false;
+    //! The widget application and the prompt, scheduler and dispatcher a screen needs are there.
+    bool CustomerScreenPossible() const;
     platform::display::TNoCustomerScreen m_noCustomerScreen;
     std::unique_ptr<THostServices> m_host;
     std::unique_ptr<TTerminalIdentity> m_terminal;

@@ -138,8 +138,6 @@ StartupResult TStartup::Run(const std::vector<std::string> &args)
                 m_steps.CreateDatabasePool();
                 core::LogInfo("创建DataModule单元...");
                 m_steps.CreateDeviceModule();
-                core::LogInfo("创建ScreenSplash单元...");
-                m_steps.CreateCustomerScreen();
                 core::LogInfo("创建rvActionsResource单元...");
                 m_steps.CreateRichTextActions();
                 core::LogInfo("开始启动客户端程序");

@@ -1,16 +1,20 @@
 // The splash window offscreen: it shows the Chinese status and the percent, uses the program
 // folder's picture, and keeps every other window disabled until it hides.
 #include "shell/views/SplashView.h"
+
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QEvent>
 #include <QImage>
 #include <QLabel>
+#include <QProgressBar>
 #include <QWidget>
 
 #include <filesystem>
+#include <vector>
 
 namespace shell {
 namespace {
@@ -62,6 +66,81 @@ TEST(SplashViewTest, ShowsStatusAndPictureAndDisablesOtherWindows)
     EXPECT_EQ(splash.Window(), nullptr);
     EXPECT_TRUE(other.isEnabled());
     splash.SetStatus("after");   // nothing happens once hidden
+}
+
+//! Counts the paints each watched widget gets.
+class TPaintCount : public QObject
+{
+public:
+    int Of(QObject *widget) const
+    {
+        int count = 0;
+        for (QObject *painted : m_painted)
+            count += painted == widget;
+        return count;
+    }
+    void Clear() { m_painted.clear(); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            m_painted.push_back(watched);
+        return false;
+    }
+
+private:
+    std::vector<QObject *> m_painted;
+};
+
+TEST(SplashViewTest, AStepPaintsWhatChangedByTheEndOfItsCallAndNothingElse)
+{
+    App();
+    testsupport::TempDir dir;
+    TSplashView splash(dir.Path(), [] { return std::string("400-800-0000"); });
+    splash.Show("启动中", 100);
+    ASSERT_NE(splash.Window(), nullptr);
+    auto *status = splash.Window()->findChild<QLabel *>("lblTitle");
+    auto *percent = splash.Window()->findChild<QLabel *>("lblPercent");
+    auto *bar = splash.Window()->findChild<QProgressBar *>("ProgressBar");
+    auto *picture = splash.Window()->findChild<QLabel *>("bkg1");
+    auto *hotline = splash.Window()->findChild<QLabel *>("lblSupportTelphone");
+    ASSERT_TRUE(status && percent && bar && picture && hotline);
+    TPaintCount paints;
+    for (QObject *widget : {static_cast<QObject *>(status),
+                            static_cast<QObject *>(percent),
+                            static_cast<QObject *>(bar),
+                            static_cast<QObject *>(picture),
+                            static_cast<QObject *>(hotline)})
+        widget->installEventFilter(&paints);
+
+    // each step of the start: its status, then its percent (the start blocks between steps, so
+    // what a step changed is on the screen when its call returns)
+    struct TStep
+    {
+        const char *Status;
+        int Percent;
+    };
+    for (const TStep step : {TStep{"正在读取配置文件", 10},
+                             TStep{"正在检测新版本...", 20},
+                             TStep{"正在初始化窗体...", 25},
+                             TStep{"正在检测本地数据库...", 40}}) {
+        paints.Clear();
+        splash.SetStatus(step.Status);
+        EXPECT_GE(paints.Of(status), 1)
+            << step.Status << ": the new status is painted by the end of the call";
+        splash.SetPercent(step.Percent);
+        EXPECT_GE(paints.Of(percent), 1) << step.Percent;
+        EXPECT_GE(paints.Of(bar), 1) << step.Percent;
+        EXPECT_EQ(paints.Of(picture), 0) << step.Status << ": the picture did not change";
+        EXPECT_EQ(paints.Of(hotline), 0) << step.Status << ": the hotline did not change";
+    }
+    // the same status again changes nothing on the screen
+    paints.Clear();
+    splash.SetStatus("正在检测本地数据库...");
+    EXPECT_EQ(paints.Of(status), 0);
+    EXPECT_EQ(paints.Of(picture), 0);
+    splash.Hide();
 }
 
 } // namespace

@@ -210,6 +210,72 @@ TEST_F(StartupWiringTest, TheCustomerScreenIsMadeOnceAndHiddenOnceTheScreenCanBe
     EXPECT_EQ(steps.CustomerScreenWindow(), nullptr) << "gone before the dispatcher it reports to";
 }
 
+//! The steps of a till whose second screen can be made: the widget application, a prompt, timers
+//! run by the test and a dispatcher.
+struct TScreenSteps
+{
+    TScreenSteps(TAppContext &context, TConstValues &values)
+        : steps(context, values)
+    {
+        steps.InitializeContext();
+        steps.Prompt = &prompt;
+        steps.Scheduler = &timers;
+        steps.Dispatcher = &ui;
+    }
+    testsupport::ScriptedPrompt prompt;
+    testsupport::ManualScheduler timers;
+    testsupport::QueueDispatcher ui;
+    TShellStartupSteps steps;
+};
+
+TEST_F(StartupWiringTest, TheCustomerScreenIsMadeInTheLoginWindowsLoopNotBeforeIt)
+{
+    uitest::EnsureApp();
+    WriteSettings("TillBookCode=1001\nTillBranchNum=3\n");
+    TScreenSteps till(context, values);
+    TShellStartupSteps &steps = till.steps;
+    testsupport::ManualScheduler &timers = till.timers;
+    bool madeBeforeTheWindow = true;
+    bool madeWhileItWaits = false;
+    steps.LoginDialog = [&] {
+        madeBeforeTheWindow = steps.CustomerScreenWindow() != nullptr;
+        // the login window's message loop, the cashier not yet typing
+        timers.Advance(std::chrono::milliseconds(1));
+        madeWhileItWaits = steps.CustomerScreenWindow() != nullptr;
+        return false;
+    };
+    EXPECT_FALSE(steps.ShowLoginDialog());
+    EXPECT_FALSE(madeBeforeTheWindow) << "the login window comes first";
+    EXPECT_TRUE(madeWhileItWaits);
+    devices::second_screen::TCustomerScreen *screen = steps.CustomerScreenWindow();
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(&steps.CustomerScreen(), &screen->Operations());
+    steps.ShutDown();
+}
+
+TEST_F(StartupWiringTest, TheCustomerScreenAskedForBeforeItsTimeIsMadeThenAndNotAfterTheShutDown)
+{
+    uitest::EnsureApp();
+    WriteSettings("TillBookCode=1001\nTillBranchNum=3\n");
+    TScreenSteps till(context, values);
+    TShellStartupSteps &steps = till.steps;
+    testsupport::ManualScheduler &timers = till.timers;
+    steps.LoginDialog = [] { return true; };
+    EXPECT_TRUE(steps.ShowLoginDialog()) << "a login that ends before the window's loop made it";
+    EXPECT_EQ(steps.CustomerScreenWindow(), nullptr);
+    // the main window's parts take the operations: the screen is made for them
+    platform::display::ICustomerScreenOperations &operations = steps.CustomerScreen();
+    devices::second_screen::TCustomerScreen *screen = steps.CustomerScreenWindow();
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(&operations, &screen->Operations());
+    timers.Advance(std::chrono::milliseconds(1));
+    EXPECT_EQ(steps.CustomerScreenWindow(), screen) << "the login's timer makes no second one";
+    steps.ShutDown();
+    EXPECT_EQ(steps.CustomerScreenWindow(), nullptr);
+    EXPECT_TRUE(steps.CustomerScreen().CustomerScreenShowCard("1", "", "", 0, 0, 0));
+    EXPECT_EQ(steps.CustomerScreenWindow(), nullptr) << "none is made after the shut-down";
+}
+
 TEST_F(StartupWiringTest, TheStoredDocumentReaderIsOnUnlessTheSettingSaysZero)
 {
     const std::string document =

@@ -147,6 +147,45 @@ TEST_F(MainTimersTest, TheFirstTickRunsAtLoginAndEveryFifthAsksForCommandsAndRen
     EXPECT_TRUE(model->OnlineIndicator);
 }
 
+TEST_F(MainTimersTest, TheRenewalWaitsForTheFirstTickAfterTheDatabaseIsFreeAgain)
+{
+    // the database held (the item cache's fill) at the beats of ticks 3 .. 10 as marked
+    struct TCase
+    {
+        const char *Name;
+        std::vector<bool> Busy;
+        int Renewals;
+        //! the renewals run so far after each beat
+        std::vector<int> After;
+    };
+    // clang-format off
+    const TCase cases[] = {
+        {"never held",            {false, false, false, false, false, false, false, false}, 2, {0, 0, 1, 1, 1, 1, 1, 2}},
+        {"held at the fifth",     {false, false, true,  false, false, false, false, false}, 2, {0, 0, 0, 1, 1, 1, 1, 2}},
+        {"held for three beats",  {false, true,  true,  true,  true,  false, false, false}, 2, {0, 0, 0, 0, 0, 1, 1, 2}},
+        {"held across the tenth", {false, false, true,  true,  true,  true,  true,  true},  0, {0, 0, 0, 0, 0, 0, 0, 0}},
+    };
+    // clang-format on
+    for (const TCase &c : cases) {
+        renewals = 0;
+        std::size_t beat = 0;
+        TMainTimersEnv env = TimersEnv();
+        env.DatabaseBusy = [&] { return c.Busy[beat]; };
+        TMainTimers &t = Timers(std::move(env));
+        std::vector<int> after;
+        t.StartHeartbeat(); // the first tick, at the login
+        after.push_back(renewals);
+        for (beat = 1; beat < c.Busy.size(); ++beat) {
+            scheduler.Advance(kHeartbeatInterval);
+            after.push_back(renewals);
+        }
+        EXPECT_EQ(after, c.After) << c.Name;
+        EXPECT_EQ(renewals, c.Renewals) << c.Name;
+        EXPECT_EQ(t.RenewalDue, c.Renewals == 0) << c.Name;
+        timers.reset();
+    }
+}
+
 TEST_F(MainTimersTest, EchoTextsAreReadFieldByField)
 {
     struct Case

@@ -10,4 +10,4 @@ set(DEVICES_VOICE_ACCESS_SOURCES
   voice_access/Speech.cpp voice_access/Speech.h
   voice_access/AccessTerminal.cpp voice_access/AccessTerminal.h
 )
-set(DEVICES_VOICE_ACCESS_LIBS PkgConfig::ESPEAKNG Qt6::Multimedia)
+set(DEVICES_VOICE_ACCESS_LIBS Qt6::Multimedia)

@@ -1,12 +1,12 @@
 #include "devices/voice_access/Speech.h"
 
 #include "core/Exception.h"
-#include "core/Logging.h"
 #include "core/Format.h"
+#include "core/Logging.h"
+#include "platform/LazyLibrary.h"
 
 #include <espeak-ng/espeak_ng.h>
 #include <espeak-ng/speak_lib.h>
-
 #include <optional>
 
 namespace devices::voice {
@@ -27,10 +27,44 @@ std::optional<std::string> &SpeechEngineFolder()
     return folder;
 }
 
+//! The engine's entry points, the library opened when the till first loads its speech.
+struct TEspeak
+{
+    platform::TLazyLibrary Library{"libespeak-ng.so.1"};
+    decltype(&espeak_ng_InitializePath) InitializePath =
+        Library.Resolve<decltype(espeak_ng_InitializePath)>("espeak_ng_InitializePath");
+    decltype(&espeak_ng_Initialize) Initialize =
+        Library.Resolve<decltype(espeak_ng_Initialize)>("espeak_ng_Initialize");
+    decltype(&espeak_ng_ClearErrorContext) ClearErrorContext =
+        Library.Resolve<decltype(espeak_ng_ClearErrorContext)>("espeak_ng_ClearErrorContext");
+    decltype(&espeak_ng_InitializeOutput) InitializeOutput =
+        Library.Resolve<decltype(espeak_ng_InitializeOutput)>("espeak_ng_InitializeOutput");
+    decltype(&espeak_ng_Terminate) Terminate =
+        Library.Resolve<decltype(espeak_ng_Terminate)>("espeak_ng_Terminate");
+    decltype(&espeak_SetSynthCallback) SetSynthCallback =
+        Library.Resolve<decltype(espeak_SetSynthCallback)>("espeak_SetSynthCallback");
+    decltype(&espeak_ng_SetVoiceByName) SetVoiceByName =
+        Library.Resolve<decltype(espeak_ng_SetVoiceByName)>("espeak_ng_SetVoiceByName");
+    decltype(&espeak_ng_GetSampleRate) GetSampleRate =
+        Library.Resolve<decltype(espeak_ng_GetSampleRate)>("espeak_ng_GetSampleRate");
+    decltype(&espeak_ng_Synthesize) Synthesize =
+        Library.Resolve<decltype(espeak_ng_Synthesize)>("espeak_ng_Synthesize");
+    decltype(&espeak_ng_GetStatusCodeMessage) GetStatusCodeMessage =
+        Library.Resolve<decltype(espeak_ng_GetStatusCodeMessage)>("espeak_ng_GetStatusCodeMessage");
+};
+
+//! Raises core::Exception when the library or one of its functions cannot be had (and tries
+//! again at the next call).
+const TEspeak &Espeak()
+{
+    static const TEspeak engine;
+    return engine;
+}
+
 std::string SpeechStatusText(espeak_ng_STATUS status)
 {
     char text[512] = {};
-    espeak_ng_GetStatusCodeMessage(status, text, sizeof text);
+    Espeak().GetStatusCodeMessage(status, text, sizeof text);
     return text;
 }
 
@@ -61,36 +95,44 @@ void TSpeech::Box(const std::string &text)
 bool TSpeech::LoadTtsSpeakerLibrary()
 {
     std::lock_guard lock(SpeechEngineLock());
+    const TEspeak *engine = nullptr;
+    try {
+        engine = &Espeak();
+    } catch (const core::Exception &e) {
+        Box(core::Format("ttspeaker.dll加载失败[%s]", e.Text()));
+        return false;
+    }
     const std::string folder = m_dataFolder.string();
     std::optional<std::string> &current = SpeechEngineFolder();
     if (current != folder) {
         if (current)
-            espeak_ng_Terminate();
+            engine->Terminate();
         current.reset();
-        espeak_ng_InitializePath(folder.empty() ? nullptr : folder.c_str());
+        engine->InitializePath(folder.empty() ? nullptr : folder.c_str());
         espeak_ng_ERROR_CONTEXT context = nullptr;
-        const espeak_ng_STATUS status = espeak_ng_Initialize(&context);
+        const espeak_ng_STATUS status = engine->Initialize(&context);
         if (context)
-            espeak_ng_ClearErrorContext(&context);
+            engine->ClearErrorContext(&context);
         if (status != ENS_OK) {
             Box(core::Format("ttspeaker.dll加载失败[%s]", SpeechStatusText(status)));
             return false;
         }
-        const espeak_ng_STATUS output = espeak_ng_InitializeOutput(ENOUTPUT_MODE_SYNCHRONOUS, 0, nullptr);
+        const espeak_ng_STATUS output =
+            engine->InitializeOutput(ENOUTPUT_MODE_SYNCHRONOUS, 0, nullptr);
         if (output != ENS_OK) {
-            espeak_ng_Terminate();
+            engine->Terminate();
             Box(core::Format("ttspeaker.dll加载失败[%s]", SpeechStatusText(output)));
             return false;
         }
-        espeak_SetSynthCallback(&SpeechCollect);
+        engine->SetSynthCallback(&SpeechCollect);
         current = folder;
     }
-    const espeak_ng_STATUS voice = espeak_ng_SetVoiceByName("cmn");
+    const espeak_ng_STATUS voice = engine->SetVoiceByName("cmn");
     if (voice != ENS_OK) {
         Box(core::Format("初始化ttspeaker接口失败[%s]", SpeechStatusText(voice)));
         return false;
     }
-    m_sampleRate = espeak_ng_GetSampleRate();
+    m_sampleRate = engine->GetSampleRate();
     m_ready = true;
     return true;
 }
@@ -104,9 +146,15 @@ std::vector<std::int16_t> TSpeech::Synthesise(const std::string &utf8Text)
     // Another speech of the process may have loaded the engine from other data since.
     if (SpeechEngineFolder() != m_dataFolder.string())
         throw core::Exception("未加载语音库ttspeaker.dll");
-    espeak_ng_SetVoiceByName("cmn");
-    const espeak_ng_STATUS status = espeak_ng_Synthesize(utf8Text.c_str(), utf8Text.size() + 1, 0, POS_CHARACTER, 0,
-                                                         espeakCHARS_UTF8, nullptr, &samples);
+    Espeak().SetVoiceByName("cmn");
+    const espeak_ng_STATUS status = Espeak().Synthesize(utf8Text.c_str(),
+                                                        utf8Text.size() + 1,
+                                                        0,
+                                                        POS_CHARACTER,
+                                                        0,
+                                                        espeakCHARS_UTF8,
+                                                        nullptr,
+                                                        &samples);
     if (status != ENS_OK)
         throw core::Exception(SpeechStatusText(status));
     return samples;

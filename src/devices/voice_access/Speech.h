@@ -1,7 +1,7 @@
-// The till's spoken prompts in Mandarin: espeak-ng, linked with the program, synthesises the
-// text on the caller's thread (the prompt threads) into a buffer that plays through the audio
-// output. The engine is process-wide state, so one mutex serialises every load and every
-// synthesis; SpeechReady tells the screens whether speech is there.
+// The till's spoken prompts in Mandarin: espeak-ng, opened on the first load of the speech,
+// synthesises the text on the caller's thread (the prompt threads) into a buffer that plays
+// through the audio output. The engine is process-wide state, so one mutex serialises every
+// load and every synthesis; SpeechReady tells the screens whether speech is there.
 #pragma once
 
 #include "core/prompt/IPrompt.h"

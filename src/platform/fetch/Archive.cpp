@@ -1,11 +1,14 @@
 #include "platform/fetch/Archive.h"
 
+#include "core/Exception.h"
+#include "platform/LazyLibrary.h"
+
 #include <archive.h>
 #include <archive_entry.h>
-#include <locale.h>
 
 #include <cctype>
 #include <cstdio>
+#include <locale.h>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -13,6 +16,57 @@
 namespace platform::fetch {
 
 namespace {
+
+//! The archive library, opened at the first package unpacked.
+struct TArchiveLibrary
+{
+    platform::TLazyLibrary Library{"libarchive.so.13"};
+    decltype(&::archive_entry_filetype) archive_entry_filetype =
+        Library.Resolve<decltype(::archive_entry_filetype)>("archive_entry_filetype");
+    decltype(&::archive_entry_hardlink) archive_entry_hardlink =
+        Library.Resolve<decltype(::archive_entry_hardlink)>("archive_entry_hardlink");
+    decltype(&::archive_entry_pathname) archive_entry_pathname =
+        Library.Resolve<decltype(::archive_entry_pathname)>("archive_entry_pathname");
+    decltype(&::archive_entry_pathname_utf8) archive_entry_pathname_utf8 =
+        Library.Resolve<decltype(::archive_entry_pathname_utf8)>("archive_entry_pathname_utf8");
+    decltype(&::archive_entry_size) archive_entry_size =
+        Library.Resolve<decltype(::archive_entry_size)>("archive_entry_size");
+    decltype(&::archive_entry_size_is_set) archive_entry_size_is_set =
+        Library.Resolve<decltype(::archive_entry_size_is_set)>("archive_entry_size_is_set");
+    decltype(&::archive_error_string) archive_error_string =
+        Library.Resolve<decltype(::archive_error_string)>("archive_error_string");
+    decltype(&::archive_read_close) archive_read_close =
+        Library.Resolve<decltype(::archive_read_close)>("archive_read_close");
+    decltype(&::archive_read_data) archive_read_data =
+        Library.Resolve<decltype(::archive_read_data)>("archive_read_data");
+    decltype(&::archive_read_data_skip) archive_read_data_skip =
+        Library.Resolve<decltype(::archive_read_data_skip)>("archive_read_data_skip");
+    decltype(&::archive_read_free) archive_read_free =
+        Library.Resolve<decltype(::archive_read_free)>("archive_read_free");
+    decltype(&::archive_read_new) archive_read_new =
+        Library.Resolve<decltype(::archive_read_new)>("archive_read_new");
+    decltype(&::archive_read_next_header) archive_read_next_header =
+        Library.Resolve<decltype(::archive_read_next_header)>("archive_read_next_header");
+    decltype(&::archive_read_open_filename) archive_read_open_filename =
+        Library.Resolve<decltype(::archive_read_open_filename)>("archive_read_open_filename");
+    decltype(&::archive_read_support_filter_all) archive_read_support_filter_all =
+        Library.Resolve<decltype(::archive_read_support_filter_all)>(
+            "archive_read_support_filter_all");
+    decltype(&::archive_read_support_format_7zip) archive_read_support_format_7zip =
+        Library.Resolve<decltype(::archive_read_support_format_7zip)>(
+            "archive_read_support_format_7zip");
+    decltype(&::archive_read_support_format_zip_seekable) archive_read_support_format_zip_seekable =
+        Library.Resolve<decltype(::archive_read_support_format_zip_seekable)>(
+            "archive_read_support_format_zip_seekable");
+};
+
+//! Raises core::Exception when the library or one of its functions cannot be had (and tries
+//! again at the next call).
+const TArchiveLibrary &Archive()
+{
+    static const TArchiveLibrary library;
+    return library;
+}
 
 struct TPackageError : std::runtime_error
 {
@@ -44,15 +98,15 @@ private:
 
 std::string ArchiveText(archive *a)
 {
-    const char *text = archive_error_string(a);
+    const char *text = Archive().archive_error_string(a);
     return text ? text : "unknown archive error";
 }
 
 //! The entry's name as a path inside the folder; throws for a name that leaves it.
 std::filesystem::path InsideName(archive_entry *entry)
 {
-    const char *utf8 = archive_entry_pathname_utf8(entry);
-    const char *raw = utf8 ? utf8 : archive_entry_pathname(entry);
+    const char *utf8 = Archive().archive_entry_pathname_utf8(entry);
+    const char *raw = utf8 ? utf8 : Archive().archive_entry_pathname(entry);
     const std::string name = raw ? raw : "";
     if (name.empty() || name.find('\\') != std::string::npos || name.find(':') != std::string::npos)
         throw TPackageError("压缩包内文件名不安全：" + name);
@@ -109,8 +163,8 @@ TUnpackBudget BudgetFor(const std::filesystem::path &packed, const TArchiveLimit
 void CopyData(archive *a, archive_entry *entry, const std::filesystem::path &target, TUnpackBudget &budget)
 {
     // The header's size first: an entry that would go beyond a bound is not written at all.
-    const bool declared = archive_entry_size_is_set(entry) != 0;
-    const long long size = declared ? archive_entry_size(entry) : 0;
+    const bool declared = Archive().archive_entry_size_is_set(entry) != 0;
+    const long long size = declared ? Archive().archive_entry_size(entry) : 0;
     if (declared)
         budget.Take(size);
     long long read = 0;
@@ -119,7 +173,7 @@ void CopyData(archive *a, archive_entry *entry, const std::filesystem::path &tar
         throw TPackageError("无法写入解压文件：" + target.string());
     char buffer[64 * 1024];
     for (;;) {
-        const la_ssize_t got = archive_read_data(a, buffer, sizeof buffer);
+        const la_ssize_t got = Archive().archive_read_data(a, buffer, sizeof buffer);
         if (got == 0)
             break;
         if (got < 0)
@@ -140,21 +194,28 @@ void UnpackInto(const std::filesystem::path &packed, const std::filesystem::path
                 const TArchiveLimits &limits)
 {
     const TUtf8Names names;
-    std::unique_ptr<archive, decltype(&archive_read_free)> a(archive_read_new(), archive_read_free);
+    const TArchiveLibrary *library = nullptr;
+    try {
+        library = &Archive();
+    } catch (const core::Exception &e) {
+        throw TPackageError("无法读取压缩包：" + e.Text());
+    }
+    std::unique_ptr<archive, decltype(&archive_read_free)> a(library->archive_read_new(),
+                                                             library->archive_read_free);
     if (!a)
         throw TPackageError("无法读取压缩包");
     // the seekable zip reader needs the archive's closing directory, so a cut file is refused
     // instead of giving the entries before the cut
-    archive_read_support_format_zip_seekable(a.get());
-    archive_read_support_format_7zip(a.get());
-    archive_read_support_filter_all(a.get());
-    if (archive_read_open_filename(a.get(), packed.c_str(), 64 * 1024) != ARCHIVE_OK)
+    Archive().archive_read_support_format_zip_seekable(a.get());
+    Archive().archive_read_support_format_7zip(a.get());
+    Archive().archive_read_support_filter_all(a.get());
+    if (Archive().archive_read_open_filename(a.get(), packed.c_str(), 64 * 1024) != ARCHIVE_OK)
         throw TPackageError("压缩包无法打开：" + ArchiveText(a.get()));
     std::filesystem::create_directories(work);
     archive_entry *entry = nullptr;
     TUnpackBudget budget = BudgetFor(packed, limits);
     for (int entries = 1;; ++entries) {
-        const int status = archive_read_next_header(a.get(), &entry);
+        const int status = Archive().archive_read_next_header(a.get(), &entry);
         if (status == ARCHIVE_EOF)
             break;
         if (status != ARCHIVE_OK)
@@ -163,16 +224,16 @@ void UnpackInto(const std::filesystem::path &packed, const std::filesystem::path
             throw TPackageError("压缩包内文件过多");
         const std::filesystem::path name = InsideName(entry);
         const std::filesystem::path target = work / name;
-        switch (archive_entry_filetype(entry)) {
+        switch (Archive().archive_entry_filetype(entry)) {
         case AE_IFDIR:
             std::filesystem::create_directories(target);
             break;
         case AE_IFREG:
-            if (archive_entry_hardlink(entry))
+            if (Archive().archive_entry_hardlink(entry))
                 throw TPackageError("压缩包内含链接：" + name.string());
             if (filter == TArchiveEntries::JsonOnly && !IsJsonName(name)) {
                 // read through all the same: its checks tell a damaged package
-                if (archive_read_data_skip(a.get()) != ARCHIVE_OK)
+                if (Archive().archive_read_data_skip(a.get()) != ARCHIVE_OK)
                     throw TPackageError("压缩包已损坏：" + ArchiveText(a.get()));
                 break;
             }
@@ -183,7 +244,7 @@ void UnpackInto(const std::filesystem::path &packed, const std::filesystem::path
             throw TPackageError("压缩包内含链接或设备文件：" + name.string());
         }
     }
-    if (archive_read_close(a.get()) != ARCHIVE_OK)
+    if (Archive().archive_read_close(a.get()) != ARCHIVE_OK)
         throw TPackageError("压缩包已损坏：" + ArchiveText(a.get()));
 }
 

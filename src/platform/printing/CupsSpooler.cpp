@@ -1,6 +1,8 @@
 #include "platform/printing/CupsSpooler.h"
 
+#include "core/Exception.h"
 #include "core/Logging.h"
+#include "platform/LazyLibrary.h"
 
 #include <cups/cups.h>
 #include <memory>
@@ -9,12 +11,48 @@ namespace platform {
 
 namespace {
 
+//! The print system's client library, opened at the first print or look at the queues.
+struct TCupsLibrary
+{
+    platform::TLazyLibrary Library{"libcups.so.2"};
+    decltype(&::cupsCancelJob2) cupsCancelJob2 =
+        Library.Resolve<decltype(::cupsCancelJob2)>("cupsCancelJob2");
+    decltype(&::cupsCreateJob) cupsCreateJob =
+        Library.Resolve<decltype(::cupsCreateJob)>("cupsCreateJob");
+    decltype(&::cupsFinishDocument) cupsFinishDocument =
+        Library.Resolve<decltype(::cupsFinishDocument)>("cupsFinishDocument");
+    decltype(&::cupsFreeDests) cupsFreeDests =
+        Library.Resolve<decltype(::cupsFreeDests)>("cupsFreeDests");
+    decltype(&::cupsGetDest) cupsGetDest = Library.Resolve<decltype(::cupsGetDest)>("cupsGetDest");
+    decltype(&::cupsGetDests2) cupsGetDests2 =
+        Library.Resolve<decltype(::cupsGetDests2)>("cupsGetDests2");
+    decltype(&::cupsGetOption) cupsGetOption =
+        Library.Resolve<decltype(::cupsGetOption)>("cupsGetOption");
+    decltype(&::cupsLastErrorString) cupsLastErrorString =
+        Library.Resolve<decltype(::cupsLastErrorString)>("cupsLastErrorString");
+    decltype(&::cupsStartDocument) cupsStartDocument =
+        Library.Resolve<decltype(::cupsStartDocument)>("cupsStartDocument");
+    decltype(&::cupsWriteRequestData) cupsWriteRequestData =
+        Library.Resolve<decltype(::cupsWriteRequestData)>("cupsWriteRequestData");
+    decltype(&::httpClose) httpClose = Library.Resolve<decltype(::httpClose)>("httpClose");
+    decltype(&::httpConnect2) httpConnect2 =
+        Library.Resolve<decltype(::httpConnect2)>("httpConnect2");
+};
+
+//! Raises core::Exception when the library or one of its functions cannot be had (and tries
+//! again at the next call).
+const TCupsLibrary &Cups()
+{
+    static const TCupsLibrary library;
+    return library;
+}
+
 struct HttpCloser
 {
     void operator()(http_t *http) const
     {
         if (http)
-            httpClose(http);
+            Cups().httpClose(http);
     }
 };
 using Http = std::unique_ptr<http_t, HttpCloser>;
@@ -22,6 +60,15 @@ using Http = std::unique_ptr<http_t, HttpCloser>;
 // A connection of our own for a named server; CUPS_HTTP_DEFAULT (null) otherwise.
 Http Connect(const std::string &server, bool &failed)
 {
+    // without the print system's library no queue can be reached: each call fails as when the
+    // server does not answer
+    try {
+        Cups();
+    } catch (const core::Exception &e) {
+        core::LogError(e.Text());
+        failed = true;
+        return nullptr;
+    }
     failed = false;
     if (server.empty())
         return nullptr;
@@ -31,7 +78,7 @@ Http Connect(const std::string &server, bool &failed)
         host = server.substr(0, colon);
         port = std::atoi(server.c_str() + colon + 1);
     }
-    http_t *http = httpConnect2(
+    http_t *http = Cups().httpConnect2(
         host.c_str(), port, nullptr, AF_UNSPEC, HTTP_ENCRYPTION_IF_REQUESTED, 1, 3000, nullptr);
     failed = http == nullptr;
     return Http(http);
@@ -53,10 +100,10 @@ std::vector<std::string> CupsSpooler::Destinations()
         return names;
     }
     cups_dest_t *dests = nullptr;
-    const int count = cupsGetDests2(http.get(), &dests);
+    const int count = Cups().cupsGetDests2(http.get(), &dests);
     for (int i = 0; i < count; ++i)
         names.emplace_back(dests[i].name);
-    cupsFreeDests(count, dests);
+    Cups().cupsFreeDests(count, dests);
     return names;
 }
 
@@ -67,11 +114,11 @@ std::optional<std::string> CupsSpooler::DefaultDestination()
     if (failed)
         return std::nullopt;
     cups_dest_t *dests = nullptr;
-    const int count = cupsGetDests2(http.get(), &dests);
+    const int count = Cups().cupsGetDests2(http.get(), &dests);
     std::optional<std::string> name;
-    if (cups_dest_t *dest = cupsGetDest(nullptr, nullptr, count, dests))
+    if (cups_dest_t *dest = Cups().cupsGetDest(nullptr, nullptr, count, dests))
         name = dest->name;
-    cupsFreeDests(count, dests);
+    Cups().cupsFreeDests(count, dests);
     return name;
 }
 
@@ -82,13 +129,13 @@ bool CupsSpooler::IsStopped(const std::string &queue)
     if (failed)
         return false;
     cups_dest_t *dests = nullptr;
-    const int count = cupsGetDests2(http.get(), &dests);
+    const int count = Cups().cupsGetDests2(http.get(), &dests);
     bool stopped = false;
-    if (cups_dest_t *dest = cupsGetDest(queue.c_str(), nullptr, count, dests)) {
-        const char *state = cupsGetOption("printer-state", dest->num_options, dest->options);
+    if (cups_dest_t *dest = Cups().cupsGetDest(queue.c_str(), nullptr, count, dests)) {
+        const char *state = Cups().cupsGetOption("printer-state", dest->num_options, dest->options);
         stopped = state && std::string_view(state) == "5";
     }
-    cupsFreeDests(count, dests);
+    Cups().cupsFreeDests(count, dests);
     return stopped;
 }
 
@@ -102,17 +149,19 @@ bool CupsSpooler::PrintRaw(const std::string &queue,
         core::LogError("打印任务失败[" + queue + "]: 无法连接打印服务 " + m_server);
         return false;
     }
-    const int job = cupsCreateJob(http.get(), queue.c_str(), jobName.c_str(), 0, nullptr);
+    const int job = Cups().cupsCreateJob(http.get(), queue.c_str(), jobName.c_str(), 0, nullptr);
     if (job <= 0) {
-        core::LogError("打印任务失败[" + queue + "]: " + cupsLastErrorString());
+        core::LogError("打印任务失败[" + queue + "]: " + Cups().cupsLastErrorString());
         return false;
     }
-    if (cupsStartDocument(http.get(), queue.c_str(), job, jobName.c_str(), CUPS_FORMAT_RAW, 1)
+    if (Cups().cupsStartDocument(
+            http.get(), queue.c_str(), job, jobName.c_str(), CUPS_FORMAT_RAW, 1)
             != HTTP_STATUS_CONTINUE
-        || cupsWriteRequestData(http.get(), bytes.data(), bytes.size()) != HTTP_STATUS_CONTINUE
-        || cupsFinishDocument(http.get(), queue.c_str()) != IPP_STATUS_OK) {
-        core::LogError("打印任务失败[" + queue + "]: " + cupsLastErrorString());
-        cupsCancelJob2(http.get(), queue.c_str(), job, 0);
+        || Cups().cupsWriteRequestData(http.get(), bytes.data(), bytes.size())
+               != HTTP_STATUS_CONTINUE
+        || Cups().cupsFinishDocument(http.get(), queue.c_str()) != IPP_STATUS_OK) {
+        core::LogError("打印任务失败[" + queue + "]: " + Cups().cupsLastErrorString());
+        Cups().cupsCancelJob2(http.get(), queue.c_str(), job, 0);
         return false;
     }
     return true;

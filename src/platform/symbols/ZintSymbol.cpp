@@ -1,7 +1,9 @@
 #include "platform/symbols/ZintSymbol.h"
 
+#include "core/Exception.h"
 #include "core/Gbk.h"
 #include "core/Logging.h"
+#include "platform/LazyLibrary.h"
 #include "platform/ProgramDir.h"
 
 #include <zint.h>
@@ -10,23 +12,52 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <fstream>
 #include <memory>
 #include <system_error>
-
-#include <fcntl.h>
 #include <unistd.h>
 
 namespace platform::symbols {
 
 namespace {
 
+//! The barcode library, opened at the first symbol drawn.
+struct TZintLibrary
+{
+    platform::TLazyLibrary Library{"libzint.so.2.11"};
+    decltype(&::ZBarcode_Clear) ZBarcode_Clear =
+        Library.Resolve<decltype(::ZBarcode_Clear)>("ZBarcode_Clear");
+    decltype(&::ZBarcode_Create) ZBarcode_Create =
+        Library.Resolve<decltype(::ZBarcode_Create)>("ZBarcode_Create");
+    decltype(&::ZBarcode_Delete) ZBarcode_Delete =
+        Library.Resolve<decltype(::ZBarcode_Delete)>("ZBarcode_Delete");
+    decltype(&::ZBarcode_Encode_and_Buffer) ZBarcode_Encode_and_Buffer =
+        Library.Resolve<decltype(::ZBarcode_Encode_and_Buffer)>("ZBarcode_Encode_and_Buffer");
+};
+
+//! Raises core::Exception when the library or one of its functions cannot be had (and tries
+//! again at the next call).
+const TZintLibrary &Zint()
+{
+    static const TZintLibrary library;
+    return library;
+}
+
 std::atomic<SymbolCreator> g_creator{nullptr};
 
 zint_symbol *CreateSymbol()
 {
     const SymbolCreator creator = g_creator.load();
-    return creator != nullptr ? creator() : ZBarcode_Create();
+    if (creator != nullptr)
+        return creator();
+    try {
+        return Zint().ZBarcode_Create();
+    } catch (const core::Exception &e) {
+        // no library, no symbol: the caller says so as when zint could not make one
+        core::LogError(e.Text());
+        return nullptr;
+    }
 }
 
 std::uint32_t GetLe32(const std::vector<std::uint8_t> &in, std::size_t at)
@@ -227,7 +258,7 @@ ZintSymbol::ZintSymbol(Symbology symbology, bool logFailure)
 ZintSymbol::~ZintSymbol()
 {
     if (m_symbol != nullptr)
-        ZBarcode_Delete(m_symbol);
+        Zint().ZBarcode_Delete(m_symbol);
 }
 
 void ZintSymbol::Encode(std::string_view bytes)
@@ -235,11 +266,11 @@ void ZintSymbol::Encode(std::string_view bytes)
     if (m_symbol == nullptr)
         return;
     // zint keeps an earlier picture after a failed encoding; start from none.
-    ZBarcode_Clear(m_symbol);
-    (void)ZBarcode_Encode_and_Buffer(m_symbol,
-                                     reinterpret_cast<const unsigned char *>(bytes.data()),
-                                     static_cast<int>(bytes.size()),
-                                     0);
+    Zint().ZBarcode_Clear(m_symbol);
+    (void)Zint().ZBarcode_Encode_and_Buffer(m_symbol,
+                                            reinterpret_cast<const unsigned char *>(bytes.data()),
+                                            static_cast<int>(bytes.size()),
+                                            0);
 }
 
 RgbPicture ZintSymbol::Picture() const
@@ -374,8 +405,10 @@ public:
         symbol.alphamap = alphamap;
         symbol.vector = vector;
         const int result =
-            ZBarcode_Encode_and_Buffer(&symbol, reinterpret_cast<const unsigned char *>(bytes.data()),
-                                       static_cast<int>(bytes.size()), 0);
+            Zint().ZBarcode_Encode_and_Buffer(&symbol,
+                                              reinterpret_cast<const unsigned char *>(bytes.data()),
+                                              static_cast<int>(bytes.size()),
+                                              0);
         // After a failed encoding zint leaves the last picture in place: it is not this one.
         if (result >= ZINT_ERROR || symbol.bitmap == nullptr || symbol.bitmap_width <= 0
             || symbol.bitmap_height <= 0)
@@ -386,7 +419,7 @@ public:
 private:
     struct Deleter
     {
-        void operator()(zint_symbol *symbol) const { ZBarcode_Delete(symbol); }
+        void operator()(zint_symbol *symbol) const { Zint().ZBarcode_Delete(symbol); }
     };
     std::unique_ptr<zint_symbol, Deleter> m_symbol;
     std::unique_ptr<zint_symbol> m_created;

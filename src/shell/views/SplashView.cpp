@@ -152,7 +152,9 @@ void TSplashView::Refresh()
     m_percent->setText(ToQString(m_model.PercentText()));
     m_hotlineLabel->setText(ToQString(m_model.HotlineLine()));
     m_bar->setValue(m_model.Position());
-    m_window->repaint();
+    // No repaint of the whole window here: a label or the bar whose value changed asks for its
+    // own paint, and the caller's processEvents paints just those. The window's full repaint
+    // (the picture, every label laid out again) twice a step was a tenth of the start.
 }
 
 TQtStartupBoxes::TQtStartupBoxes(ui::QtPrompt &prompt)

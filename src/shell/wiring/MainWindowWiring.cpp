@@ -16,6 +16,7 @@
 #include "localdb/ShopDBPool.h"
 #include "localdb/SystemBookFBDao.h"
 #include "model/organisation.h"
+#include "params/items/ItemCache.h"
 #include "params/session/CachedLists.h"
 #include "platform/SettingsFile.h"
 #include "shell/FeatureEntry.h"
@@ -394,6 +395,7 @@ void Build(TMainWindowParts &p, TShellStartupSteps &steps, TAppContext &context)
         if (terminal)
             terminal->RenewToken();
     };
+    timers.DatabaseBusy = [] { return params::ItemCacheFilling(); };
     timers.InstallAlipayIotClient = [](int mode) { settings::paybox::InstallAlipayIotClient(mode); };
     if (host)
         timers.DeliveryConfiguration = [host, &context] {

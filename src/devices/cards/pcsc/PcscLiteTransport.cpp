@@ -1,8 +1,11 @@
 #include "devices/cards/pcsc/PcscLiteTransport.h"
 
-#include <winscard.h>
+#include "core/Exception.h"
+#include "core/Logging.h"
+#include "platform/LazyLibrary.h"
 
 #include <array>
+#include <winscard.h>
 
 namespace devices::cards::pcsc {
 
@@ -15,6 +18,42 @@ static_assert(kPcscNoReaders == SCARD_E_NO_READERS_AVAILABLE);
 static_assert(sizeof(SCARDCONTEXT) <= sizeof(std::intptr_t));
 static_assert(sizeof(SCARDHANDLE) <= sizeof(std::intptr_t));
 
+namespace {
+
+//! The PC/SC client library, opened when the till first looks for a card reader.
+struct TPcscLibrary
+{
+    platform::TLazyLibrary Library{"libpcsclite.so.1"};
+    decltype(&::SCardConnect) SCardConnect =
+        Library.Resolve<decltype(::SCardConnect)>("SCardConnect");
+    decltype(&::SCardDisconnect) SCardDisconnect =
+        Library.Resolve<decltype(::SCardDisconnect)>("SCardDisconnect");
+    decltype(&::SCardEstablishContext) SCardEstablishContext =
+        Library.Resolve<decltype(::SCardEstablishContext)>("SCardEstablishContext");
+    decltype(&::SCardGetStatusChange) SCardGetStatusChange =
+        Library.Resolve<decltype(::SCardGetStatusChange)>("SCardGetStatusChange");
+    decltype(&::SCardIsValidContext) SCardIsValidContext =
+        Library.Resolve<decltype(::SCardIsValidContext)>("SCardIsValidContext");
+    decltype(&::SCardListReaders) SCardListReaders =
+        Library.Resolve<decltype(::SCardListReaders)>("SCardListReaders");
+    decltype(&::SCardReleaseContext) SCardReleaseContext =
+        Library.Resolve<decltype(::SCardReleaseContext)>("SCardReleaseContext");
+    decltype(&::SCardTransmit) SCardTransmit =
+        Library.Resolve<decltype(::SCardTransmit)>("SCardTransmit");
+    const SCARD_IO_REQUEST *T0 = Library.Resolve<const SCARD_IO_REQUEST>("g_rgSCardT0Pci");
+    const SCARD_IO_REQUEST *T1 = Library.Resolve<const SCARD_IO_REQUEST>("g_rgSCardT1Pci");
+};
+
+//! Raises core::Exception when the library or one of its entries cannot be had (and tries
+//! again at the next call).
+const TPcscLibrary &Pcsc()
+{
+    static const TPcscLibrary library;
+    return library;
+}
+
+} // namespace
+
 PcscLiteTransport::~PcscLiteTransport()
 {
     Release();
@@ -22,11 +61,19 @@ PcscLiteTransport::~PcscLiteTransport()
 
 long PcscLiteTransport::Establish()
 {
-    if (m_hasContext && SCardIsValidContext(static_cast<SCARDCONTEXT>(m_context)) == SCARD_S_SUCCESS)
+    try {
+        Pcsc();
+    } catch (const core::Exception &e) {
+        // without its client library the till has no reader service, as without pcscd
+        core::LogError(e.Text());
+        return kPcscNoService;
+    }
+    if (m_hasContext
+        && Pcsc().SCardIsValidContext(static_cast<SCARDCONTEXT>(m_context)) == SCARD_S_SUCCESS)
         return kPcscSuccess;
     Release();
     SCARDCONTEXT context = 0;
-    const LONG rc = SCardEstablishContext(SCARD_SCOPE_SYSTEM, nullptr, nullptr, &context);
+    const LONG rc = Pcsc().SCardEstablishContext(SCARD_SCOPE_SYSTEM, nullptr, nullptr, &context);
     if (rc != SCARD_S_SUCCESS)
         return rc;
     m_context = static_cast<std::intptr_t>(context);
@@ -40,11 +87,13 @@ long PcscLiteTransport::ListReaders(std::vector<std::string> &readers)
     if (!m_hasContext)
         return kPcscInvalidHandle;
     DWORD size = 0;
-    LONG rc = SCardListReaders(static_cast<SCARDCONTEXT>(m_context), nullptr, nullptr, &size);
+    LONG rc =
+        Pcsc().SCardListReaders(static_cast<SCARDCONTEXT>(m_context), nullptr, nullptr, &size);
     if (rc != SCARD_S_SUCCESS)
         return rc;
     std::string names(size, '\0');
-    rc = SCardListReaders(static_cast<SCARDCONTEXT>(m_context), nullptr, names.data(), &size);
+    rc =
+        Pcsc().SCardListReaders(static_cast<SCARDCONTEXT>(m_context), nullptr, names.data(), &size);
     if (rc != SCARD_S_SUCCESS)
         return rc;
     // A multi-string: names ended by NUL, the list by one more.
@@ -64,9 +113,12 @@ long PcscLiteTransport::Connect(const std::string &reader)
         return kPcscInvalidHandle;
     SCARDHANDLE card = 0;
     DWORD protocol = 0;
-    const LONG rc = SCardConnect(static_cast<SCARDCONTEXT>(m_context), reader.c_str(),
-                                 SCARD_SHARE_SHARED, SCARD_PROTOCOL_T0 | SCARD_PROTOCOL_T1, &card,
-                                 &protocol);
+    const LONG rc = Pcsc().SCardConnect(static_cast<SCARDCONTEXT>(m_context),
+                                        reader.c_str(),
+                                        SCARD_SHARE_SHARED,
+                                        SCARD_PROTOCOL_T0 | SCARD_PROTOCOL_T1,
+                                        &card,
+                                        &protocol);
     if (rc != SCARD_S_SUCCESS)
         return rc;
     m_card = static_cast<std::intptr_t>(card);
@@ -83,7 +135,8 @@ bool PcscLiteTransport::CardPresent(const std::string &reader)
     state.szReader = reader.c_str();
     state.dwCurrentState = SCARD_STATE_UNAWARE;
     // A zero timeout answers the state as the daemon knows it now.
-    if (SCardGetStatusChange(static_cast<SCARDCONTEXT>(m_context), 0, &state, 1) != SCARD_S_SUCCESS)
+    if (Pcsc().SCardGetStatusChange(static_cast<SCARDCONTEXT>(m_context), 0, &state, 1)
+        != SCARD_S_SUCCESS)
         return false;
     return (state.dwEventState & SCARD_STATE_PRESENT) != 0;
 }
@@ -95,9 +148,14 @@ long PcscLiteTransport::Transmit(const ApduBytes &apdu, ApduBytes &reply)
         return kPcscInvalidHandle;
     std::array<BYTE, 258> answer{};
     DWORD length = answer.size();
-    const SCARD_IO_REQUEST *pci = m_protocol == SCARD_PROTOCOL_T0 ? SCARD_PCI_T0 : SCARD_PCI_T1;
-    const LONG rc = SCardTransmit(static_cast<SCARDHANDLE>(m_card), pci, apdu.data(),
-                                  static_cast<DWORD>(apdu.size()), nullptr, answer.data(), &length);
+    const SCARD_IO_REQUEST *pci = m_protocol == SCARD_PROTOCOL_T0 ? Pcsc().T0 : Pcsc().T1;
+    const LONG rc = Pcsc().SCardTransmit(static_cast<SCARDHANDLE>(m_card),
+                                         pci,
+                                         apdu.data(),
+                                         static_cast<DWORD>(apdu.size()),
+                                         nullptr,
+                                         answer.data(),
+                                         &length);
     if (rc != SCARD_S_SUCCESS)
         return rc;
     reply.assign(answer.begin(), answer.begin() + static_cast<std::ptrdiff_t>(length));
@@ -108,7 +166,7 @@ void PcscLiteTransport::Disconnect()
 {
     if (!m_connected)
         return;
-    SCardDisconnect(static_cast<SCARDHANDLE>(m_card), SCARD_LEAVE_CARD);
+    Pcsc().SCardDisconnect(static_cast<SCARDHANDLE>(m_card), SCARD_LEAVE_CARD);
     m_connected = false;
     m_card = 0;
 }
@@ -118,7 +176,7 @@ void PcscLiteTransport::Release()
     Disconnect();
     if (!m_hasContext)
         return;
-    SCardReleaseContext(static_cast<SCARDCONTEXT>(m_context));
+    Pcsc().SCardReleaseContext(static_cast<SCARDCONTEXT>(m_context));
     m_hasContext = false;
     m_context = 0;
 }

@@ -1,0 +1,40 @@
+// A shared library the till opens on its first use instead of at the program's start. Every
+// library linked to the program is mapped and relocated before main runs, and the ones only a
+// few devices use (speech, card readers, the print system, barcodes, archives) made a fifth of
+// the start to the login window; opened here, they cost only the till that uses them.
+#pragma once
+
+#include <mutex>
+#include <string>
+
+namespace platform {
+
+class TLazyLibrary
+{
+public:
+    //! `soname`: the library's run-time name, e.g. "libcups.so.2".
+    explicit TLazyLibrary(std::string soname);
+    ~TLazyLibrary();
+    TLazyLibrary(const TLazyLibrary &) = delete;
+    TLazyLibrary &operator=(const TLazyLibrary &) = delete;
+
+    //! The function `name` of the library, which is opened first if it is not yet. Raises
+    //! core::Exception naming the library (and the function) when either cannot be had. Safe
+    //! from any thread.
+    template <class Function>
+    Function *Resolve(const char *name)
+    {
+        return reinterpret_cast<Function *>(Symbol(name));
+    }
+
+    const std::string &Name() const { return m_soname; }
+
+private:
+    void *Symbol(const char *name);
+
+    std::string m_soname;
+    std::mutex m_lock;
+    void *m_handle = nullptr;
+};
+
+} // namespace platform
