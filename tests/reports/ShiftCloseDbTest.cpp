@@ -1260,7 +1260,7 @@ TEST(ShiftIncomeFindingTest, TheChooserSaysWhatEachFindingDoesToTheShiftsCash)
     params::TMoneyEntry entry;
     entry.Kind = reports::kShiftIncomeJournalKind;
     EXPECT_EQ(params::HandFindingEffectText(entry, params::EHandFinding::Moved),
-              "按已支付处理：该笔现金收入计入其班次，交班时不再重新支付。");
+              "按已支付处理：该笔现金收入计入其班次，交班时不再重新支付；支付平台可查询后再次核实，未支付时交班重新收取。");
     EXPECT_EQ(params::HandFindingEffectText(entry, params::EHandFinding::NotMoved),
               params::kNotMovedWaitsForItsReadBackText);
 }
