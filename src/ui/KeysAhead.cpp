@@ -32,8 +32,6 @@ public:
 
 //! The end of a hand-over, after its keys.
 constexpr QEvent::Type kHandedOver = static_cast<QEvent::Type>(QEvent::User + 220);
-//! The turn after a work handed its keys on: the window to come has taken them by then.
-constexpr QEvent::Type kHandOnEnds = static_cast<QEvent::Type>(QEvent::User + 222);
 
 //! The program's window an event for `watched` is meant for: a widget's window, or the widget
 //! window behind a toolkit window; null for anything else.
@@ -85,9 +83,6 @@ TKeysAhead *TKeysAhead::Over(QWidget &window)
 
 TKeysAhead *TKeysAhead::HandOver()
 {
-    // the keys a finished work handed on come first
-    if (TKeysAhead *kept = TOpeningWindow::Take())
-        return kept;
     return new TKeysAhead(nullptr, true);
 }
 
@@ -187,11 +182,9 @@ QWidget *TKeysAhead::Receiver() const
         return FocusOf(*modal);
     if (m_window && m_window->isVisible())
         return FocusOf(*m_window);
-    // the window has closed by the key's turn: the box beneath it; a window without a box of
-    // its own then (the main window's tiles take no focus) gives it to the box it has now, the
-    // sale screen's input box its tile opened
+    // the window has closed by the key's turn: the box beneath it
     if (m_beneathFocus && m_beneathFocus->isVisible())
-        return m_beneathFocus->isWindow() ? FocusOf(*m_beneathFocus) : m_beneathFocus.data();
+        return m_beneathFocus;
     if (QWidget *focus = QApplication::focusWidget(); focus && focus->isVisible())
         return focus;
     if (QWidget *active = QApplication::activeWindow(); active && active->isVisible())
@@ -203,14 +196,6 @@ void TKeysAhead::customEvent(QEvent *event)
 {
     if (event->type() == kHandedOver) {
         Close();
-        return;
-    }
-    if (event->type() == kHandOnEnds) {
-        // no window took them (none followed the work): where the keyboard is now
-        if (g_opening == this && !m_given) {
-            g_opening = nullptr;
-            GoTo(nullptr);
-        }
         return;
     }
     if (event->type() != TKeyOnItsWay::kType)
@@ -248,12 +233,6 @@ TOpeningWindow::~TOpeningWindow()
 {
     if (!m_keys)
         return;
-    // still kept for the window to come, unless one has taken them already; it is built
-    // before the event loop turns again
-    if (m_handOn && g_opening == m_keys && !m_keys->m_given) {
-        QCoreApplication::postEvent(m_keys, new QEvent(kHandOnEnds));
-        return;
-    }
     if (g_opening == m_keys)
         g_opening = nullptr;
     // no window took them: where the keyboard is now

@@ -34,9 +34,8 @@ public:
     //! Keys for the windows `window` covers go to it, from now (its show event, after the window
     //! took the stamp of the input before it) until Close.
     static TKeysAhead *Over(QWidget &window);
-    //! Every key is kept from now (from the key whose work handed its keys on, see
-    //! TOpeningWindow::HandOnToNextWindow) until the window that takes the keyboard next is
-    //! given by GoTo, then goes to it in order.
+    //! Every key is kept from now until the window that takes the keyboard next is given by
+    //! GoTo, then goes to it in order.
     static TKeysAhead *HandOver();
 
     //! The window the keys kept so far and those that follow go to (none: where the keyboard
@@ -93,16 +92,11 @@ public:
     TOpeningWindow(const TOpeningWindow &) = delete;
     TOpeningWindow &operator=(const TOpeningWindow &) = delete;
 
-    //! The work ends with its window still to come (the login, done, is followed by the main
-    //! window): the keys stay kept, for the next hand-over or window to take them.
-    void HandOnToNextWindow() { m_handOn = true; }
-
     //! The keys kept for the window about to show (null: none are), handed to it once.
     static TKeysAhead *Take();
 
 private:
     QPointer<TKeysAhead> m_keys;
-    bool m_handOn = false;
 };
 
 } // namespace ui

@@ -3,7 +3,6 @@
 #include "core/Exception.h"
 #include "core/Logging.h"
 #include "core/Version.h"
-#include "ui/KeysAhead.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -25,7 +24,6 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <optional>
 
 namespace shell {
 namespace {
@@ -417,12 +415,6 @@ void TLoginView::ApplyFocus()
 
 void TLoginView::Run(void (TLoginModel::*action)())
 {
-    // The keys typed while the login works (its calls to the centre) wait for the box it
-    // shows, or come back here in order; once the login is done they wait for the main
-    // window, which takes them when it shows: the tile typed right after the password's Enter.
-    std::optional<ui::TOpeningWindow> opening;
-    if (action == &TLoginModel::Login)
-        opening.emplace();
     Pull();
     try {
         (m_model.*action)();
@@ -433,13 +425,10 @@ void TLoginView::Run(void (TLoginModel::*action)())
     }
     Refresh();
     ApplyFocus();
-    if (m_model.Result == LoginResult::Ok) {
-        if (opening)
-            opening->HandOnToNextWindow();
+    if (m_model.Result == LoginResult::Ok)
         accept();
-    } else if (m_model.Result == LoginResult::Cancel) {
+    else if (m_model.Result == LoginResult::Cancel)
         reject();
-    }
 }
 
 void TLoginView::DigitKey(char digit)
