@@ -67,9 +67,14 @@ bool TWindowActivation::eventFilter(QObject *watched, QEvent *event)
         [closed = QPointer<QWidget>(closed), under = QPointer<QWidget>(under)] {
             if (closed && closed->isVisible())
                 return;
-            if (const QWidget *active = QApplication::activeWindow(); active && active->isVisible())
+            QWidget *next = Successor(under, closed);
+            // another window in use keeps the keyboard; the successor already taken for active by
+            // the toolkit is activated again all the same: without a window manager the window
+            // system's keyboard may have gone with the closed window while the toolkit still
+            // holds the one beneath active, and keys then reach no window of the program
+            if (const QWidget *active = QApplication::activeWindow(); active && active->isVisible() && active != next)
                 return;
-            if (QWidget *next = Successor(under, closed))
+            if (next)
                 next->activateWindow();
         },
         Qt::QueuedConnection);
