@@ -1520,6 +1520,37 @@ TEST_F(MoneyJournalTest, AFindingTheRoadTookThatItsPeerRefusedAgainIsToldAsAPers
     EXPECT_EQ(HandClosableMoneyOps(journal).size(), 1u) << "offered to a person again";
 }
 
+//! A check's record that is cut, foreign or names a path outside its folder is left as it is and
+//! logged: the login goes on, nothing outside the folder is read or removed.
+TEST_F(MoneyJournalTest, ABrokenCheckOfAFindingIsLeftAndTheLoginGoesOn)
+{
+    const fs::path folder = FindingChecksFolder(journal);
+    fs::create_directories(folder);
+    // an open operation of the till's own journal, which a check's record must never reach
+    journal.Write(DepositEntry("O1", TMoneyStage::Unknown));
+    const fs::path outside = journal.FileOf(cardop::kDeposit, "O1");
+    const std::string outsideName = "../../../" + outside.filename().string();
+    const struct
+    {
+        const char *name;
+        const char *text;
+    } broken[] = {
+        {"cut.finding", "{\"entry\":\"a.cardop\",\"readB"},
+        {"foreign.finding", "[1,2,3]"},
+    };
+    for (const auto &b : broken)
+        std::ofstream(folder / b.name) << b.text;
+    std::ofstream(folder / "outside.finding")
+        << "{\"entry\":\"" + outsideName + "\",\"readBack\":0,\"found\":\"moved\"}";
+    EXPECT_EQ(CheckFindingsAgainstTheirPeers(journal), "");
+    for (const auto &b : broken)
+        EXPECT_TRUE(fs::exists(folder / b.name)) << b.name;
+    EXPECT_TRUE(fs::exists(folder / "outside.finding"));
+    ASSERT_TRUE(fs::exists(outside)) << "nothing outside the checks' folder is touched";
+    EXPECT_EQ(TMoneyJournal::Read(outside).Stage, TMoneyStage::Unknown);
+    EXPECT_EQ(FindingChecksKept(journal), 3u);
+}
+
 //! A finding that the money moved stands only until the peer can answer. The road acts on it at
 //! the closing (its record kept at the till); every later login reads the one read-back his
 //! finding stood in for once more, and no other: while the peer cannot tell nothing more is done

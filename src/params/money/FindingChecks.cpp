@@ -52,6 +52,10 @@ services::TJsonValue ReadCheck(const fs::path &file)
     if (!check.is_object() || !check.contains("entry") || !check["entry"].is_string() || !check.contains("readBack")
         || !check["readBack"].is_number_integer())
         throw std::runtime_error("核实记录不完整");
+    // the copy's name is a file of the checks' own journal, never a path elsewhere
+    const fs::path entry = check["entry"].get<std::string>();
+    if (entry.empty() || entry != entry.filename() || entry == "." || entry == "..")
+        throw std::runtime_error("核实记录不完整");
     return check;
 }
 
