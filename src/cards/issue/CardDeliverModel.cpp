@@ -16,6 +16,7 @@
 #include "core/prompt/IPrompt.h"
 #include "core/prompt/IScheduler.h"
 #include "model/runtime/CloneOf.h"
+#include "params/money/FindingChecks.h"
 #include "params/members/CardChecks.h"
 #include "params/members/CardLookups.h"
 #include "params/members/CrmMemberParam.h"
@@ -321,32 +322,19 @@ std::unique_ptr<model::TCardUserRegister> IssueOf(const params::TMoneyEntry &ent
 params::TMoneyResolution IssueAgain(params::TMoneyEntry &entry, const params::TMoneyJournal &journal,
                                     const model::TCardUser &sent, const IssueFollowUps &followUps)
 {
-    services::TJsonValue details = params::MoneyDetailsOf(entry);
-    if (!details.value(kIssueSentAgain, false)) {
-        details[kIssueSentAgain] = true;
-        params::KeepMoneyDetails(entry, details);
-        journal.Mark(entry, params::TMoneyStage::InFlight);
-    }
-    const auto leftForAPerson = [&](const std::string &why) {
-        entry.LastError = core::Format("手机号[%s]的发卡[%s]会员中心未发卡（%s），请核实后为顾客重新发卡",
-                                       sent.CardUserPhone, entry.DocumentNum, why);
-        core::LogError(entry.LastError);
-        return params::TMoneyResolution::Done;
-    };
-    if (!followUps.IssueAgain)
-        return leftForAPerson("无法向会员中心补发");
     core::LogInfo(core::Format("发卡[%s]会员中心未发卡，按此单号补发", entry.DocumentNum));
-    try {
-        (void)followUps.IssueAgain(sent, *IssueOf(entry, sent));
-    } catch (const std::exception &e) {
-        if (services::FailureOutcome(e) == services::EPeerOutcome::Refused)
-            return leftForAPerson(e.what());
-        journal.Note(entry, std::string("补发卡失败：") + e.what());
-        return params::TMoneyResolution::Pending;
-    }
-    params::AddCompletedNote(entry, core::Format("手机号[%s]的会员卡已按发卡单号[%s]在会员中心发卡",
-                                                 sent.CardUserPhone, entry.DocumentNum));
-    return params::TMoneyResolution::Done;
+    params::TSendAgain again;
+    again.Mark = kIssueSentAgain;
+    if (followUps.IssueAgain)
+        again.Send = [&] { (void)followUps.IssueAgain(sent, *IssueOf(entry, sent)); };
+    again.LeftForAPerson = [&](const std::string &why) {
+        return core::Format("手机号[%s]的发卡[%s]会员中心未发卡（%s），请核实后为顾客重新发卡", sent.CardUserPhone,
+                            entry.DocumentNum, why);
+    };
+    again.NoWay = "无法向会员中心补发";
+    again.NotLearnt = "补发卡失败：";
+    again.Done = core::Format("手机号[%s]的会员卡已按发卡单号[%s]在会员中心发卡", sent.CardUserPhone, entry.DocumentNum);
+    return params::SendAgainUnderItsNumber(entry, journal, again);
 }
 
 } // namespace
@@ -399,7 +387,7 @@ params::TMoneyResolution ResolveIssueEntry(params::TMoneyEntry &entry, const par
     }
     const bool issued =
         held && (byFinding || (held->GetCardUserState() && held->GetCardUserState()->Code != 1));
-    const bool sentAgain = params::MoneyDetailsOf(entry).value(kIssueSentAgain, false);
+    const bool sentAgain = params::MarkedToSendAgain(entry, kIssueSentAgain);
     // recorded issued on a person's word (a check of his finding, or the issue sent again since):
     // the centre not holding it gets it under its number; holding it, the till's record stands
     if (!issued && sent && (services::TFindingCheck::Living() || sentAgain))

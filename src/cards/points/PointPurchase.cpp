@@ -13,6 +13,7 @@
 #include "params/members/CardChecks.h"
 #include "params/members/CardOpResolvers.h"
 #include "params/money/CompletionShift.h"
+#include "params/money/FindingChecks.h"
 #include "params/money/HandFindingEffects.h"
 #include "params/payment/OnlinePayQueries.h"
 #include "services/jsonrpc/HttpPost.h"
@@ -814,32 +815,20 @@ params::TMoneyResolution SendExchangePointsAgain(params::TMoneyEntry &entry, con
                                                  const UnConsumePointCentre &centre,
                                                  const model::TConsumePoint &point)
 {
-    services::TJsonValue details = params::MoneyDetailsOf(entry);
-    if (!details.value(kPointsSentAgain, false)) {
-        details[kPointsSentAgain] = true;
-        params::KeepMoneyDetails(entry, details);
-        journal.Mark(entry, params::TMoneyStage::InFlight);
-    }
-    const auto leftForAPerson = [&](const std::string &why) {
-        entry.LastError = core::Format("积分兑换单号[%s]积分[%.2f]会员中心未扣除（%s），兑换物品已发放，请人工处理",
-                                       point.ConsumePointFid, point.ConsumePointPoint, why);
-        core::LogError(entry.LastError);
-        return params::TMoneyResolution::Done;
-    };
-    if (!centre.SaveConsumePoint)
-        return leftForAPerson("无法向会员中心补扣");
     core::LogInfo(core::Format("积分兑换单据[%s]会员中心未扣积分，按此单号补扣", point.ConsumePointFid));
-    try {
-        centre.SaveConsumePoint(point, point.CustomerId);
-    } catch (const std::exception &e) {
-        if (services::FailureOutcome(e) == services::EPeerOutcome::Refused)
-            return leftForAPerson(e.what());
-        journal.Note(entry, std::string("积分兑换补扣积分失败：") + e.what());
-        return params::TMoneyResolution::Pending;
-    }
-    params::AddCompletedNote(entry, core::Format("积分兑换单号[%s]积分[%.2f]已按此单号在会员中心扣除，未重复打印兑换小票",
-                                                 point.ConsumePointFid, point.ConsumePointPoint));
-    return params::TMoneyResolution::Done;
+    params::TSendAgain again;
+    again.Mark = kPointsSentAgain;
+    if (centre.SaveConsumePoint)
+        again.Send = [&] { centre.SaveConsumePoint(point, point.CustomerId); };
+    again.LeftForAPerson = [&](const std::string &why) {
+        return core::Format("积分兑换单号[%s]积分[%.2f]会员中心未扣除（%s），兑换物品已发放，请人工处理",
+                            point.ConsumePointFid, point.ConsumePointPoint, why);
+    };
+    again.NoWay = "无法向会员中心补扣";
+    again.NotLearnt = "积分兑换补扣积分失败：";
+    again.Done = core::Format("积分兑换单号[%s]积分[%.2f]已按此单号在会员中心扣除，未重复打印兑换小票",
+                              point.ConsumePointFid, point.ConsumePointPoint);
+    return params::SendAgainUnderItsNumber(entry, journal, again);
 }
 
 } // namespace
@@ -899,13 +888,13 @@ params::TMoneyResolution ResolvePointExchangeEntry(params::TMoneyEntry &entry, c
         // a row completed on a person's word (goods handed over, voucher printed) that the centre
         // answers it never took: its points go under the row's number, and nothing is printed again
         if (held == services::EHeld::NotHeld
-            && (services::TFindingCheck::Living() || params::MoneyDetailsOf(entry).value(kPointsSentAgain, false)))
+            && (services::TFindingCheck::Living() || params::MarkedToSendAgain(entry, kPointsSentAgain)))
             return SendExchangePointsAgain(entry, journal, centre, *point);
         if (held == services::EHeld::NotHeld) {
             tell(core::Format(kPointExchangeDropped, point->ConsumePointFid, point->ConsumePointPoint));
             return params::TMoneyResolution::Done;
         }
-        if (params::MoneyDetailsOf(entry).value(kPointsSentAgain, false)) {
+        if (params::MarkedToSendAgain(entry, kPointsSentAgain)) {
             // the points sent again were booked: the row was completed already
             core::LogInfo(core::Format("积分兑换单据[%s]补扣积分会员中心已保存", point->ConsumePointFid));
             return params::TMoneyResolution::Done;

@@ -18,6 +18,7 @@
 #include "params/items/ItemRules.h"
 #include "params/lines/OrderLines.h"
 #include "params/money/CompletionShift.h"
+#include "params/money/FindingChecks.h"
 #include "services/jsonrpc/HttpPost.h"
 #include "services/jsonrpc/PeerOutcome.h"
 #include "core/TDateTime.h"
@@ -759,34 +760,24 @@ params::TMoneyResolution SendUseAgain(params::TMoneyEntry &entry, const params::
                                       const services::json::TExchangeCardDTO &card, int times,
                                       const std::string &book)
 {
-    services::TJsonValue details = UseDetails(entry);
-    if (!details.value(kUseSentAgain, false)) {
-        details[kUseSentAgain] = true;
-        entry.Details = details.dump(-1, ' ', false, services::TJsonValue::error_handler_t::replace);
-        journal.Mark(entry, params::TMoneyStage::InFlight);
-    }
     const services::json::TExchangeCardConsumeSaveDTO use = UseOfOrder(order, card, times);
-    try {
-        if (!parts.Member->SaveExchangeCardConsume(book, use)) {
-            journal.Note(entry, "会员中心未返回兑换记录");
-            return params::TMoneyResolution::Pending;
+    params::TSendAgain again;
+    again.Mark = kUseSentAgain;
+    again.Send = [&] {
+        try {
+            if (!parts.Member->SaveExchangeCardConsume(book, use))
+                throw std::runtime_error("会员中心未返回兑换记录");
+        } catch (const services::rpc::EExchangeUseBooked &) {
+            // the centre holds a use of that number: this one's send that went before
         }
-    } catch (const services::rpc::EExchangeUseBooked &) {
-        // the centre holds a use of that number: this one's send that went before
-    } catch (const std::exception &e) {
-        if (!services::TPeerOutcome::OfFailure(e).IsRefused()) {
-            journal.Note(entry, e.what());
-            return params::TMoneyResolution::Pending;
-        }
-        entry.LastError = core::Format("次卡[%s]单号[%s]的%d次兑换会员中心未扣次数（%s），商品已随单据交付，请人工处理",
-                                       card.CardPrintedNum, entry.DocumentNum, times, std::string(e.what()));
-        core::LogError("次卡兑换补扣失败：" + entry.LastError);
-        return params::TMoneyResolution::Done;
-    }
-    params::AddCompletedNote(entry, core::Format("次卡[%s]单号[%s]的%d次兑换已按此单号在会员中心扣除",
-                                                 card.CardPrintedNum, entry.DocumentNum, times));
-    core::LogInfo(core::Format("次卡兑换[%s]已按此单号在会员中心补扣%d次", entry.DocumentNum, times));
-    return params::TMoneyResolution::Done;
+    };
+    again.LeftForAPerson = [&](const std::string &why) {
+        return core::Format("次卡[%s]单号[%s]的%d次兑换会员中心未扣次数（%s），商品已随单据交付，请人工处理",
+                            card.CardPrintedNum, entry.DocumentNum, times, why);
+    };
+    again.Done = core::Format("次卡[%s]单号[%s]的%d次兑换已按此单号在会员中心扣除", card.CardPrintedNum,
+                              entry.DocumentNum, times);
+    return params::SendAgainUnderItsNumber(entry, journal, again);
 }
 
 } // namespace
@@ -814,7 +805,7 @@ params::TMoneyResolution ResolveTimesCardConsume(params::TMoneyEntry &entry, con
     const bool settledWithTheUse = closed && calc::FindPayment(*order, kExchangeLine);
     // the centre answered that it never took a use the sale was settled with on a person's word:
     // sent under the order's number until the centre answers
-    if (settledWithTheUse && details.value(kUseSentAgain, false))
+    if (settledWithTheUse && params::MarkedToSendAgain(entry, kUseSentAgain))
         return SendUseAgain(entry, journal, parts, *order, card, use.Times, book);
     // the sale was stored with its exchange after the entry was last written (under a check of a
     // finding that the centre deducted it, the sale stands on his word: the centre is asked)

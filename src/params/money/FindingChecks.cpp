@@ -150,6 +150,39 @@ std::size_t FindingChecksKept(const TMoneyJournal &journal)
     return kept;
 }
 
+bool MarkedToSendAgain(const TMoneyEntry &entry, const char *mark)
+{
+    return MoneyDetailsOf(entry).value(mark, false);
+}
+
+TMoneyResolution SendAgainUnderItsNumber(TMoneyEntry &entry, const TMoneyJournal &journal, const TSendAgain &again)
+{
+    if (!MarkedToSendAgain(entry, again.Mark)) {
+        services::TJsonValue details = MoneyDetailsOf(entry);
+        details[again.Mark] = true;
+        KeepMoneyDetails(entry, details);
+        journal.Mark(entry, TMoneyStage::InFlight);
+    }
+    const auto leftForAPerson = [&](const std::string &why) {
+        entry.LastError = again.LeftForAPerson(why);
+        Session().Log().LogError(entry.LastError);
+        return TMoneyResolution::Done;
+    };
+    if (!again.Send)
+        return leftForAPerson(again.NoWay);
+    try {
+        again.Send();
+    } catch (const std::exception &e) {
+        if (services::TPeerOutcome::OfFailure(e).IsRefused())
+            return leftForAPerson(e.what());
+        journal.Note(entry, again.NotLearnt + e.what());
+        return TMoneyResolution::Pending;
+    }
+    Session().Log().LogInfo(again.Done);
+    AddCompletedNote(entry, again.Done);
+    return TMoneyResolution::Done;
+}
+
 std::string CheckFindingsAgainstTheirPeers(const TMoneyJournal &journal)
 {
     std::vector<fs::path> checks;

@@ -12,6 +12,7 @@
 #include "params/money/MoneyClosing.h"
 
 #include <filesystem>
+#include <functional>
 #include <string>
 
 namespace params {
@@ -32,5 +33,30 @@ std::string CheckFindingsAgainstTheirPeers(const TMoneyJournal &journal);
 
 //! The number of checks still kept (to tell whether any waits).
 std::size_t FindingChecksKept(const TMoneyJournal &journal);
+
+//! What a road sends again, under the operation's own number, of what the till recorded on a
+//! person's word once its peer answered that it never took it (the record, the points, the use).
+struct TSendAgain
+{
+    //! The member of the entry's details that marks it owed: set, and the entry put in flight,
+    //! before the first send, so that a later resolve reads that number back before it sends again.
+    const char *Mark = "";
+    //! The send; raises when it fails (a refusal proven by the peer, or an outcome not learnt).
+    std::function<void()> Send;
+    //! What is left for a person when the peer refuses it or nothing can send it (`why`: the
+    //! peer's words), kept as the entry's error.
+    std::function<std::string(const std::string &why)> LeftForAPerson;
+    //! Why nothing could send it (no Send).
+    std::string NoWay;
+    //! Noted before the failure's text when its outcome is not learnt (the entry stays pending).
+    std::string NotLearnt;
+    //! The completed note once the peer took it.
+    std::string Done;
+};
+//! Sends it: Done with `Done` noted once the peer took it, Done with the entry's error set when it
+//! is a person's to settle, Pending when its outcome is not learnt. Writes the entry.
+TMoneyResolution SendAgainUnderItsNumber(TMoneyEntry &entry, const TMoneyJournal &journal, const TSendAgain &again);
+//! Whether the entry was marked so (`mark` as TSendAgain::Mark).
+bool MarkedToSendAgain(const TMoneyEntry &entry, const char *mark);
 
 } // namespace params
