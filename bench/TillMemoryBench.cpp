@@ -1153,14 +1153,16 @@ public:
     }
 
 private:
-    //! A key pressed at `at` since the start, on the input system's clock.
-    void Press(int key, const QString &text)
+    //! A key pressed at `at`, stamped on the input system's clock with the time it was typed
+    //! (a typist thread the loaded machine runs late posts it later, as a keyboard's event
+    //! reaches a busy program later, and with its own stamp still: two keys 1 ms apart never
+    //! share one).
+    void Press(int key, const QString &text, std::chrono::steady_clock::time_point at)
     {
         auto *event = new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier, text);
-        event->setTimestamp(kClockBase + static_cast<std::uint64_t>(
-                                             std::chrono::duration_cast<std::chrono::milliseconds>(
-                                                 std::chrono::steady_clock::now() - m_start)
-                                                 .count()));
+        event->setTimestamp(
+            kClockBase
+            + static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(at - m_start).count()));
         QCoreApplication::postEvent(m_windowHandle, event);
     }
     //! The typist's thread: every key 1 ms after the one before.
@@ -1181,7 +1183,7 @@ private:
             const auto firstKey = std::chrono::steady_clock::now();
             for (const auto &[key, text] : keys) {
                 std::this_thread::sleep_until(next);
-                Press(key, text);
+                Press(key, text, next);
                 next += std::chrono::milliseconds(1);
             }
             const auto lastKey = std::chrono::steady_clock::now();
