@@ -8,10 +8,10 @@ namespace ui {
 namespace {
 
 std::atomic<std::uint64_t> g_lastInputStamp{0};
+//! The one noted before it: the last again when a key noted last is kept ahead.
+std::atomic<std::uint64_t> g_inputStampBefore{0};
 
-} // namespace
-
-void NoteInput(const QEvent &event)
+bool IsInput(const QEvent &event)
 {
     switch (event.type()) {
     case QEvent::KeyPress:
@@ -20,13 +20,32 @@ void NoteInput(const QEvent &event)
     case QEvent::MouseButtonRelease:
     case QEvent::TouchBegin:
     case QEvent::TouchEnd:
-        break;
+        return true;
     default:
-        return;
+        return false;
     }
+}
+
+} // namespace
+
+void NoteInput(const QEvent &event)
+{
+    if (!IsInput(event))
+        return;
     const std::uint64_t stamp = static_cast<const QInputEvent &>(event).timestamp();
-    if (stamp != 0)
-        g_lastInputStamp.store(stamp, std::memory_order_relaxed);
+    if (stamp == 0)
+        return;
+    g_inputStampBefore.store(g_lastInputStamp.load(std::memory_order_relaxed), std::memory_order_relaxed);
+    g_lastInputStamp.store(stamp, std::memory_order_relaxed);
+}
+
+void NoteKeptAhead(const QEvent &event)
+{
+    if (!IsInput(event))
+        return;
+    const std::uint64_t stamp = static_cast<const QInputEvent &>(event).timestamp();
+    if (stamp != 0 && g_lastInputStamp.load(std::memory_order_relaxed) == stamp)
+        g_lastInputStamp.store(g_inputStampBefore.load(std::memory_order_relaxed), std::memory_order_relaxed);
 }
 
 std::uint64_t LastInputStamp()

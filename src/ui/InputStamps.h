@@ -13,6 +13,11 @@ namespace ui {
 //! carry none and are left out).
 void NoteInput(const QEvent &event);
 
+//! `event`, noted last, was not taken where it came but kept for a window still to show (a key
+//! typed ahead of it): the input the program took before it is the last again, so that the
+//! window, once shown, judges the key as typed after it. A key is noted again when it goes on.
+void NoteKeptAhead(const QEvent &event);
+
 //! The stamp of the last input event noted; 0 before the first.
 std::uint64_t LastInputStamp();
 

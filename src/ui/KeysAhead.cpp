@@ -1,6 +1,9 @@
 #include "ui/KeysAhead.h"
 
+#include "ui/InputStamps.h"
+
 #include <QApplication>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QWidget>
 #include <QWindow>
@@ -32,6 +35,10 @@ public:
 
 //! The end of a hand-over, after its keys.
 constexpr QEvent::Type kHandedOver = static_cast<QEvent::Type>(QEvent::User + 220);
+//! The turn after a work handed its keys on: the window to come has taken them by then.
+constexpr QEvent::Type kHandOnEnds = static_cast<QEvent::Type>(QEvent::User + 222);
+//! The end of the keys' taking, after the keys on their way.
+constexpr QEvent::Type kEnds = static_cast<QEvent::Type>(QEvent::User + 223);
 
 //! The program's window an event for `watched` is meant for: a widget's window, or the widget
 //! window behind a toolkit window; null for anything else.
@@ -83,6 +90,9 @@ TKeysAhead *TKeysAhead::Over(QWidget &window)
 
 TKeysAhead *TKeysAhead::HandOver()
 {
+    // the keys a finished work handed on come first
+    if (TKeysAhead *kept = TOpeningWindow::Take())
+        return kept;
     return new TKeysAhead(nullptr, true);
 }
 
@@ -119,11 +129,26 @@ void TKeysAhead::GoTo(QWidget *window)
 
 void TKeysAhead::Close()
 {
-    if (m_closed)
+    if (m_closing)
         return;
+    m_closing = true;
+    // The keys on their way go first: until they have, a key that reaches the program is taken
+    // too and goes behind them, never ahead of a key typed before it.
+    if (m_onTheirWay == 0 && m_waiting.empty())
+        End();
+    else
+        QCoreApplication::postEvent(this, new QEvent(kEnds));
+}
+
+void TKeysAhead::End()
+{
+    // and those waiting for a window's keyboard
+    if (!m_waiting.empty()) {
+        m_endsOnceGiven = true;
+        return;
+    }
     m_closed = true;
     qApp->removeEventFilter(this);
-    // after the keys on their way
     deleteLater();
 }
 
@@ -160,7 +185,11 @@ bool TKeysAhead::eventFilter(QObject *watched, QEvent *event)
     // Its shortcuts are the window beneath's: taken here, the key comes on as a key press.
     if (type == QEvent::ShortcutOverride)
         return true;
+    // not taken by the program yet: the window it goes to takes it
+    NoteKeptAhead(*event);
     auto *key = static_cast<QKeyEvent *>(event)->clone();
+    if (QWidget *from = WindowOf(watched))
+        m_from = from;
     if (m_handOver && !m_window && !m_given)
         m_kept.push_back(key);
     else
@@ -171,6 +200,8 @@ bool TKeysAhead::eventFilter(QObject *watched, QEvent *event)
 void TKeysAhead::Pass(QKeyEvent *key)
 {
     // Posted, not sent: the window may still be showing, and the key follows those before it.
+    if (key->type() == QEvent::KeyPress)
+        ++m_onTheirWay;
     QCoreApplication::postEvent(this, new TKeyOnItsWay(key));
 }
 
@@ -182,13 +213,19 @@ QWidget *TKeysAhead::Receiver() const
         return FocusOf(*modal);
     if (m_window && m_window->isVisible())
         return FocusOf(*m_window);
-    // the window has closed by the key's turn: the box beneath it
+    // the window has closed by the key's turn: the box beneath it; a window without a box of
+    // its own then (the main window's tiles take no focus) gives it to the box it has now, the
+    // sale screen's input box its tile opened
     if (m_beneathFocus && m_beneathFocus->isVisible())
-        return m_beneathFocus;
+        return m_beneathFocus->isWindow() ? FocusOf(*m_beneathFocus) : m_beneathFocus.data();
     if (QWidget *focus = QApplication::focusWidget(); focus && focus->isVisible())
         return focus;
     if (QWidget *active = QApplication::activeWindow(); active && active->isVisible())
         return FocusOf(*active);
+    // no window has the keyboard yet (the main window shown after the login is not given it
+    // by the window system so far): the one the keys came to
+    if (m_from && m_from->isVisible())
+        return FocusOf(*m_from);
     return nullptr;
 }
 
@@ -198,19 +235,65 @@ void TKeysAhead::customEvent(QEvent *event)
         Close();
         return;
     }
+    if (event->type() == kEnds) {
+        End();
+        return;
+    }
+    if (event->type() == kHandOnEnds) {
+        // no window took them (none followed the work): where the keyboard is now
+        if (g_opening == this && !m_given) {
+            g_opening = nullptr;
+            GoTo(nullptr);
+        }
+        return;
+    }
     if (event->type() != TKeyOnItsWay::kType)
         return;
-    auto &onItsWay = static_cast<TKeyOnItsWay &>(*event);
-    QWidget *to = Receiver();
-    if (!to)
+    std::unique_ptr<QKeyEvent> key = std::move(static_cast<TKeyOnItsWay &>(*event).Key);
+    if (key->type() == QEvent::KeyPress)
+        --m_onTheirWay;
+    Give(std::move(key));
+}
+
+void TKeysAhead::Give(std::unique_ptr<QKeyEvent> key)
+{
+    QWidget *to = m_waiting.empty() ? Receiver() : nullptr;
+    if (!to) {
+        // kept in order until a window takes the keyboard, never dropped
+        m_waiting.push_back(std::move(key));
+        if (!m_waitsForKeyboard) {
+            m_waitsForKeyboard = true;
+            connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow *window) {
+                if (window)
+                    GiveWaiting();
+            });
+        }
         return;
+    }
     struct TPassing
     {
         bool &Flag;
         ~TPassing() { Flag = false; }
     } passing{m_passing};
     m_passing = true;
-    SendAsTyped(*to, *onItsWay.Key);
+    SendAsTyped(*to, *key);
+}
+
+void TKeysAhead::GiveWaiting()
+{
+    if (m_waiting.empty() || !Receiver())
+        return;
+    // each at its own turn, as they came: what one key opens is there for the next
+    for (std::unique_ptr<QKeyEvent> &key : m_waiting) {
+        if (key->type() == QEvent::KeyPress)
+            ++m_onTheirWay;
+        QCoreApplication::postEvent(this, new TKeyOnItsWay(key.release()));
+    }
+    m_waiting.clear();
+    if (m_endsOnceGiven) {
+        m_endsOnceGiven = false;
+        QCoreApplication::postEvent(this, new QEvent(kEnds));
+    }
 }
 
 void SendAsTyped(QWidget &to, QKeyEvent &key)
@@ -233,6 +316,12 @@ TOpeningWindow::~TOpeningWindow()
 {
     if (!m_keys)
         return;
+    // still kept for the window to come, unless one has taken them already; it is built
+    // before the event loop turns again
+    if (m_handOn && g_opening == m_keys && !m_keys->m_given) {
+        QCoreApplication::postEvent(m_keys, new QEvent(kHandOnEnds));
+        return;
+    }
     if (g_opening == m_keys)
         g_opening = nullptr;
     // no window took them: where the keyboard is now

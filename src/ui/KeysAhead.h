@@ -18,6 +18,7 @@
 #include <QObject>
 #include <QPointer>
 
+#include <memory>
 #include <vector>
 
 class QKeyEvent;
@@ -34,14 +35,16 @@ public:
     //! Keys for the windows `window` covers go to it, from now (its show event, after the window
     //! took the stamp of the input before it) until Close.
     static TKeysAhead *Over(QWidget &window);
-    //! Every key is kept from now until the window that takes the keyboard next is given by
-    //! GoTo, then goes to it in order.
+    //! Every key is kept from now (from the key whose work handed its keys on, see
+    //! TOpeningWindow::HandOnToNextWindow) until the window that takes the keyboard next is
+    //! given by GoTo, then goes to it in order.
     static TKeysAhead *HandOver();
 
     //! The window the keys kept so far and those that follow go to (none: where the keyboard
     //! is); the hand-over ends once they have.
     void GoTo(QWidget *window);
-    //! No more keys are taken; the ones taken still go on, then the object deletes itself.
+    //! No more keys are taken once the ones taken have gone on (a key that reaches the program
+    //! meanwhile goes behind them); then the object deletes itself.
     void Close();
 
 protected:
@@ -57,6 +60,13 @@ private:
     void Pass(QKeyEvent *key);
     //! Where a key whose turn has come goes.
     QWidget *Receiver() const;
+    //! The key goes to its receiver, or waits, behind those waiting already, for a window to
+    //! take the keyboard.
+    void Give(std::unique_ptr<QKeyEvent> key);
+    //! The keys waiting go on, in their order, once a window has the keyboard.
+    void GiveWaiting();
+    //! The end of the taking, once no key waits.
+    void End();
 
     QPointer<QWidget> m_window;
     //! The modal window shown when the keys started to be taken (none: the main window's).
@@ -66,11 +76,24 @@ private:
     bool m_handOver;
     //! The hand-over's window has been given (none included).
     bool m_given = false;
+    //! Close has been asked: the keys end to be taken after those on their way.
+    bool m_closing = false;
     bool m_closed = false;
+    //! The key presses posted on their way and not given yet (a release keeps no key behind it).
+    int m_onTheirWay = 0;
+    //! Closing waits for the keys waiting for a window's keyboard.
+    bool m_endsOnceGiven = false;
     //! While a taken key is given to its receiver: it is not taken again.
     bool m_passing = false;
     //! A hand-over's keys before its window is given.
     std::vector<QKeyEvent *> m_kept;
+    //! The window the last key taken was meant for: a key whose turn finds no other receiver
+    //! goes to the box it has now.
+    QPointer<QWidget> m_from;
+    //! Keys whose turn came while no window of the program had the keyboard (the main window
+    //! shown after the login, not yet given it by the window system).
+    std::vector<std::unique_ptr<QKeyEvent>> m_waiting;
+    bool m_waitsForKeyboard = false;
 };
 
 //! The program's window behind a toolkit window, or null.
@@ -92,11 +115,16 @@ public:
     TOpeningWindow(const TOpeningWindow &) = delete;
     TOpeningWindow &operator=(const TOpeningWindow &) = delete;
 
+    //! The work ends with its window still to come (the login, done, is followed by the main
+    //! window): the keys stay kept, for the next hand-over or window to take them.
+    void HandOnToNextWindow() { m_handOn = true; }
+
     //! The keys kept for the window about to show (null: none are), handed to it once.
     static TKeysAhead *Take();
 
 private:
     QPointer<TKeysAhead> m_keys;
+    bool m_handOn = false;
 };
 
 } // namespace ui

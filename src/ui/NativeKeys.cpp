@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <iterator>
 #include <utility>
 
@@ -143,6 +144,26 @@ QWindow *WindowWithId(std::uint32_t id)
     return nullptr;
 }
 
+//! Between a window that closes (the login) and the next one taking the keyboard (the main
+//! window, once mapped), the server's keyboard falls back to the screen's root window, and the
+//! keys typed meanwhile go to it, to no program: the program listens to them there too (with
+//! what it listens to there already), so that they can be taken and given on.
+void HearKeysOfNoWindow(xcb_connection_t *connection)
+{
+    const xcb_setup_t *setup = xcb_get_setup(connection);
+    for (xcb_screen_iterator_t screen = xcb_setup_roots_iterator(setup); screen.rem; xcb_screen_next(&screen)) {
+        const xcb_window_t root = screen.data->root;
+        xcb_get_window_attributes_reply_t *attributes =
+            xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, root), nullptr);
+        if (!attributes)
+            continue;
+        const std::uint32_t mask = attributes->your_event_mask | XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_KEY_RELEASE;
+        std::free(attributes);
+        xcb_change_window_attributes(connection, root, XCB_CW_EVENT_MASK, &mask);
+    }
+    xcb_flush(connection);
+}
+
 } // namespace
 
 int QtKeyOfKeysym(std::uint32_t keysym, const QString &text)
@@ -262,6 +283,7 @@ std::unique_ptr<TNativeKeys> TNativeKeys::ForPlatform()
     std::unique_ptr<TXKeyboardMap> map = TXKeyboardMap::FromServer(x11->connection());
     if (!map)
         return nullptr;
+    HearKeysOfNoWindow(static_cast<xcb_connection_t *>(x11->connection()));
     return std::make_unique<TNativeKeys>(std::move(map));
 }
 
@@ -272,6 +294,12 @@ TNativeKeys::TNativeKeys(std::unique_ptr<TXKeyboardMap> map) : m_map(std::move(m
     // turn before (delivered, or dropped where no window took it): those are forgotten.
     if (QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance())
         connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, [this] { ForgetHandled(); });
+    connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow *window) {
+        if (!window || !m_waitingForWindow)
+            return;
+        m_waitingForWindow = false;
+        DeliverNextSoon();
+    });
 }
 
 TNativeKeys::~TNativeKeys()
@@ -342,8 +370,14 @@ bool TNativeKeys::Endangered(const TNativeKey &key) const
         return window && std::any_of(m_blocked.begin(), m_blocked.end(),
                                      [window](const QPointer<QWindow> &b) { return b == window; });
     };
+    // A key the server sent to a window the program has destroyed since (the login, or a box,
+    // closed while the keys typed after its last one were on their way) finds no window of the
+    // toolkit, which drops it.
+    QWindow *window = WindowWithId(key.Window);
+    if (key.Window != 0 && !window)
+        return true;
     // the toolkit gives a key to the window that has its keyboard, else to the one it came to
-    return blocked(WindowWithId(key.Window)) || blocked(QGuiApplication::focusWindow());
+    return blocked(window) || blocked(QGuiApplication::focusWindow());
 }
 
 std::optional<TNativeKeys::TTaken> TNativeKeys::Translated(const TNativeKey &key) const
@@ -417,7 +451,7 @@ bool TNativeKeys::Sees(QObject *receiver, QEvent *event)
 
 void TNativeKeys::DeliverNextSoon()
 {
-    if (m_deliverySoon || m_taken.empty())
+    if (m_deliverySoon || m_waitingForWindow || m_taken.empty())
         return;
     m_deliverySoon = true;
     QCoreApplication::postEvent(this, new QEvent(kDeliverNext));
@@ -457,11 +491,21 @@ void TNativeKeys::DeliverNext()
 {
     if (m_taken.empty())
         return;
+    QWidget *to = Receiver(m_taken.front().Key);
+    // No window has the keyboard yet (the login has closed, the main window is not active):
+    // the keys wait, in their order, for the one that takes it.
+    if (!to) {
+        m_waitingForWindow = true;
+        return;
+    }
     // taken off first: keys typed while this one's work runs go the toolkit's way, after it
     TTaken next = std::move(m_taken.front());
     m_taken.pop_front();
-    if (QWidget *to = Receiver(next.Key))
-        SendAsTyped(*to, *next.Event);
+    // The next one's turn is the next turn of the event loop, that loop's or one this key's
+    // work runs: a key that opens a window and waits on it (the cash key and its window) does
+    // not hold back the keys typed after it, which reach that window.
+    DeliverNextSoon();
+    SendAsTyped(*to, *next.Event);
 }
 
 } // namespace ui

@@ -11,6 +11,11 @@
 // Each goes on, at its turn, as a key event where the keyboard is then (the window shown over
 // the blocked one, where the keys-ahead rules of that window judge it by its own stamp). A key
 // the toolkit has queued and delivers after all is then dropped once, not typed twice.
+//
+// A key sent to a window that has been destroyed meanwhile (the login closed while the first
+// keys for the main window were on their way) finds no window of the toolkit, which drops it
+// too: it is taken the same way, and when no window has the keyboard yet it waits, with those
+// after it, until one takes it.
 #pragma once
 
 #include <QAbstractNativeEventFilter>
@@ -116,6 +121,8 @@ private:
     //! The windows a modal window blocks now.
     std::vector<QPointer<QWindow>> m_blocked;
     bool m_deliverySoon = false;
+    //! The next key taken found no window to go to: the keys wait for a window's keyboard.
+    bool m_waitingForWindow = false;
     std::uint64_t m_turn = 0;
 };
 

@@ -5,6 +5,7 @@
 #include "ui/KeysAhead.h"
 
 #include "UiTestApp.h"
+#include "ui/InputStamps.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -72,6 +73,29 @@ void Post(QObject *to, int key, const QString &text, std::uint64_t at)
     QCoreApplication::postEvent(to, event);
 }
 
+//! A window whose box has the keyboard, as the sale screen's input box has it.
+struct TScreenWithABox : QWidget
+{
+    //! Shown and active, its box focused.
+    bool Shown()
+    {
+        show();
+        activateWindow();
+        Box->setFocus();
+        return QTest::qWaitForWindowActive(this);
+    }
+    QLineEdit *Box = new QLineEdit(this);
+};
+
+//! A key typed into `to` as the till's application takes it: its stamp noted, then delivered.
+void Typed(QWidget *to, int key, const QString &text, std::uint64_t at)
+{
+    QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier, text);
+    event.setTimestamp(at);
+    NoteInput(event);
+    QApplication::sendEvent(to, &event);
+}
+
 void Settle()
 {
     for (int turn = 0; turn < 5; ++turn)
@@ -114,6 +138,53 @@ TEST(KeysAheadTest, TheKeysTypedWhileTheMainWindowOpensAfterTheLoginReachItInOrd
     Settle();
     EXPECT_EQ(main.Tiles, std::vector<std::string>{"1"}) << "tile 1 only: no tile by accident";
     EXPECT_EQ(main.Barcode->text().toStdString(), "6901");
+}
+
+// The Enter typed 1 ms after the cash key can reach the program while the key's work runs, before
+// its window shows; the keys ahead keep it for that window. The window takes no key pressed
+// before its show, by the stamp of the last input the program took then: the Enter kept is none
+// it took yet, or the window would refuse the sale's own Enter.
+TEST(KeysAheadTest, AKeyKeptForAWindowToComeIsNoInputTheWindowCountsAsBeforeIt)
+{
+    uitest::EnsureApp();
+    TScreenWithABox beneath;
+    ASSERT_TRUE(beneath.Shown());
+    constexpr std::uint64_t kCashKeyAt = 6'000'000;
+    // the cash key, taken by the window beneath
+    QKeyEvent cashKey(QEvent::KeyPress, Qt::Key_Plus, Qt::NoModifier, "+");
+    cashKey.setTimestamp(kCashKeyAt);
+    NoteInput(cashKey);
+    {
+        const TOpeningWindow opening;
+        Typed(beneath.Box, Qt::Key_Return, "\r", kCashKeyAt + 1);
+        EXPECT_EQ(LastInputStamp(), kCashKeyAt) << "the Enter kept ahead is no input taken before the window";
+    }
+    // once the keys kept have gone on, a key the window takes itself counts
+    Settle();
+    Typed(beneath.Box, Qt::Key_6, "6", kCashKeyAt + 2);
+    EXPECT_EQ(LastInputStamp(), kCashKeyAt + 2);
+}
+
+// A key's work that opened no window (the tile's, done) lets the keys kept meanwhile go on where
+// the keyboard is: a key typed after them that reaches the program before they have gone on
+// (one the window system had already queued) goes behind them, never ahead.
+TEST(KeysAheadTest, TheKeysKeptByAWorkThatOpenedNoWindowGoOnAheadOfTheKeysTypedAfterThem)
+{
+    uitest::EnsureApp();
+    TScreenWithABox screen;
+    ASSERT_TRUE(screen.Shown());
+    constexpr std::uint64_t kTileAt = 9'000'000;
+    {
+        const TOpeningWindow opening;
+        // typed while the work runs: kept
+        Typed(screen.Box, Qt::Key_6, "6", kTileAt + 1);
+        Typed(screen.Box, Qt::Key_9, "9", kTileAt + 2);
+        EXPECT_TRUE(screen.Box->text().isEmpty());
+        // the next one already on its way to the program as the work ends
+        Post(screen.windowHandle(), Qt::Key_0, "0", kTileAt + 3);
+    }
+    Settle();
+    EXPECT_EQ(screen.Box->text().toStdString(), "690");
 }
 
 } // namespace

@@ -6,9 +6,14 @@
 // Xvfb through Qt's xcb platform: each sale's Enter settles its own sale, and a key the till
 // translates itself means what the toolkit makes of the same key.
 //
+// The login hands the keys typed after its Enter over to the main window: the tile typed then
+// opens the sale screen, and the barcode typed on reaches its input box, not another tile.
+//
 // The cases run in a child of this binary on its own Xvfb (skipped where Xvfb is missing).
 #include "support/TempDir.h"
 #include "support/XServer.h"
+#include "core/prompt/KeysAfterShow.h"
+#include "ui/InputStamps.h"
 #include "ui/KeysAhead.h"
 #include "ui/NativeKeys.h"
 #include "ui/TillApplication.h"
@@ -109,10 +114,12 @@ public:
         return 0;
     }
 
-    //! Presses or releases the key; the X server sends its event once the request reaches it.
+    //! Presses or releases the key; the X server sends its event once the request reaches it,
+    //! a press 1 ms after the key before it (as a scanner or a fast cashier types: the X
+    //! server's delay, no wait of the test's own).
     void Key(xkb_keysym_t keysym, bool press) const
     {
-        xcb_test_fake_input(Connection(), press ? XCB_KEY_PRESS : XCB_KEY_RELEASE, Code(keysym), XCB_CURRENT_TIME,
+        xcb_test_fake_input(Connection(), press ? XCB_KEY_PRESS : XCB_KEY_RELEASE, Code(keysym), press ? 1 : 0,
                             XCB_NONE, 0, 0, 0);
     }
     //! Types the keys one after another (each pressed and released; a key within `held` is held
@@ -142,8 +149,9 @@ private:
     xkb_keymap *m_keymap = nullptr;
 };
 
-//! The quick cash window as far as its keys go: Enter settles the sale, Esc leaves it. It gives
-//! up after a while so that a lost Enter fails the case instead of leaving it waiting.
+//! The quick cash window as far as its keys go: Enter settles the sale, Esc leaves it, and, as
+//! the till's, it takes no key pressed before it showed. It gives up after a while so that a
+//! lost Enter fails the case instead of leaving it waiting.
 class TQuickCash final : public ui::TouchDialog
 {
 public:
@@ -158,11 +166,16 @@ public:
     QLineEdit *Cash = new QLineEdit;
 
 protected:
+    void OnShown() override { m_keys.Shown(ui::LastInputStamp()); }
     bool OnDialogKey(core::PromptKey key, const QKeyEvent &event) override
     {
-        static_cast<void>(event);
+        if (!m_keys.Takes(event.key(), event.timestamp(), event.isAutoRepeat()))
+            return true;
         return RouteOkCancel(key, [this] { accept(); });
     }
+
+private:
+    core::KeysAfterShow m_keys;
 };
 
 //! The sale screen as far as its keys go: the box takes the item's code, "+" opens the quick
@@ -278,6 +291,151 @@ INSTANTIATE_TEST_SUITE_P(Keys, NativeKeysOnXServer,
                                            TSaleCase{"EnterTypedWhileThePlusOpensItsWindow", false}),
                          [](const ::testing::TestParamInfo<TSaleCase> &info) { return info.param.Name; });
 
+//! The main window as far as its keys go: on the tiles' page a digit is its tile (tile 1 opens
+//! the sale screen, the page of the input box, after a progress window; tile 0 would end the
+//! till), the box's Enter sells the code typed into it and its "+" opens the quick cash window.
+class TMainWindow final : public QWidget
+{
+public:
+    TMainWindow()
+    {
+        auto *layout = new QVBoxLayout(this);
+        layout->addWidget(Box);
+        Box->hide();
+        Box->installEventFilter(this);
+    }
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched != Box || event->type() != QEvent::KeyPress)
+            return false;
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return) {
+            Items.push_back(Box->text().toStdString());
+            Box->clear();
+            return true;
+        }
+        if (key != Qt::Key_Plus)
+            return false;
+        // the cash key's work: the window it opens takes the keys typed meanwhile
+        const ui::TOpeningWindow opening;
+        TQuickCash cash(this);
+        Sales.push_back(cash.exec() == QDialog::Accepted ? "settled" : "left");
+        return true;
+    }
+
+    QLineEdit *Box = new QLineEdit;
+    std::vector<std::string> Tiles;
+    //! The codes the box's Enter sold.
+    std::vector<std::string> Items;
+    //! How the cash windows ended.
+    std::vector<std::string> Sales;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        const QString text = event->text();
+        if (Box->isVisible() || text.size() != 1 || !text[0].isDigit())
+            return;
+        // the tile's work, as the main window runs it: the keys typed meanwhile wait for what
+        // it opens
+        const ui::TOpeningWindow opening;
+        Tiles.push_back(text.toStdString());
+        if (text != "1")
+            return;
+        // the sale screen's opening shows its progress in a window of its own and lets the
+        // event loop paint it
+        auto progress = std::make_unique<QWidget>(nullptr, Qt::Dialog | Qt::WindowStaysOnTopHint);
+        progress->resize(420, 120);
+        progress->show();
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        TKeyboard::Sent();
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        progress.reset();
+        Box->show();
+        Box->setFocus();
+    }
+};
+
+//! The login as far as its keys go: the password box's Enter logs in, and the login's work
+//! (its calls to the centre) runs while the cashier types on.
+class TLogin final : public QWidget
+{
+public:
+    TLogin()
+    {
+        auto *layout = new QVBoxLayout(this);
+        layout->addWidget(Password);
+        Password->installEventFilter(this);
+        resize(600, 400);
+    }
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched != Password || event->type() != QEvent::KeyPress
+            || static_cast<QKeyEvent *>(event)->key() != Qt::Key_Return)
+            return false;
+        {
+            ui::TOpeningWindow opening;
+            if (WhileLoggingIn)
+                WhileLoggingIn();
+            opening.HandOnToNextWindow();
+        }
+        // what follows the login, before the event loop turns: the keys are handed over to
+        // the main window about to be built
+        HandOver = ui::TKeysAhead::HandOver();
+        return true;
+    }
+
+    QLineEdit *Password = new QLineEdit;
+    std::function<void()> WhileLoggingIn;
+    ui::TKeysAhead *HandOver = nullptr;
+};
+
+TEST_F(NativeKeysOnXServer, KeysTypedRightAfterTheLoginReachTheSaleScreenItsFirstTileOpens)
+{
+    const TKeyboard keyboard;
+    // the item's code, its Enter, and the cash key with the Enter that settles the sale
+    const std::vector<xkb_keysym_t> barcode{XKB_KEY_6, XKB_KEY_9, XKB_KEY_0,      XKB_KEY_0, XKB_KEY_0,
+                                            XKB_KEY_0, XKB_KEY_0, XKB_KEY_0,      XKB_KEY_0, XKB_KEY_0,
+                                            XKB_KEY_0, XKB_KEY_1, XKB_KEY_4,      XKB_KEY_Return,
+                                            XKB_KEY_KP_Add, XKB_KEY_Return};
+    auto login = std::make_unique<TLogin>();
+    login->show();
+    login->activateWindow();
+    login->Password->setFocus();
+    ASSERT_TRUE(Until([&login] {
+        return login->windowHandle() && login->windowHandle()->isExposed()
+               && QGuiApplication::focusWindow() == login->windowHandle() && HasXKeyboard(*login);
+    }));
+    // the tile and the first digits reach the program while the login works, addressed to it
+    login->WhileLoggingIn = [&keyboard, &barcode] {
+        keyboard.Type({XKB_KEY_1, barcode[0], barcode[1]});
+        TKeyboard::Sent();
+    };
+    keyboard.Type({XKB_KEY_Return});
+    ASSERT_TRUE(Until([&login] { return login->HandOver != nullptr; }));
+    ui::TKeysAhead *keys = login->HandOver;
+
+    // the login closes; the rest of the barcode is typed before the main window has shown,
+    // while no window of the program has the keyboard
+    login.reset();
+    xcb_flush(Connection());
+    keyboard.Type(std::vector<xkb_keysym_t>(barcode.begin() + 2, barcode.end()));
+    TKeyboard::Sent();
+
+    // the main window is built and shown, as after a login, and takes the keys handed over
+    TMainWindow main;
+    main.showFullScreen();
+    keys->GoTo(&main);
+    const bool sold = Until([&main] { return !main.Sales.empty(); }, std::chrono::seconds(30));
+    std::string tiles;
+    for (const std::string &tile : main.Tiles)
+        tiles += tile + " ";
+    ASSERT_TRUE(sold) << "tiles: " << tiles << "the box: " << main.Box->text().toStdString();
+    EXPECT_EQ(main.Tiles, (std::vector<std::string>{"1"}));
+    EXPECT_EQ(main.Items, (std::vector<std::string>{"6900000000014"}));
+    EXPECT_EQ(main.Sales, (std::vector<std::string>{"settled"})) << "the Enter typed after the cash key settles it";
+}
+
 //! A box that keeps the keys the toolkit gives it.
 class TKeyRecorder final : public QLineEdit
 {
@@ -382,7 +540,7 @@ TEST(NativeKeysXTest, CasesOnXvfb)
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     const std::string text = testsupport::ReadText(output);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << text;
-    EXPECT_NE(text.find("[  PASSED  ] 3 tests"), std::string::npos) << text;
+    EXPECT_NE(text.find("[  PASSED  ] 4 tests"), std::string::npos) << text;
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "core/Exception.h"
 #include "core/Logging.h"
 #include "core/Version.h"
+#include "ui/KeysAhead.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -24,6 +25,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <optional>
 
 namespace shell {
 namespace {
@@ -415,6 +417,12 @@ void TLoginView::ApplyFocus()
 
 void TLoginView::Run(void (TLoginModel::*action)())
 {
+    // The keys typed while the login works (its calls to the centre) wait for the box it
+    // shows, or come back here in order; once the login is done they wait for the main
+    // window, which takes them when it shows: the tile typed right after the password's Enter.
+    std::optional<ui::TOpeningWindow> opening;
+    if (action == &TLoginModel::Login)
+        opening.emplace();
     Pull();
     try {
         (m_model.*action)();
@@ -425,10 +433,13 @@ void TLoginView::Run(void (TLoginModel::*action)())
     }
     Refresh();
     ApplyFocus();
-    if (m_model.Result == LoginResult::Ok)
+    if (m_model.Result == LoginResult::Ok) {
+        if (opening)
+            opening->HandOnToNextWindow();
         accept();
-    else if (m_model.Result == LoginResult::Cancel)
+    } else if (m_model.Result == LoginResult::Cancel) {
         reject();
+    }
 }
 
 void TLoginView::DigitKey(char digit)

@@ -6,6 +6,7 @@
 #include "shell/MainWindowModel.h"
 #include "shell/PostLoginStart.h"
 #include "shell/wiring/FrameWiring.h"
+#include "ui/KeysAhead.h"
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
@@ -93,10 +94,7 @@ void TMainWindowView::Build()
         button->setMinimumSize(120, 90);
         button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
         const std::string key = tile.Key;
-        connect(button, &QToolButton::clicked, this, [this, key] {
-            m_model.PressKey(key);
-            Refresh();
-        });
+        connect(button, &QToolButton::clicked, this, [this, key] { PressTile(key); });
         // The tile fills its cell and its key's number stands right under it, in its middle.
         button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
         auto *keyLabel = new QLabel(QString::fromStdString(tile.Key), cell);
@@ -276,11 +274,20 @@ void TMainWindowView::keyPressEvent(QKeyEvent *event)
 {
     const QString text = event->text();
     if (text.size() == 1 && text[0].isDigit()) {
-        m_model.PressKey(text.toStdString());
-        Refresh();
+        PressTile(text.toStdString());
         return;
     }
     QWidget::keyPressEvent(event);
+}
+
+void TMainWindowView::PressTile(const std::string &key)
+{
+    // A tile's work (the sale screen's opening, with its progress window) lets the event loop
+    // turn: the keys typed meanwhile, the barcode right after the tile's key, wait for what it
+    // opens and reach it in order, never another tile of this page.
+    const ui::TOpeningWindow opening;
+    m_model.PressKey(key);
+    Refresh();
 }
 
 void TMainWindowView::closeEvent(QCloseEvent *event)

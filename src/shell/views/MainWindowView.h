@@ -54,6 +54,8 @@ protected:
 
 private:
     void Build();
+    //! The tile of that key, pressed or clicked.
+    void PressTile(const std::string &key);
     QWidget *FrameWidget(const std::string &frameClass);
     //! Runs the steps, one at each idle moment of the event loop.
     void RunWhenIdle(std::vector<std::function<void()>> steps);
