@@ -79,9 +79,7 @@ void TStartup::Status(const std::string &text, int percent)
 {
     if (!m_splashShown)
         return;
-    if (!text.empty())
-        m_splash.SetStatus(text);
-    m_splash.SetPercent(percent);
+    m_splash.SetStep(text, percent);
 }
 
 void TStartup::HideSplash()

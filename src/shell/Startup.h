@@ -25,6 +25,13 @@ public:
     virtual void Show(const std::string &title, int maximum) = 0;
     virtual void SetStatus(const std::string &text) = 0;
     virtual void SetPercent(int percent) = 0;
+    //! A step: its text (none keeps the last one) and its percent, shown together.
+    virtual void SetStep(const std::string &text, int percent)
+    {
+        if (!text.empty())
+            SetStatus(text);
+        SetPercent(percent);
+    }
     virtual void Hide() = 0;
 };
 

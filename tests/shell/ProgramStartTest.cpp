@@ -39,9 +39,10 @@ struct RunResult
 class ProgramStartTest : public ::testing::Test
 {
 protected:
-    RunResult RunTill()
+    //! `environment`: more "NAME=value" words for the program's environment.
+    RunResult RunTill(const std::string &environment = {})
     {
-        const std::string command = "FRONTTILL_HOME='" + home.Path().string()
+        const std::string command = environment + " FRONTTILL_HOME='" + home.Path().string()
                                     + "' XDG_RUNTIME_DIR='" + locks.Path().string()
                                     + "' '" + testsupport::InBuild(FRONTTILL_BIN) + "' 2>&1";
         RunResult result;
@@ -177,6 +178,30 @@ TEST_F(ProgramStartTest, ARegisteredTillMakesItsDatabaseOnceAndOpensItAfterwards
         << log;
     EXPECT_NE(core::ReadWholeFile(home / "FBRepair.ini").value_or("").find("AutoBak=0"),
               std::string::npos);
+}
+
+// The HTTP client library and Qt Multimedia (with the two dozen libraries each brings) are opened
+// at the first request or sound, not at the start: a start to the login makes neither. The
+// dynamic loader's own account of the files it loaded (LD_DEBUG=files) says which it mapped.
+TEST_F(ProgramStartTest, TheStartToTheLoginLoadsNeitherTheHttpNorTheMediaLibraries)
+{
+    core::WriteFileAtomically(home / "TillSettings.ini", "TillBookCode=1001\nTillBranchNum=3\n");
+    const RunResult first = RunTill();
+    ASSERT_EQ(first.exitCode, 0) << first.output;
+    testsupport::TempDir trace;
+    const RunResult warm = RunTill("LD_DEBUG=files LD_DEBUG_OUTPUT='" + (trace / "ld").string() + "'");
+    ASSERT_EQ(warm.exitCode, 0) << warm.output;
+    EXPECT_NE(core::ReadWholeFile(home / "Logs" / "FrontTill.log").value_or("").rfind("用户退出系统"),
+              std::string::npos);
+    std::string loaded;
+    for (const auto &entry : std::filesystem::directory_iterator(trace.Path()))
+        loaded += core::ReadWholeFile(entry.path()).value_or("");
+    ASSERT_NE(loaded.find("file=libQt6Widgets.so.6"), std::string::npos)
+        << "the loader's account names what it loaded";
+    for (const char *library : {"libcurl.so.4", "libQt6Multimedia.so.6", "libQt6MultimediaWidgets.so.6",
+                                "libFrontTillMedia.so", "libpulse.so.0"})
+        EXPECT_EQ(loaded.find(library), std::string::npos)
+            << library << " was loaded by the start";
 }
 
 TEST_F(ProgramStartTest, AnUnregisteredTillSaysWhatIsMissingAndMakesNoDatabase)

@@ -93,26 +93,59 @@ private:
     std::vector<QObject *> m_painted;
 };
 
+//! A splash shown in a folder of its own.
+struct TShownSplash
+{
+    TShownSplash()
+        : Splash(Dir.Path(), [] { return std::string("400-800-0000"); })
+    {
+        App();
+        Splash.Show("启动中", 100);
+    }
+
+    testsupport::TempDir Dir;
+    TSplashView Splash;
+};
+
+//! The shown splash's widgets, their paints counted.
+struct TWatchedSplash
+{
+    explicit TWatchedSplash(const TSplashView &splash)
+        : Status(splash.Window()->findChild<QLabel *>("lblTitle"))
+        , Percent(splash.Window()->findChild<QLabel *>("lblPercent"))
+        , Bar(splash.Window()->findChild<QProgressBar *>("ProgressBar"))
+        , Picture(splash.Window()->findChild<QLabel *>("bkg1"))
+        , Hotline(splash.Window()->findChild<QLabel *>("lblSupportTelphone"))
+    {
+        for (QWidget *widget : {static_cast<QWidget *>(Status), static_cast<QWidget *>(Percent),
+                                static_cast<QWidget *>(Bar), static_cast<QWidget *>(Picture),
+                                static_cast<QWidget *>(Hotline)})
+            if (widget)
+                widget->installEventFilter(&Paints);
+    }
+    bool Found() const { return Status && Percent && Bar && Picture && Hotline; }
+
+    QLabel *Status;
+    QLabel *Percent;
+    QProgressBar *Bar;
+    QLabel *Picture;
+    QLabel *Hotline;
+    TPaintCount Paints;
+};
+
 TEST(SplashViewTest, AStepPaintsWhatChangedByTheEndOfItsCallAndNothingElse)
 {
-    App();
-    testsupport::TempDir dir;
-    TSplashView splash(dir.Path(), [] { return std::string("400-800-0000"); });
-    splash.Show("启动中", 100);
+    TShownSplash shown;
+    TSplashView &splash = shown.Splash;
     ASSERT_NE(splash.Window(), nullptr);
-    auto *status = splash.Window()->findChild<QLabel *>("lblTitle");
-    auto *percent = splash.Window()->findChild<QLabel *>("lblPercent");
-    auto *bar = splash.Window()->findChild<QProgressBar *>("ProgressBar");
-    auto *picture = splash.Window()->findChild<QLabel *>("bkg1");
-    auto *hotline = splash.Window()->findChild<QLabel *>("lblSupportTelphone");
-    ASSERT_TRUE(status && percent && bar && picture && hotline);
-    TPaintCount paints;
-    for (QObject *widget : {static_cast<QObject *>(status),
-                            static_cast<QObject *>(percent),
-                            static_cast<QObject *>(bar),
-                            static_cast<QObject *>(picture),
-                            static_cast<QObject *>(hotline)})
-        widget->installEventFilter(&paints);
+    TWatchedSplash watched(splash);
+    ASSERT_TRUE(watched.Found());
+    QLabel *status = watched.Status;
+    QLabel *percent = watched.Percent;
+    QProgressBar *bar = watched.Bar;
+    QLabel *picture = watched.Picture;
+    QLabel *hotline = watched.Hotline;
+    TPaintCount &paints = watched.Paints;
 
     // each step of the start: its status, then its percent (the start blocks between steps, so
     // what a step changed is on the screen when its call returns)
@@ -141,6 +174,43 @@ TEST(SplashViewTest, AStepPaintsWhatChangedByTheEndOfItsCallAndNothingElse)
     EXPECT_EQ(paints.Of(status), 0);
     EXPECT_EQ(paints.Of(picture), 0);
     splash.Hide();
+}
+
+// A step of the start sets its text and its percent together: both are on the screen when the
+// call returns, in one pass of the window's paints; a step without a text keeps the last one.
+TEST(SplashViewTest, AStepShowsItsTextAndPercentTogether)
+{
+    TShownSplash shown;
+    TSplashView &splash = shown.Splash;
+    ASSERT_NE(splash.Window(), nullptr);
+    TWatchedSplash watched(splash);
+    ASSERT_TRUE(watched.Found());
+    TPaintCount &paints = watched.Paints;
+
+    struct TStep
+    {
+        const char *Text;
+        int Percent;
+        const char *Shown;
+        bool StatusPainted;
+    };
+    for (const TStep step : {TStep{"正在检测本地数据库...", 40, "正在检测本地数据库...", true},
+                             TStep{"正在检测服务器网络...", 50, "正在检测服务器网络...", true},
+                             TStep{"", 70, "正在检测服务器网络...", false}}) {
+        paints.Clear();
+        splash.SetStep(step.Text, step.Percent);
+        EXPECT_EQ(watched.Status->text(), QString::fromUtf8(step.Shown)) << step.Percent;
+        EXPECT_EQ(watched.Percent->text(), QString::number(step.Percent) + " %");
+        EXPECT_EQ(watched.Bar->value(), step.Percent);
+        EXPECT_EQ(paints.Of(watched.Status), step.StatusPainted ? 1 : 0) << step.Percent;
+        EXPECT_EQ(paints.Of(watched.Percent), 1) << step.Percent;
+        EXPECT_EQ(paints.Of(watched.Bar), 1) << step.Percent;
+        EXPECT_EQ(paints.Of(watched.Picture), 0) << step.Percent;
+        EXPECT_EQ(paints.Of(watched.Hotline), 0) << step.Percent;
+    }
+    splash.Hide();
+    splash.SetStep("after", 90); // nothing happens once hidden
+    EXPECT_EQ(splash.Window(), nullptr);
 }
 
 } // namespace

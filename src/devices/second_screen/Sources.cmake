@@ -1,6 +1,6 @@
 # The customer second screen: the picture carousel and its rules, the screen model, the video
-# seam and the Qt view. Videos play through Qt Multimedia when it is installed; without it the
-# screen shows its pictures.
+# seam and the Qt view. Videos play through Qt Multimedia, in the media module
+# (devices/CMakeLists.txt), when it is installed; without it the screen shows its pictures.
 set(DEVICES_SECOND_SCREEN_SOURCES
   second_screen/ScreenImages.cpp second_screen/ScreenImages.h
   second_screen/VideoPlayer.cpp second_screen/VideoPlayer.h
@@ -17,10 +17,3 @@ set(DEVICES_SECOND_SCREEN_SOURCES
 qt_add_resources(DEVICES_SECOND_SCREEN_RCC
   ${CMAKE_CURRENT_SOURCE_DIR}/second_screen/pictures/second_screen_pictures.qrc)
 list(APPEND DEVICES_SECOND_SCREEN_SOURCES ${DEVICES_SECOND_SCREEN_RCC})
-set(DEVICES_SECOND_SCREEN_LIBS)
-find_package(Qt6 QUIET COMPONENTS Multimedia MultimediaWidgets)
-if(Qt6Multimedia_FOUND AND Qt6MultimediaWidgets_FOUND)
-  set(DEVICES_SECOND_SCREEN_LIBS Qt6::Multimedia Qt6::MultimediaWidgets)
-  set_source_files_properties(second_screen/views/VideoPlayers.cpp PROPERTIES
-    COMPILE_DEFINITIONS TILL_HAS_QT_MULTIMEDIA SKIP_UNITY_BUILD_INCLUSION ON)
-endif()

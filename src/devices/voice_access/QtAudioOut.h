@@ -1,17 +1,13 @@
-// The audio output of the application: Qt Multimedia's default output. Its objects live on the
-// user-interface thread; PlayPcm, called from the speaking threads, posts its playing there and
-// waits until it has sounded.
+// The audio output of the application: Qt Multimedia's default output, from the media module
+// (devices/media/MediaModule.h), which is opened when the output is first opened. Without the
+// module the output is that of a machine with no audio device.
 #pragma once
 
 #include "core/prompt/IDispatcher.h"
 #include "devices/voice_access/AudioOut.h"
 
-#include <deque>
-#include <map>
 #include <memory>
-
-class QAudioOutput;
-class QMediaPlayer;
+#include <mutex>
 
 namespace devices::voice {
 
@@ -32,16 +28,13 @@ public:
     bool PlayPcm(const std::vector<std::int16_t> &samples, int sampleRate) override;
 
 private:
-    void StartNext();
+    //! The module's output, made (with `make`) at the first Open or speech, from any thread;
+    //! null before and without the module.
+    IAudioOut *Output(bool make);
 
     core::IDispatcher &m_dispatcher;
-    bool m_open = false;
-    std::unique_ptr<QMediaPlayer> m_player;
-    std::unique_ptr<QAudioOutput> m_output;
-    std::map<std::uint32_t, std::filesystem::path> m_streams;
-    std::uint32_t m_nextHandle = 1;
-    std::uint32_t m_current = 0;
-    std::deque<std::uint32_t> m_queue;
+    std::mutex m_lock;
+    std::unique_ptr<IAudioOut> m_output;
 };
 
 } // namespace devices::voice

@@ -165,36 +165,44 @@ std::string CashierFailureText(const std::exception &error)
 
 struct TJsonCookieStore::Impl
 {
+    std::once_flag Made;
     CURLSH *Share = nullptr;
     std::array<std::mutex, CURL_LOCK_DATA_LAST> Locks;
+
+    void Make()
+    {
+        GlobalInit();
+        Share = curl_share_init();
+        curl_share_setopt(Share, CURLSHOPT_SHARE, CURL_LOCK_DATA_COOKIE);
+        curl_share_setopt(Share, CURLSHOPT_USERDATA, this);
+        curl_share_setopt(
+            Share,
+            CURLSHOPT_LOCKFUNC,
+            +[](CURL *, curl_lock_data data, curl_lock_access, void *user) {
+                static_cast<Impl *>(user)->Locks[data].lock();
+            });
+        curl_share_setopt(
+            Share, CURLSHOPT_UNLOCKFUNC, +[](CURL *, curl_lock_data data, void *user) {
+                static_cast<Impl *>(user)->Locks[data].unlock();
+            });
+    }
 };
 
+// The share is made at the first request that carries the store, not with the store: a store
+// is made at every start, and the HTTP library is opened at its first use.
 TJsonCookieStore::TJsonCookieStore()
     : m_impl(std::make_unique<Impl>())
-{
-    GlobalInit();
-    m_impl->Share = curl_share_init();
-    curl_share_setopt(m_impl->Share, CURLSHOPT_SHARE, CURL_LOCK_DATA_COOKIE);
-    curl_share_setopt(m_impl->Share, CURLSHOPT_USERDATA, m_impl.get());
-    curl_share_setopt(
-        m_impl->Share,
-        CURLSHOPT_LOCKFUNC,
-        +[](CURL *, curl_lock_data data, curl_lock_access, void *user) {
-            static_cast<Impl *>(user)->Locks[data].lock();
-        });
-    curl_share_setopt(
-        m_impl->Share, CURLSHOPT_UNLOCKFUNC, +[](CURL *, curl_lock_data data, void *user) {
-            static_cast<Impl *>(user)->Locks[data].unlock();
-        });
-}
+{}
 
 TJsonCookieStore::~TJsonCookieStore()
 {
-    curl_share_cleanup(m_impl->Share);
+    if (m_impl->Share)
+        curl_share_cleanup(m_impl->Share);
 }
 
 void *TJsonCookieStore::Handle() const
 {
+    std::call_once(m_impl->Made, [this] { m_impl->Make(); });
     return m_impl->Share;
 }
 

@@ -5,4 +5,4 @@ list(APPEND SERVICES_SOURCES
   jsonrpc/TJsonCaller.cpp jsonrpc/TJsonCaller.h
   jsonrpc/RpcOperation.cpp jsonrpc/RpcOperation.h
 )
-list(APPEND SERVICES_LIBS CURL::libcurl ZLIB::ZLIB OpenSSL::Crypto nlohmann_json::nlohmann_json)
+list(APPEND SERVICES_LIBS ZLIB::ZLIB OpenSSL::Crypto nlohmann_json::nlohmann_json)

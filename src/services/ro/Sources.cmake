@@ -11,4 +11,4 @@ list(APPEND SERVICES_SOURCES
   ro/TROProxyRegistry.cpp ro/TROProxyRegistry.h
   ro/ServiceCatalogue.cpp ro/ServiceCatalogue.h
 )
-list(APPEND SERVICES_LIBS CURL::libcurl ZLIB::ZLIB)
+list(APPEND SERVICES_LIBS ZLIB::ZLIB)

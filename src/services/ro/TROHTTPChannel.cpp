@@ -99,9 +99,7 @@ struct TROHTTPChannel::Curl
 TROHTTPChannel::TROHTTPChannel(TROHTTPChannelSettings settings)
     : m_settings(std::move(settings))
     , m_curl(std::make_unique<Curl>())
-{
-    InitCurlOnce();
-}
+{}
 
 TROHTTPChannel::~TROHTTPChannel() = default;
 
@@ -147,6 +145,9 @@ void TROHTTPChannel::Dispatch(IROMessage &message)
 
 std::string TROHTTPChannel::Post(const std::string &body)
 {
+    // the HTTP library is started at the first call, not with the channel: the channel is
+    // made at every start, which makes no call before the login
+    InitCurlOnce();
     if (!m_curl->handle)
         m_curl->handle = curl_easy_init();
     CURL *curl = m_curl->handle;

@@ -130,6 +130,18 @@ void TSplashView::SetPercent(int percent)
     QApplication::processEvents();
 }
 
+void TSplashView::SetStep(const std::string &text, int percent)
+{
+    if (!m_window)
+        return;
+    // one paint of the step: the text and the bar each painted on their own made two a step
+    if (!text.empty())
+        m_model.SetStatus(text, m_hotline ? m_hotline() : std::string());
+    m_model.SetPosition(percent);
+    Refresh();
+    QApplication::processEvents();
+}
+
 void TSplashView::Hide()
 {
     if (!m_window)

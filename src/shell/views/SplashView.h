@@ -32,6 +32,8 @@ public:
     void Show(const std::string &title, int maximum) override;
     void SetStatus(const std::string &text) override;
     void SetPercent(int percent) override;
+    //! The text and the percent in one paint.
+    void SetStep(const std::string &text, int percent) override;
     void Hide() override;
 
     const TSplashModel &Model() const { return m_model; }

@@ -1,5 +1,6 @@
-// The video players the customer screen can use: Qt Multimedia when the build has it, else none
-// (the screen then stays in picture mode).
+// The video players the customer screen can use: Qt Multimedia's, from the media module, when
+// the build has it and the machine decodes video, else none (the screen then stays in picture
+// mode).
 #pragma once
 
 #include "devices/second_screen/VideoPlayer.h"
