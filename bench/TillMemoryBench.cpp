@@ -67,6 +67,7 @@
 #include "shell/wiring/ShellWiring.h"
 #include "support/CashierTyping.h"
 #include "support/TestPaths.h"
+#include "ui/ProgressWindow.h"
 #include "ui/QtPictureRecoder.h"
 #include "ui/TillApplication.h"
 
@@ -223,8 +224,10 @@ public:
     std::optional<std::string> chooseText(const std::vector<std::string> &) override { return std::nullopt; }
     std::optional<std::size_t> selectCombo(const std::vector<std::string> &) override { return std::nullopt; }
     std::optional<std::string> selectCustomerGroup() override { return std::nullopt; }
-    std::unique_ptr<core::IProgress> progress(const std::string &, int) override
+    std::unique_ptr<core::IProgress> progress(const std::string &title, int maximum) override
     {
+        if (ShowsProgress)
+            return std::make_unique<ui::ProgressHandle>(std::make_unique<ui::ProgressWindow>(title, maximum));
         struct TNoProgress final : core::IProgress
         {
             void set(int, const std::string &) override {}
@@ -233,7 +236,17 @@ public:
         return std::make_unique<TNoProgress>();
     }
 
+    std::unique_ptr<core::IProgress> progressIfSlow(const std::string &title, int maximum) override
+    {
+        if (ShowsProgress)
+            return std::make_unique<ui::SlowProgressHandle>(title, maximum);
+        return progress(title, maximum);
+    }
+
     std::vector<std::string> Shown;
+    //! The program's own progress window for the operations that show one (a window on the
+    //! screen, as the cashier sees it), in place of none.
+    bool ShowsProgress = false;
 
 private:
     void Keep(const std::string &text) { Shown.push_back(text); }
@@ -820,12 +833,20 @@ public:
         m_widget = widget;
         m_from = from;
         m_painting = false;
+        m_seen = false;
         m_painted = 0;
         QCoreApplication::instance()->installEventFilter(this);
     }
     void Disarm() { QCoreApplication::instance()->removeEventFilter(this); }
     //! Seconds from the arming to the paint's end; 0 when not yet painted.
     double Painted() const { return m_painted; }
+    //! A repaint the program asked returned (its pixels handed to the window system): a paint
+    //! of ours begun since the arming ends here, whatever events its widgets' paints sent.
+    void RepaintReturned()
+    {
+        if (m_seen)
+            m_painted = std::chrono::duration<double>(std::chrono::steady_clock::now() - m_from).count();
+    }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
@@ -836,7 +857,7 @@ protected:
         const bool ours = event->type() == QEvent::Paint && widget
                           && (widget == m_widget || m_widget->isAncestorOf(widget));
         if (ours)
-            m_painting = true;
+            m_painting = m_seen = true;
         else if (m_painting)
             m_painted = std::chrono::duration<double>(std::chrono::steady_clock::now() - m_from).count();
         return false;
@@ -846,6 +867,7 @@ private:
     QWidget *m_widget = nullptr;
     std::chrono::steady_clock::time_point m_from;
     bool m_painting = false;
+    bool m_seen = false;
     double m_painted = 0;
 };
 
@@ -948,11 +970,17 @@ private:
             sale->SetShowNow([this, &shown, paint] {
                 if (paint)
                     paint();
+                m_paints.RepaintReturned();
                 m_run.Shown = SecondsSince(m_tileAt);
                 shown = true;
             });
         m_tileAt = std::chrono::steady_clock::now();
-        m_paints.Arm(m_window, m_tileAt);
+        // the sale screen's page: a paint of the tile page (the window's first, on its exposure)
+        // is not the sale screen's
+        QWidget *salePage = m_window->findChild<QWidget *>("tabPos");
+        if (!salePage)
+            return Fail("no sale screen page");
+        m_paints.Arm(salePage, m_tileAt);
         m_window->Model().PressKey("1");
         m_run.Tile = SecondsSince(m_tileAt);
         // else it is painted once the tile's event is done
@@ -1006,17 +1034,20 @@ private:
 //! run of its own on a copy of the same downloaded program folder. The time is the tile's;
 //! the counters are medians of the iterations: the login ("login_ms"), the tile, the sale screen
 //! painted as it opens ("shown_ms": the tile's event goes on with what the screen reads once
-//! shown), the end of the first paint the window system asked of the screen after the tile
-//! ("painted_ms": with TILL_BENCH_REAL_WINDOW=1 under an X server, e.g. xvfb-run, the window
-//! just shown after the login is painted only once it is exposed, which the offscreen platform
-//! leaves out), the scan that
+//! shown), the end of the first paint of the sale screen's page after the tile that reached
+//! the window system ("painted_ms": with TILL_BENCH_REAL_WINDOW=1 under an X server, e.g.
+//! xvfb-run, the window just shown after the login is painted only once it is exposed, which
+//! the offscreen platform leaves out; a paint of the tile page is not the sale screen's), the
+//! scan that
 //! follows it at once to its line on the order ("scan_ms"), the longest turn of the event loop
 //! after the tile until the fill's lists are shown ("turn_ms"; "fill_turn_ms" without the scan
 //! made at once), the time from the tile to then ("filled_ms")
 //! and the label tiles then shown; then the first scan on the filled cache ("first_on_cache_ms":
 //! after the fill, the scan that follows the tile) and the next ("next_scan_ms"). Goals at once:
 //! the screen shown within one frame (16 ms), the tile under 300 ms, the scan within 50 ms, no turn over 50 ms; the first scan on the filled
-//! cache within 2x the next.
+//! cache within 2x the next. The opening's progress is the program's own window (a second
+//! window on the screen when it shows), as the cashier sees it; run on one core
+//! (taskset -c N) under xvfb-run -s "-screen 0 1280x1024x24" for the figures of a real window.
 void BM_SaleTileAfterTheLogin(benchmark::State &state)
 {
     static std::unique_ptr<TDemoTill> demo;
@@ -1041,7 +1072,8 @@ void BM_SaleTileAfterTheLogin(benchmark::State &state)
             std::unique_ptr<TTileAfterLogin> cashier;
             const int exitCode = RunProgramDay(
                 home, home.parent_path() / "locks", ELogin::Login, day,
-                [&](shell::TShellStartupSteps &steps, TUnattendedPrompt &) {
+                [&](shell::TShellStartupSteps &steps, TUnattendedPrompt &prompt) {
+                    prompt.ShowsProgress = true;
                     cashier = std::make_unique<TTileAfterLogin>(steps, day, run, afterFill, items, tileAfterMs);
                     return cashier->Start();
                 },

@@ -540,8 +540,9 @@ bool TMainWindowModel::OpenSaleScreen()
     if (!machine)
         return false;
 
-    // 5. the data the sale screen works with
-    std::unique_ptr<core::IProgress> progress = m_env.Prompt->progress("正在进入收银界面", 100);
+    // 5. the data the sale screen works with (read ahead after the login: the opening is then a
+    // switch of the page, which no progress window covers)
+    std::unique_ptr<core::IProgress> progress = m_env.Prompt->progressIfSlow("正在进入收银界面", 100);
     const auto step = [&](int percent, const std::string &text) {
         if (progress)
             progress->set(percent, text);

@@ -865,7 +865,8 @@ void TSaleFrameAdapter::PreloadScreenLists()
             m_preload = std::make_unique<TSaleScreenPreload>(localdb::PoolOrDefault(nullptr));
             RegisterSaleScreenPreload(m_preload.get());
         }
-        m_preload->Start();
+        // a worker started as the main window showed reads on
+        m_preload->StartUnlessReading();
     } catch (const std::exception &e) {
         core::LogWarn(std::string("sale screen lists: ") + e.what());
     }

@@ -71,8 +71,9 @@ public:
     //! screen shows the lists once they are in. A failure is logged and the sale's next read
     //! loads the lists itself.
     void FillItemCache();
-    //! Reads the lists the sale screen reads as it opens on a worker of its own (the post-login
-    //! step, before the fill), so that the screen opened at once after the login finds them.
+    //! Reads the lists the sale screen reads as it opens on a worker of its own (as the main
+    //! window shows, and the post-login step before the fill), so that the screen opened at once
+    //! after the login finds them. A worker still reading is left to read on.
     void PreloadScreenLists();
     //! The fill under way, if one was started (null before the first).
     TItemCacheFill *ItemCacheFill() { return m_fill.get(); }

@@ -105,6 +105,16 @@ void TSaleScreenPreload::Start()
     });
 }
 
+void TSaleScreenPreload::StartUnlessReading()
+{
+    {
+        const std::lock_guard<std::mutex> guard(m_readLock);
+        if (m_reading)
+            return;
+    }
+    Start();
+}
+
 void TSaleScreenPreload::WaitUntilRead()
 {
     std::unique_lock<std::mutex> lock(m_readLock);

@@ -37,6 +37,9 @@ public:
 
     //! Starts the worker (after the one before it, if it still runs).
     void Start();
+    //! Starts the worker unless one is still reading: that one started after the cache's last
+    //! reset (a reset waits for it), so what it reads is what a new one would read.
+    void StartUnlessReading();
     //! Waits for the worker under way, if any (one that waits for an opening goes on at once).
     void Wait();
     //! Waits until the worker under way, if any, has read its lists (from any thread; the

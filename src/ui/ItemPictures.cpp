@@ -3,7 +3,10 @@
 #include "core/Logging.h"
 #include "core/Pinyin.h"
 
+#include <QBuffer>
+#include <QByteArray>
 #include <QImage>
+#include <QImageReader>
 #include <QString>
 
 #include <algorithm>
@@ -52,6 +55,19 @@ std::optional<QPixmap> ResourcePicture(const std::string &name)
     if (!picture.load(QString::fromStdString(":/pictures/" + name + ".png")))
         return std::nullopt;
     return picture;
+}
+
+void LoadPictureReaders()
+{
+    static bool loaded = false;
+    if (loaded)
+        return;
+    loaded = true;
+    // bytes no reader takes: each reader is asked whether it can, and so loaded
+    QByteArray none("\0", 1);
+    QBuffer buffer(&none);
+    QImageReader reader(&buffer);
+    static_cast<void>(reader.canRead());
 }
 
 QPixmap GetDefaultItemBitmap(int index, int width, int height, int count)

@@ -23,6 +23,10 @@ std::string DefaultItemPictureName(int index, int count);
 QPixmap GetDefaultItemBitmap(int index, int width, int height, int count);
 //! The resource picture of that name; none when the program has no such picture.
 std::optional<QPixmap> ResourcePicture(const std::string &name);
+//! Loads the toolkit's picture readers now (a library each): the first picture read that asks
+//! them all (a picture the program does not have, one read by its content) loads every one of
+//! them, some milliseconds, in the paint that reads it. Later calls do nothing.
+void LoadPictureReaders();
 
 //! What a function button shows.
 struct TButtonPictures

@@ -79,4 +79,33 @@ void ProgressHandle::close()
     m_window.reset();
 }
 
+SlowProgressHandle::SlowProgressHandle(std::string title, int maximum, std::chrono::milliseconds delay, TClock clock)
+    : m_title(std::move(title))
+    , m_maximum(maximum)
+    , m_clock(std::move(clock))
+{
+    m_showAt = m_clock() + delay;
+}
+
+void SlowProgressHandle::set(int position, const std::string &text)
+{
+    if (m_closed)
+        return;
+    if (!m_shown && m_clock() >= m_showAt)
+        m_shown = std::make_unique<ProgressHandle>(std::make_unique<ProgressWindow>(m_title, m_maximum));
+    if (m_shown)
+        m_shown->set(position, text);
+}
+
+void SlowProgressHandle::close()
+{
+    m_closed = true;
+    m_shown.reset();
+}
+
+ProgressWindow *SlowProgressHandle::Window() const noexcept
+{
+    return m_shown ? m_shown->Window() : nullptr;
+}
+
 } // namespace ui

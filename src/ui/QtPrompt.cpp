@@ -403,4 +403,9 @@ std::unique_ptr<core::IProgress> QtPrompt::progress(const std::string &title, in
     return std::make_unique<ProgressHandle>(std::make_unique<ProgressWindow>(title, maximum));
 }
 
+std::unique_ptr<core::IProgress> QtPrompt::progressIfSlow(const std::string &title, int maximum)
+{
+    return std::make_unique<SlowProgressHandle>(title, maximum);
+}
+
 } // namespace ui

@@ -79,6 +79,7 @@ public:
     std::optional<std::size_t> selectCombo(const std::vector<std::string> &items) override;
     std::optional<std::string> selectCustomerGroup() override;
     std::unique_ptr<core::IProgress> progress(const std::string &title, int maximum) override;
+    std::unique_ptr<core::IProgress> progressIfSlow(const std::string &title, int maximum) override;
 
 private:
     //! The context the dialogs get: refusals come back through this prompt's message box.

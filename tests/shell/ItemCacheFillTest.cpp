@@ -790,6 +790,32 @@ TEST_F(ItemCacheFillTest, WhileTheSaleScreenOpensThePreloadLeavesThePricingLists
         EXPECT_TRUE(state->Cache().GetCache(name)) << name << " was not read once the screen was open";
 }
 
+// The lists are read ahead from the main window's show on; the post-login step asks again and
+// finds the worker reading: it neither waits for it on the screen thread nor reads them twice.
+// Once that worker is done, the next start reads again.
+TEST_F(ItemCacheFillTest, APreloadAskedWhileItsWorkerReadsLeavesItReading)
+{
+    std::atomic<int> reads{0};
+    std::atomic<bool> release{false};
+    shell::TSaleScreenPreload preload(*pool, [&] {
+        ++reads;
+        while (!release)
+            std::this_thread::yield();
+    });
+    preload.StartUnlessReading();
+    while (reads == 0)
+        std::this_thread::yield();
+    // the worker is in its read: this returns at once (it would wait for the worker otherwise)
+    preload.StartUnlessReading();
+    EXPECT_EQ(reads, 1);
+    release = true;
+    preload.WaitUntilRead();
+    EXPECT_EQ(reads, 1) << "the lists were read twice";
+    preload.StartUnlessReading();
+    preload.Wait();
+    EXPECT_EQ(reads, 2) << "a start after the worker was done read nothing";
+}
+
 // A reset of the cache waits for the read-ahead worker, and may come on the very thread whose
 // opening the worker waits for: the worker then goes on at once and the reset ends.
 TEST_F(ItemCacheFillTest, AResetDuringTheOpeningDoesNotWaitForTheOpeningToEnd)

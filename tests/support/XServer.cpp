@@ -100,4 +100,47 @@ XServer::~XServer()
     }
 }
 
+::testing::AssertionResult TXServerChild::PassedAll(int tests) const
+{
+    if (!Ran || !Passed)
+        return ::testing::AssertionFailure() << Output;
+    if (Output.find("[  PASSED  ] " + std::to_string(tests) + (tests == 1 ? " test." : " tests.")) == std::string::npos)
+        return ::testing::AssertionFailure() << "not all " << tests << " cases passed:\n" << Output;
+    return ::testing::AssertionSuccess();
+}
+
+TXServerChild RunSelfOnXServer(const std::string &screen, const std::string &dir, const std::string &filter,
+                               const std::string &marker)
+{
+    TXServerChild child;
+    const std::string xvfb = FindOnPath("Xvfb");
+    child.HasXvfb = !xvfb.empty();
+    if (!child.HasXvfb)
+        return child;
+    const std::string log = dir + "/xvfb.log";
+    const XServer server(xvfb, screen, log);
+    if (server.Display().empty()) {
+        child.Output = "the X server did not start: " + ReadText(log);
+        return child;
+    }
+    char self[4096] = {};
+    if (::readlink("/proc/self/exe", self, sizeof(self) - 1) <= 0) {
+        child.Output = "this test binary is not found";
+        return child;
+    }
+    const std::string output = dir + "/child.out";
+    const pid_t pid = SpawnWithOutput(
+        {self, "--gtest_filter=" + filter},
+        EnvironmentWith({"QT_QPA_PLATFORM=xcb", "DISPLAY=" + server.Display(), marker + "=1"}), output);
+    if (pid <= 0) {
+        child.Output = "the child did not start";
+        return child;
+    }
+    int status = 0;
+    child.Ran = ::waitpid(pid, &status, 0) == pid;
+    child.Passed = child.Ran && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    child.Output = ReadText(output);
+    return child;
+}
+
 } // namespace testsupport

@@ -2,6 +2,8 @@
 // with its output in a file and an environment of its own.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -18,6 +20,30 @@ pid_t SpawnWithOutput(std::vector<std::string> args, std::vector<std::string> en
 std::vector<std::string> EnvironmentWith(const std::vector<std::string> &replaced);
 
 std::string ReadText(const std::string &file);
+
+//! How a child of this test binary on an X server of its own went.
+struct TXServerChild
+{
+    //! Xvfb is installed (else nothing ran: the cases are skipped).
+    bool HasXvfb = false;
+    //! The server ran and the child was started and waited for.
+    bool Ran = false;
+    //! It ended with 0.
+    bool Passed = false;
+    //! What it printed (or why it did not run).
+    std::string Output;
+    //! Whether it ran and passed its `tests` cases, with its output when not.
+    ::testing::AssertionResult PassedAll(int tests) const;
+};
+
+//! This test binary again, its cases `filter` (a gtest filter), on an Xvfb of its own with
+//! `screen` ("WxHxDepth") through Qt's xcb platform, `marker`=1 in its environment (the cases'
+//! sign that they are the child's); the server's log and the child's output in `dir`.
+TXServerChild RunSelfOnXServer(const std::string &screen, const std::string &dir, const std::string &filter,
+                               const std::string &marker);
+
+//! The skip's text where Xvfb is missing.
+inline constexpr const char *kNoXvfb = "Xvfb is not installed (scripts/setup.sh installs the package xvfb)";
 
 //! Xvfb on a free display, ready once its number is read (it writes the number to -displayfd
 //! when it accepts clients); stopped with the object.

@@ -31,6 +31,7 @@
 #include <QScreen>
 #include <QTimer>
 
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -488,6 +489,62 @@ TEST_F(DialogWidgetTest, ProgressHandleShowsStepsAndCloses)
     progress->set(500, "完成");
     EXPECT_EQ(handle->Window()->Position(), 100) << "held to the maximum";
     progress->close();
+    EXPECT_EQ(handle->Window(), nullptr);
+}
+
+// An operation that is usually over at once (the sale screen's opening, what it reads read
+// ahead) opens no progress window while it is quick: a window shown and painted for a few
+// milliseconds only covers the screen it opens and turns the event loop in its middle. Once a
+// step comes after it has run for a moment, the window shows with that step.
+TEST_F(DialogWidgetTest, AProgressOfAQuickOperationShowsOnlyOnceItLasts)
+{
+    struct TStep
+    {
+        int AtMs;
+        int Position;
+        const char *Text;
+        bool Shown;
+    };
+    struct TCase
+    {
+        const char *Name;
+        std::vector<TStep> Steps;
+    };
+    const std::vector<TCase> cases = {
+        {"over at once", {{0, 10, "正在进入收银界面", false}, {2, 60, "正在准备分组信息", false}, {5, 100, "正在准备辅屏", false}}},
+        {"a step just before the delay", {{99, 50, "正在进入收银界面", false}}},
+        {"a step at the delay", {{0, 10, "正在进入收银界面", false}, {100, 80, "正在准备商品资料", true}}},
+        {"the steps after a long one", {{0, 10, "正在进入收银界面", false}, {400, 60, "正在准备分组信息", true},
+                                         {401, 90, "正在准备辅屏", true}}},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        auto now = std::chrono::steady_clock::time_point{} + std::chrono::hours(1);
+        const auto start = now;
+        ui::SlowProgressHandle progress("正在进入收银界面", 100, ui::SlowProgressHandle::kDelay, [&now] { return now; });
+        for (const TStep &step : c.Steps) {
+            now = start + std::chrono::milliseconds(step.AtMs);
+            progress.set(step.Position, step.Text);
+            ASSERT_EQ(progress.Window() != nullptr, step.Shown) << "at " << step.AtMs << " ms";
+            if (step.Shown) {
+                EXPECT_TRUE(progress.Window()->isVisible());
+                EXPECT_EQ(progress.Window()->Position(), step.Position);
+                EXPECT_EQ(progress.Window()->StepText(), QString::fromUtf8(step.Text));
+            }
+        }
+        progress.close();
+        EXPECT_EQ(progress.Window(), nullptr);
+        // a step after the close shows nothing again
+        now += std::chrono::seconds(1);
+        progress.set(100, "正在准备辅屏");
+        EXPECT_EQ(progress.Window(), nullptr);
+    }
+    // the till's prompt gives the quick operation's progress this handle, and shows nothing as
+    // it is made
+    ui::QtPrompt prompt(context);
+    const auto quick = prompt.progressIfSlow("正在进入收银界面", 100);
+    const auto *handle = dynamic_cast<const ui::SlowProgressHandle *>(quick.get());
+    ASSERT_NE(handle, nullptr);
     EXPECT_EQ(handle->Window(), nullptr);
 }
 

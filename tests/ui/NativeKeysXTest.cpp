@@ -520,27 +520,12 @@ TEST(NativeKeysXTest, CasesOnXvfb)
 {
     if (OnXServer())
         GTEST_SKIP() << "the child on the X server";
-    const std::string xvfb = testsupport::FindOnPath("Xvfb");
-    if (xvfb.empty())
-        GTEST_SKIP() << "Xvfb is not installed (scripts/setup.sh installs the package xvfb)";
-    testsupport::TempDir dir;
-    const testsupport::XServer server(xvfb, "1366x768x24", (dir / "xvfb.log").string());
-    ASSERT_FALSE(server.Display().empty()) << testsupport::ReadText((dir / "xvfb.log").string());
-
-    const std::string output = (dir / "keys.out").string();
-    char self[4096] = {};
-    ASSERT_GT(::readlink("/proc/self/exe", self, sizeof(self) - 1), 0);
-    const pid_t child = testsupport::SpawnWithOutput(
-        {self, "--gtest_filter=*NativeKeysOnXServer.*:NativeKeysTranslation.*"},
-        testsupport::EnvironmentWith(
-            {"QT_QPA_PLATFORM=xcb", "DISPLAY=" + server.Display(), std::string(kOnXServer) + "=1"}),
-        output);
-    ASSERT_GT(child, 0);
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    const std::string text = testsupport::ReadText(output);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << text;
-    EXPECT_NE(text.find("[  PASSED  ] 4 tests"), std::string::npos) << text;
+    const testsupport::TempDir dir;
+    const testsupport::TXServerChild child = testsupport::RunSelfOnXServer(
+        "1366x768x24", dir.Path().string(), "*NativeKeysOnXServer.*:NativeKeysTranslation.*", kOnXServer);
+    if (!child.HasXvfb)
+        GTEST_SKIP() << testsupport::kNoXvfb;
+    EXPECT_TRUE(child.PassedAll(4));
 }
 
 } // namespace

@@ -143,6 +143,14 @@ public:
     // --- Progress -----------------------------------------------------------------------------
     //! Shows the shared progress window; positions run from 0 to `maximum`.
     virtual std::unique_ptr<IProgress> progress(const std::string &title, int maximum) = 0;
+    //! The progress of an operation that is usually over within a frame (what it reads was read
+    //! ahead): its window shows only once a step comes after the operation has run for a moment,
+    //! so that a quick one opens no second window over the screen, nor lets the event loop turn
+    //! in the middle of it. Where nothing is shown it is progress's.
+    virtual std::unique_ptr<IProgress> progressIfSlow(const std::string &title, int maximum)
+    {
+        return progress(title, maximum);
+    }
 };
 
 } // namespace core

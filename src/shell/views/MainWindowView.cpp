@@ -152,16 +152,19 @@ void TMainWindowView::PrepareFrameWhenIdle(const std::string &frameClass, std::f
     std::vector<std::function<void()>> steps;
     if (read)
         steps.push_back(std::move(read));
-    steps.push_back([this, frameClass] {
-        if (m_frameWidgets.count(frameClass))
-            return;
-        if (QWidget *frame = FrameWidget(frameClass)) {
-            frame->hide();
-            frame->setParent(m_tabPos);
-            frame->ensurePolished();
-        }
-    });
+    steps.push_back([this, frameClass] { PrepareFrame(frameClass); });
     RunWhenIdle(std::move(steps));
+}
+
+void TMainWindowView::PrepareFrame(const std::string &frameClass)
+{
+    if (m_frameWidgets.count(frameClass))
+        return;
+    if (QWidget *frame = FrameWidget(frameClass)) {
+        frame->hide();
+        frame->setParent(m_tabPos);
+        frame->ensurePolished();
+    }
 }
 
 void TMainWindowView::RunWhenIdle(std::vector<std::function<void()>> steps)

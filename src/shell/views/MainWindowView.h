@@ -37,6 +37,9 @@ public:
     //! next the frame's widget made, hidden, so that the tile that opens the frame only shows it.
     //! A key that comes first goes first; a frame already made is left as it is.
     void PrepareFrameWhenIdle(const std::string &frameClass, std::function<void()> read);
+    //! The frame's widget made now, hidden (what it shows is the frame's model's as it stands);
+    //! one already made is left as it is.
+    void PrepareFrame(const std::string &frameClass);
 
     QStackedWidget *Pages() const { return m_pages; }
     QToolButton *TileButton(const std::string &key) const;

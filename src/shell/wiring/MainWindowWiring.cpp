@@ -69,13 +69,16 @@
 #include "shell/wiring/MessageLoopWait.h"
 #include "shell/wiring/MessageWiring.h"
 #include "settings/paybox/PayBoxSetup.h"
+#include "ui/ItemPictures.h"
 #include "ui/KeysAhead.h"
 #include "ui/QtDispatcher.h"
 #include "ui/QtScheduler.h"
+#include "ui/WindowExposure.h"
 
 #include <QApplication>
 #include <QGuiApplication>
 
+#include <chrono>
 #include <memory>
 
 namespace shell {
@@ -83,6 +86,9 @@ namespace {
 
 //! The online-order count is off for these tenants (default 4040).
 constexpr const char *kOnlineOrderOffTenants = "OnlineOrderOffTenants";
+//! How long the main window's show waits for the window system's exposure (the keys typed
+//! ahead wait with it): a screen that takes longer is painted when it comes, as before.
+constexpr std::chrono::milliseconds kMainWindowExposure{200};
 
 struct TMainWindowParts
 {
@@ -640,9 +646,20 @@ void WireMainWindow(TShellStartupSteps &steps, TAppContext &context, TConstValue
         *parts = std::make_unique<TMainWindowParts>(context);
         TMainWindowParts &p = **parts;
         Build(p, steps, context);
+        // The lists the sale screen reads as it opens are read from now on, while the window is
+        // shown and exposed (this thread then waits for the window system): a tile typed ahead
+        // finds more of them read. The post-login step finds the worker under way.
+        if (auto *sale = dynamic_cast<TSaleFrameAdapter *>(p.model->SaleFrame()))
+            sale->PreloadScreenLists();
         p.model->WindowShow();
         p.view->resize(p.model->Env().Options.Screen.Width, p.model->Env().Options.Screen.Height);
         p.view->showFullScreen();
+        // the sale screen's widgets made (and the picture readers its first paint loads) while
+        // the window system maps the window, and the window painted before the keys typed ahead
+        // are served: tile 1 then only switches to the screen and paints it
+        p.view->PrepareFrame(kSaleFrameClass);
+        ui::LoadPictureReaders();
+        ui::WaitUntilExposed(*p.view, kMainWindowExposure);
         handOver.Keys->GoTo(p.view.get());
         handOver.Given = true;
         p.start->WindowShowEngines();
