@@ -285,9 +285,10 @@ void TMainWindowView::keyPressEvent(QKeyEvent *event)
 
 void TMainWindowView::PressTile(const std::string &key)
 {
-    // A tile's work (the sale screen's opening, with its progress window) lets the event loop
-    // turn: the keys typed meanwhile, the barcode right after the tile's key, wait for what it
-    // opens and reach it in order, never another tile of this page.
+    // A tile's work may let the event loop turn (the sale screen's opening, with its progress
+    // window when it is slow; a question it asks): the keys typed meanwhile, the barcode right
+    // after the tile's key, wait for what it opens and reach it in order, never another tile of
+    // this page.
     const ui::TOpeningWindow opening;
     m_model.PressKey(key);
     Refresh();
