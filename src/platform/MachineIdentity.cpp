@@ -79,8 +79,13 @@ std::vector<std::string> AdapterAddresses(const std::filesystem::path &netRoot)
 
 std::string MachineId(const std::filesystem::path &netRoot)
 {
+    return MachineIdOf(AdapterAddresses(netRoot));
+}
+
+std::string MachineIdOf(const std::vector<std::string> &addresses)
+{
     std::string joined;
-    for (const std::string &address : AdapterAddresses(netRoot)) {
+    for (const std::string &address : addresses) {
         if (!joined.empty())
             joined += '*';
         joined += address;
@@ -93,7 +98,7 @@ std::string MachineId(const std::filesystem::path &netRoot)
 std::vector<std::string> MacAddressList(const std::filesystem::path &netRoot)
 {
     std::vector<std::string> list = AdapterAddresses(netRoot);
-    const std::string id = Upper(MachineId(netRoot));
+    const std::string id = Upper(MachineIdOf(list));
     if (std::find(list.begin(), list.end(), id) == list.end())
         list.push_back(id);
     return list;

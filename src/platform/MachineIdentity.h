@@ -19,6 +19,9 @@ std::vector<std::string> AdapterAddresses(const std::filesystem::path &netRoot =
 //! The addresses joined by "*" and cut to 17 characters (the first address); the computer name
 //! when there is no adapter.
 std::string MachineId(const std::filesystem::path &netRoot = kSysClassNet);
+//! The same made from addresses AdapterAddresses answered already (one look at the adapters for
+//! a caller that needs both).
+std::string MachineIdOf(const std::vector<std::string> &addresses);
 
 //! The adapters' addresses, each once, then MachineId when it is not among them.
 std::vector<std::string> MacAddressList(const std::filesystem::path &netRoot = kSysClassNet);

@@ -79,12 +79,13 @@ std::shared_ptr<services::IPosMachineService> TTerminalIdentity::Machines() cons
 std::vector<std::string> TTerminalIdentity::TerminalIds() const
 {
     std::vector<std::string> ids;
-    for (const std::string &address : platform::AdapterAddresses(m_settings.NetRoot)) {
+    const std::vector<std::string> addresses = platform::AdapterAddresses(m_settings.NetRoot);
+    for (const std::string &address : addresses) {
         std::string id = Normalised(address);
         if (!id.empty() && std::find(ids.begin(), ids.end(), id) == ids.end())
             ids.push_back(std::move(id));
     }
-    const std::string machineId = Normalised(platform::MachineId(m_settings.NetRoot));
+    const std::string machineId = Normalised(platform::MachineIdOf(addresses));
     if (!machineId.empty() && std::find(ids.begin(), ids.end(), machineId) == ids.end())
         ids.push_back(machineId);
     return ids;

@@ -55,6 +55,29 @@ TEST(MachineIdentity, VirtualAdaptersWhenNoPhysicalOneAndHostNameWhenNone)
     ASSERT_EQ(list.size(), 1u);
 }
 
+TEST(MachineIdentity, TheIdOfAddressesReadAlreadyIsTheOneTheAdaptersGive)
+{
+    // the first address whole; two joined and cut to the first's 17 characters; none: the host
+    const struct
+    {
+        std::vector<std::string> addresses;
+        std::string id;
+    } cases[] = {
+        {{"00-0C-29-AB-CD-EF"}, "00-0C-29-AB-CD-EF"},
+        {{"00-0C-29-AB-CD-EF", "00-50-56-C0-00-08"}, "00-0C-29-AB-CD-EF"},
+        {{"0A-01"}, "0A-01"},
+        {{"0A-01", "0B-02"}, "0A-01*0B-02"},
+        {{}, ComputerName()},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(MachineIdOf(c.addresses), c.id) << c.addresses.size();
+
+    FakeNet net;
+    net.Add("eth0", "00:50:56:c0:00:08", true);
+    net.Add("eth1", "00:0c:29:ab:cd:ef", true);
+    EXPECT_EQ(MachineIdOf(AdapterAddresses(net.dir.Path())), MachineId(net.dir.Path()));
+}
+
 TEST(MachineIdentity, GuidTexts)
 {
     std::set<std::string> seen;

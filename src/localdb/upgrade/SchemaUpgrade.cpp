@@ -430,6 +430,24 @@ bool MarkStepApplied(TShopDBPool &pool,
     }
 }
 
+namespace {
+
+//! The ids batch_sql_log holds; the log made first where the database has none. Nearly every
+//! start finds it, so it is read before the catalogue is asked whether it is there.
+std::set<std::string> RecordedLogOrNew(TShopDBPool &pool)
+{
+    try {
+        return RecordedStepIds(pool.GetConnection());
+    } catch (...) {
+        if (TShopDBPool::TableExists(pool.GetConnection(), "batch_sql_log"))
+            throw;
+    }
+    pool.ExecuteScriptSQL(kCreateBatchSqlLog, true);
+    return RecordedStepIds(pool.GetConnection());
+}
+
+} // namespace
+
 namespace upgrade {
 
 bool TestsTenant(std::span<const TUpgradeAction> actions)
@@ -636,10 +654,19 @@ void RunRoutine(TShopDBPool &pool, const TUpgradeRoutine &routine, const TUpgrad
 {
     // one read of the log instead of a look-up per step: on an upgraded database every
     // step is recorded, and those look-ups were most of the start's database time
-    const std::set<std::string> recorded = RecordedStepIds(pool.GetConnection());
+    std::set<std::string> recorded = RecordedStepIds(pool.GetConnection());
+    RunRoutine(pool, routine, settings, recorded);
+}
+
+void RunRoutine(TShopDBPool &pool,
+                const TUpgradeRoutine &routine,
+                const TUpgradeSettings &settings,
+                std::set<std::string> &recorded)
+{
     for (const TUpgradeStep &step : routine.Steps)
-        if (!recorded.contains(step.Id))
-            RunStep(pool, step.Id, routine.ActionsOf(step), settings);
+        if (!recorded.contains(step.Id)
+            && RunStep(pool, step.Id, routine.ActionsOf(step), settings) == TStepResult::Applied)
+            recorded.insert(step.Id);
 }
 
 } // namespace upgrade
@@ -657,11 +684,12 @@ void UpgradeSchema3(TShopDBPool &pool, const TUpgradeSettings &settings)
 void UpgradeSchema1(TShopDBPool &pool, const TUpgradeSettings &settings)
 {
     Guarded([&] {
-        if (!TShopDBPool::TableExists(pool.GetConnection(), "batch_sql_log"))
-            pool.ExecuteScriptSQL(kCreateBatchSqlLog, true);
-        upgrade::RunRoutine(pool, upgrade::Routine1(), settings);
-        UpgradeSchema2(pool, settings);
-        UpgradeSchema3(pool, settings);
+        // the log is read once for the three routines: each step a routine records is added
+        // to what the later ones see, as a read of the log after it would find it
+        std::set<std::string> recorded = RecordedLogOrNew(pool);
+        upgrade::RunRoutine(pool, upgrade::Routine1(), settings, recorded);
+        Guarded([&] { upgrade::RunRoutine(pool, upgrade::Routine2(), settings, recorded); });
+        Guarded([&] { upgrade::RunRoutine(pool, upgrade::Routine3(), settings, recorded); });
     });
 }
 

@@ -94,6 +94,12 @@ TStepResult RunStep(TShopDBPool &pool,
 void RunRoutine(TShopDBPool &pool,
                 const TUpgradeRoutine &routine,
                 const TUpgradeSettings &settings);
+//! The same with the ids the log holds read already: skips those, and adds the id of each
+//! step it records.
+void RunRoutine(TShopDBPool &pool,
+                const TUpgradeRoutine &routine,
+                const TUpgradeSettings &settings,
+                std::set<std::string> &recorded);
 
 //! Gives a column a domain: in place where the engine allows it, otherwise through a new
 //! column (add, copy, drop, rename, reposition). `commitPending` is called before work that
