@@ -38,3 +38,7 @@ private:
 };
 
 } // namespace platform
+
+//! A member of a struct that holds a platform::TLazyLibrary member named `Library`: the
+//! library's function `name` under its own name, resolved when the struct is made.
+#define TILL_LAZY_FUNCTION(name) decltype(&::name) name = Library.Resolve<decltype(::name)>(#name)

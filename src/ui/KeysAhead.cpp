@@ -37,8 +37,6 @@ public:
 constexpr QEvent::Type kHandedOver = static_cast<QEvent::Type>(QEvent::User + 220);
 //! The turn after a work handed its keys on: the window to come has taken them by then.
 constexpr QEvent::Type kHandOnEnds = static_cast<QEvent::Type>(QEvent::User + 222);
-//! The end of the keys' taking, after the keys on their way.
-constexpr QEvent::Type kEnds = static_cast<QEvent::Type>(QEvent::User + 223);
 
 //! The program's window an event for `watched` is meant for: a widget's window, or the widget
 //! window behind a toolkit window; null for anything else.
@@ -132,21 +130,18 @@ void TKeysAhead::Close()
     if (m_closing)
         return;
     m_closing = true;
-    // The keys on their way go first: until they have, a key that reaches the program is taken
-    // too and goes behind them, never ahead of a key typed before it.
-    if (m_onTheirWay == 0 && m_waiting.empty())
-        End();
-    else
-        QCoreApplication::postEvent(this, new QEvent(kEnds));
+    EndOnceGiven();
 }
 
-void TKeysAhead::End()
+void TKeysAhead::EndOnceGiven()
 {
-    // and those waiting for a window's keyboard
-    if (!m_waiting.empty()) {
-        m_endsOnceGiven = true;
+    // The keys on their way, and those waiting for a window's keyboard, go first: until they
+    // have, a key that reaches the program is taken too and goes behind them, never ahead of a
+    // key typed before it.
+    // A key given on may have opened a window whose loop runs this: the end waits for that
+    // key's giving to return, which ends it then.
+    if (!m_closing || m_closed || m_onTheirWay > 0 || !m_waiting.empty() || m_giving > 0)
         return;
-    }
     m_closed = true;
     qApp->removeEventFilter(this);
     deleteLater();
@@ -235,10 +230,6 @@ void TKeysAhead::customEvent(QEvent *event)
         Close();
         return;
     }
-    if (event->type() == kEnds) {
-        End();
-        return;
-    }
     if (event->type() == kHandOnEnds) {
         // no window took them (none followed the work): where the keyboard is now
         if (g_opening == this && !m_given) {
@@ -253,6 +244,7 @@ void TKeysAhead::customEvent(QEvent *event)
     if (key->type() == QEvent::KeyPress)
         --m_onTheirWay;
     Give(std::move(key));
+    EndOnceGiven();
 }
 
 void TKeysAhead::Give(std::unique_ptr<QKeyEvent> key)
@@ -272,10 +264,15 @@ void TKeysAhead::Give(std::unique_ptr<QKeyEvent> key)
     }
     struct TPassing
     {
-        bool &Flag;
-        ~TPassing() { Flag = false; }
-    } passing{m_passing};
+        TKeysAhead &Keys;
+        ~TPassing()
+        {
+            Keys.m_passing = false;
+            --Keys.m_giving;
+        }
+    } passing{*this};
     m_passing = true;
+    ++m_giving;
     SendAsTyped(*to, *key);
 }
 
@@ -290,10 +287,6 @@ void TKeysAhead::GiveWaiting()
         QCoreApplication::postEvent(this, new TKeyOnItsWay(key.release()));
     }
     m_waiting.clear();
-    if (m_endsOnceGiven) {
-        m_endsOnceGiven = false;
-        QCoreApplication::postEvent(this, new QEvent(kEnds));
-    }
 }
 
 void SendAsTyped(QWidget &to, QKeyEvent &key)

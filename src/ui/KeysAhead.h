@@ -65,8 +65,8 @@ private:
     void Give(std::unique_ptr<QKeyEvent> key);
     //! The keys waiting go on, in their order, once a window has the keyboard.
     void GiveWaiting();
-    //! The end of the taking, once no key waits.
-    void End();
+    //! Once closed, the taking ends when no key is on its way or waits.
+    void EndOnceGiven();
 
     QPointer<QWidget> m_window;
     //! The modal window shown when the keys started to be taken (none: the main window's).
@@ -81,10 +81,10 @@ private:
     bool m_closed = false;
     //! The key presses posted on their way and not given yet (a release keeps no key behind it).
     int m_onTheirWay = 0;
-    //! Closing waits for the keys waiting for a window's keyboard.
-    bool m_endsOnceGiven = false;
     //! While a taken key is given to its receiver: it is not taken again.
     bool m_passing = false;
+    //! The keys being given now, one inside another's work when that opened a window.
+    int m_giving = 0;
     //! A hand-over's keys before its window is given.
     std::vector<QKeyEvent *> m_kept;
     //! The window the last key taken was meant for: a key whose turn finds no other receiver

@@ -31,26 +31,16 @@ std::optional<std::string> &SpeechEngineFolder()
 struct TEspeak
 {
     platform::TLazyLibrary Library{"libespeak-ng.so.1"};
-    decltype(&espeak_ng_InitializePath) InitializePath =
-        Library.Resolve<decltype(espeak_ng_InitializePath)>("espeak_ng_InitializePath");
-    decltype(&espeak_ng_Initialize) Initialize =
-        Library.Resolve<decltype(espeak_ng_Initialize)>("espeak_ng_Initialize");
-    decltype(&espeak_ng_ClearErrorContext) ClearErrorContext =
-        Library.Resolve<decltype(espeak_ng_ClearErrorContext)>("espeak_ng_ClearErrorContext");
-    decltype(&espeak_ng_InitializeOutput) InitializeOutput =
-        Library.Resolve<decltype(espeak_ng_InitializeOutput)>("espeak_ng_InitializeOutput");
-    decltype(&espeak_ng_Terminate) Terminate =
-        Library.Resolve<decltype(espeak_ng_Terminate)>("espeak_ng_Terminate");
-    decltype(&espeak_SetSynthCallback) SetSynthCallback =
-        Library.Resolve<decltype(espeak_SetSynthCallback)>("espeak_SetSynthCallback");
-    decltype(&espeak_ng_SetVoiceByName) SetVoiceByName =
-        Library.Resolve<decltype(espeak_ng_SetVoiceByName)>("espeak_ng_SetVoiceByName");
-    decltype(&espeak_ng_GetSampleRate) GetSampleRate =
-        Library.Resolve<decltype(espeak_ng_GetSampleRate)>("espeak_ng_GetSampleRate");
-    decltype(&espeak_ng_Synthesize) Synthesize =
-        Library.Resolve<decltype(espeak_ng_Synthesize)>("espeak_ng_Synthesize");
-    decltype(&espeak_ng_GetStatusCodeMessage) GetStatusCodeMessage =
-        Library.Resolve<decltype(espeak_ng_GetStatusCodeMessage)>("espeak_ng_GetStatusCodeMessage");
+    TILL_LAZY_FUNCTION(espeak_ng_InitializePath);
+    TILL_LAZY_FUNCTION(espeak_ng_Initialize);
+    TILL_LAZY_FUNCTION(espeak_ng_ClearErrorContext);
+    TILL_LAZY_FUNCTION(espeak_ng_InitializeOutput);
+    TILL_LAZY_FUNCTION(espeak_ng_Terminate);
+    TILL_LAZY_FUNCTION(espeak_SetSynthCallback);
+    TILL_LAZY_FUNCTION(espeak_ng_SetVoiceByName);
+    TILL_LAZY_FUNCTION(espeak_ng_GetSampleRate);
+    TILL_LAZY_FUNCTION(espeak_ng_Synthesize);
+    TILL_LAZY_FUNCTION(espeak_ng_GetStatusCodeMessage);
 };
 
 //! Raises core::Exception when the library or one of its functions cannot be had (and tries
@@ -64,7 +54,7 @@ const TEspeak &Espeak()
 std::string SpeechStatusText(espeak_ng_STATUS status)
 {
     char text[512] = {};
-    Espeak().GetStatusCodeMessage(status, text, sizeof text);
+    Espeak().espeak_ng_GetStatusCodeMessage(status, text, sizeof text);
     return text;
 }
 
@@ -106,33 +96,33 @@ bool TSpeech::LoadTtsSpeakerLibrary()
     std::optional<std::string> &current = SpeechEngineFolder();
     if (current != folder) {
         if (current)
-            engine->Terminate();
+            engine->espeak_ng_Terminate();
         current.reset();
-        engine->InitializePath(folder.empty() ? nullptr : folder.c_str());
+        engine->espeak_ng_InitializePath(folder.empty() ? nullptr : folder.c_str());
         espeak_ng_ERROR_CONTEXT context = nullptr;
-        const espeak_ng_STATUS status = engine->Initialize(&context);
+        const espeak_ng_STATUS status = engine->espeak_ng_Initialize(&context);
         if (context)
-            engine->ClearErrorContext(&context);
+            engine->espeak_ng_ClearErrorContext(&context);
         if (status != ENS_OK) {
             Box(core::Format("ttspeaker.dll加载失败[%s]", SpeechStatusText(status)));
             return false;
         }
         const espeak_ng_STATUS output =
-            engine->InitializeOutput(ENOUTPUT_MODE_SYNCHRONOUS, 0, nullptr);
+            engine->espeak_ng_InitializeOutput(ENOUTPUT_MODE_SYNCHRONOUS, 0, nullptr);
         if (output != ENS_OK) {
-            engine->Terminate();
+            engine->espeak_ng_Terminate();
             Box(core::Format("ttspeaker.dll加载失败[%s]", SpeechStatusText(output)));
             return false;
         }
-        engine->SetSynthCallback(&SpeechCollect);
+        engine->espeak_SetSynthCallback(&SpeechCollect);
         current = folder;
     }
-    const espeak_ng_STATUS voice = engine->SetVoiceByName("cmn");
+    const espeak_ng_STATUS voice = engine->espeak_ng_SetVoiceByName("cmn");
     if (voice != ENS_OK) {
         Box(core::Format("初始化ttspeaker接口失败[%s]", SpeechStatusText(voice)));
         return false;
     }
-    m_sampleRate = engine->GetSampleRate();
+    m_sampleRate = engine->espeak_ng_GetSampleRate();
     m_ready = true;
     return true;
 }
@@ -146,8 +136,8 @@ std::vector<std::int16_t> TSpeech::Synthesise(const std::string &utf8Text)
     // Another speech of the process may have loaded the engine from other data since.
     if (SpeechEngineFolder() != m_dataFolder.string())
         throw core::Exception("未加载语音库ttspeaker.dll");
-    Espeak().SetVoiceByName("cmn");
-    const espeak_ng_STATUS status = Espeak().Synthesize(utf8Text.c_str(),
+    Espeak().espeak_ng_SetVoiceByName("cmn");
+    const espeak_ng_STATUS status = Espeak().espeak_ng_Synthesize(utf8Text.c_str(),
                                                         utf8Text.size() + 1,
                                                         0,
                                                         POS_CHARACTER,

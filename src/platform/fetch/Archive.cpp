@@ -21,43 +21,23 @@ namespace {
 struct TArchiveLibrary
 {
     platform::TLazyLibrary Library{"libarchive.so.13"};
-    decltype(&::archive_entry_filetype) archive_entry_filetype =
-        Library.Resolve<decltype(::archive_entry_filetype)>("archive_entry_filetype");
-    decltype(&::archive_entry_hardlink) archive_entry_hardlink =
-        Library.Resolve<decltype(::archive_entry_hardlink)>("archive_entry_hardlink");
-    decltype(&::archive_entry_pathname) archive_entry_pathname =
-        Library.Resolve<decltype(::archive_entry_pathname)>("archive_entry_pathname");
-    decltype(&::archive_entry_pathname_utf8) archive_entry_pathname_utf8 =
-        Library.Resolve<decltype(::archive_entry_pathname_utf8)>("archive_entry_pathname_utf8");
-    decltype(&::archive_entry_size) archive_entry_size =
-        Library.Resolve<decltype(::archive_entry_size)>("archive_entry_size");
-    decltype(&::archive_entry_size_is_set) archive_entry_size_is_set =
-        Library.Resolve<decltype(::archive_entry_size_is_set)>("archive_entry_size_is_set");
-    decltype(&::archive_error_string) archive_error_string =
-        Library.Resolve<decltype(::archive_error_string)>("archive_error_string");
-    decltype(&::archive_read_close) archive_read_close =
-        Library.Resolve<decltype(::archive_read_close)>("archive_read_close");
-    decltype(&::archive_read_data) archive_read_data =
-        Library.Resolve<decltype(::archive_read_data)>("archive_read_data");
-    decltype(&::archive_read_data_skip) archive_read_data_skip =
-        Library.Resolve<decltype(::archive_read_data_skip)>("archive_read_data_skip");
-    decltype(&::archive_read_free) archive_read_free =
-        Library.Resolve<decltype(::archive_read_free)>("archive_read_free");
-    decltype(&::archive_read_new) archive_read_new =
-        Library.Resolve<decltype(::archive_read_new)>("archive_read_new");
-    decltype(&::archive_read_next_header) archive_read_next_header =
-        Library.Resolve<decltype(::archive_read_next_header)>("archive_read_next_header");
-    decltype(&::archive_read_open_filename) archive_read_open_filename =
-        Library.Resolve<decltype(::archive_read_open_filename)>("archive_read_open_filename");
-    decltype(&::archive_read_support_filter_all) archive_read_support_filter_all =
-        Library.Resolve<decltype(::archive_read_support_filter_all)>(
-            "archive_read_support_filter_all");
-    decltype(&::archive_read_support_format_7zip) archive_read_support_format_7zip =
-        Library.Resolve<decltype(::archive_read_support_format_7zip)>(
-            "archive_read_support_format_7zip");
-    decltype(&::archive_read_support_format_zip_seekable) archive_read_support_format_zip_seekable =
-        Library.Resolve<decltype(::archive_read_support_format_zip_seekable)>(
-            "archive_read_support_format_zip_seekable");
+    TILL_LAZY_FUNCTION(archive_entry_filetype);
+    TILL_LAZY_FUNCTION(archive_entry_hardlink);
+    TILL_LAZY_FUNCTION(archive_entry_pathname);
+    TILL_LAZY_FUNCTION(archive_entry_pathname_utf8);
+    TILL_LAZY_FUNCTION(archive_entry_size);
+    TILL_LAZY_FUNCTION(archive_entry_size_is_set);
+    TILL_LAZY_FUNCTION(archive_error_string);
+    TILL_LAZY_FUNCTION(archive_read_close);
+    TILL_LAZY_FUNCTION(archive_read_data);
+    TILL_LAZY_FUNCTION(archive_read_data_skip);
+    TILL_LAZY_FUNCTION(archive_read_free);
+    TILL_LAZY_FUNCTION(archive_read_new);
+    TILL_LAZY_FUNCTION(archive_read_next_header);
+    TILL_LAZY_FUNCTION(archive_read_open_filename);
+    TILL_LAZY_FUNCTION(archive_read_support_filter_all);
+    TILL_LAZY_FUNCTION(archive_read_support_format_7zip);
+    TILL_LAZY_FUNCTION(archive_read_support_format_zip_seekable);
 };
 
 //! Raises core::Exception when the library or one of its functions cannot be had (and tries

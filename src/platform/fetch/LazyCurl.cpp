@@ -15,35 +15,30 @@
 
 namespace {
 
-#define TILL_CURL_FUNCTION(name) \
-    decltype(&::name) name = Library.Resolve<decltype(::name)>(#name)
-
 struct TCurlLibrary
 {
     platform::TLazyLibrary Library{"libcurl.so.4"};
-    TILL_CURL_FUNCTION(curl_global_init);
-    TILL_CURL_FUNCTION(curl_easy_init);
-    TILL_CURL_FUNCTION(curl_easy_cleanup);
-    TILL_CURL_FUNCTION(curl_easy_reset);
-    TILL_CURL_FUNCTION(curl_easy_perform);
-    TILL_CURL_FUNCTION(curl_easy_setopt);
-    TILL_CURL_FUNCTION(curl_easy_getinfo);
-    TILL_CURL_FUNCTION(curl_easy_strerror);
-    TILL_CURL_FUNCTION(curl_slist_append);
-    TILL_CURL_FUNCTION(curl_slist_free_all);
-    TILL_CURL_FUNCTION(curl_multi_init);
-    TILL_CURL_FUNCTION(curl_multi_cleanup);
-    TILL_CURL_FUNCTION(curl_multi_add_handle);
-    TILL_CURL_FUNCTION(curl_multi_remove_handle);
-    TILL_CURL_FUNCTION(curl_multi_perform);
-    TILL_CURL_FUNCTION(curl_multi_poll);
-    TILL_CURL_FUNCTION(curl_multi_info_read);
-    TILL_CURL_FUNCTION(curl_share_init);
-    TILL_CURL_FUNCTION(curl_share_cleanup);
-    TILL_CURL_FUNCTION(curl_share_setopt);
+    TILL_LAZY_FUNCTION(curl_global_init);
+    TILL_LAZY_FUNCTION(curl_easy_init);
+    TILL_LAZY_FUNCTION(curl_easy_cleanup);
+    TILL_LAZY_FUNCTION(curl_easy_reset);
+    TILL_LAZY_FUNCTION(curl_easy_perform);
+    TILL_LAZY_FUNCTION(curl_easy_setopt);
+    TILL_LAZY_FUNCTION(curl_easy_getinfo);
+    TILL_LAZY_FUNCTION(curl_easy_strerror);
+    TILL_LAZY_FUNCTION(curl_slist_append);
+    TILL_LAZY_FUNCTION(curl_slist_free_all);
+    TILL_LAZY_FUNCTION(curl_multi_init);
+    TILL_LAZY_FUNCTION(curl_multi_cleanup);
+    TILL_LAZY_FUNCTION(curl_multi_add_handle);
+    TILL_LAZY_FUNCTION(curl_multi_remove_handle);
+    TILL_LAZY_FUNCTION(curl_multi_perform);
+    TILL_LAZY_FUNCTION(curl_multi_poll);
+    TILL_LAZY_FUNCTION(curl_multi_info_read);
+    TILL_LAZY_FUNCTION(curl_share_init);
+    TILL_LAZY_FUNCTION(curl_share_cleanup);
+    TILL_LAZY_FUNCTION(curl_share_setopt);
 };
-
-#undef TILL_CURL_FUNCTION
 
 //! The library, opened at the first call from any thread; null when it or one of its
 //! functions cannot be had.

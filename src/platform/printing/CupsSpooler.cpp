@@ -15,28 +15,18 @@ namespace {
 struct TCupsLibrary
 {
     platform::TLazyLibrary Library{"libcups.so.2"};
-    decltype(&::cupsCancelJob2) cupsCancelJob2 =
-        Library.Resolve<decltype(::cupsCancelJob2)>("cupsCancelJob2");
-    decltype(&::cupsCreateJob) cupsCreateJob =
-        Library.Resolve<decltype(::cupsCreateJob)>("cupsCreateJob");
-    decltype(&::cupsFinishDocument) cupsFinishDocument =
-        Library.Resolve<decltype(::cupsFinishDocument)>("cupsFinishDocument");
-    decltype(&::cupsFreeDests) cupsFreeDests =
-        Library.Resolve<decltype(::cupsFreeDests)>("cupsFreeDests");
-    decltype(&::cupsGetDest) cupsGetDest = Library.Resolve<decltype(::cupsGetDest)>("cupsGetDest");
-    decltype(&::cupsGetDests2) cupsGetDests2 =
-        Library.Resolve<decltype(::cupsGetDests2)>("cupsGetDests2");
-    decltype(&::cupsGetOption) cupsGetOption =
-        Library.Resolve<decltype(::cupsGetOption)>("cupsGetOption");
-    decltype(&::cupsLastErrorString) cupsLastErrorString =
-        Library.Resolve<decltype(::cupsLastErrorString)>("cupsLastErrorString");
-    decltype(&::cupsStartDocument) cupsStartDocument =
-        Library.Resolve<decltype(::cupsStartDocument)>("cupsStartDocument");
-    decltype(&::cupsWriteRequestData) cupsWriteRequestData =
-        Library.Resolve<decltype(::cupsWriteRequestData)>("cupsWriteRequestData");
-    decltype(&::httpClose) httpClose = Library.Resolve<decltype(::httpClose)>("httpClose");
-    decltype(&::httpConnect2) httpConnect2 =
-        Library.Resolve<decltype(::httpConnect2)>("httpConnect2");
+    TILL_LAZY_FUNCTION(cupsCancelJob2);
+    TILL_LAZY_FUNCTION(cupsCreateJob);
+    TILL_LAZY_FUNCTION(cupsFinishDocument);
+    TILL_LAZY_FUNCTION(cupsFreeDests);
+    TILL_LAZY_FUNCTION(cupsGetDest);
+    TILL_LAZY_FUNCTION(cupsGetDests2);
+    TILL_LAZY_FUNCTION(cupsGetOption);
+    TILL_LAZY_FUNCTION(cupsLastErrorString);
+    TILL_LAZY_FUNCTION(cupsStartDocument);
+    TILL_LAZY_FUNCTION(cupsWriteRequestData);
+    TILL_LAZY_FUNCTION(httpClose);
+    TILL_LAZY_FUNCTION(httpConnect2);
 };
 
 //! Raises core::Exception when the library or one of its functions cannot be had (and tries

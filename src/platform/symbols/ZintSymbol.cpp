@@ -26,14 +26,10 @@ namespace {
 struct TZintLibrary
 {
     platform::TLazyLibrary Library{"libzint.so.2.11"};
-    decltype(&::ZBarcode_Clear) ZBarcode_Clear =
-        Library.Resolve<decltype(::ZBarcode_Clear)>("ZBarcode_Clear");
-    decltype(&::ZBarcode_Create) ZBarcode_Create =
-        Library.Resolve<decltype(::ZBarcode_Create)>("ZBarcode_Create");
-    decltype(&::ZBarcode_Delete) ZBarcode_Delete =
-        Library.Resolve<decltype(::ZBarcode_Delete)>("ZBarcode_Delete");
-    decltype(&::ZBarcode_Encode_and_Buffer) ZBarcode_Encode_and_Buffer =
-        Library.Resolve<decltype(::ZBarcode_Encode_and_Buffer)>("ZBarcode_Encode_and_Buffer");
+    TILL_LAZY_FUNCTION(ZBarcode_Clear);
+    TILL_LAZY_FUNCTION(ZBarcode_Create);
+    TILL_LAZY_FUNCTION(ZBarcode_Delete);
+    TILL_LAZY_FUNCTION(ZBarcode_Encode_and_Buffer);
 };
 
 //! Raises core::Exception when the library or one of its functions cannot be had (and tries

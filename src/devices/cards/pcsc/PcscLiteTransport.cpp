@@ -24,22 +24,14 @@ namespace {
 struct TPcscLibrary
 {
     platform::TLazyLibrary Library{"libpcsclite.so.1"};
-    decltype(&::SCardConnect) SCardConnect =
-        Library.Resolve<decltype(::SCardConnect)>("SCardConnect");
-    decltype(&::SCardDisconnect) SCardDisconnect =
-        Library.Resolve<decltype(::SCardDisconnect)>("SCardDisconnect");
-    decltype(&::SCardEstablishContext) SCardEstablishContext =
-        Library.Resolve<decltype(::SCardEstablishContext)>("SCardEstablishContext");
-    decltype(&::SCardGetStatusChange) SCardGetStatusChange =
-        Library.Resolve<decltype(::SCardGetStatusChange)>("SCardGetStatusChange");
-    decltype(&::SCardIsValidContext) SCardIsValidContext =
-        Library.Resolve<decltype(::SCardIsValidContext)>("SCardIsValidContext");
-    decltype(&::SCardListReaders) SCardListReaders =
-        Library.Resolve<decltype(::SCardListReaders)>("SCardListReaders");
-    decltype(&::SCardReleaseContext) SCardReleaseContext =
-        Library.Resolve<decltype(::SCardReleaseContext)>("SCardReleaseContext");
-    decltype(&::SCardTransmit) SCardTransmit =
-        Library.Resolve<decltype(::SCardTransmit)>("SCardTransmit");
+    TILL_LAZY_FUNCTION(SCardConnect);
+    TILL_LAZY_FUNCTION(SCardDisconnect);
+    TILL_LAZY_FUNCTION(SCardEstablishContext);
+    TILL_LAZY_FUNCTION(SCardGetStatusChange);
+    TILL_LAZY_FUNCTION(SCardIsValidContext);
+    TILL_LAZY_FUNCTION(SCardListReaders);
+    TILL_LAZY_FUNCTION(SCardReleaseContext);
+    TILL_LAZY_FUNCTION(SCardTransmit);
     const SCARD_IO_REQUEST *T0 = Library.Resolve<const SCARD_IO_REQUEST>("g_rgSCardT0Pci");
     const SCARD_IO_REQUEST *T1 = Library.Resolve<const SCARD_IO_REQUEST>("g_rgSCardT1Pci");
 };
