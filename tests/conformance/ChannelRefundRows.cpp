@@ -17,7 +17,7 @@
 #include "UnConsumePointFixture.h"
 #include "params/members/CardOpResolvers.h"
 #include "params/money/FindingChecks.h"
-#include "fakecenter/TenantServerProcess.h"
+#include "../services/jsonrpc/LoopbackHelpers.h"
 #include "shell/wiring/CardDetailWiring.h"
 
 #include <cmath>
@@ -68,7 +68,7 @@ public:
     //! The payment service's address as the till knows it: nothing accepting there, or the centre.
     bool CutsOffItsPeer(bool off) override
     {
-        payments.till.PointAt(off ? fakecenter::FreePort() : this->center.Port());
+        payments.till.PointAt(off ? services::testing::ClosedLoopbackPort() : this->center.Port());
         return true;
     }
     //! The one resolve. A card screen's refund goes out once, under the number drawn for it: a

@@ -12,7 +12,7 @@
 #include "OkPrompt.h"
 #include "RefundFlowFixture.h"
 #include "checkout/refund/UnreadRefunds.h"
-#include "fakecenter/TenantServerProcess.h"
+#include "../services/jsonrpc/LoopbackHelpers.h"
 #include "checkout/settle/SettleRecovery.h"
 #include "params/payment/OnlinePayQueries.h"
 #include "services/rpc/RemoteRpcService.h"
@@ -124,7 +124,7 @@ public:
     }
     //! The service's address as the till knows it: nothing accepting there (the request never
     //! leaves the till), or the centre.
-    void ServiceUnreachable() { params::testing::OnlinePayTill::Point(till.sync, params::testing::kCentrePath, fakecenter::FreePort()); }
+    void ServiceUnreachable() { params::testing::OnlinePayTill::Point(till.sync, params::testing::kCentrePath, services::testing::ClosedLoopbackPort()); }
     void ServiceReachable() { params::testing::OnlinePayTill::Point(till.sync, params::testing::kCentrePath, center.Port()); }
     //! The refund's step in its journal (empty when none is kept).
     std::optional<checkout::RefundChannelStep> Step()

@@ -18,7 +18,7 @@
 #include "devices/bankterm/SimulatedTerminals.h"
 #include "devices/vendor/VendorLibraryRegistry.h"
 #include "fakecenter/FakeCenter.h"
-#include "fakecenter/TenantServerProcess.h"
+#include "../services/jsonrpc/LoopbackHelpers.h"
 #include "localdb/payments/LocalPaymentService.h"
 #include "platform/SettingsFile.h"
 #include "services/rpc/CardSystemRpc.h"
@@ -236,7 +236,7 @@ public:
     bool CutsOffItsPeer(bool off) override
     {
         cutOff = off;
-        till.PointAt(off ? fakecenter::FreePort() : center.Port());
+        till.PointAt(off ? services::testing::ClosedLoopbackPort() : center.Port());
         return true;
     }
     void Login() override
@@ -335,12 +335,12 @@ private:
         till.PointAt(center.Port());
         cashier.Confirms = [this](const std::string &text) {
             if (text.find("原路退回") != std::string::npos)
-                till.PointAt(fakecenter::FreePort());
+                till.PointAt(services::testing::ClosedLoopbackPort());
             return true;
         };
         OpenAgain();
         cashier.Confirms = nullptr;
-        till.PointAt(fakecenter::FreePort());
+        till.PointAt(services::testing::ClosedLoopbackPort());
         EXPECT_EQ(server.JournalOf(MoneyMethod()).size(), sentBefore)
             << "a resend reached the service after the till's network dropped";
     }

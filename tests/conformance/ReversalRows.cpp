@@ -11,7 +11,7 @@
 #include "OkPrompt.h"
 #include "OnlinePayFixture.h"
 #include "SettledOrderFixture.h"
-#include "fakecenter/TenantServerProcess.h"
+#include "../services/jsonrpc/LoopbackHelpers.h"
 #include "params/money/ReversalJournal.h"
 #include "params/payment/OnlinePayQueries.h"
 #include "services/rpc/RemoteRpcService.h"
@@ -172,7 +172,7 @@ public:
     //! The payment service's address as the till knows it: nothing accepting there, or the centre.
     bool CutsOffItsPeer(bool off) override
     {
-        till.PointAt(off ? fakecenter::FreePort() : center.Port());
+        till.PointAt(off ? services::testing::ClosedLoopbackPort() : center.Port());
         return true;
     }
     //! The reversal of two online tenders as an older till left it in its table: it sent both

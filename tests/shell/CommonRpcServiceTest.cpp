@@ -1,5 +1,6 @@
 #include "shell/CommonRpcService.h"
 
+#include "../services/jsonrpc/LoopbackHelpers.h"
 #include "HostFixture.h"
 #include "fakecenter/JsonRpcEndpoint.h"
 #include "model/organisation.h"
@@ -25,18 +26,7 @@ constexpr const char *kCentrePath = "/tundraCenter/JSON-RPC";
 constexpr const char *kRetailPath = "/tundra-retail-pos/JSON-RPC";
 constexpr const char *kOmsPath = "/tundraOMS/json";
 
-int ClosedLoopbackPort()
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address);
-    socklen_t length = sizeof address;
-    ::getsockname(fd, reinterpret_cast<sockaddr *>(&address), &length);
-    ::close(fd);
-    return ntohs(address.sin_port);
-}
+using services::testing::ClosedLoopbackPort;
 
 // The host's callers, with the retail POS and online-order endpoints moved from port 80 to
 // the stand-in servers' loopback port.

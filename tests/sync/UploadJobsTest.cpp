@@ -4,6 +4,7 @@
 // upload.
 #include "ShiftFixture.h"
 #include "core/BackgroundJobs.h"
+#include "../services/jsonrpc/LoopbackHelpers.h"
 #include "fakecenter/TenantServerProcess.h"
 #include "localdb/cards/CardDepositFBDao.h"
 #include "localdb/LocalService.h"
@@ -247,7 +248,7 @@ TEST_F(UploadJobsTest, EveryFailingCallLeavesTheOrderForTheShiftUpload)
 
     // a refused connection: nobody listens on the port
     {
-        PointCallersAt(fakecenter::FreePort());
+        PointCallersAt(services::testing::ClosedLoopbackPort());
         const std::string no = No(++n);
         AddOrder(no);
         auto order = Stored(no);
