@@ -7,6 +7,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <netinet/in.h>
 #include <string>
@@ -19,18 +20,25 @@
 
 namespace fakecenter {
 
-//! A free loopback port (bound and let go again).
+//! A loopback port for a fake centre started as a process of its own. A port bound and let go
+//! again is free for the next server of a test running beside this one, which then answers in the
+//! centre's place. This one stays bound for the test's whole run, never listened on, and shares its
+//! address only with sockets that ask to share it (the fake centre's server does): no other server
+//! is given it, no connection's own end takes it, and until the centre listens every connection to
+//! it is refused.
 inline int FreePort()
 {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int yes = 1;
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t length = sizeof address;
-    ::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address);
+    if (fd < 0 || ::setsockopt(fd, SOL_SOCKET, SO_REUSEPORT, &yes, sizeof yes) != 0
+        || ::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0)
+        std::abort();
     ::getsockname(fd, reinterpret_cast<sockaddr *>(&address), &length);
-    ::close(fd);
-    return ntohs(address.sin_port);
+    return ntohs(address.sin_port); // the socket is kept open on purpose
 }
 
 //! True when something accepts connections on the loopback port.

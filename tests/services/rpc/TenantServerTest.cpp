@@ -1,4 +1,5 @@
 #include "fakecenter/tenant/CardLedger.h"
+#include "fakecenter/TenantServerProcess.h"
 #include "fakecenter/tenant/TenantServer.h"
 #include "support/TempDir.h"
 #include "support/TestPaths.h"
@@ -177,18 +178,7 @@ TEST_F(TenantServerTest, UploadsAreStoredOnceAndShiftChecksFollowThePayments)
     EXPECT_EQ(journalled[0].Header("book-code"), "4020");
 }
 
-int FreePort()
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address);
-    socklen_t length = sizeof address;
-    ::getsockname(fd, reinterpret_cast<sockaddr *>(&address), &length);
-    ::close(fd);
-    return ntohs(address.sin_port);
-}
+using fakecenter::FreePort;
 
 //! The demo folder's tenant served on a free loopback port.
 struct DemoCentre
