@@ -470,12 +470,9 @@ params::TMoneyResolution ResolveUnConsumePointEntry(params::TMoneyEntry &entry,
         const services::EPeerOutcome seen = ReadBackUndoRefund(entry, centre);
         // the income and the points booked on a person's word that the refund went back: only
         // the refund is owed
-        if (const std::optional<params::TMoneyResolution> owed = params::RefundFoundGivenAnswered(
-                seen == services::EPeerOutcome::Done      ? services::EHeld::Held
-                : seen == services::EPeerOutcome::Refused ? services::EHeld::NotHeld
-                                                          : services::EHeld::CannotTell,
-                entry, journal, centre.RefundAgain,
-                core::Format("积分退货[%s]退款[%s]", entry.DocumentNum, entry.RefundNo)))
+        if (const std::optional<params::TMoneyResolution> owed =
+                params::RefundFoundGivenAnswered(seen, entry, journal, centre.RefundAgain,
+                                                 core::Format("积分退货[%s]退款[%s]", entry.DocumentNum, entry.RefundNo)))
             return *owed;
         switch (seen) {
         case services::EPeerOutcome::Done:

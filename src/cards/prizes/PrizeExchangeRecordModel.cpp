@@ -656,11 +656,8 @@ std::optional<params::TMoneyResolution> ReadBackPrizeRefund(params::TMoneyEntry 
             return services::TPeerOutcome::Refused("兑奖退款无法补退");
         return ports.RefundOnline(*order, record->PaymentType, owed.RefundNo).Outcome;
     };
-    const services::EHeld held = seen.IsDone()      ? services::EHeld::Held
-                                 : seen.IsRefused() ? services::EHeld::NotHeld
-                                                    : services::EHeld::CannotTell;
     if (const std::optional<params::TMoneyResolution> owed =
-            params::RefundFoundGivenAnswered(held, entry, journal, again, what))
+            params::RefundFoundGivenAnswered(seen.Kind, entry, journal, again, what))
         return owed;
     if (seen.IsDone()) {
         core::LogInfo(what + "回查已退款，继续完成");
