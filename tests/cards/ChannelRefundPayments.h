@@ -16,6 +16,7 @@
 
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -46,6 +47,16 @@ public:
                                                                    *paid, params::testing::kPayCode, "", "");
         EXPECT_TRUE(booked && booked->TradeState) << (booked ? booked->AlipayResult : std::string("no reply"));
     }
+    //! The pseudo order a refund goes back under: the pay number the customer paid under, the
+    //! money, the order's source (none: the sale's own).
+    static std::unique_ptr<model::TPosOrder> PseudoOrder(double money, std::string payNo, std::string source = {})
+    {
+        auto order = services::allpay::testing::PayOrder(money);
+        order->OrderNo = std::move(payNo);
+        if (!source.empty())
+            order->OrderSource = std::move(source);
+        return order;
+    }
     std::function<std::string(const std::string &payNo)> NewRefundNo()
     {
         return [this](const std::string &payNo) { return till.till.refunds.IssueRefundNo(payNo); };
@@ -63,9 +74,7 @@ public:
     params::TRefundAgain Again(std::string source)
     {
         return [this, source = std::move(source)](const params::TMoneyEntry &entry) {
-            auto order = services::allpay::testing::PayOrder(entry.Amount.value_or(0));
-            order->OrderNo = entry.RefundPayNo;
-            order->OrderSource = source;
+            const auto order = PseudoOrder(entry.Amount.value_or(0), entry.RefundPayNo, source);
             return Channel()(*order, "支付宝", entry.RefundNo).Outcome;
         };
     }
@@ -81,10 +90,7 @@ public:
     void Route(cards::DepositRefundParts &parts)
     {
         parts.BuildRefundOrder = [](const model::TCardDeposit &refunded) {
-            auto order = services::allpay::testing::PayOrder(refunded.DepositCash);
-            order->OrderNo = refunded.DepositFid;
-            order->OrderSource = "卡存款";
-            return order;
+            return PseudoOrder(refunded.DepositCash, refunded.DepositFid, "卡存款");
         };
         parts.NewRefundNo = NewRefundNo();
         parts.RefundOnline = Channel();
@@ -95,10 +101,7 @@ public:
         parts.Centre.ReadBackRefund = ReadBack();
         parts.Centre.RefundAgain = Again("POS其他收支");
         parts.BuildRefundOrder = [](const model::TOtherInout &doc) {
-            auto order = services::allpay::testing::PayOrder(std::fabs(doc.OtherInoutMoney));
-            order->OrderNo = doc.OtherInoutBillNo + "H";
-            order->OrderSource = "POS其他收支";
-            return order;
+            return PseudoOrder(std::fabs(doc.OtherInoutMoney), doc.OtherInoutBillNo + "H", "POS其他收支");
         };
         parts.NewRefundNo = NewRefundNo();
         parts.RefundOnline = Channel();
@@ -106,10 +109,7 @@ public:
     void Route(cards::PrizeExchangePorts &ports)
     {
         ports.BuildRefundOrder = [](const model::TOtherInout &doc, const std::string &orderNo) {
-            auto order = services::allpay::testing::PayOrder(std::fabs(doc.OtherInoutMoney));
-            order->OrderNo = orderNo;
-            order->OrderSource = "POS其他收支";
-            return order;
+            return PseudoOrder(std::fabs(doc.OtherInoutMoney), orderNo, "POS其他收支");
         };
         ports.NewRefundNo = NewRefundNo();
         ports.RefundOnline = Channel();
@@ -118,9 +118,7 @@ public:
     void Route(cards::PurchaseRefundParts &parts)
     {
         parts.BuildRefundOrder = [](const model::TVipCardUserLog &log, const std::string &payNo) {
-            auto order = services::allpay::testing::PayOrder(-log.VipCardUserMoney);
-            order->OrderNo = payNo;
-            return order;
+            return PseudoOrder(-log.VipCardUserMoney, payNo);
         };
         parts.NewRefundNo = NewRefundNo();
         parts.RefundOnline = Channel();

@@ -362,9 +362,7 @@ TEST_P(DepositRefundSentAgainTest, ALostResendGoesAtALaterLoginAndARefusedOneIsN
     server.ClearFaults();
     if (refundedMeanwhile) {
         // the customer's 50.00 given back under another refund number
-        auto order = services::allpay::testing::PayOrder(50);
-        order->OrderNo = payNo;
-        order->OrderSource = "卡存款";
+        const auto order = ChannelRefundPayments::PseudoOrder(50, payNo, "卡存款");
         ASSERT_TRUE(payments.Channel()(*order, "支付宝", payNo + "X").Paid());
     } else {
         server.PlanFault("payRpc.refund", {fakecenter::TenantFault::Kind::Http502});
