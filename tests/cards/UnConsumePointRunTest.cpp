@@ -17,8 +17,6 @@
 
 #include <gmock/gmock.h>
 
-#include <cmath>
-
 #include <QLineEdit>
 #include <QTest>
 
