@@ -796,6 +796,37 @@ public:
     std::vector<std::string> asked;
 };
 
+//! The till's operation log in its own database, as the program registers it, while a test runs.
+struct TLocalDbServicesUntilTheEnd
+{
+    TLocalDbServicesUntilTheEnd() { localdb::RegisterLocalDbServices(); }
+    ~TLocalDbServicesUntilTheEnd() { localdb::UnregisterLocalDbServices(); }
+};
+
+//! Takes a test's resolver of its kind away when the test ends, however it ends.
+struct TResolverUntilTheEnd
+{
+    const char *Kind;
+    ~TResolverUntilTheEnd() { UnregisterMoneyResolver(Kind); }
+};
+
+//! The manager's closing by hand of the one operation offered, found `finding`: every question
+//! answered, the messages he was told.
+std::vector<std::string> ToldClosingTheOneOfferedByHand(const TMoneyJournal &journal, const std::string &finding)
+{
+    using testsupport::PromptKind;
+    ManagerAtTheDialog dialog;
+    testsupport::ScriptedPrompt prompt;
+    prompt.Expect(PromptKind::Confirm).Answer(true);
+    prompt.Expect(PromptKind::ChooseText).Answer(finding);
+    prompt.Expect(PromptKind::Confirm).Answer(true);
+    prompt.Expect(PromptKind::Message);
+    prompt.Expect(PromptKind::LongMessage);
+    OfferClosingByHand(journal, prompt, &dialog);
+    EXPECT_TRUE(prompt.AllAnswered());
+    return prompt.Texts(PromptKind::Message);
+}
+
 //! A deposit the centre cannot be asked about (every read-back fails) stays named at every login
 //! until a manager closes it with what he found: without the right nothing closes; with it the
 //! finding is logged with its number and amount and who gave it; a payment found not taken
@@ -807,11 +838,7 @@ TEST_F(MoneyJournalTest, AnOperationNoReadBackSettlesIsClosedByAManagerWithTheRi
 {
     using testsupport::PromptKind;
     // the till's operation log goes to its own database, as the program registers it
-    localdb::RegisterLocalDbServices();
-    struct TUnregister
-    {
-        ~TUnregister() { localdb::UnregisterLocalDbServices(); }
-    } unregister;
+    const TLocalDbServicesUntilTheEnd localDb;
     for (int i = 0; i < 40; ++i)
         server.PlanFault("CardRPC.readDeposit", {TenantFault::Kind::Http502});
     journal.Write(DepositEntry("H1", TMoneyStage::Done));
@@ -1275,12 +1302,7 @@ TEST_F(MoneyJournalTest, AFindingTakenAtALoginAnswersOneReadBackOnly)
 //! is told so.
 TEST_F(MoneyJournalTest, AReversalStepFoundGivenBackIsToldToBeFinishedByTheReversalDoneAgain)
 {
-    using testsupport::PromptKind;
-    localdb::RegisterLocalDbServices();
-    struct TUnregister
-    {
-        ~TUnregister() { localdb::UnregisterLocalDbServices(); }
-    } unregister;
+    const TLocalDbServicesUntilTheEnd localDb;
     const TReversalJournal reversals(journal.Folder().parent_path());
     reversals.Open("V7", "2026-03-02 10:30:00");
     reversals.Mark("V7", {"微信支付", "微信支付", "PAY-7", "RV-7", 5.20, TMoneyStage::Unknown});
@@ -1289,20 +1311,8 @@ TEST_F(MoneyJournalTest, AReversalStepFoundGivenBackIsToldToBeFinishedByTheRever
                               return services::TPeerOutcome::Unknown("回查失败");
                           },
                                            [](const std::string &) { return false; }, pool.get()));
-    struct TReversalResolverUntilTheEnd
-    {
-        ~TReversalResolverUntilTheEnd() { UnregisterMoneyResolver(moneykind::kReversal); }
-    } unregisterKind;
-    ManagerAtTheDialog dialog;
-    testsupport::ScriptedPrompt prompt;
-    prompt.Expect(PromptKind::Confirm).Answer(true);
-    prompt.Expect(PromptKind::ChooseText).Answer(std::string("资金已发生"));
-    prompt.Expect(PromptKind::Confirm).Answer(true);
-    prompt.Expect(PromptKind::Message);
-    prompt.Expect(PromptKind::LongMessage);
-    OfferClosingByHand(journal, prompt, &dialog);
-    EXPECT_TRUE(prompt.AllAnswered());
-    const std::vector<std::string> told = prompt.Texts(PromptKind::Message);
+    const TResolverUntilTheEnd unregisterKind{moneykind::kReversal};
+    const std::vector<std::string> told = ToldClosingTheOneOfferedByHand(journal, "资金已发生");
     ASSERT_EQ(told.size(), 1u);
     EXPECT_THAT(told.front(), ::testing::AllOf(HasSubstr("单号[V7]"), HasSubstr("再次【反结账】完成"),
                                                ::testing::Not(HasSubstr("由系统完成"))));
@@ -1400,11 +1410,7 @@ TEST_F(MoneyJournalTest, AReversalIsOfferedStepByStepAndAFindingAnswersItsOwnSte
 TEST_F(MoneyJournalTest, AFindingOfNothingMovedWaitsForTheReadBackWhereThePeerCanTakeNothingBack)
 {
     using testsupport::PromptKind;
-    localdb::RegisterLocalDbServices();
-    struct TUnregister
-    {
-        ~TUnregister() { localdb::UnregisterLocalDbServices(); }
-    } unregister;
+    const TLocalDbServicesUntilTheEnd localDb;
     constexpr const char *kKind = "takesNothingBackTest";
     constexpr const char *kOther = "otherTest";
     RegisterNotMovedWaitsForItsReadBack(kKind);
@@ -1464,24 +1470,12 @@ TEST_F(MoneyJournalTest, AFindingOfNothingMovedWaitsForTheReadBackWhereThePeerCa
     UnregisterMoneyResolver(kOther);
 }
 
-//! Takes a test's resolver of its kind away when the test ends, however it ends.
-struct TResolverUntilTheEnd
-{
-    const char *Kind;
-    ~TResolverUntilTheEnd() { UnregisterMoneyResolver(Kind); }
-};
-
 //! A finding its road took whose peer then refused the operation again leaves it for a person to
 //! find again: the manager is told so, never that the system will finish it once the centre
 //! answers.
 TEST_F(MoneyJournalTest, AFindingTheRoadTookThatItsPeerRefusedAgainIsToldAsAPersonsToFindAgain)
 {
-    using testsupport::PromptKind;
-    localdb::RegisterLocalDbServices();
-    struct TUnregister
-    {
-        ~TUnregister() { localdb::UnregisterLocalDbServices(); }
-    } unregister;
+    const TLocalDbServicesUntilTheEnd localDb;
     constexpr const char *kKind = "refusedAgainTest";
     const TResolverUntilTheEnd unregisterKind{kKind};
     // the road: its read-back cannot tell; on "资金未发生" it sends again and the centre refuses,
@@ -1504,16 +1498,7 @@ TEST_F(MoneyJournalTest, AFindingTheRoadTookThatItsPeerRefusedAgainIsToldAsAPers
     points.Kind = kKind;
     journal.Write(points);
 
-    ManagerAtTheDialog dialog;
-    testsupport::ScriptedPrompt prompt;
-    prompt.Expect(PromptKind::Confirm).Answer(true);
-    prompt.Expect(PromptKind::ChooseText).Answer(std::string("资金未发生"));
-    prompt.Expect(PromptKind::Confirm).Answer(true);
-    prompt.Expect(PromptKind::Message);
-    prompt.Expect(PromptKind::LongMessage);
-    OfferClosingByHand(journal, prompt, &dialog);
-    EXPECT_TRUE(prompt.AllAnswered());
-    const std::vector<std::string> told = prompt.Texts(PromptKind::Message);
+    const std::vector<std::string> told = ToldClosingTheOneOfferedByHand(journal, "资金未发生");
     ASSERT_EQ(told.size(), 1u);
     EXPECT_THAT(told.front(), ::testing::AllOf(HasSubstr("单号[R1]"), HasSubstr("需再次人工核实"),
                                                ::testing::Not(HasSubstr("中心应答后由系统完成"))));
@@ -1560,11 +1545,7 @@ TEST_F(MoneyJournalTest, ABrokenCheckOfAFindingIsLeftAndTheLoginGoesOn)
 //! number, the amount and who found it, written to the operation log.
 TEST_F(MoneyJournalTest, AFindingThatTheMoneyMovedIsCheckedAgainstThePeerOnceItCanAnswer)
 {
-    localdb::RegisterLocalDbServices();
-    struct TUnregister
-    {
-        ~TUnregister() { localdb::UnregisterLocalDbServices(); }
-    } unregister;
+    const TLocalDbServicesUntilTheEnd localDb;
     constexpr const char *kKind = "checkedFindingTest";
     const TResolverUntilTheEnd unregisterKind{kKind};
     const auto posLogs = [this](const std::string &number) {
@@ -1660,11 +1641,7 @@ TEST_F(MoneyJournalTest, AFindingThatTheMoneyMovedIsCheckedAgainstThePeerOnceItC
 TEST_F(MoneyJournalTest, AWaitForAReadBackThatNeverAnswersCanBeEndedByAManagerOnceItsDayIsOver)
 {
     using testsupport::PromptKind;
-    localdb::RegisterLocalDbServices();
-    struct TUnregister
-    {
-        ~TUnregister() { localdb::UnregisterLocalDbServices(); }
-    } unregister;
+    const TLocalDbServicesUntilTheEnd localDb;
     constexpr const char *kKind = "neverAnswersTest";
     RegisterNotMovedWaitsForItsReadBack(kKind);
     RegisterMoneyResolver(kKind, [](TMoneyEntry &entry, const TMoneyJournal &j) {
@@ -1755,11 +1732,7 @@ TEST_F(MoneyJournalTest, TheChooserSaysWhereNoReadBackWillCheckTheFinding)
 TEST_F(MoneyJournalTest, NothingOwedIsClosedAsItStandsAndAFindingKeptIsLoggedAndNamed)
 {
     using testsupport::PromptKind;
-    localdb::RegisterLocalDbServices();
-    struct TUnregister
-    {
-        ~TUnregister() { localdb::UnregisterLocalDbServices(); }
-    } unregister;
+    const TLocalDbServicesUntilTheEnd localDb;
     constexpr const char *kOwed = "owedTest";
     constexpr const char *kWaits = "waitsTest";
     TMoneyEntry owed = DepositEntry("W1", TMoneyStage::InFlight);
