@@ -225,8 +225,10 @@ void TMainTimers::HeartbeatTickRun()
     const int user = active ? active->AppUserNum : 0;
     std::string command;
     try {
-        if (HeartbeatTick % 5 == 0)
+        if (HeartbeatTick % 5 == 0) {
             RenewalDue = true;
+            command = kHeartbeatCommands;
+        }
         // The renewal reads the till's record: a transaction of the screen thread, whose write
         // of the database's header page waited behind the fill's reads and a fresh catalogue's
         // written pages (turns of a tenth of a second and more). During a fill it runs at the
@@ -236,8 +238,6 @@ void TMainTimers::HeartbeatTickRun()
             if (m_env.RenewToken)
                 m_env.RenewToken();
         }
-        if (HeartbeatTick % 5 == 0)
-            command = kHeartbeatCommands;
         std::weak_ptr<bool> alive = m_alive;
         StartRemoteHeartbeat(*m_jobs, user, command, m_env.CommonService, m_env.Dispatcher,
                              [this, alive](const THeartbeatReport &report) {

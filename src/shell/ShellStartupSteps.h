@@ -99,7 +99,7 @@ public:
     //! settings at each call). Without a widget application, or before the prompt, scheduler
     //! and dispatcher are set, the till has none. The start makes it while the login window
     //! waits for the cashier (ShowLoginDialog); CustomerScreen() makes it when asked first.
-    void CreateCustomerScreen() override;
+    void CreateCustomerScreen();
     //! Connects and brings the schema up to date.
     void OpenLocalDatabase() override;
     //! The host services (from Config.xml's server section; https unless the settings key

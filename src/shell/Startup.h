@@ -132,7 +132,6 @@ public:
     virtual void CreateMainWindow() {}
     virtual void CreateDatabasePool() {}
     virtual void CreateDeviceModule() {}
-    virtual void CreateCustomerScreen() {}
     virtual void CreateRichTextActions() {}
     //! Opens the local database and upgrades its schema.
     virtual void OpenLocalDatabase() {}

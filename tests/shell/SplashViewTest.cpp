@@ -14,6 +14,7 @@
 #include <QWidget>
 
 #include <filesystem>
+#include <optional>
 #include <vector>
 
 namespace shell {
@@ -93,20 +94,6 @@ private:
     std::vector<QObject *> m_painted;
 };
 
-//! A splash shown in a folder of its own.
-struct TShownSplash
-{
-    TShownSplash()
-        : Splash(Dir.Path(), [] { return std::string("400-800-0000"); })
-    {
-        App();
-        Splash.Show("启动中", 100);
-    }
-
-    testsupport::TempDir Dir;
-    TSplashView Splash;
-};
-
 //! The shown splash's widgets, their paints counted.
 struct TWatchedSplash
 {
@@ -133,19 +120,36 @@ struct TWatchedSplash
     TPaintCount Paints;
 };
 
-TEST(SplashViewTest, AStepPaintsWhatChangedByTheEndOfItsCallAndNothingElse)
+//! A splash shown in a folder of its own, the paints of its widgets counted.
+class SplashStepTest : public ::testing::Test
 {
-    TShownSplash shown;
-    TSplashView &splash = shown.Splash;
-    ASSERT_NE(splash.Window(), nullptr);
-    TWatchedSplash watched(splash);
-    ASSERT_TRUE(watched.Found());
-    QLabel *status = watched.Status;
-    QLabel *percent = watched.Percent;
-    QProgressBar *bar = watched.Bar;
-    QLabel *picture = watched.Picture;
-    QLabel *hotline = watched.Hotline;
-    TPaintCount &paints = watched.Paints;
+protected:
+    SplashStepTest()
+        : splash(dir.Path(), [] { return std::string("400-800-0000"); })
+    {
+        App();
+        splash.Show("启动中", 100);
+    }
+    void SetUp() override
+    {
+        ASSERT_NE(splash.Window(), nullptr);
+        watched.emplace(splash);
+        ASSERT_TRUE(watched->Found());
+    }
+
+    testsupport::TempDir dir;
+    TSplashView splash;
+    std::optional<TWatchedSplash> watched;
+};
+
+TEST_F(SplashStepTest, AStepPaintsWhatChangedByTheEndOfItsCallAndNothingElse)
+{
+    QLabel *status = watched->Status;
+    QLabel *percent = watched->Percent;
+    QProgressBar *bar = watched->Bar;
+    QLabel *picture = watched->Picture;
+    QLabel *hotline = watched->Hotline;
+    TPaintCount &paints = watched->Paints;
 
     // each step of the start: its status, then its percent (the start blocks between steps, so
     // what a step changed is on the screen when its call returns)
@@ -178,14 +182,9 @@ TEST(SplashViewTest, AStepPaintsWhatChangedByTheEndOfItsCallAndNothingElse)
 
 // A step of the start sets its text and its percent together: both are on the screen when the
 // call returns, in one pass of the window's paints; a step without a text keeps the last one.
-TEST(SplashViewTest, AStepShowsItsTextAndPercentTogether)
+TEST_F(SplashStepTest, AStepShowsItsTextAndPercentTogether)
 {
-    TShownSplash shown;
-    TSplashView &splash = shown.Splash;
-    ASSERT_NE(splash.Window(), nullptr);
-    TWatchedSplash watched(splash);
-    ASSERT_TRUE(watched.Found());
-    TPaintCount &paints = watched.Paints;
+    TPaintCount &paints = watched->Paints;
 
     struct TStep
     {
@@ -199,14 +198,14 @@ TEST(SplashViewTest, AStepShowsItsTextAndPercentTogether)
                              TStep{"", 70, "正在检测服务器网络...", false}}) {
         paints.Clear();
         splash.SetStep(step.Text, step.Percent);
-        EXPECT_EQ(watched.Status->text(), QString::fromUtf8(step.Shown)) << step.Percent;
-        EXPECT_EQ(watched.Percent->text(), QString::number(step.Percent) + " %");
-        EXPECT_EQ(watched.Bar->value(), step.Percent);
-        EXPECT_EQ(paints.Of(watched.Status), step.StatusPainted ? 1 : 0) << step.Percent;
-        EXPECT_EQ(paints.Of(watched.Percent), 1) << step.Percent;
-        EXPECT_EQ(paints.Of(watched.Bar), 1) << step.Percent;
-        EXPECT_EQ(paints.Of(watched.Picture), 0) << step.Percent;
-        EXPECT_EQ(paints.Of(watched.Hotline), 0) << step.Percent;
+        EXPECT_EQ(watched->Status->text(), QString::fromUtf8(step.Shown)) << step.Percent;
+        EXPECT_EQ(watched->Percent->text(), QString::number(step.Percent) + " %");
+        EXPECT_EQ(watched->Bar->value(), step.Percent);
+        EXPECT_EQ(paints.Of(watched->Status), step.StatusPainted ? 1 : 0) << step.Percent;
+        EXPECT_EQ(paints.Of(watched->Percent), 1) << step.Percent;
+        EXPECT_EQ(paints.Of(watched->Bar), 1) << step.Percent;
+        EXPECT_EQ(paints.Of(watched->Picture), 0) << step.Percent;
+        EXPECT_EQ(paints.Of(watched->Hotline), 0) << step.Percent;
     }
     splash.Hide();
     splash.SetStep("after", 90); // nothing happens once hidden

@@ -212,29 +212,34 @@ TEST_F(StartupWiringTest, TheCustomerScreenIsMadeOnceAndHiddenOnceTheScreenCanBe
 
 //! The steps of a till whose second screen can be made: the widget application, a prompt, timers
 //! run by the test and a dispatcher.
-struct TScreenSteps
+class CustomerScreenStartupTest : public StartupWiringTest
 {
-    TScreenSteps(TAppContext &context, TConstValues &values)
-        : steps(context, values)
+protected:
+    CustomerScreenStartupTest()
+        : steps(RegisteredTill(), values)
     {
         steps.InitializeContext();
         steps.Prompt = &prompt;
         steps.Scheduler = &timers;
         steps.Dispatcher = &ui;
     }
+
+    //! The widget application and a registered till's settings, before the steps are made.
+    TAppContext &RegisteredTill()
+    {
+        uitest::EnsureApp();
+        WriteSettings("TillBookCode=1001\nTillBranchNum=3\n");
+        return context;
+    }
+
     testsupport::ScriptedPrompt prompt;
     testsupport::ManualScheduler timers;
     testsupport::QueueDispatcher ui;
     TShellStartupSteps steps;
 };
 
-TEST_F(StartupWiringTest, TheCustomerScreenIsMadeInTheLoginWindowsLoopNotBeforeIt)
+TEST_F(CustomerScreenStartupTest, TheCustomerScreenIsMadeInTheLoginWindowsLoopNotBeforeIt)
 {
-    uitest::EnsureApp();
-    WriteSettings("TillBookCode=1001\nTillBranchNum=3\n");
-    TScreenSteps till(context, values);
-    TShellStartupSteps &steps = till.steps;
-    testsupport::ManualScheduler &timers = till.timers;
     bool madeBeforeTheWindow = true;
     bool madeWhileItWaits = false;
     steps.LoginDialog = [&] {
@@ -253,13 +258,8 @@ TEST_F(StartupWiringTest, TheCustomerScreenIsMadeInTheLoginWindowsLoopNotBeforeI
     steps.ShutDown();
 }
 
-TEST_F(StartupWiringTest, TheCustomerScreenAskedForBeforeItsTimeIsMadeThenAndNotAfterTheShutDown)
+TEST_F(CustomerScreenStartupTest, TheCustomerScreenAskedForBeforeItsTimeIsMadeThenAndNotAfterTheShutDown)
 {
-    uitest::EnsureApp();
-    WriteSettings("TillBookCode=1001\nTillBranchNum=3\n");
-    TScreenSteps till(context, values);
-    TShellStartupSteps &steps = till.steps;
-    testsupport::ManualScheduler &timers = till.timers;
     steps.LoginDialog = [] { return true; };
     EXPECT_TRUE(steps.ShowLoginDialog()) << "a login that ends before the window's loop made it";
     EXPECT_EQ(steps.CustomerScreenWindow(), nullptr);
