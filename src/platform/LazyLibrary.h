@@ -37,6 +37,17 @@ private:
     void *m_handle = nullptr;
 };
 
+//! The process's one `Table` of a library's functions (a struct of a TLazyLibrary member named
+//! `Library` and TILL_LAZY_FUNCTION members), made at the first call from any thread. Raises
+//! core::Exception when the library or one of its functions cannot be had, and tries again at
+//! the next call.
+template <class Table>
+const Table &LazyTable()
+{
+    static const Table table;
+    return table;
+}
+
 } // namespace platform
 
 //! A member of a struct that holds a platform::TLazyLibrary member named `Library`: the

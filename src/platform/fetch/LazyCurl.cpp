@@ -46,8 +46,7 @@ const TCurlLibrary *Curl()
 {
     static const TCurlLibrary *const library = []() -> const TCurlLibrary * {
         try {
-            static const TCurlLibrary opened;
-            return &opened;
+            return &platform::LazyTable<TCurlLibrary>();
         } catch (const core::Exception &e) {
             core::LogError(e.Text());
             return nullptr;
