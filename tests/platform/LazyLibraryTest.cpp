@@ -91,5 +91,13 @@ TEST(LazyLibraryTest, ATableIsMadeOnceForEveryThreadAndAskedAgainAfterAFailure)
         EXPECT_THROW((void)LazyTable<TMissingTable>(), core::Exception) << attempt;
 }
 
+TEST(LazyLibraryTest, ATableOrNullIsNullForWhatTheMachineLacks)
+{
+    ASSERT_EQ(LazyTableOrNull<TZlibTable>(), &LazyTable<TZlibTable>());
+    EXPECT_STREQ(LazyTableOrNull<TZlibTable>()->zlibVersion(), ZLIB_VERSION);
+    for (int attempt = 0; attempt < 2; ++attempt)
+        EXPECT_EQ(LazyTableOrNull<TMissingTable>(), nullptr) << attempt;
+}
+
 } // namespace
 } // namespace platform
