@@ -226,6 +226,15 @@ TBench &Bench()
 
 const fs::path kTemplate = fs::path(FRONTTILL_BIN).parent_path() / "FrontTill.template.fdb";
 
+//! Seconds `body` took.
+template <class Body>
+double SecondsOf(Body &&body)
+{
+    const auto start = std::chrono::steady_clock::now();
+    body();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
 template <class Body>
 void Measured(benchmark::State &state, Body &&body)
 {
@@ -281,17 +290,6 @@ void BM_WarmStartWithCheck(benchmark::State &state)
 }
 BENCHMARK(BM_WarmStartWithCheck)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
 
-//! Seconds a run of `program` with `args` took, run as the till's program is in `home`.
-double TimedSpawn(const fs::path &program,
-                  const std::vector<std::string> &args,
-                  const fs::path &home,
-                  bool withCheck = true)
-{
-    const auto start = std::chrono::steady_clock::now();
-    Bench().Spawn(program, args, home, withCheck);
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
 //! The warm start to the login against its floor, taken in turns within each iteration so that
 //! all see the same machine: the floor is a bare widget window that attaches the same database
 //! file through the same embedded engine and ends ("bare_ms"); beside it the warm start without
@@ -305,14 +303,15 @@ void BM_WarmStartBesideBareWindow(benchmark::State &state)
         const fs::path home = Bench().NewHome();
         Bench().Run(FRONTTILL_BIN, home);
         const std::vector<std::string> database{(home / "SHOPDATA_1001.FDB").string()};
+        const auto bare = [&] { Bench().Spawn(BARE_WINDOW_BIN, database, home); };
         // one untimed round: the files of all three are in the page cache before the first
-        TimedSpawn(BARE_WINDOW_BIN, database, home);
+        bare();
         Bench().TimedRun(FRONTTILL_BIN, home, false);
         double bareSum = 0;
         double restSum = 0;
         double startSum = 0;
         Measured(state, [&] {
-            bareSum += TimedSpawn(BARE_WINDOW_BIN, database, home);
+            bareSum += SecondsOf(bare);
             restSum += Bench().TimedRun(FRONTTILL_BIN, home, false);
             const double took = Bench().TimedRun(FRONTTILL_BIN, home);
             startSum += took;
@@ -509,15 +508,6 @@ const fs::path &CheckedHome()
         return made;
     }();
     return home;
-}
-
-//! Seconds `body` took.
-template <class Body>
-double SecondsOf(Body &&body)
-{
-    const auto start = std::chrono::steady_clock::now();
-    body();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 //! The database check of a normal day on the checked home, as the start runs it.

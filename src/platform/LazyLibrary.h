@@ -4,6 +4,9 @@
 // the start to the login window; opened here, they cost only the till that uses them.
 #pragma once
 
+#include "core/Exception.h"
+#include "core/Logging.h"
+
 #include <mutex>
 #include <string>
 
@@ -36,6 +39,33 @@ private:
     std::mutex m_lock;
     void *m_handle = nullptr;
 };
+
+//! The process's one `Table` of a library's entries (a struct of a TLazyLibrary member named
+//! `Library` and the entries resolved from it, e.g. by TILL_LAZY_FUNCTION), made at the first call
+//! from any thread. Raises core::Exception when the library or one of its functions cannot be had,
+//! and tries again at the next call.
+template <class Table>
+const Table &LazyTable()
+{
+    static const Table table;
+    return table;
+}
+
+//! The same table, or null when it cannot be had: for a caller that goes on without the
+//! library. The reason is logged once and the library not asked again.
+template <class Table>
+const Table *LazyTableOrNull()
+{
+    static const Table *const table = []() -> const Table * {
+        try {
+            return &LazyTable<Table>();
+        } catch (const core::Exception &e) {
+            core::LogError(e.Text());
+            return nullptr;
+        }
+    }();
+    return table;
+}
 
 } // namespace platform
 

@@ -60,5 +60,44 @@ TEST(LazyLibraryTest, WhatTheMachineLacksIsAnErrorNamingIt)
     }
 }
 
+struct TZlibTable
+{
+    TLazyLibrary Library{"libz.so.1"};
+    TILL_LAZY_FUNCTION(zlibVersion);
+    TILL_LAZY_FUNCTION(crc32);
+};
+
+struct TMissingTable
+{
+    TLazyLibrary Library{"libnot-a-library-here.so.7"};
+    TILL_LAZY_FUNCTION(zlibVersion);
+};
+
+TEST(LazyLibraryTest, ATableIsMadeOnceForEveryThreadAndAskedAgainAfterAFailure)
+{
+    std::vector<std::thread> askers;
+    std::vector<const TZlibTable *> got(8, nullptr);
+    for (std::size_t i = 0; i < got.size(); ++i)
+        askers.emplace_back([&, i] { got[i] = &LazyTable<TZlibTable>(); });
+    for (std::thread &asker : askers)
+        asker.join();
+    for (const TZlibTable *table : got)
+        EXPECT_EQ(table, &LazyTable<TZlibTable>());
+    EXPECT_STREQ(LazyTable<TZlibTable>().zlibVersion(), ZLIB_VERSION);
+    EXPECT_EQ(LazyTable<TZlibTable>().crc32(0, reinterpret_cast<const Bytef *>("abc"), 3),
+              0x352441c2u);
+    // a failure is not kept: every call tries the library again and says why it cannot
+    for (int attempt = 0; attempt < 2; ++attempt)
+        EXPECT_THROW((void)LazyTable<TMissingTable>(), core::Exception) << attempt;
+}
+
+TEST(LazyLibraryTest, ATableOrNullIsNullForWhatTheMachineLacks)
+{
+    ASSERT_EQ(LazyTableOrNull<TZlibTable>(), &LazyTable<TZlibTable>());
+    EXPECT_STREQ(LazyTableOrNull<TZlibTable>()->zlibVersion(), ZLIB_VERSION);
+    for (int attempt = 0; attempt < 2; ++attempt)
+        EXPECT_EQ(LazyTableOrNull<TMissingTable>(), nullptr) << attempt;
+}
+
 } // namespace
 } // namespace platform

@@ -1,7 +1,5 @@
 #include "devices/media/MediaModule.h"
 
-#include "core/Exception.h"
-#include "core/Logging.h"
 #include "platform/LazyLibrary.h"
 #include "platform/ProgramDir.h"
 
@@ -17,7 +15,8 @@ std::string ModulePath()
 {
     std::error_code error;
     const std::filesystem::path beside = platform::ExecutablePath().parent_path() / kModuleName;
-    return std::filesystem::is_regular_file(beside, error) ? beside.string() : std::string(kModuleName);
+    return std::filesystem::is_regular_file(beside, error) ? beside.string()
+                                                           : std::string(kModuleName);
 }
 
 struct TOpenedModule
@@ -34,16 +33,8 @@ struct TOpenedModule
 
 const TMediaModule *MediaModule()
 {
-    static const TMediaModule *const module = []() -> const TMediaModule * {
-        try {
-            static const TOpenedModule opened;
-            return &opened.Entries;
-        } catch (const core::Exception &e) {
-            core::LogError(e.Text());
-            return nullptr;
-        }
-    }();
-    return module;
+    const TOpenedModule *opened = platform::LazyTableOrNull<TOpenedModule>();
+    return opened ? &opened->Entries : nullptr;
 }
 
 } // namespace devices::media

@@ -43,13 +43,7 @@ struct TEspeak
     TILL_LAZY_FUNCTION(espeak_ng_GetStatusCodeMessage);
 };
 
-//! Raises core::Exception when the library or one of its functions cannot be had (and tries
-//! again at the next call).
-const TEspeak &Espeak()
-{
-    static const TEspeak engine;
-    return engine;
-}
+constexpr auto &Espeak = platform::LazyTable<TEspeak>;
 
 std::string SpeechStatusText(espeak_ng_STATUS status)
 {

@@ -40,13 +40,7 @@ struct TArchiveLibrary
     TILL_LAZY_FUNCTION(archive_read_support_format_zip_seekable);
 };
 
-//! Raises core::Exception when the library or one of its functions cannot be had (and tries
-//! again at the next call).
-const TArchiveLibrary &Archive()
-{
-    static const TArchiveLibrary library;
-    return library;
-}
+constexpr auto &Archive = platform::LazyTable<TArchiveLibrary>;
 
 struct TPackageError : std::runtime_error
 {

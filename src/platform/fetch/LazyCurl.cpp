@@ -6,12 +6,11 @@
 //
 // Without the library every call fails as libcurl's do when it cannot start: no handle from
 // an init, CURLE_FAILED_INIT from a transfer or an option; the reason is logged once.
-#include "core/Exception.h"
-#include "core/Logging.h"
 #include "platform/LazyLibrary.h"
 
-#include <cstdarg>
 #include <curl/curl.h>
+
+#include <cstdarg>
 
 namespace {
 
@@ -42,19 +41,7 @@ struct TCurlLibrary
 
 //! The library, opened at the first call from any thread; null when it or one of its
 //! functions cannot be had.
-const TCurlLibrary *Curl()
-{
-    static const TCurlLibrary *const library = []() -> const TCurlLibrary * {
-        try {
-            static const TCurlLibrary opened;
-            return &opened;
-        } catch (const core::Exception &e) {
-            core::LogError(e.Text());
-            return nullptr;
-        }
-    }();
-    return library;
-}
+constexpr auto &Curl = platform::LazyTableOrNull<TCurlLibrary>;
 
 // The one argument after the option, read as libcurl reads it: its type follows from the
 // option's number (curl/curl.h, CURLOPTTYPE_*).
@@ -176,7 +163,8 @@ CURLMcode curl_multi_perform(CURLM *multi, int *running)
     return curl ? curl->curl_multi_perform(multi, running) : CURLM_BAD_HANDLE;
 }
 
-CURLMcode curl_multi_poll(CURLM *multi, curl_waitfd extra[], unsigned int count, int timeoutMs, int *ready)
+CURLMcode
+curl_multi_poll(CURLM *multi, curl_waitfd extra[], unsigned int count, int timeoutMs, int *ready)
 {
     const TCurlLibrary *curl = Curl();
     return curl ? curl->curl_multi_poll(multi, extra, count, timeoutMs, ready) : CURLM_BAD_HANDLE;

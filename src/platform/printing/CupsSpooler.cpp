@@ -29,13 +29,7 @@ struct TCupsLibrary
     TILL_LAZY_FUNCTION(httpConnect2);
 };
 
-//! Raises core::Exception when the library or one of its functions cannot be had (and tries
-//! again at the next call).
-const TCupsLibrary &Cups()
-{
-    static const TCupsLibrary library;
-    return library;
-}
+constexpr auto &Cups = platform::LazyTable<TCupsLibrary>;
 
 struct HttpCloser
 {

@@ -32,13 +32,7 @@ struct TZintLibrary
     TILL_LAZY_FUNCTION(ZBarcode_Encode_and_Buffer);
 };
 
-//! Raises core::Exception when the library or one of its functions cannot be had (and tries
-//! again at the next call).
-const TZintLibrary &Zint()
-{
-    static const TZintLibrary library;
-    return library;
-}
+constexpr auto &Zint = platform::LazyTable<TZintLibrary>;
 
 std::atomic<SymbolCreator> g_creator{nullptr};
 

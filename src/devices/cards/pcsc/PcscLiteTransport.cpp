@@ -36,13 +36,7 @@ struct TPcscLibrary
     const SCARD_IO_REQUEST *T1 = Library.Resolve<const SCARD_IO_REQUEST>("g_rgSCardT1Pci");
 };
 
-//! Raises core::Exception when the library or one of its entries cannot be had (and tries
-//! again at the next call).
-const TPcscLibrary &Pcsc()
-{
-    static const TPcscLibrary library;
-    return library;
-}
+constexpr auto &Pcsc = platform::LazyTable<TPcscLibrary>;
 
 } // namespace
 
