@@ -11,34 +11,6 @@
 
 namespace testsupport {
 
-namespace {
-
-int BindLoopback(int &port)
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    addr.sin_port = 0;
-    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0)
-        return -1;
-    socklen_t len = sizeof addr;
-    ::getsockname(fd, reinterpret_cast<sockaddr *>(&addr), &len);
-    port = ntohs(addr.sin_port);
-    return fd;
-}
-
-} // namespace
-
-int UnusedLoopbackPort()
-{
-    int port = 0;
-    const int fd = BindLoopback(port);
-    if (fd >= 0)
-        ::close(fd);
-    return port;
-}
-
 LoopbackServer::LoopbackServer(Script script)
     : m_script(std::move(script))
 {

@@ -3,6 +3,8 @@
 // the reply script gives, each after its pause, so a test can split a reply in time.
 #pragma once
 
+#include "support/UnusedLoopbackPort.h"
+
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -52,8 +54,5 @@ private:
     std::size_t m_partsSent = 0;
     std::thread m_thread;
 };
-
-//! A port on 127.0.0.1 that nothing listens on (bound, then closed).
-int UnusedLoopbackPort();
 
 } // namespace testsupport

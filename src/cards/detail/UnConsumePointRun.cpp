@@ -471,7 +471,7 @@ params::TMoneyResolution ResolveUnConsumePointEntry(params::TMoneyEntry &entry,
         // the income and the points booked on a person's word that the refund went back: only
         // the refund is owed
         if (const std::optional<params::TMoneyResolution> owed =
-                params::RefundFoundGivenAnswered(seen, entry, journal, centre.RefundAgain,
+                params::RefundFoundGivenAnswered(services::HeldOf(seen), entry, journal, centre.RefundAgain,
                                                  core::Format("积分退货[%s]退款[%s]", entry.DocumentNum, entry.RefundNo)))
             return *owed;
         switch (seen) {

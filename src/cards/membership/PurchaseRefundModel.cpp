@@ -415,7 +415,7 @@ params::TMoneyResolution ResolvePaidMemberRefundEntry(params::TMoneyEntry &entry
         // the cancel and the log booked on a person's word that the payout went back: only the
         // payout is owed
         if (const std::optional<params::TMoneyResolution> owed = params::RefundFoundGivenAnswered(
-                seen.Kind, entry, journal, refundAgain, core::Format("付费会员退款[%s]", entry.RefundNo)))
+                services::HeldOf(seen.Kind), entry, journal, refundAgain, core::Format("付费会员退款[%s]", entry.RefundNo)))
             return *owed;
         if (seen.IsRefused()) {
             core::LogWarn(core::Format("付费会员退款[%s]回查未退款，撤销该退款", entry.RefundNo));

@@ -657,7 +657,7 @@ std::optional<params::TMoneyResolution> ReadBackPrizeRefund(params::TMoneyEntry 
         return ports.RefundOnline(*order, record->PaymentType, owed.RefundNo).Outcome;
     };
     if (const std::optional<params::TMoneyResolution> owed =
-            params::RefundFoundGivenAnswered(seen.Kind, entry, journal, again, what))
+            params::RefundFoundGivenAnswered(services::HeldOf(seen.Kind), entry, journal, again, what))
         return owed;
     if (seen.IsDone()) {
         core::LogInfo(what + "回查已退款，继续完成");

@@ -102,14 +102,4 @@ std::optional<TMoneyResolution> RefundFoundGivenAnswered(services::EHeld answer,
     return TMoneyResolution::Completed;
 }
 
-std::optional<TMoneyResolution> RefundFoundGivenAnswered(services::EPeerOutcome answer, TMoneyEntry &entry,
-                                                         const TMoneyJournal &journal, const TRefundAgain &again,
-                                                         const std::string &what)
-{
-    const services::EHeld held = answer == services::EPeerOutcome::Done      ? services::EHeld::Held
-                                 : answer == services::EPeerOutcome::Refused ? services::EHeld::NotHeld
-                                                                             : services::EHeld::CannotTell;
-    return RefundFoundGivenAnswered(held, entry, journal, again, what);
-}
-
 } // namespace params

@@ -36,11 +36,6 @@ using TRefundAgain = std::function<services::TPeerOutcome(const TMoneyEntry &ent
 std::optional<TMoneyResolution> RefundFoundGivenAnswered(services::EHeld answer, TMoneyEntry &entry,
                                                          const TMoneyJournal &journal, const TRefundAgain &again,
                                                          const std::string &what);
-//! The same for a read-back that answered with its peer's outcome: done, held; refused, not
-//! held; unknown, cannot tell.
-std::optional<TMoneyResolution> RefundFoundGivenAnswered(services::EPeerOutcome answer, TMoneyEntry &entry,
-                                                         const TMoneyJournal &journal, const TRefundAgain &again,
-                                                         const std::string &what);
 
 //! Whether the entry's refund, found given by a person, was proven missing and is owed again.
 bool RefundOwedAgain(const TMoneyEntry &entry);

@@ -96,6 +96,14 @@ enum class EHeld
     CannotTell, //!< no answer, or one that proves neither: the operation stays open
 };
 
+//! A read-back's outcome as what it found: done, held; refused, not held; unknown, cannot tell.
+inline EHeld HeldOf(EPeerOutcome seen)
+{
+    return seen == EPeerOutcome::Done      ? EHeld::Held
+           : seen == EPeerOutcome::Refused ? EHeld::NotHeld
+                                           : EHeld::CannotTell;
+}
+
 //! The step of an operation whose read-back runs on this thread while one lives (a refund's or a
 //! reversal's channel, by its refund number): a person's finding given for one step answers the
 //! read-backs of that step and of no other. Outside one, a read-back is of the operation's one
@@ -289,7 +297,7 @@ private:
 //! proof beyond the person's word); not held, refused. Any other outcome is the read-back's own.
 inline TPeerOutcome WithStandIn(TPeerOutcome seen)
 {
-    const EHeld asSeen = seen.IsDone() ? EHeld::Held : seen.IsRefused() ? EHeld::NotHeld : EHeld::CannotTell;
+    const EHeld asSeen = HeldOf(seen.Kind);
     const EHeld answer = TStandInAnswer::For(asSeen);
     if (answer == asSeen)
         return seen;

@@ -2,9 +2,9 @@
 #pragma once
 
 #include "fakecenter/FakeCenter.h"
+#include "support/UnusedLoopbackPort.h"
 
 #include <arpa/inet.h>
-#include <cstdlib>
 #include <httplib.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -13,26 +13,10 @@
 
 namespace services::testing {
 
-//! A loopback port nobody listens on. A port bound and let go again is free for the next server
-//! of a test running beside this one: a request "that never left the till" then reached that
-//! test's centre and was answered (a payment booked there, once in a loaded run). This one stays
-//! bound, never listened on, for as long as the test runs: no server is given it, no connection's
-//! own end takes it, and every connection to it is refused.
+//! A loopback port nobody listens on, for as long as the test runs.
 inline int ClosedLoopbackPort()
 {
-    static const int port = [] {
-        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        address.sin_port = 0;
-        if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0)
-            std::abort();
-        socklen_t length = sizeof address;
-        ::getsockname(fd, reinterpret_cast<sockaddr *>(&address), &length);
-        return int(ntohs(address.sin_port)); // the socket is kept open on purpose
-    }();
-    return port;
+    return testsupport::UnusedLoopbackPort();
 }
 
 //! Starts the server and returns once it answers, so that stopping it later
