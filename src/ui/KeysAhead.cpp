@@ -281,11 +281,8 @@ void TKeysAhead::GiveWaiting()
     if (m_waiting.empty() || !Receiver())
         return;
     // each at its own turn, as they came: what one key opens is there for the next
-    for (std::unique_ptr<QKeyEvent> &key : m_waiting) {
-        if (key->type() == QEvent::KeyPress)
-            ++m_onTheirWay;
-        QCoreApplication::postEvent(this, new TKeyOnItsWay(key.release()));
-    }
+    for (std::unique_ptr<QKeyEvent> &key : m_waiting)
+        Pass(key.release());
     m_waiting.clear();
 }
 
