@@ -480,10 +480,8 @@ QWidget *TNativeKeys::Receiver(const TNativeKey &key) const
         return FocusOf(*modal);
     if (QWidget *target = WidgetOfWindow(window); target && target->isVisible())
         return FocusOf(*target);
-    if (QWidget *focus = QApplication::focusWidget(); focus && focus->isVisible())
-        return focus;
-    if (QWidget *active = QApplication::activeWindow(); active && active->isVisible())
-        return FocusOf(*active);
+    if (QWidget *keyboard = KeyboardNow())
+        return keyboard;
     return modal && modal->isVisible() ? FocusOf(*modal) : nullptr;
 }
 
