@@ -11,7 +11,8 @@ std::atomic<std::uint64_t> g_lastInputStamp{0};
 //! The one noted before it: the last again when a key noted last is kept ahead.
 std::atomic<std::uint64_t> g_inputStampBefore{0};
 
-bool IsInput(const QEvent &event)
+//! The stamp of an input event; 0 for any other event, and for input that carries none.
+std::uint64_t StampOf(const QEvent &event)
 {
     switch (event.type()) {
     case QEvent::KeyPress:
@@ -20,9 +21,9 @@ bool IsInput(const QEvent &event)
     case QEvent::MouseButtonRelease:
     case QEvent::TouchBegin:
     case QEvent::TouchEnd:
-        return true;
+        return static_cast<const QInputEvent &>(event).timestamp();
     default:
-        return false;
+        return 0;
     }
 }
 
@@ -30,9 +31,7 @@ bool IsInput(const QEvent &event)
 
 void NoteInput(const QEvent &event)
 {
-    if (!IsInput(event))
-        return;
-    const std::uint64_t stamp = static_cast<const QInputEvent &>(event).timestamp();
+    const std::uint64_t stamp = StampOf(event);
     if (stamp == 0)
         return;
     g_inputStampBefore.store(g_lastInputStamp.load(std::memory_order_relaxed), std::memory_order_relaxed);
@@ -41,9 +40,7 @@ void NoteInput(const QEvent &event)
 
 void NoteKeptAhead(const QEvent &event)
 {
-    if (!IsInput(event))
-        return;
-    const std::uint64_t stamp = static_cast<const QInputEvent &>(event).timestamp();
+    const std::uint64_t stamp = StampOf(event);
     if (stamp != 0 && g_lastInputStamp.load(std::memory_order_relaxed) == stamp)
         g_lastInputStamp.store(g_inputStampBefore.load(std::memory_order_relaxed), std::memory_order_relaxed);
 }

@@ -75,6 +75,15 @@ QWidget *FocusOf(QWidget &window)
     return window.focusWidget() ? window.focusWidget() : &window;
 }
 
+QWidget *KeyboardNow()
+{
+    if (QWidget *focus = QApplication::focusWidget(); focus && focus->isVisible())
+        return focus;
+    if (QWidget *active = QApplication::activeWindow(); active && active->isVisible())
+        return FocusOf(*active);
+    return nullptr;
+}
+
 //! The keys kept while a key's work may open a window.
 static QPointer<TKeysAhead> g_opening;
 
@@ -213,10 +222,8 @@ QWidget *TKeysAhead::Receiver() const
     // sale screen's input box its tile opened
     if (m_beneathFocus && m_beneathFocus->isVisible())
         return m_beneathFocus->isWindow() ? FocusOf(*m_beneathFocus) : m_beneathFocus.data();
-    if (QWidget *focus = QApplication::focusWidget(); focus && focus->isVisible())
-        return focus;
-    if (QWidget *active = QApplication::activeWindow(); active && active->isVisible())
-        return FocusOf(*active);
+    if (QWidget *keyboard = KeyboardNow())
+        return keyboard;
     // no window has the keyboard yet (the main window shown after the login is not given it
     // by the window system so far): the one the keys came to
     if (m_from && m_from->isVisible())
@@ -281,11 +288,8 @@ void TKeysAhead::GiveWaiting()
     if (m_waiting.empty() || !Receiver())
         return;
     // each at its own turn, as they came: what one key opens is there for the next
-    for (std::unique_ptr<QKeyEvent> &key : m_waiting) {
-        if (key->type() == QEvent::KeyPress)
-            ++m_onTheirWay;
-        QCoreApplication::postEvent(this, new TKeyOnItsWay(key.release()));
-    }
+    for (std::unique_ptr<QKeyEvent> &key : m_waiting)
+        Pass(key.release());
     m_waiting.clear();
 }
 

@@ -100,6 +100,9 @@ private:
 QWidget *WidgetOfWindow(const QWindow *window);
 //! The box of `window` that has its keyboard (the window itself when none has).
 QWidget *FocusOf(QWidget &window);
+//! The box that has the program's keyboard now (the active window's, or that window itself when
+//! none of its boxes has it); null when no shown window has it.
+QWidget *KeyboardNow();
 //! Gives `key` to `to` the way the toolkit gives a key of the window system: its shortcut first
 //! (the focused control may take the key over), then the key itself.
 void SendAsTyped(QWidget &to, QKeyEvent &key);

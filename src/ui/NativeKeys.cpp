@@ -366,10 +366,6 @@ bool TNativeKeys::Takes(const TNativeKey &key)
 
 bool TNativeKeys::Endangered(const TNativeKey &key) const
 {
-    const auto blocked = [this](const QWindow *window) {
-        return window && std::any_of(m_blocked.begin(), m_blocked.end(),
-                                     [window](const QPointer<QWindow> &b) { return b == window; });
-    };
     // A key the server sent to a window the program has destroyed since (the login, or a box,
     // closed while the keys typed after its last one were on their way) finds no window of the
     // toolkit, which drops it.
@@ -377,7 +373,13 @@ bool TNativeKeys::Endangered(const TNativeKey &key) const
     if (key.Window != 0 && !window)
         return true;
     // the toolkit gives a key to the window that has its keyboard, else to the one it came to
-    return blocked(window) || blocked(QGuiApplication::focusWindow());
+    return IsBlocked(window) || IsBlocked(QGuiApplication::focusWindow());
+}
+
+bool TNativeKeys::IsBlocked(const QWindow *window) const
+{
+    return window && std::any_of(m_blocked.begin(), m_blocked.end(),
+                                 [window](const QPointer<QWindow> &b) { return b == window; });
 }
 
 std::optional<TNativeKeys::TTaken> TNativeKeys::Translated(const TNativeKey &key) const
@@ -472,18 +474,14 @@ QWidget *TNativeKeys::Receiver(const TNativeKey &key) const
     if (QWidget *popup = QApplication::activePopupWidget())
         return FocusOf(*popup);
     QWindow *window = WindowWithId(key.Window);
-    const bool blocked = window && std::any_of(m_blocked.begin(), m_blocked.end(),
-                                               [window](const QPointer<QWindow> &b) { return b == window; });
     // a window shown over the one the key came to has the keyboard
     QWidget *modal = QApplication::activeModalWidget();
-    if (modal && modal->isVisible() && (blocked || !window))
+    if (modal && modal->isVisible() && (!window || IsBlocked(window)))
         return FocusOf(*modal);
     if (QWidget *target = WidgetOfWindow(window); target && target->isVisible())
         return FocusOf(*target);
-    if (QWidget *focus = QApplication::focusWidget(); focus && focus->isVisible())
-        return focus;
-    if (QWidget *active = QApplication::activeWindow(); active && active->isVisible())
-        return FocusOf(*active);
+    if (QWidget *keyboard = KeyboardNow())
+        return keyboard;
     return modal && modal->isVisible() ? FocusOf(*modal) : nullptr;
 }
 

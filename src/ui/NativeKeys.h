@@ -101,6 +101,8 @@ private:
 
     //! Whether the toolkit would drop `key`: the window it goes to is blocked.
     bool Endangered(const TNativeKey &key) const;
+    //! Whether a modal window blocks `window` now (null: no).
+    bool IsBlocked(const QWindow *window) const;
     //! The keys the toolkit still has queued are taken, ahead of those taken already.
     void TakeQueued();
     std::optional<TTaken> Translated(const TNativeKey &key) const;

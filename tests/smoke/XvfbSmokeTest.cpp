@@ -9,34 +9,20 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include <sys/wait.h>
 
 namespace {
 
-using testsupport::EnvironmentWith;
-using testsupport::FindOnPath;
-using testsupport::ReadText;
-using testsupport::SpawnWithOutput;
-using testsupport::XServer;
-
 TEST(XvfbSmokeTest, TheSaleScreenFitsARealWindowOfA1366By768Screen)
 {
-    const std::string xvfb = FindOnPath("Xvfb");
-    if (xvfb.empty())
-        GTEST_SKIP() << "Xvfb is not installed (scripts/setup.sh installs the package xvfb)";
     testsupport::TempDir dir;
-    const XServer server(xvfb, "1366x768x24", (dir / "xvfb.log").string());
-    ASSERT_FALSE(server.Display().empty()) << ReadText((dir / "xvfb.log").string());
-
-    const std::string output = (dir / "sale-screen.out").string();
-    const pid_t child = SpawnWithOutput({testsupport::InBuild(SALE_TEST_BIN), "--gtest_filter=SaleScreenSizeTest.*"},
-                                        EnvironmentWith({"QT_QPA_PLATFORM=xcb", "DISPLAY=" + server.Display()}),
-                                        output);
-    ASSERT_GT(child, 0);
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    const std::string text = ReadText(output);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << text;
+    const testsupport::TXServerChild child = testsupport::RunOnXServer(
+        testsupport::InBuild(SALE_TEST_BIN), "1366x768x24", dir.Path().string(), "SaleScreenSizeTest.*");
+    if (!child.HasXvfb)
+        GTEST_SKIP() << testsupport::kNoXvfb;
+    // the server started, and the sale screen's cases ran on it
+    ASSERT_TRUE(child.Ran) << child.Output;
+    const std::string &text = child.Output;
+    EXPECT_TRUE(child.Passed) << text;
     EXPECT_NE(text.find("[  PASSED  ]"), std::string::npos) << text;
     EXPECT_EQ(text.find("[  PASSED  ] 0 tests"), std::string::npos) << "no case ran: " << text;
 }

@@ -109,8 +109,8 @@ XServer::~XServer()
     return ::testing::AssertionSuccess();
 }
 
-TXServerChild RunSelfOnXServer(const std::string &screen, const std::string &dir, const std::string &filter,
-                               const std::string &marker)
+TXServerChild RunOnXServer(const std::string &binary, const std::string &screen, const std::string &dir,
+                           const std::string &filter, const std::vector<std::string> &env)
 {
     TXServerChild child;
     const std::string xvfb = FindOnPath("Xvfb");
@@ -123,15 +123,10 @@ TXServerChild RunSelfOnXServer(const std::string &screen, const std::string &dir
         child.Output = "the X server did not start: " + ReadText(log);
         return child;
     }
-    char self[4096] = {};
-    if (::readlink("/proc/self/exe", self, sizeof(self) - 1) <= 0) {
-        child.Output = "this test binary is not found";
-        return child;
-    }
+    std::vector<std::string> childEnv{"QT_QPA_PLATFORM=xcb", "DISPLAY=" + server.Display()};
+    childEnv.insert(childEnv.end(), env.begin(), env.end());
     const std::string output = dir + "/child.out";
-    const pid_t pid = SpawnWithOutput(
-        {self, "--gtest_filter=" + filter},
-        EnvironmentWith({"QT_QPA_PLATFORM=xcb", "DISPLAY=" + server.Display(), marker + "=1"}), output);
+    const pid_t pid = SpawnWithOutput({binary, "--gtest_filter=" + filter}, EnvironmentWith(childEnv), output);
     if (pid <= 0) {
         child.Output = "the child did not start";
         return child;
@@ -141,6 +136,19 @@ TXServerChild RunSelfOnXServer(const std::string &screen, const std::string &dir
     child.Passed = child.Ran && WIFEXITED(status) && WEXITSTATUS(status) == 0;
     child.Output = ReadText(output);
     return child;
+}
+
+TXServerChild RunSelfOnXServer(const std::string &screen, const std::string &dir, const std::string &filter,
+                               const std::string &marker)
+{
+    char self[4096] = {};
+    if (::readlink("/proc/self/exe", self, sizeof(self) - 1) <= 0) {
+        TXServerChild child;
+        child.HasXvfb = !FindOnPath("Xvfb").empty();
+        child.Output = "this test binary is not found";
+        return child;
+    }
+    return RunOnXServer(self, screen, dir, filter, {marker + "=1"});
 }
 
 } // namespace testsupport

@@ -36,9 +36,14 @@ struct TXServerChild
     ::testing::AssertionResult PassedAll(int tests) const;
 };
 
-//! This test binary again, its cases `filter` (a gtest filter), on an Xvfb of its own with
-//! `screen` ("WxHxDepth") through Qt's xcb platform, `marker`=1 in its environment (the cases'
-//! sign that they are the child's); the server's log and the child's output in `dir`.
+//! The test binary `binary`, its cases `filter` (a gtest filter), on an Xvfb of its own with
+//! `screen` ("WxHxDepth") through Qt's xcb platform, `env` ("NAME=value") in its environment
+//! too; the server's log and the child's output in `dir`.
+TXServerChild RunOnXServer(const std::string &binary, const std::string &screen, const std::string &dir,
+                           const std::string &filter, const std::vector<std::string> &env = {});
+
+//! This test binary again on an X server of its own (RunOnXServer), `marker`=1 in its
+//! environment (the cases' sign that they are the child's).
 TXServerChild RunSelfOnXServer(const std::string &screen, const std::string &dir, const std::string &filter,
                                const std::string &marker);
 

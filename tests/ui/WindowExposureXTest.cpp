@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QMetaObject>
 #include <QWidget>
 #include <QWindow>
 
@@ -17,6 +18,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <string>
 
 namespace {
@@ -52,6 +54,17 @@ protected:
     }
 };
 
+//! Whether a call turns the event loop (a wait it runs): a turn serves the event posted first.
+bool TurnsTheEventLoop(const std::function<void()> &call)
+{
+    QObject context;
+    bool turned = false;
+    QMetaObject::invokeMethod(&context, [&turned] { turned = true; }, Qt::QueuedConnection);
+    call();
+    QCoreApplication::removePostedEvents(&context);
+    return turned;
+}
+
 class WindowExposureOnXServer : public ::testing::Test
 {
 protected:
@@ -75,18 +88,18 @@ TEST_F(WindowExposureOnXServer, AWindowJustShownIsPaintedWhenTheWaitReturns)
     EXPECT_TRUE(window.windowHandle()->isExposed());
     EXPECT_GT(window.Paints, 0) << "exposed, but not painted when the wait returned";
     // exposed already: nothing to wait for
-    const auto start = std::chrono::steady_clock::now();
-    EXPECT_TRUE(ui::WaitUntilExposed(window, std::chrono::seconds(10)));
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    bool exposed = false;
+    EXPECT_FALSE(TurnsTheEventLoop([&] { exposed = ui::WaitUntilExposed(window, std::chrono::seconds(10)); }));
+    EXPECT_TRUE(exposed);
 }
 
 TEST_F(WindowExposureOnXServer, AWindowNotShownIsNotWaitedFor)
 {
     TCountedWindow window;
     window.resize(640, 480);
-    const auto start = std::chrono::steady_clock::now();
-    EXPECT_FALSE(ui::WaitUntilExposed(window, std::chrono::seconds(10)));
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    bool exposed = true;
+    EXPECT_FALSE(TurnsTheEventLoop([&] { exposed = ui::WaitUntilExposed(window, std::chrono::seconds(10)); }));
+    EXPECT_FALSE(exposed);
     EXPECT_EQ(window.Paints, 0);
 }
 
