@@ -2,8 +2,6 @@
 
 #include <curl/curl.h>
 
-#include <mutex>
-
 namespace devices::recognition {
 
 namespace {
@@ -31,9 +29,6 @@ std::size_t OnRecognitionGetBody(char *data, std::size_t size, std::size_t count
 
 TRecognitionGetReply RecognitionHttpGet(const TRecognitionGet &request)
 {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-
     TRecognitionGetReply reply;
     CURL *h = curl_easy_init();
     if (!h) {

@@ -4,6 +4,7 @@
 // initialised before main on every start, though the start to the login makes no request. The
 // callers keep libcurl's own interface (curl/curl.h) and need not know.
 //
+// The library is started (its global init) when it is opened, once for the process.
 // Without the library every call fails as libcurl's do when it cannot start: no handle from
 // an init, CURLE_FAILED_INIT from a transfer or an option; the reason is logged once.
 #include "platform/LazyLibrary.h"
@@ -16,6 +17,9 @@ namespace {
 
 struct TCurlLibrary
 {
+    //! Opened, the library is started once for the process: its callers never start it.
+    TCurlLibrary() { this->curl_global_init(CURL_GLOBAL_DEFAULT); }
+
     platform::TLazyLibrary Library{"libcurl.so.4"};
     TILL_LAZY_FUNCTION(curl_global_init);
     TILL_LAZY_FUNCTION(curl_easy_init);

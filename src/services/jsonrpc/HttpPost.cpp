@@ -17,12 +17,6 @@ namespace services {
 
 namespace {
 
-void GlobalInit()
-{
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
 std::string Trim(std::string text)
 {
     while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back())))
@@ -171,7 +165,6 @@ struct TJsonCookieStore::Impl
 
     void Make()
     {
-        GlobalInit();
         Share = curl_share_init();
         curl_share_setopt(Share, CURLSHOPT_SHARE, CURL_LOCK_DATA_COOKIE);
         curl_share_setopt(Share, CURLSHOPT_USERDATA, this);
@@ -208,7 +201,6 @@ void *TJsonCookieStore::Handle() const
 
 THttpReply HttpPost(const THttpPostRequest &request)
 {
-    GlobalInit();
     std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), curl_easy_cleanup);
     if (!curl)
         throw core::Exception("Socket Error: cannot create an HTTP client");

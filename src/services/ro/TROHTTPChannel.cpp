@@ -14,15 +14,6 @@ namespace services {
 
 namespace {
 
-void InitCurlOnce()
-{
-    static const bool done = [] {
-        curl_global_init(CURL_GLOBAL_DEFAULT);
-        return true;
-    }();
-    (void)done;
-}
-
 struct Reply
 {
     std::string body;
@@ -145,9 +136,8 @@ void TROHTTPChannel::Dispatch(IROMessage &message)
 
 std::string TROHTTPChannel::Post(const std::string &body)
 {
-    // the HTTP library is started at the first call, not with the channel: the channel is
-    // made at every start, which makes no call before the login
-    InitCurlOnce();
+    // the handle is made at the first call, not with the channel: the channel is made at every
+    // start, which makes no call before the login
     if (!m_curl->handle)
         m_curl->handle = curl_easy_init();
     CURL *curl = m_curl->handle;
