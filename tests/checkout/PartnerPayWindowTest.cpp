@@ -170,6 +170,22 @@ TEST_F(PartnerPayWindowTest, ATouchOnlyCashierKeysTheCodeLooksItUpAndPaysLessTha
     }
 }
 
+TEST_F(PartnerPayWindowTest, ThePadIsSwitchedOnAsItsDelayEndsNotAtTheNextTick)
+{
+    context.scheduler = &scheduler;
+    auto meal = Model(checkout::PartnerPayKind::MealCard);
+    checkout::TFrmPartnerPayInput dialog(*meal, context);
+    dialog.show();
+    clock->Advance(199);
+    scheduler.Advance(std::chrono::milliseconds(199));
+    EXPECT_FALSE(dialog.Keypad()->isEnabled());
+    clock->Advance(1);
+    scheduler.Advance(std::chrono::milliseconds(1));
+    EXPECT_TRUE(dialog.Keypad()->isEnabled()) << "a tap now lands on a working key";
+    Tap(dialog, "5");
+    EXPECT_EQ(dialog.PayCode()->text(), "5");
+}
+
 TEST_F(PartnerPayWindowTest, ThePadsCancelClosesTheWindowAndItsOkWithoutALookUpIsRefused)
 {
     auto meal = Model(checkout::PartnerPayKind::MealCard);

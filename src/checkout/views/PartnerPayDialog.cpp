@@ -2,6 +2,8 @@
 
 #include "ui/TouchKeyboard.h"
 
+#include <chrono>
+
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -9,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <QValidator>
 #include <QVBoxLayout>
 
@@ -154,12 +157,23 @@ TFrmPartnerPayInput::TFrmPartnerPayInput(PartnerPayInputModel &model,
     InstallKeyRouting();
 }
 
-TFrmPartnerPayInput::~TFrmPartnerPayInput() = default;
+TFrmPartnerPayInput::~TFrmPartnerPayInput()
+{
+    if (m_padTimer != 0 && Context().scheduler)
+        Context().scheduler->Cancel(m_padTimer);
+}
 
 void TFrmPartnerPayInput::OnShown()
 {
     m_keypadGuard.Start();
     m_keypad->Refresh();
+    // The pad is switched on as its delay ends, not up to a tick later: a tap in between would
+    // land on a disabled key and be lost.
+    const std::chrono::milliseconds delay(PartnerPayInputModel::kKeypadDelayMs);
+    if (core::IScheduler *scheduler = Context().scheduler)
+        m_padTimer = scheduler->After(delay, [this] { m_keypad->Refresh(); });
+    else
+        QTimer::singleShot(delay, Qt::PreciseTimer, this, [this] { m_keypad->Refresh(); });
     m_payCode->setFocus();
 }
 

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "checkout/partners/PartnerPayInputModel.h"
+#include "core/prompt/IScheduler.h"
 #include "core/prompt/InputGuard.h"
 #include "ui/TouchDialog.h"
 
@@ -56,6 +57,8 @@ private:
 
     PartnerPayInputModel &m_model;
     core::InputGuard m_keypadGuard;
+    //! The timer that switches the pad on, on the context's scheduler (0: none there).
+    core::IScheduler::TimerId m_padTimer = 0;
     QLabel *m_title;
     QLabel *m_due;
     QLabel *m_cardBalance;
