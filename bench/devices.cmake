@@ -12,3 +12,7 @@ endif()
 # 20,000 weighed items selected and written as DUVMT.txt against writing the prepared lines.
 add_executable(bench_plu_generation ${CMAKE_CURRENT_SOURCE_DIR}/plu_generation_bench.cpp)
 target_link_libraries(bench_plu_generation PRIVATE till_devices benchmark::benchmark_main till_warnings)
+
+# The vendor libraries' program-start rows against the registry the start makes anyway.
+add_executable(bench_vendor_starts ${CMAKE_CURRENT_SOURCE_DIR}/vendor_starts_bench.cpp)
+target_link_libraries(bench_vendor_starts PRIVATE till_devices benchmark::benchmark_main till_warnings)

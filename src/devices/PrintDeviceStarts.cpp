@@ -11,6 +11,27 @@ bool PrintStartAcsA280(const config::TRetailPosConfig &s)
     return s.Printer.WinName == "ACS-A280" || s.CashDrawer.Port == "ACS-A280";
 }
 
+bool DisplayStartAcsA280(const config::TRetailPosConfig &s)
+{
+    return s.PoleDisplay.Port == "ACS-A280";
+}
+
+bool PrintStartYouAn(const config::TRetailPosConfig &s)
+{
+    return s.Printer.WinName == "YOU_AN";
+}
+
+bool StartFreshStar(const config::TRetailPosConfig &s)
+{
+    return s.SCalc.CalcType == "Star_iSmart";
+}
+
+bool StartWintecS66(const config::TRetailPosConfig &s)
+{
+    return s.SCalc.SystemType == "WINTEC_S66_NEW" || s.SCalc.CalcType == "WINTEC_SCALC_V2"
+           || s.Printer.WinName == "WINTEC_SCALC_V2";
+}
+
 } // namespace
 
 const std::vector<PrintStartRow> &PrintStartRows()
@@ -25,16 +46,28 @@ const std::vector<PrintStartRow> &PrintStartRows()
              if (l.LoadZqDeviceSdkDll())
                  l.ZqPrinter().ConnectAtStart();
          }},
-        {PrintStartPoint::SaleTile, "LoadYouAnDll",
-         [](const config::TRetailPosConfig &s) { return s.Printer.WinName == "YOU_AN"; },
+        // Loaded once at program start, so that a receipt, the drawer or the display of these
+        // devices works before the sale screen was first opened, and tried again there (a
+        // library that was missing at the start may have been put beside the program since).
+        {PrintStartPoint::ProgramStart, "LoadPosSdkDll", &PrintStartAcsA280,
+         [](VendorLibraryRegistry &l) { l.LoadPosSdkDll(); }},
+        {PrintStartPoint::ProgramStart, "LoadTpd108Dll", &DisplayStartAcsA280,
+         [](VendorLibraryRegistry &l) { l.LoadTpd108Dll(); }},
+        {PrintStartPoint::ProgramStart, "LoadFreshStarDll", &StartFreshStar,
+         [](VendorLibraryRegistry &l) { l.LoadFreshStarDll(); }},
+        {PrintStartPoint::ProgramStart, "LoadYouAnDll", &PrintStartYouAn,
+         [](VendorLibraryRegistry &l) { l.LoadYouAnDll(); }},
+        // The S66 library is loaded at the login as well as at the sale tile.
+        {PrintStartPoint::Login, "LoadWintecS66Dll", &StartWintecS66,
+         [](VendorLibraryRegistry &l) { l.LoadWintecS66Dll(); }},
+        {PrintStartPoint::SaleTile, "LoadYouAnDll", &PrintStartYouAn,
          [](VendorLibraryRegistry &l) { l.LoadYouAnDll(); }},
         {PrintStartPoint::SaleTile, "LoadPosSdkDll", &PrintStartAcsA280,
          [](VendorLibraryRegistry &l) { l.LoadPosSdkDll(); }},
         {PrintStartPoint::SaleTile, "LoadWintecS66Dll",
          [](const config::TRetailPosConfig &s) { return s.Printer.WinName == "WINTEC_SCALC_V2"; },
          [](VendorLibraryRegistry &l) { l.LoadWintecS66Dll(); }},
-        {PrintStartPoint::SaleTile, "LoadTpd108Dll",
-         [](const config::TRetailPosConfig &s) { return s.PoleDisplay.Port == "ACS-A280"; },
+        {PrintStartPoint::SaleTile, "LoadTpd108Dll", &DisplayStartAcsA280,
          [](VendorLibraryRegistry &l) { l.LoadTpd108Dll(); }},
         {PrintStartPoint::SaleTile, "LoadEscSdkDll",
          [](const config::TRetailPosConfig &s) { return s.Printer.LabelWinName == "WINTEC_SCALC"; },

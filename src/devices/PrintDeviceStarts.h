@@ -1,6 +1,7 @@
-// The receipt and label printers' device starts: which vendor library is loaded or which port
-// opened, at program start, when the cashier opens the sale screen and when the cashier leaves
-// through the exit tile, each by the device the settings name.
+// The vendor devices' starts: which library is loaded or which port opened, at program start,
+// after the login, when the cashier opens the sale screen and when the cashier leaves through
+// the exit tile, each by the device the settings name (the receipt and label printers, the
+// ACS-A280 drawer and display, the scales whose library also prints).
 #pragma once
 
 #include "config/PosConfig.h"
@@ -11,7 +12,7 @@
 
 namespace devices {
 
-enum class PrintStartPoint { ProgramStart, SaleTile, ExitTile };
+enum class PrintStartPoint { ProgramStart, Login, SaleTile, ExitTile };
 
 struct PrintStartRow
 {

@@ -142,6 +142,25 @@ void PartnerPayInputModel::ChooseCompany(int index)
     }
 }
 
+bool PartnerPayInputModel::PickCompany()
+{
+    if (m_companyNames.empty())
+        return false;
+    const std::optional<std::size_t> chosen = m_ports.Prompt.selectCombo(m_companyNames);
+    if (!chosen || *chosen >= m_companyNames.size())
+        return false;
+    ChooseCompany(static_cast<int>(*chosen));
+    return true;
+}
+
+bool PartnerPayInputModel::PayCodeTakes(char32_t c) const noexcept
+{
+    if (m_kind != PartnerPayKind::MealCard)
+        return true;
+    return (c >= U'0' && c <= U'9') || (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z')
+           || c == U'=';
+}
+
 bool PartnerPayInputModel::Unlimited() const
 {
     return m_kind == PartnerPayKind::GiftCompany

@@ -109,6 +109,16 @@ public:
     static constexpr const char *kCompanyLabel = "【请选择礼品公司：】";
     static constexpr const char *kCompanyText = "选择礼品公司";
     static constexpr std::size_t kMaxPayCodeLength = 90;
+    //! The keys of the touch keypad that are no characters, and the one-key buttons.
+    static constexpr const char *kPadOk = "确定";
+    static constexpr const char *kPadCancel = "取消";
+    static constexpr const char *kCancelCaption = "取消(F12)";
+    static constexpr const char *kLookUpCaption = "查询";
+    static constexpr const char *kCompanyCaption = "(F4)";
+    static constexpr const char *kClearCaption = "清除";
+    //! The keypad works from this long after the dialog showed: the tap that opened the dialog
+    //! types nothing into it.
+    static constexpr int kKeypadDelayMs = 200;
 
     //! `tender` holds the order reference in `PaymentAcctNO`; `companies` are the gift
     //! companies (the gift-company dialog only).
@@ -122,6 +132,12 @@ public:
     void Show();
     //! The company box (-1: none).
     void ChooseCompany(int index);
+    //! The gift companies as a touch list (F4, the company button); the one chosen is selected.
+    //! False when the list was closed without a choice (the selection stays).
+    bool PickCompany();
+    //! Whether the pay-code edit takes the character: the meal card's code is digits, letters
+    //! and "=" (Backspace and Enter are keys, not characters); the others take any.
+    bool PayCodeTakes(char32_t c) const noexcept;
     //! The look-up of the code (Enter in the code edit).
     void LookUp(const std::string &code);
     //! OK with the typed amount: Closed once charged (the tender is filled).

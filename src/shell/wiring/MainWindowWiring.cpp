@@ -559,6 +559,9 @@ void Build(TMainWindowParts &p, TShellStartupSteps &steps, TAppContext &context)
         const auto settings = config::GetRetailPosConfig();
         if (devices && settings)
             devices::StartDevicesAfterLogin(settings->SCalc, devices->Libraries(), prompt, ConstValues().ServiceHotline);
+        if (const auto posConfig = params::HasSession() ? params::Session().PosConfig() : nullptr;
+            devices && posConfig)
+            devices::RunPrintStarts(devices::PrintStartPoint::Login, devices->Libraries(), *posConfig);
     };
     p.start = std::make_unique<TPostLoginStart>(std::move(start));
     // The remote-assistance tile: the program the settings name, from the program folder only.
