@@ -4,13 +4,21 @@
 #include "DataSyncFixture.h"
 
 #include "core/ErrorTexts.h"
+#include "localdb/cards/CardConsumeFBDao.h"
+#include "localdb/cards/CardDepositFBDao.h"
+#include "localdb/cards/ConsumePointFBDao.h"
 #include "localdb/retail/RetailCommon.h"
+#include "localdb/shift/ShiftTablePaymentFBDao.h"
+#include "localdb/shift/ShiftTableSummaryFBDao.h"
 #include "model/sync.h"
 #include "services/retail/RetailPosRpcService.h"
 #include "services/rpc/SynchRpcService.h"
 #include "shell/wiring/SyncWiring.h"
 
 #include <gmock/gmock.h>
+
+#include <map>
+#include <set>
 
 namespace synchtest {
 namespace {
@@ -309,6 +317,85 @@ TEST_F(DataSyncModelTest, AConflictReUploadSendsTheShiftUnderARaisedNumberAndSuf
         EXPECT_TRUE(prompt.AllAnswered());
     }
     EXPECT_EQ(CallsOf("ShiftTableRPC.upload") + CallsOf("PosSynchJsonRPC.uploadShiftTableBizData"), uploads);
+}
+
+TEST_F(DataSyncModelTest, TheSyncServerRepairSendsOnlyTheShiftUnderTheRaisedNumberAndItsRecordsUnderItsOwn)
+{
+    OrdersOfShift(1, 1, "R");
+    // one record of every kind the repair stamps with the shift
+    auto stamp = [](auto &record) {
+        record.SystemBookCode = kBook;
+        record.BranchNum = 3;
+        record.ShiftTableNum = 1;
+        record.ShiftTableBizday = kDay;
+    };
+    const core::TDateTime at = core::StrToDateTime("2024-03-01 09:00:00");
+    model::TCardDeposit deposit;
+    stamp(deposit);
+    deposit.DepositFid = "D1";
+    deposit.DepositDate = at;
+    deposit.DepositMoney = 50;
+    localdb::TCardDepositFBDao(Session(), "Firebird").Insert(deposit);
+    model::TCardConsume consume;
+    stamp(consume);
+    consume.ConsumeFid = "K1";
+    consume.ConsumeDate = at;
+    consume.ConsumeMoney = 5;
+    localdb::TCardConsumeFBDao(Session(), "Firebird").Insert(consume);
+    model::TShiftTableSummary summary;
+    stamp(summary);
+    summary.ShiftTableSummaryMoney = 10;
+    localdb::TShiftTableSummaryFBDao(Session(), "Firebird").Insert(summary);
+    model::TShiftTablePayment cashIn;
+    stamp(cashIn);
+    cashIn.ShiftTablePaymentNum = 1;
+    cashIn.ShiftTablePaymentType = "现金";
+    cashIn.ShiftTablePaymentMoney = 100;
+    localdb::TShiftTablePaymentFBDao(Session(), "Firebird").Insert(cashIn);
+    model::TConsumePoint point;
+    stamp(point);
+    point.ConsumePointFid = "P1";
+    point.ConsumePointDate = at;
+    point.ConsumePointPoint = 20;
+    localdb::TConsumePointFBDao(Session(), "Firebird").Insert(point);
+    model::TCardChange change;
+    stamp(change);
+    change.CardChangeFid = "Z1";
+    change.CardChangeDate = at;
+    change.CardChangeMoney = 0.5;
+    localdb::TCardChangeFBDao(Session(), "Firebird").Insert(change);
+    AddShift(1, kDay, true);
+    auto active = std::make_shared<model::TShiftTable>();
+    active->ShiftTableBizday = "20240302";
+    screenHost.shift = active;
+
+    QueryAll(kDay, kDay);
+    Model().SetCurrentRow(RowOf("20240301-1"));
+    prompt.ExpectConfirm("此上传模式仅适用于班次冲突的情况，确定要继续么？").Answer(true);
+    prompt.ExpectConfirm("确定要修复选中的班次[20240301][1]？").Answer(true);
+    Model().Run(TDataSyncAction::RetailOrder);
+    EXPECT_TRUE(prompt.AllAnswered());
+
+    // what the server received: the shift record under 31, every other record of the shift
+    // under 1
+    std::vector<int> shiftNumbers;
+    std::map<std::string, std::set<int>> recordNumbers;
+    for (const auto &entry : server.JournalOf("PosSynchJsonRPC.uploadShiftTableBizData"))
+        for (const json &bundle : ListOf(entry.Params.at(2))) {
+            const std::string item = bundle.value("synchBizName", std::string());
+            if (bundle.contains("shiftTable") && bundle["shiftTable"].is_object()) {
+                shiftNumbers.push_back(bundle["shiftTable"].value("shiftTableNum", 0));
+                continue;
+            }
+            for (const auto &[key, value] : bundle.items())
+                for (const json &record : ListOf(value))
+                    if (record.is_object() && record.contains("shiftTableNum"))
+                        recordNumbers[item].insert(record.value("shiftTableNum", 0));
+        }
+    EXPECT_EQ(shiftNumbers, std::vector<int>{31});
+    const std::set<int> own{1};
+    for (const char *item : {"销售订单", "IC卡存款", "IC卡消费", "零钱包", "交班收款汇总", "收银缴款单", "积分兑换"})
+        EXPECT_EQ(recordNumbers[item], own) << item;
 }
 
 TEST_F(DataSyncModelTest, TheFullDownloadRefreshesTheTillAndASecondPressWhileItRunsIsIgnored)
