@@ -270,7 +270,12 @@ TEST_F(BackOfficeDialogViewsTest, TheLinesTakeTypedQuantitiesLineAfterLineAndThe
     QTest::keyClick(lot, Qt::Key_Return);
     Settle();
     EXPECT_EQ(grid.item(1, 11)->text(), QStringLiteral("B7"));
+    // an empty date opened and left writes nothing; a date chosen is taken
+    Tap(grid, 0, 12);
+    ASSERT_NE(OpenEditor<QDateEdit>(grid), nullptr);
     Tap(grid, 1, 12);
+    Settle();
+    EXPECT_EQ(grid.item(0, 12)->text(), QString());
     QDateEdit *date = OpenEditor<QDateEdit>(grid);
     ASSERT_NE(date, nullptr);
     date->setDate(QDate(2024, 1, 5));

@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QTableWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -71,7 +72,23 @@ bool Editable(int column)
            || column == M::kColProducingDate;
 }
 
-//! The production date of a line typed with a date editor; an empty cell opens on today.
+//! A line's production date typed or chosen in its cell. An empty cell opens on today and stays
+//! empty unless a date is chosen or Enter takes today's: a tap on it and away writes nothing.
+class DateCellEditor final : public QDateEdit
+{
+public:
+    using QDateEdit::QDateEdit;
+    bool Taken = false;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+            Taken = true;
+        QDateEdit::keyPressEvent(event);
+    }
+};
+
 class DateCellDelegate final : public QStyledItemDelegate
 {
 public:
@@ -79,20 +96,25 @@ public:
 
     QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &) const override
     {
-        auto *editor = new QDateEdit(parent);
+        auto *editor = new DateCellEditor(parent);
         editor->setDisplayFormat(QString::fromLatin1(kDateFormat));
         editor->setCalendarPopup(true);
+        connect(editor, &QDateEdit::dateChanged, editor, [editor] { editor->Taken = true; });
         return editor;
     }
     void setEditorData(QWidget *editor, const QModelIndex &index) const override
     {
+        auto *dates = static_cast<DateCellEditor *>(editor);
         const QDate date = QDate::fromString(index.data(Qt::EditRole).toString(), QString::fromLatin1(kDateFormat));
-        static_cast<QDateEdit *>(editor)->setDate(date.isValid() ? date : QDate::currentDate());
+        const QSignalBlocker quiet(dates);
+        dates->setDate(date.isValid() ? date : QDate::currentDate());
+        dates->Taken = false;
     }
     void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override
     {
-        model->setData(index, static_cast<QDateEdit *>(editor)->date().toString(QString::fromLatin1(kDateFormat)),
-                       Qt::EditRole);
+        const auto *dates = static_cast<DateCellEditor *>(editor);
+        if (dates->Taken)
+            model->setData(index, dates->date().toString(QString::fromLatin1(kDateFormat)), Qt::EditRole);
     }
 };
 
