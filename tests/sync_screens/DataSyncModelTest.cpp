@@ -322,48 +322,38 @@ TEST_F(DataSyncModelTest, AConflictReUploadSendsTheShiftUnderARaisedNumberAndSuf
 TEST_F(DataSyncModelTest, TheSyncServerRepairSendsOnlyTheShiftUnderTheRaisedNumberAndItsRecordsUnderItsOwn)
 {
     OrdersOfShift(1, 1, "R");
-    // one record of every kind the repair stamps with the shift
-    auto stamp = [](auto &record) {
+    // one record of every kind the repair stamps with the shift, through its table object
+    const core::TDateTime at = core::StrToDateTime("2024-03-01 09:00:00");
+    const auto put = [](auto record, auto dao, auto fill) {
         record.SystemBookCode = kBook;
         record.BranchNum = 3;
         record.ShiftTableNum = 1;
         record.ShiftTableBizday = kDay;
+        fill(record);
+        dao.Insert(record);
     };
-    const core::TDateTime at = core::StrToDateTime("2024-03-01 09:00:00");
-    model::TCardDeposit deposit;
-    stamp(deposit);
-    deposit.DepositFid = "D1";
-    deposit.DepositDate = at;
-    deposit.DepositMoney = 50;
-    localdb::TCardDepositFBDao(Session(), "Firebird").Insert(deposit);
-    model::TCardConsume consume;
-    stamp(consume);
-    consume.ConsumeFid = "K1";
-    consume.ConsumeDate = at;
-    consume.ConsumeMoney = 5;
-    localdb::TCardConsumeFBDao(Session(), "Firebird").Insert(consume);
-    model::TShiftTableSummary summary;
-    stamp(summary);
-    summary.ShiftTableSummaryMoney = 10;
-    localdb::TShiftTableSummaryFBDao(Session(), "Firebird").Insert(summary);
-    model::TShiftTablePayment cashIn;
-    stamp(cashIn);
-    cashIn.ShiftTablePaymentNum = 1;
-    cashIn.ShiftTablePaymentType = "现金";
-    cashIn.ShiftTablePaymentMoney = 100;
-    localdb::TShiftTablePaymentFBDao(Session(), "Firebird").Insert(cashIn);
-    model::TConsumePoint point;
-    stamp(point);
-    point.ConsumePointFid = "P1";
-    point.ConsumePointDate = at;
-    point.ConsumePointPoint = 20;
-    localdb::TConsumePointFBDao(Session(), "Firebird").Insert(point);
-    model::TCardChange change;
-    stamp(change);
-    change.CardChangeFid = "Z1";
-    change.CardChangeDate = at;
-    change.CardChangeMoney = 0.5;
-    localdb::TCardChangeFBDao(Session(), "Firebird").Insert(change);
+    put(model::TCardDeposit{}, localdb::TCardDepositFBDao(Session(), "Firebird"), [&](auto &r) {
+        r.DepositFid = "D1";
+        r.DepositDate = at;
+    });
+    put(model::TCardConsume{}, localdb::TCardConsumeFBDao(Session(), "Firebird"), [&](auto &r) {
+        r.ConsumeFid = "K1";
+        r.ConsumeDate = at;
+    });
+    put(model::TShiftTableSummary{}, localdb::TShiftTableSummaryFBDao(Session(), "Firebird"),
+        [](auto &r) { r.ShiftTableSummaryMoney = 10; });
+    put(model::TShiftTablePayment{}, localdb::TShiftTablePaymentFBDao(Session(), "Firebird"), [](auto &r) {
+        r.ShiftTablePaymentNum = 1;
+        r.ShiftTablePaymentType = "现金";
+    });
+    put(model::TConsumePoint{}, localdb::TConsumePointFBDao(Session(), "Firebird"), [&](auto &r) {
+        r.ConsumePointFid = "P1";
+        r.ConsumePointDate = at;
+    });
+    put(model::TCardChange{}, localdb::TCardChangeFBDao(Session(), "Firebird"), [&](auto &r) {
+        r.CardChangeFid = "Z1";
+        r.CardChangeDate = at;
+    });
     AddShift(1, kDay, true);
     auto active = std::make_shared<model::TShiftTable>();
     active->ShiftTableBizday = "20240302";
