@@ -105,10 +105,16 @@ TEST_F(PosClientReaderTest, TheDialogReadsTheClientAndItsOpenMoneyFromTheServer)
     EXPECT_EQ(server.JournalOf("BizJsonRPC.findUnClearData").size(), 1u);
     state.Online = true;
 
-    // a failing total reads as 0; the client still serves
-    server.PlanFault("BizJsonRPC.findUnClearData", {fakecenter::TenantFault::Kind::ErrorWithCode, 500, "忙"});
-    EXPECT_EQ(Sign("CL-1")->SignTotalText(), "0.00");
-    EXPECT_TRUE(prompt.Shown().empty());
+    // a failing total reads as 0 after a box that says it is no figure of the server; the
+    // client still serves
+    server.PlanFault("BizJsonRPC.findUnClearData", {fakecenter::TenantFault::Kind::Http502});
+    prompt.Expect(PromptKind::SystemBox).WithCaption("提示");
+    auto failed = Sign("CL-1");
+    EXPECT_EQ(failed->SignTotalText(), "0.00");
+    ASSERT_EQ(prompt.Shown().size(), 1u);
+    EXPECT_EQ(prompt.Shown()[0].text.rfind("远程读取累计签单错误，请手工核对！\r\n[", 0), 0u) << prompt.Shown()[0].text;
+    EXPECT_EQ(failed->ClientName(), "某单位");
+    EXPECT_TRUE(prompt.AllAnswered());
 }
 
 TEST_F(PosClientReaderTest, TheClientOfACardIsTheBusinessServersWhenTheTillHasNone)

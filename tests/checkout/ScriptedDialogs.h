@@ -90,7 +90,7 @@ public:
             throw std::runtime_error(Failure);
         return std::unique_ptr<model::TPosClient>(static_cast<model::TPosClient *>(Client.Clone().release()));
     }
-    double GetClientSignTotal(const model::TPosClient &) override { return 123.4; }
+    double GetClientSignTotal(const model::TPosClient &, core::IPrompt &) override { return 123.4; }
     model::TPosClient Client;
     std::string Failure;
     std::vector<std::string> Asked;

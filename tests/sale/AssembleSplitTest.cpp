@@ -1,7 +1,9 @@
 // The assemble/split order dialog over a cached till session: the kit lines and their figures,
 // the header quantity of both modes, the item search by mode, the storehouse change, the lot
 // rules of items stocked by lot, the checks of OK, read-only and numbered orders, and the
-// masked cost prices. Stock records come through the stock-record reader the shell sets.
+// masked cost prices, and what the cashier types: the memo and its limit, a lot keyed by hand,
+// a line's number, lot and date. Stock records come through the stock-record reader the shell
+// sets.
 #include "TillFixture.h"
 #include "params/items/StockFigures.h"
 #include "sale/backoffice/AssembleSplitModel.h"
@@ -366,6 +368,71 @@ TEST_F(AssembleSplitTest, OkRefusesInItsOrder)
     model.SetLineQuantity(0, 0);
     prompt.Expect(PromptKind::Tip, "请输入[数量]！");
     EXPECT_FALSE(model.Ok());
+    EXPECT_TRUE(prompt.AllAnswered());
+}
+
+TEST_F(AssembleSplitTest, WhatTheCashierTypesTravelsInTheRecordAndANonNumberIsRefused)
+{
+    Made(500, 6, "手工组合", {{101, 1}, {102, 2}}).ItemCostMode = "手工指定";
+    PutItems(items);
+    sale::TAssembleSplitModel model(Env(), record);
+    pick = 500;
+    prompt.Expect(PromptKind::InputText, "请输入商品名称、速记码、代码进行“模糊查找”：").Answer("ZHZ");
+    prompt.ExpectConfirm("商品项目[手工组合]为手工指定批次项目，选是将选择原有批号，选否请手工输入批号和生产日期！")
+        .Answer(false);
+    model.SelectItem();
+    EXPECT_EQ(model.FocusTo, sale::TAssembleSplitModel::Focus::Lot) << "to key the lot by hand";
+    model.SetLotNumber(" L9 ");
+    model.SetProducingDate(core::EncodeDate(2024, 2, 20));
+
+    // the memo: 100 bytes, typed or through its box
+    model.SetMemo(std::string(101, 'a'));
+    EXPECT_EQ(model.Memo, std::string(100, 'a'));
+    std::string wide;
+    for (int i = 0; i < 51; ++i)
+        wide += "备";
+    model.SetMemo(wide);
+    EXPECT_EQ(model.Memo, wide.substr(0, 50 * std::string("备").size())) << "no character is split";
+    prompt.Expect(PromptKind::InputText, "请输入备注说明：").Answer(std::string(120, 'b'));
+    model.MemoButton();
+    EXPECT_EQ(model.Memo, std::string(100, 'b'));
+    prompt.Expect(PromptKind::InputText, "请输入备注说明：").Cancel();
+    model.MemoButton();
+    EXPECT_EQ(model.Memo, std::string(100, 'b')) << "a cancelled box changes nothing";
+
+    // a line's number as typed; no number keeps the cell
+    struct Case
+    {
+        int Column;
+        const char *Typed;
+        bool Taken;
+        double Quantity, Assist;
+    };
+    const Case cases[] = {
+        {4, "2.5", true, 2.5, 0}, {4, " 3 ", true, 3, 0}, {4, "abc", false, 3, 0},
+        {4, "", false, 3, 0},     {5, "1.25", true, 3, 1.25}, {5, "1e999", false, 3, 1.25},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Typed);
+        if (!c.Taken)
+            prompt.ExpectMessage("数量输入不合法！");
+        EXPECT_EQ(model.TypeLineNumber(0, c.Column, c.Typed), c.Taken);
+        EXPECT_DOUBLE_EQ(model.Rows()[0].Quantity, c.Quantity);
+        EXPECT_DOUBLE_EQ(model.Rows()[0].AssistQuantity, c.Assist);
+    }
+    EXPECT_DOUBLE_EQ(model.Quantity, 3 + 2) << "the header sums the lines";
+    model.SetLineLot(1, "B7");
+    model.SetLineProducingDate(1, core::EncodeDate(2024, 1, 5));
+
+    EXPECT_TRUE(model.Ok());
+    EXPECT_EQ(record.AssembleSplitLotNumber, "L9");
+    EXPECT_EQ(record.AssembleSplitProducingDate.Value(), core::EncodeDate(2024, 2, 20).Value());
+    EXPECT_EQ(record.AssembleSplitMemo, std::string(100, 'b'));
+    const model::TAssembleSplitDetailArray &lines = *record.GetAssembleSplitDetailList();
+    EXPECT_DOUBLE_EQ(lines[0]->AssembleSplitDetailItemAmount, 3);
+    EXPECT_DOUBLE_EQ(lines[0]->AssembleSplitDetailItemAssistAmount, 1.25);
+    EXPECT_EQ(lines[1]->AssembleSplitDetailLotNumber, "B7");
+    EXPECT_EQ(lines[1]->AssembleSplitDetailProducingDate.Value(), core::EncodeDate(2024, 1, 5).Value());
     EXPECT_TRUE(prompt.AllAnswered());
 }
 

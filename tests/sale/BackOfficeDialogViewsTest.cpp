@@ -1,6 +1,7 @@
 // The requisition's two dialogs and the assemble/split order on the real widgets, offscreen:
 // what the boxes show and allow, OK and cancel through the keys, the photo slots and their
-// delete buttons, and the item field and the masked price of the assemble/split order.
+// delete buttons; the item field and the masked price of the assemble/split order, its typed
+// lot, production date and memo, and its lines typed one after the other.
 #include "TillFixture.h"
 #include "UiTestApp.h"
 #include "sale/views/AssembleSplitView.h"
@@ -8,6 +9,7 @@
 #include "support/TempDir.h"
 
 #include <QComboBox>
+#include <QDateEdit>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -15,6 +17,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -31,10 +34,87 @@ void Press(QWidget &widget, Qt::Key key)
     QApplication::sendEvent(&widget, &event);
 }
 
+//! The branch's one storehouse, 仓1.
+std::unique_ptr<model::TStorehouseArray> OneStorehouse()
+{
+    auto list = std::make_unique<model::TStorehouseArray>();
+    model::TStorehouse *house = list->Add();
+    house->StorehouseNum = 1;
+    house->StorehouseName = "仓1";
+    return list;
+}
+
 class BackOfficeDialogViewsTest : public TillTest
 {
 protected:
     BackOfficeDialogViewsTest() { uitest::EnsureApp(); }
+
+    //! M100 of that type and cost method (kit: C101 × 2 at cost 3, C102 × 0.5 at cost 4) in the
+    //! till's cache and the storehouse 仓1; the item chooser takes the first item offered.
+    sale::TAssembleSplitEnv AssembleBench(int type, const char *costMode)
+    {
+        model::TPosItemArray items;
+        model::TPosItem *made = AddItem(items, 100, "M100", type);
+        made->StoreItemPinyin = "ZHZ";
+        made->ItemCostMode = costMode;
+        for (const auto &[num, amount] : {std::pair{101, 2.0}, std::pair{102, 0.5}}) {
+            model::TPosItemKit *kit = made->GetPOSItemKitList()->Add();
+            kit->ItemNum = 100;
+            kit->KitItemNum = num;
+            kit->PosItemKitAmount = amount;
+            AddItem(items, num, "C" + std::to_string(num))->ItemCostPrice = num - 98;
+        }
+        PutItems(items);
+        auto houses = std::make_unique<model::TStorehouseArray>();
+        houses->Add()->StorehouseNum = 1;
+        PutList(cachekey::Storehouses, std::move(houses));
+        sale::TAssembleSplitEnv env;
+        env.BookCode = "4020";
+        env.BranchNum = 5;
+        env.Prompt = &prompt;
+        env.HasPrivilege = [](const std::string &module, const std::string &) { return module == "组合拆分"; };
+        env.Storehouses = OneStorehouse;
+        env.SelectItem = [](const std::vector<const model::TPosItem *> &candidates) {
+            return candidates.empty() ? nullptr : candidates.front();
+        };
+        return env;
+    }
+    //! The item chosen by a click on its field and the search "zhz"; then the question asked.
+    void ChooseItem(sale::TAssembleSplitDialog &dialog, const char *question = nullptr, bool answer = false)
+    {
+        prompt.Expect(PromptKind::InputText, "请输入商品名称、速记码、代码进行“模糊查找”：").Answer("zhz");
+        if (question)
+            prompt.ExpectConfirm(question).Answer(answer);
+        QTest::mouseClick(dialog.ItemEdit(), Qt::LeftButton);
+    }
+    //! Characters typed one by one, as an input method hands them over.
+    static void TypeText(QWidget &widget, const QString &text)
+    {
+        for (const QChar c : text) {
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(&widget, &press);
+        }
+    }
+    static void Settle()
+    {
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+    }
+    //! The editor open in the grid (the typed cell's), null when none is.
+    template <class Editor>
+    static Editor *OpenEditor(QTableWidget &grid)
+    {
+        for (Editor *editor : grid.viewport()->findChildren<Editor *>())
+            if (editor->isVisible())
+                return editor;
+        return nullptr;
+    }
+    static void Tap(QTableWidget &grid, int row, int column)
+    {
+        grid.scrollToItem(grid.item(row, column));
+        QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, grid.visualItemRect(grid.item(row, column)).center());
+    }
+
     testsupport::TempDir dir;
 };
 
@@ -53,13 +133,7 @@ TEST_F(BackOfficeDialogViewsTest, TheInfoDialogShowsTheLockedBoxesAndTakesTheCho
         reason->Enable = true;
         return std::shared_ptr<const model::TPosReasonArray>(reasons);
     };
-    env.Storehouses = [] {
-        auto list = std::make_unique<model::TStorehouseArray>();
-        model::TStorehouse *house = list->Add();
-        house->StorehouseNum = 1;
-        house->StorehouseName = "仓1";
-        return list;
-    };
+    env.Storehouses = OneStorehouse;
     env.SupplyBranches = [] { return std::vector<sale::TSupplyBranch>{{8, "配送中心", true}}; };
     sale::TInnerBranchModel model(env, {});
     sale::TInnerBranchDialog dialog(model);
@@ -108,46 +182,131 @@ TEST_F(BackOfficeDialogViewsTest, ThePhotoDialogShowsADeleteButtonOnUsedSlotsOnl
 
 TEST_F(BackOfficeDialogViewsTest, TheAssembleSplitDialogMasksThePriceAndChoosesTheItemByAClick)
 {
-    model::TPosItemArray items;
-    model::TPosItem *made = AddItem(items, 100, "M100", 6);
-    made->StoreItemPinyin = "ZHZ";
-    model::TPosItemKit *kit = made->GetPOSItemKitList()->Add();
-    kit->ItemNum = 100;
-    kit->KitItemNum = 101;
-    kit->PosItemKitAmount = 2;
-    AddItem(items, 101, "C101")->ItemCostPrice = 3;
-    PutItems(items);
-    auto houses = std::make_unique<model::TStorehouseArray>();
-    houses->Add()->StorehouseNum = 1;
-    PutList(cachekey::Storehouses, std::move(houses));
-    sale::TAssembleSplitEnv env;
-    env.BookCode = "4020";
-    env.BranchNum = 5;
-    env.Prompt = &prompt;
-    env.HasPrivilege = [](const std::string &module, const std::string &) { return module == "组合拆分"; };
-    env.Storehouses = [] {
-        auto list = std::make_unique<model::TStorehouseArray>();
-        model::TStorehouse *house = list->Add();
-        house->StorehouseNum = 1;
-        house->StorehouseName = "仓1";
-        return list;
-    };
-    env.SelectItem = [](const std::vector<const model::TPosItem *> &candidates) {
-        return candidates.empty() ? nullptr : candidates.front();
-    };
     model::TAssembleSplit record;
-    sale::TAssembleSplitModel model(env, record);
+    sale::TAssembleSplitModel model(AssembleBench(6, "加权平均法"), record);
     sale::TAssembleSplitDialog dialog(model);
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("组合拆分"));
     EXPECT_EQ(dialog.Grid()->columnCount(), 13);
     EXPECT_EQ(dialog.ModeBox()->currentText(), QStringLiteral("组合"));
-    prompt.Expect(PromptKind::InputText).Answer("zhz");
-    QTest::mouseClick(dialog.ItemEdit(), Qt::LeftButton);
+    ChooseItem(dialog);
     EXPECT_EQ(dialog.ItemEdit()->text(), QStringLiteral("商品M100"));
-    ASSERT_EQ(dialog.Grid()->rowCount(), 1);
+    ASSERT_EQ(dialog.Grid()->rowCount(), 2);
     EXPECT_EQ(dialog.Grid()->item(0, 1)->text(), QStringLiteral("C101"));
     EXPECT_EQ(dialog.Grid()->item(0, 8)->text(), QStringLiteral("****"));
     EXPECT_TRUE(dialog.PriceEdit()->text().startsWith(QStringLiteral("*")));
+    EXPECT_TRUE(prompt.AllAnswered());
+}
+
+TEST_F(BackOfficeDialogViewsTest, AnItemStockedByLotTakesItsTypedLotProductionDateAndMemoToTheOrder)
+{
+    model::TAssembleSplit record;
+    sale::TAssembleSplitModel model(AssembleBench(6, "手工指定"), record);
+    sale::TAssembleSplitDialog dialog(model);
+    dialog.show();
+    // "No": the cashier keys the lot and its production date by hand
+    ChooseItem(dialog, "商品项目[商品M100]为手工指定批次项目，选是将选择原有批号，选否请手工输入批号和生产日期！");
+    EXPECT_EQ(dialog.focusWidget(), dialog.LotEdit());
+    EXPECT_FALSE(dialog.LotEdit()->isReadOnly());
+    QTest::keyClicks(dialog.LotEdit(), "L2024");
+    dialog.ProduceEdit()->setDate(QDate(2024, 2, 20));
+    // the memo holds 100 bytes: 60 Chinese characters are cut to 50 as they are typed
+    TypeText(*dialog.MemoEdit(), QString(60, QChar(0x5907)));
+    EXPECT_EQ(dialog.MemoEdit()->text(), QString(50, QChar(0x5907)));
+    auto *memoButton = dialog.findChild<QToolButton *>(QStringLiteral("btnString"));
+    ASSERT_NE(memoButton, nullptr);
+    prompt.Expect(PromptKind::InputText, "请输入备注说明：").Answer("整箱组合");
+    memoButton->click();
+    EXPECT_EQ(dialog.MemoEdit()->text(), QStringLiteral("整箱组合"));
+    dialog.QuantityEdit()->selectAll();
+    QTest::keyClicks(dialog.QuantityEdit(), "1");
+    QTest::keyClick(dialog.QuantityEdit(), Qt::Key_Return);
+
+    dialog.findChild<QPushButton *>(QStringLiteral("btnOk"))->click();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(record.AssembleSplitLotNumber, "L2024");
+    EXPECT_EQ(record.AssembleSplitProducingDate.Value(), core::EncodeDate(2024, 2, 20).Value());
+    EXPECT_EQ(record.AssembleSplitMemo, "整箱组合");
+    EXPECT_TRUE(prompt.AllAnswered());
+}
+
+TEST_F(BackOfficeDialogViewsTest, TheLinesTakeTypedQuantitiesLineAfterLineAndTheirTypedLotsAndDates)
+{
+    model::TAssembleSplit record;
+    sale::TAssembleSplitModel model(AssembleBench(6, "加权平均法"), record);
+    sale::TAssembleSplitDialog dialog(model);
+    dialog.resize(1300, 600);
+    dialog.show();
+    ChooseItem(dialog);
+    QTableWidget &grid = *dialog.Grid();
+    ASSERT_EQ(grid.rowCount(), 2);
+
+    // a tap opens the quantity for typing; Enter takes it and opens the next line's
+    Tap(grid, 0, 4);
+    QLineEdit *typing = OpenEditor<QLineEdit>(grid);
+    ASSERT_NE(typing, nullptr);
+    typing->selectAll();
+    QTest::keyClicks(typing, "3");
+    QTest::keyClick(typing, Qt::Key_Return);
+    Settle();
+    EXPECT_EQ(grid.item(0, 4)->text(), QStringLiteral("3.000"));
+    EXPECT_EQ(grid.currentRow(), 1);
+    typing = OpenEditor<QLineEdit>(grid);
+    ASSERT_NE(typing, nullptr) << "the next line's quantity is open";
+    EXPECT_EQ(typing->text(), QStringLiteral("0.500"));
+    // no number: refused, the line keeps its quantity
+    typing->selectAll();
+    QTest::keyClicks(typing, "x");
+    prompt.ExpectMessage("数量输入不合法！");
+    QTest::keyClick(typing, Qt::Key_Return);
+    Settle();
+    EXPECT_EQ(grid.item(1, 4)->text(), QStringLiteral("0.500"));
+    EXPECT_EQ(dialog.QuantityEdit()->text(), QStringLiteral("3.500")) << "the header sums the lines";
+
+    // the lot and the production date of a line are typed in their cells
+    Tap(grid, 1, 11);
+    QLineEdit *lot = OpenEditor<QLineEdit>(grid);
+    ASSERT_NE(lot, nullptr);
+    QTest::keyClicks(lot, "B7");
+    QTest::keyClick(lot, Qt::Key_Return);
+    Settle();
+    EXPECT_EQ(grid.item(1, 11)->text(), QStringLiteral("B7"));
+    // an empty date opened and left writes nothing; a date chosen is taken
+    Tap(grid, 0, 12);
+    ASSERT_NE(OpenEditor<QDateEdit>(grid), nullptr);
+    Tap(grid, 1, 12);
+    Settle();
+    EXPECT_EQ(grid.item(0, 12)->text(), QString());
+    QDateEdit *date = OpenEditor<QDateEdit>(grid);
+    ASSERT_NE(date, nullptr);
+    date->setDate(QDate(2024, 1, 5));
+    QTest::keyClick(date, Qt::Key_Return);
+    Settle();
+    EXPECT_EQ(grid.item(1, 12)->text(), QStringLiteral("2024-01-05"));
+
+    dialog.findChild<QPushButton *>(QStringLiteral("btnOk"))->click();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    const model::TAssembleSplitDetailArray &lines = *record.GetAssembleSplitDetailList();
+    ASSERT_EQ(lines.Count(), 2);
+    EXPECT_DOUBLE_EQ(lines[0]->AssembleSplitDetailItemAmount, 3);
+    EXPECT_DOUBLE_EQ(lines[0]->AssembleSplitDetailItemSubtotal, 9) << "the amount follows the typed quantity";
+    EXPECT_EQ(lines[1]->AssembleSplitDetailLotNumber, "B7");
+    EXPECT_EQ(lines[1]->AssembleSplitDetailProducingDate.Value(), core::EncodeDate(2024, 1, 5).Value());
+    EXPECT_EQ(lines[0]->AssembleSplitDetailProducingDate.Value(), 0) << "an empty date cell stays empty";
+    EXPECT_TRUE(prompt.AllAnswered());
+}
+
+TEST_F(BackOfficeDialogViewsTest, EnterInTheAssistQuantitySpreadsTheHeaderQuantityOfASplit)
+{
+    model::TAssembleSplit record;
+    sale::TAssembleSplitModel model(AssembleBench(7, "加权平均法"), record);
+    model.Mode = "拆分";
+    sale::TAssembleSplitDialog dialog(model);
+    ChooseItem(dialog);
+    dialog.QuantityEdit()->setText(QStringLiteral("2"));
+    QTest::keyClick(dialog.AssistEdit(), Qt::Key_Return);
+    EXPECT_EQ(dialog.Grid()->item(0, 4)->text(), QStringLiteral("4.000"));
+    EXPECT_EQ(dialog.Grid()->item(1, 4)->text(), QStringLiteral("1.000"));
+    EXPECT_EQ(dialog.QuantityEdit()->text(), QStringLiteral("2.000"));
     EXPECT_TRUE(prompt.AllAnswered());
 }
 

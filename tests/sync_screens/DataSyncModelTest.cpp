@@ -4,13 +4,21 @@
 #include "DataSyncFixture.h"
 
 #include "core/ErrorTexts.h"
+#include "localdb/cards/CardConsumeFBDao.h"
+#include "localdb/cards/CardDepositFBDao.h"
+#include "localdb/cards/ConsumePointFBDao.h"
 #include "localdb/retail/RetailCommon.h"
+#include "localdb/shift/ShiftTablePaymentFBDao.h"
+#include "localdb/shift/ShiftTableSummaryFBDao.h"
 #include "model/sync.h"
 #include "services/retail/RetailPosRpcService.h"
 #include "services/rpc/SynchRpcService.h"
 #include "shell/wiring/SyncWiring.h"
 
 #include <gmock/gmock.h>
+
+#include <map>
+#include <set>
 
 namespace synchtest {
 namespace {
@@ -309,6 +317,75 @@ TEST_F(DataSyncModelTest, AConflictReUploadSendsTheShiftUnderARaisedNumberAndSuf
         EXPECT_TRUE(prompt.AllAnswered());
     }
     EXPECT_EQ(CallsOf("ShiftTableRPC.upload") + CallsOf("PosSynchJsonRPC.uploadShiftTableBizData"), uploads);
+}
+
+TEST_F(DataSyncModelTest, TheSyncServerRepairSendsOnlyTheShiftUnderTheRaisedNumberAndItsRecordsUnderItsOwn)
+{
+    OrdersOfShift(1, 1, "R");
+    // one record of every kind the repair stamps with the shift, through its table object
+    const core::TDateTime at = core::StrToDateTime("2024-03-01 09:00:00");
+    const auto put = [](auto record, auto dao, auto fill) {
+        record.SystemBookCode = kBook;
+        record.BranchNum = 3;
+        record.ShiftTableNum = 1;
+        record.ShiftTableBizday = kDay;
+        fill(record);
+        dao.Insert(record);
+    };
+    put(model::TCardDeposit{}, localdb::TCardDepositFBDao(Session(), "Firebird"), [&](auto &r) {
+        r.DepositFid = "D1";
+        r.DepositDate = at;
+    });
+    put(model::TCardConsume{}, localdb::TCardConsumeFBDao(Session(), "Firebird"), [&](auto &r) {
+        r.ConsumeFid = "K1";
+        r.ConsumeDate = at;
+    });
+    put(model::TShiftTableSummary{}, localdb::TShiftTableSummaryFBDao(Session(), "Firebird"),
+        [](auto &r) { r.ShiftTableSummaryMoney = 10; });
+    put(model::TShiftTablePayment{}, localdb::TShiftTablePaymentFBDao(Session(), "Firebird"), [](auto &r) {
+        r.ShiftTablePaymentNum = 1;
+        r.ShiftTablePaymentType = "现金";
+    });
+    put(model::TConsumePoint{}, localdb::TConsumePointFBDao(Session(), "Firebird"), [&](auto &r) {
+        r.ConsumePointFid = "P1";
+        r.ConsumePointDate = at;
+    });
+    put(model::TCardChange{}, localdb::TCardChangeFBDao(Session(), "Firebird"), [&](auto &r) {
+        r.CardChangeFid = "Z1";
+        r.CardChangeDate = at;
+    });
+    AddShift(1, kDay, true);
+    auto active = std::make_shared<model::TShiftTable>();
+    active->ShiftTableBizday = "20240302";
+    screenHost.shift = active;
+
+    QueryAll(kDay, kDay);
+    Model().SetCurrentRow(RowOf("20240301-1"));
+    prompt.ExpectConfirm("此上传模式仅适用于班次冲突的情况，确定要继续么？").Answer(true);
+    prompt.ExpectConfirm("确定要修复选中的班次[20240301][1]？").Answer(true);
+    Model().Run(TDataSyncAction::RetailOrder);
+    EXPECT_TRUE(prompt.AllAnswered());
+
+    // what the server received: the shift record under 31, every other record of the shift
+    // under 1
+    std::vector<int> shiftNumbers;
+    std::map<std::string, std::set<int>> recordNumbers;
+    for (const auto &entry : server.JournalOf("PosSynchJsonRPC.uploadShiftTableBizData"))
+        for (const json &bundle : ListOf(entry.Params.at(2))) {
+            const std::string item = bundle.value("synchBizName", std::string());
+            if (bundle.contains("shiftTable") && bundle["shiftTable"].is_object()) {
+                shiftNumbers.push_back(bundle["shiftTable"].value("shiftTableNum", 0));
+                continue;
+            }
+            for (const auto &[key, value] : bundle.items())
+                for (const json &record : ListOf(value))
+                    if (record.is_object() && record.contains("shiftTableNum"))
+                        recordNumbers[item].insert(record.value("shiftTableNum", 0));
+        }
+    EXPECT_EQ(shiftNumbers, std::vector<int>{31});
+    const std::set<int> own{1};
+    for (const char *item : {"销售订单", "IC卡存款", "IC卡消费", "零钱包", "交班收款汇总", "收银缴款单", "积分兑换"})
+        EXPECT_EQ(recordNumbers[item], own) << item;
 }
 
 TEST_F(DataSyncModelTest, TheFullDownloadRefreshesTheTillAndASecondPressWhileItRunsIsIgnored)

@@ -6,6 +6,9 @@
 #include <memory>
 #include <string>
 
+namespace core {
+class IPrompt;
+}
 namespace model {
 class TPosClient;
 }
@@ -23,8 +26,9 @@ public:
     //! cannot be read.
     virtual std::unique_ptr<model::TPosClient> GetPosClient(const std::string &bookCode, int branchNum,
                                                             const std::string &clientFid) = 0;
-    //! The client's accumulated on-account balance; 0 when it cannot be read.
-    virtual double GetClientSignTotal(const model::TPosClient &client) = 0;
+    //! The client's accumulated on-account balance; 0 when it cannot be read, after telling
+    //! the cashier on the prompt.
+    virtual double GetClientSignTotal(const model::TPosClient &client, core::IPrompt &prompt) = 0;
 };
 
 //! The clients of the business server's JSON-RPC service, asked for the branch; the total is
@@ -38,7 +42,7 @@ public:
 
     std::unique_ptr<model::TPosClient> GetPosClient(const std::string &bookCode, int branchNum,
                                                     const std::string &clientFid) override;
-    double GetClientSignTotal(const model::TPosClient &client) override;
+    double GetClientSignTotal(const model::TPosClient &client, core::IPrompt &prompt) override;
 
 private:
     services::IBizJsonRpcService &Service();

@@ -30,12 +30,12 @@ std::unique_ptr<model::TPosClient> TBizPosClientReader::GetPosClient(const std::
     return Service().GetPosClientOfBranch(bookCode, branchNum, clientFid);
 }
 
-double TBizPosClientReader::GetClientSignTotal(const model::TPosClient &client)
+double TBizPosClientReader::GetClientSignTotal(const model::TPosClient &client, core::IPrompt &prompt)
 {
     if (!params::HasSession())
         return 0;
     params::ISessionState &session = params::Session();
-    return params::GetClientSignTotal(Service(), session.BookCode(), session.BranchNum(), client);
+    return params::GetClientSignTotal(Service(), prompt, session.BookCode(), session.BranchNum(), client);
 }
 
 } // namespace checkout

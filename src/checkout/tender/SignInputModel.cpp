@@ -85,7 +85,7 @@ void SignInputModel::Show()
         m_dateEditable = m_client->ClientSettlementType == "临时指定";
         m_clientName = m_client->ClientName;
         if (params::HasSession() && params::Session().IsOnline())
-            m_signTotalText = core::FormatFloat("0.00", m_clients.GetClientSignTotal(*m_client));
+            m_signTotalText = core::FormatFloat("0.00", m_clients.GetClientSignTotal(*m_client, m_prompt));
     }
     m_editText = core::FormatFloat("0.##########", m_order.OrderBalance);
 }

@@ -49,6 +49,7 @@ std::unique_ptr<model::TPosClient> FindPosClientByBarcodeRemote(services::IBizJs
 }
 
 double GetClientSignTotal(services::IBizJsonRpcService &service,
+                          core::IPrompt &prompt,
                           const std::string &bookCode,
                           int branchNum,
                           const model::TPosClient &client)
@@ -57,6 +58,9 @@ double GetClientSignTotal(services::IBizJsonRpcService &service,
         return service.FindUnClearData(bookCode, branchNum, client.ClientFid);
     } catch (const std::exception &e) {
         core::LogError(std::string("GetClientSignTotal: ") + e.what());
+        // the dialog shows 0 in its place: the cashier must know it is no figure of the server
+        prompt.systemBox("提示", core::Format("远程读取累计签单错误，请手工核对！\r\n[%s]！", e.what()),
+                         core::SystemIcon::Information);
         return 0;
     }
 }

@@ -27,8 +27,10 @@ std::unique_ptr<model::TPosClient> FindPosClientByBarcodeRemote(services::IBizJs
                                                                 const std::string &barcode);
 
 //! The client's open on-account money on the business server (the uncleared money of its
-//! ClientFid at the branch); 0 when the call fails (logged).
+//! ClientFid at the branch). A failing call answers 0 after the topmost box (caption "提示")
+//! "远程读取累计签单错误，请手工核对！" with the failure's words on its second line.
 double GetClientSignTotal(services::IBizJsonRpcService &service,
+                          core::IPrompt &prompt,
                           const std::string &bookCode,
                           int branchNum,
                           const model::TPosClient &client);

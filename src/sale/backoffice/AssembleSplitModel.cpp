@@ -4,6 +4,7 @@
 #include "core/Codec.h"
 #include "core/Format.h"
 #include "core/FormatFloat.h"
+#include "core/Gbk.h"
 #include "core/prompt/IPrompt.h"
 #include "model/StateOps.h"
 #include "model/runtime/CloneOf.h"
@@ -25,6 +26,8 @@ namespace {
 
 constexpr const char *kManualLot = "手工指定";
 constexpr const char *kSearchTitle = "请输入商品名称、速记码、代码进行“模糊查找”：";
+constexpr const char *kMemoTitle = "请输入备注说明：";
+constexpr const char *kBadQuantity = "数量输入不合法！";
 constexpr double kAssembleQuantityLimit = 1000000;
 
 std::string Lower(std::string text)
@@ -240,6 +243,9 @@ void TAssembleSplitModel::SelectItem()
                       "商品项目[%s]为手工指定批次项目，选是将选择原有批号，选否请手工输入批号和生产日期！", m_item->ItemName));
     }
     LoadItem(withLot);
+    // "No" sends the cashier to key the lot and its production date
+    if (ManualLot(*m_item) && !withLot)
+        FocusTo = Focus::Lot;
 }
 
 void TAssembleSplitModel::LoadItem(bool withLot)
@@ -409,37 +415,99 @@ bool TAssembleSplitModel::OpenModeBox()
     return false;
 }
 
+TAssembleSplitRow *TAssembleSplitModel::RowAt(int row)
+{
+    return row >= 0 && row < static_cast<int>(m_rows.size()) ? &m_rows[static_cast<std::size_t>(row)] : nullptr;
+}
+
 void TAssembleSplitModel::SetLineQuantity(int row, double quantity)
 {
-    if (row < 0 || row >= static_cast<int>(m_rows.size()))
+    TAssembleSplitRow *r = RowAt(row);
+    if (!r)
         return;
-    TAssembleSplitRow &r = m_rows[static_cast<std::size_t>(row)];
-    r.Quantity = quantity;
-    r.Amount = r.Price * r.Quantity;
+    r->Quantity = quantity;
+    r->Amount = r->Price * r->Quantity;
     Recompute();
+}
+
+void TAssembleSplitModel::TakeLineNumber(TAssembleSplitRow &row, int index, int column, double value)
+{
+    if (column == kColQuantity)
+        SetLineQuantity(index, value);
+    else {
+        row.AssistQuantity = value;
+        Recompute();
+    }
 }
 
 void TAssembleSplitModel::LineButton(int row, int column)
 {
-    if (row < 0 || row >= static_cast<int>(m_rows.size()) || (column != kColQuantity && column != kColAssistQuantity))
+    TAssembleSplitRow *r = RowAt(row);
+    if (!r || (column != kColQuantity && column != kColAssistQuantity))
         return;
-    TAssembleSplitRow &r = m_rows[static_cast<std::size_t>(row)];
-    const double start = column == kColQuantity ? r.Quantity : r.AssistQuantity;
+    const double start = column == kColQuantity ? r->Quantity : r->AssistQuantity;
     if (std::fabs(start) > kAssembleQuantityLimit) {
-        m_env.Prompt->message("数量输入不合法！");
+        m_env.Prompt->message(kBadQuantity);
         return;
     }
     const std::optional<double> value = ScaleEnabled
-                                            ? (m_env.ReadScaleWeight ? m_env.ReadScaleWeight(r.Price) : std::nullopt)
+                                            ? (m_env.ReadScaleWeight ? m_env.ReadScaleWeight(r->Price) : std::nullopt)
                                             : m_env.Prompt->inputNumber(start, "");
-    if (!value)
-        return;
-    if (column == kColQuantity)
-        SetLineQuantity(row, *value);
-    else {
-        r.AssistQuantity = *value;
-        Recompute();
+    if (value)
+        TakeLineNumber(*r, row, column, *value);
+}
+
+bool TAssembleSplitModel::TypeLineNumber(int row, int column, const std::string &text)
+{
+    TAssembleSplitRow *r = RowAt(row);
+    if (!r || (column != kColQuantity && column != kColAssistQuantity) || m_readOnly)
+        return false;
+    double value = 0;
+    const std::string trimmed(core::TrimControl(text));
+    if (!core::TryStrToFloat(trimmed, value) || !std::isfinite(value)) {
+        m_env.Prompt->message(kBadQuantity);
+        return false;
     }
+    TakeLineNumber(*r, row, column, value);
+    return true;
+}
+
+void TAssembleSplitModel::SetLineLot(int row, const std::string &text)
+{
+    if (TAssembleSplitRow *r = RowAt(row); r && !m_readOnly)
+        r->Lot = text;
+}
+
+void TAssembleSplitModel::SetLineProducingDate(int row, core::TDateTime date)
+{
+    if (TAssembleSplitRow *r = RowAt(row); r && !m_readOnly)
+        r->ProducingDate = date;
+}
+
+void TAssembleSplitModel::SetMemo(const std::string &text)
+{
+    if (!m_readOnly)
+        Memo = core::TruncateToWidth(text, kMemoMaxBytes);
+}
+
+void TAssembleSplitModel::MemoButton()
+{
+    if (m_readOnly)
+        return;
+    if (const std::optional<std::string> text = m_env.Prompt->inputText(kMemoTitle, Memo, false))
+        SetMemo(*text);
+}
+
+void TAssembleSplitModel::SetLotNumber(const std::string &text)
+{
+    if (!m_readOnly)
+        LotNumber = text;
+}
+
+void TAssembleSplitModel::SetProducingDate(core::TDateTime date)
+{
+    if (!m_readOnly)
+        ProducingDate = date;
 }
 
 void TAssembleSplitModel::LineDoubleClick(int row)
@@ -565,7 +633,7 @@ bool TAssembleSplitModel::Ok()
             continue;
         model::TAssembleSplitDetail &line = *row.Line;
         if (std::fabs(row.Quantity) > kAssembleQuantityLimit) {
-            prompt.message("数量输入不合法！");
+            prompt.message(kBadQuantity);
             prompt.message(core::Format("商品项目[%s]数量输入不合法", line.AssembleSplitDetailItemName));
             FocusRow = static_cast<int>(i);
             return false;

@@ -70,8 +70,18 @@ public:
     static constexpr const char *kCaption = "组合拆分";
     static constexpr const char *kAssemble = "组合";
     static constexpr const char *kSplit = "拆分";
-    enum Column { kColQuantity = 4, kColAssistQuantity = 5, kColStock = 6, kColPrice = 8, kColAmount = 9 };
+    enum Column {
+        kColQuantity = 4,
+        kColAssistQuantity = 5,
+        kColStock = 6,
+        kColPrice = 8,
+        kColAmount = 9,
+        kColLot = 11,
+        kColProducingDate = 12
+    };
     enum class Focus { None, Item, Storehouse, Mode, Quantity, Lot, Line };
+    //! The memo holds at most this many GBK bytes.
+    static constexpr int kMemoMaxBytes = 100;
 
     //! The record stays the caller's; it is filled by a passing Ok().
     TAssembleSplitModel(TAssembleSplitEnv env, model::TAssembleSplit &record);
@@ -136,6 +146,20 @@ public:
     void LineDoubleClick(int row);
     //! A click on the lot edit.
     void LotClick();
+    //! The memo as typed, cut to kMemoMaxBytes without splitting a character.
+    void SetMemo(const std::string &text);
+    //! "..." of the memo: the text box on the memo ("请输入备注说明："); an accepted text is
+    //! cut as a typed one.
+    void MemoButton();
+    //! The header's lot and production date as typed (a lot item the cashier keys by hand).
+    void SetLotNumber(const std::string &text);
+    void SetProducingDate(core::TDateTime date);
+    //! A number typed in column 4 or 5 of a line: taken as the number pad's value would be;
+    //! false, after "数量输入不合法！", when the text is no number (the cell keeps its value).
+    bool TypeLineNumber(int row, int column, const std::string &text);
+    //! The lot (column 11) and production date (column 12; 0: empty) typed in a line.
+    void SetLineLot(int row, const std::string &text);
+    void SetLineProducingDate(int row, core::TDateTime date);
     //! "确定": true when the record took the order (the dialog closes).
     bool Ok();
 
@@ -155,6 +179,9 @@ private:
     bool CheckHeaderStock(bool onEnter);
     std::string StockText(const std::string &name, bool onEnter, double stock) const;
     void Tip(const std::string &text);
+    TAssembleSplitRow *RowAt(int row);
+    //! A line's number from the pad, the scale or the keys (column 4 or 5).
+    void TakeLineNumber(TAssembleSplitRow &row, int index, int column, double value);
 
     TAssembleSplitEnv m_env;
     model::TAssembleSplit &m_record;

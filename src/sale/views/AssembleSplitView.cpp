@@ -2,9 +2,12 @@
 
 #include "core/FormatFloat.h"
 #include "core/TDateTime.h"
+#include "ui/GridCells.h"
+#include "ui/TouchDialog.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -13,9 +16,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QTableWidget>
+#include <QToolButton>
 #include <QVBoxLayout>
 
+#include <cmath>
 #include <cstdio>
 
 namespace sale {
@@ -44,6 +50,73 @@ QLineEdit *AddField(QGridLayout *grid, QWidget *parent, int row, int column, con
     grid->addWidget(edit, row, column * 2 + 1);
     return edit;
 }
+
+// The day count of the record is days since 1899-12-30.
+const QDate kDayZero(1899, 12, 30);
+constexpr const char *kDateFormat = "yyyy-MM-dd";
+
+QDate DayOf(core::TDateTime value)
+{
+    return kDayZero.addDays(static_cast<qint64>(std::floor(value.Value())));
+}
+
+core::TDateTime DayCount(const QDate &date)
+{
+    return core::TDateTime(static_cast<double>(kDayZero.daysTo(date)));
+}
+
+bool Editable(int column)
+{
+    using M = TAssembleSplitModel;
+    return column == M::kColQuantity || column == M::kColAssistQuantity || column == M::kColLot
+           || column == M::kColProducingDate;
+}
+
+//! A line's production date typed or chosen in its cell. An empty cell opens on today and stays
+//! empty unless a date is chosen or Enter takes today's: a tap on it and away writes nothing.
+class DateCellEditor final : public QDateEdit
+{
+public:
+    using QDateEdit::QDateEdit;
+    bool Taken = false;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+            Taken = true;
+        QDateEdit::keyPressEvent(event);
+    }
+};
+
+class DateCellDelegate final : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &) const override
+    {
+        auto *editor = new DateCellEditor(parent);
+        editor->setDisplayFormat(QString::fromLatin1(kDateFormat));
+        editor->setCalendarPopup(true);
+        connect(editor, &QDateEdit::dateChanged, editor, [editor] { editor->Taken = true; });
+        return editor;
+    }
+    void setEditorData(QWidget *editor, const QModelIndex &index) const override
+    {
+        auto *dates = static_cast<DateCellEditor *>(editor);
+        const QDate date = QDate::fromString(index.data(Qt::EditRole).toString(), QString::fromLatin1(kDateFormat));
+        const QSignalBlocker quiet(dates);
+        dates->setDate(date.isValid() ? date : QDate::currentDate());
+        dates->Taken = false;
+    }
+    void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override
+    {
+        const auto *dates = static_cast<DateCellEditor *>(editor);
+        if (dates->Taken)
+            model->setData(index, dates->date().toString(QString::fromLatin1(kDateFormat)), Qt::EditRole);
+    }
+};
 
 } // namespace
 
@@ -75,7 +148,17 @@ TAssembleSplitDialog::TAssembleSplitDialog(TAssembleSplitModel &model, QWidget *
         m_mode->addItem(QString::fromStdString(mode));
     m_mode->installEventFilter(this);
     header->addWidget(m_mode, 1, 3);
-    m_memo = AddField(header, this, 1, 2, "备注", "edtMemo");
+    header->addWidget(new QLabel(QStringLiteral("备注"), this), 1, 4);
+    auto *memoRow = new QHBoxLayout;
+    m_memo = new QLineEdit(this);
+    m_memo->setObjectName(QStringLiteral("edtMemo"));
+    memoRow->addWidget(m_memo, 1);
+    auto *memoButton = new QToolButton(this);
+    memoButton->setObjectName(QStringLiteral("btnString"));
+    memoButton->setText(QStringLiteral("..."));
+    memoButton->setEnabled(!model.ReadOnly());
+    memoRow->addWidget(memoButton);
+    header->addLayout(memoRow, 1, 5);
     m_state = AddField(header, this, 2, 0, "状态", "edtStateName");
     m_state->setEnabled(false);
     m_amount = AddField(header, this, 2, 1, "数量", "edtAmount");
@@ -83,9 +166,15 @@ TAssembleSplitDialog::TAssembleSplitDialog(TAssembleSplitModel &model, QWidget *
     m_price = AddField(header, this, 2, 2, "单价", "edtPrice");
     m_price->setEnabled(false);
     m_lot = AddField(header, this, 3, 0, "批次", "edtLotNum");
-    m_lot->setReadOnly(true);
+    m_lot->setReadOnly(model.ReadOnly());
     m_lot->installEventFilter(this);
-    m_produce = AddField(header, this, 3, 1, "生产日期", "dedtProduce");
+    header->addWidget(new QLabel(QStringLiteral("生产日期"), this), 3, 2);
+    m_produce = new QDateEdit(this);
+    m_produce->setObjectName(QStringLiteral("dedtProduce"));
+    m_produce->setDisplayFormat(QString::fromLatin1(kDateFormat));
+    m_produce->setCalendarPopup(true);
+    m_produce->setReadOnly(model.ReadOnly());
+    header->addWidget(m_produce, 3, 3);
     m_assist = AddField(header, this, 3, 2, "数量(辅)", "edtAssistAmount");
     m_assist->installEventFilter(this);
     m_stock = AddField(header, this, 4, 0, "库存", "edtStory");
@@ -103,7 +192,28 @@ TAssembleSplitDialog::TAssembleSplitDialog(TAssembleSplitModel &model, QWidget *
     m_grid->verticalHeader()->setDefaultSectionSize(35);
     m_grid->setColumnWidth(0, 25);
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // a tap opens a line's typed cell (below); a key typed on a current one types into it
+    m_grid->setEditTriggers(QAbstractItemView::AnyKeyPressed);
+    // the numbers type in place or, through their button, take the pad's (or the scale's) value
+    auto *numberCells = new ui::ButtonCellDelegate(
+        [this](int row, int column) {
+            m_model.LineButton(row, column);
+            Refresh();
+        },
+        m_grid);
+    m_grid->setItemDelegateForColumn(TAssembleSplitModel::kColQuantity, numberCells);
+    m_grid->setItemDelegateForColumn(TAssembleSplitModel::kColAssistQuantity, numberCells);
+    m_grid->setItemDelegateForColumn(TAssembleSplitModel::kColProducingDate, new DateCellDelegate(m_grid));
+    // Enter in a number goes on to the next line's, after the typed figure was taken (which the
+    // cell's change queues first)
+    connect(numberCells, &QAbstractItemDelegate::closeEditor, this,
+            [this](QWidget *, QAbstractItemDelegate::EndEditHint hint) {
+                if (hint != QAbstractItemDelegate::SubmitModelCache)
+                    return;
+                const int row = m_grid->currentRow();
+                const int column = m_grid->currentColumn();
+                QMetaObject::invokeMethod(this, [this, row, column] { NextLine(row, column); }, Qt::QueuedConnection);
+            });
     layout->addWidget(m_grid);
 
     auto *footer = new QHBoxLayout;
@@ -126,6 +236,9 @@ TAssembleSplitDialog::TAssembleSplitDialog(TAssembleSplitModel &model, QWidget *
         m_storehouse->setEnabled(false);
         m_memo->setReadOnly(true);
     }
+    // Enter belongs to the typed fields and the grid: it never confirms the order on its way up
+    ok->setAutoDefault(false);
+    cancel->setAutoDefault(false);
     connect(ok, &QPushButton::clicked, this, [this] { PressOk(); });
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_scale, &QCheckBox::toggled, this, [this](bool on) { m_model.ScaleEnabled = on; });
@@ -136,17 +249,39 @@ TAssembleSplitDialog::TAssembleSplitDialog(TAssembleSplitModel &model, QWidget *
     connect(m_mode, qOverload<int>(&QComboBox::activated), this, [this](int index) {
         m_model.Mode = TAssembleSplitModel::Modes()[static_cast<std::size_t>(index)];
     });
-    connect(m_amount, &QLineEdit::editingFinished, this, [this] {
+    for (QLineEdit *edit : {m_amount, m_assist})
+        connect(edit, &QLineEdit::editingFinished, this, [this] {
+            if (!m_filling)
+                HeaderQuantity(false);
+        });
+    connect(m_memo, &QLineEdit::textEdited, this, [this](const QString &text) {
+        m_model.SetMemo(ui::S(text));
+        // more than the memo holds is cut where it was typed
+        if (const QString kept = ui::Q(m_model.Memo); kept != text)
+            m_memo->setText(kept);
+    });
+    connect(memoButton, &QToolButton::clicked, this, [this] {
+        m_model.MemoButton();
+        Refresh();
+    });
+    connect(m_lot, &QLineEdit::textEdited, this, [this](const QString &text) { m_model.SetLotNumber(ui::S(text)); });
+    connect(m_produce, &QDateEdit::dateChanged, this, [this](const QDate &date) {
+        if (!m_filling)
+            m_model.SetProducingDate(DayCount(date));
+    });
+    connect(m_grid, &QTableWidget::cellChanged, this, [this](int row, int column) {
         if (m_filling)
             return;
-        ReadHeader();
-        m_model.QuantityLeft();
-        Refresh();
-        FocusAfterRefusal();
+        const QString text = m_grid->item(row, column)->text();
+        // the grid is redrawn after the model took the value, not inside the cell's own signal
+        QMetaObject::invokeMethod(this, [this, row, column, text] { CellTyped(row, column, text); },
+                                  Qt::QueuedConnection);
     });
-    connect(m_grid, &QTableWidget::cellClicked, this, [this](int row, int) {
+    connect(m_grid, &QTableWidget::cellClicked, this, [this](int row, int column) {
         m_model.ClickRow(row);
         Refresh();
+        if (QTableWidgetItem *cell = m_grid->item(row, column); cell && (cell->flags() & Qt::ItemIsEditable))
+            m_grid->editItem(cell);
     });
     connect(m_grid, &QTableWidget::cellDoubleClicked, this, [this](int row, int) {
         m_model.LineDoubleClick(row);
@@ -164,7 +299,64 @@ void TAssembleSplitDialog::ReadHeader()
     const double assist = m_assist->text().toDouble(&ok);
     if (ok)
         m_model.AssistQuantity = assist;
-    m_model.Memo = m_memo->text().toStdString();
+    m_model.SetMemo(ui::S(m_memo->text()));
+    m_model.SetLotNumber(ui::S(m_lot->text()));
+    m_model.SetProducingDate(DayCount(m_produce->date()));
+}
+
+void TAssembleSplitDialog::HeaderQuantity(bool onEnter)
+{
+    ReadHeader();
+    if (onEnter)
+        m_model.QuantityEnter();
+    else
+        m_model.QuantityLeft();
+    Refresh();
+    FocusAfterRefusal();
+}
+
+void TAssembleSplitDialog::CellTyped(int row, int column, const QString &text)
+{
+    switch (column) {
+    case TAssembleSplitModel::kColQuantity:
+    case TAssembleSplitModel::kColAssistQuantity:
+        m_model.TypeLineNumber(row, column, ui::S(text));
+        break;
+    case TAssembleSplitModel::kColLot: m_model.SetLineLot(row, ui::S(text)); break;
+    case TAssembleSplitModel::kColProducingDate: {
+        const QDate date = QDate::fromString(text, QString::fromLatin1(kDateFormat));
+        m_model.SetLineProducingDate(row, date.isValid() ? DayCount(date) : core::TDateTime());
+        break;
+    }
+    default: break;
+    }
+    Refresh();
+}
+
+void TAssembleSplitDialog::NextLine(int row, int column)
+{
+    const int next = row + 1;
+    if (next >= static_cast<int>(m_model.Rows().size()))
+        return;
+    m_grid->setCurrentCell(next, column);
+    if (QTableWidgetItem *cell = m_grid->item(next, column); cell && (cell->flags() & Qt::ItemIsEditable))
+        m_grid->editItem(cell);
+}
+
+void TAssembleSplitDialog::SetCell(int row, int column, const QString &text, bool editable)
+{
+    QTableWidgetItem *cell = m_grid->item(row, column);
+    if (!cell) {
+        cell = new QTableWidgetItem;
+        if (column >= TAssembleSplitModel::kColQuantity && column <= TAssembleSplitModel::kColAmount)
+            cell->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        m_grid->setItem(row, column, cell);
+    }
+    if (cell->text() != text)
+        cell->setText(text);
+    const Qt::ItemFlags flags = editable ? cell->flags() | Qt::ItemIsEditable : cell->flags() & ~Qt::ItemIsEditable;
+    if (flags != cell->flags())
+        cell->setFlags(flags);
 }
 
 void TAssembleSplitDialog::Refresh()
@@ -182,32 +374,20 @@ void TAssembleSplitDialog::Refresh()
     m_state->setText(QString::fromStdString(m_model.StateName));
     m_amount->setText(Text3(m_model.Quantity));
     m_price->setText(QString::fromStdString(m_model.PriceText()));
-    m_lot->setText(QString::fromStdString(m_model.LotNumber));
-    m_produce->setText(DateText(m_model.ProducingDate));
+    if (m_lot->text() != QString::fromStdString(m_model.LotNumber))
+        m_lot->setText(QString::fromStdString(m_model.LotNumber));
+    m_produce->setDate(DayOf(m_model.ProducingDate));
     m_assist->setText(Text3(m_model.AssistQuantity));
     m_stock->setText(Text3(m_model.Stock));
     const auto &rows = m_model.Rows();
-    m_grid->setRowCount(std::max<int>(1, static_cast<int>(rows.size())));
-    m_grid->clearContents();
-    for (int row = 0; row < static_cast<int>(rows.size()); ++row) {
-        m_grid->setItem(row, 0, new QTableWidgetItem(row == m_model.MarkedRow ? QStringLiteral("▶") : QString()));
-        for (int column = 1; column < kColumns; ++column) {
-            const QString text = QString::fromStdString(m_model.CellText(row, column));
-            if (column == TAssembleSplitModel::kColQuantity || column == TAssembleSplitModel::kColAssistQuantity) {
-                auto *button = new QPushButton(text, m_grid);
-                connect(button, &QPushButton::clicked, this, [this, row, column] {
-                    m_model.LineButton(row, column);
-                    Refresh();
-                });
-                m_grid->setCellWidget(row, column, button);
-                continue;
-            }
-            auto *item = new QTableWidgetItem(text);
-            if (column >= 4 && column <= 9)
-                item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            m_grid->setItem(row, column, item);
-        }
-    }
+    const int count = static_cast<int>(rows.size());
+    m_grid->setRowCount(std::max(1, count));
+    // the cells are updated where they stand: one of them may be open for typing
+    for (int row = 0; row < m_grid->rowCount(); ++row)
+        for (int column = 1; column < kColumns; ++column)
+            SetCell(row, column, QString::fromStdString(m_model.CellText(row, column)),
+                    row < count && !m_model.ReadOnly() && Editable(column));
+    ui::MarkCurrentRow(*m_grid, m_model.MarkedRow, 0);
     m_filling = false;
 }
 
@@ -263,21 +443,21 @@ bool TAssembleSplitDialog::eventFilter(QObject *watched, QEvent *event)
             return true;
         }
         if (watched == m_lot) {
+            // an item stocked by lot chooses one; with none chosen the cashier types it here
+            ReadHeader();
             m_model.LotClick();
             Refresh();
+            m_lot->setFocus();
             FocusAfterRefusal();
             return true;
         }
         if (watched == m_mode && !m_model.OpenModeBox())
             return true;
     }
-    if (event->type() == QEvent::KeyPress && watched == m_amount) {
+    if (event->type() == QEvent::KeyPress && (watched == m_amount || watched == m_assist)) {
         const int key = static_cast<QKeyEvent *>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            ReadHeader();
-            m_model.QuantityEnter();
-            Refresh();
-            FocusAfterRefusal();
+            HeaderQuantity(true);
             return true;
         }
     }

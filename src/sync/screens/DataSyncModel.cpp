@@ -532,11 +532,12 @@ void DataSyncModel::UploadRepair(const TRepair &repair)
             retail->ReopenShiftUpload(*shift, false);
             retail->UploadShiftBizData(*shift, true);
         } else {
-            const model::TShiftTable &sent = sync->UploadShiftTable(*raised);
-            std::unique_ptr<model::TShiftTable> stamped = model::CloneOf(sent);
+            sync->UploadShiftTable(*raised);
             sync->SetResendSuffix(repair.Suffix);
             sync->ReopenShiftUpload(*shift);
-            sync->UploadShiftBizDataV2(*shift, *stamped);
+            // only the shift record goes under the raised number: its records are stamped with
+            // the shift as the till keeps it
+            sync->UploadShiftBizDataV2(*shift, *shift);
         }
         if (shift->ShiftTableClosed) {
             // a repair is marked uploaded without asking the server whether it arrived whole
