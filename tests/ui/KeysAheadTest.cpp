@@ -6,9 +6,11 @@
 
 #include "UiTestApp.h"
 #include "ui/InputStamps.h"
+#include "ui/TouchDialog.h"
 
 #include <QApplication>
 #include <QDialog>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
@@ -163,6 +165,84 @@ TEST(KeysAheadTest, AKeyKeptForAWindowToComeIsNoInputTheWindowCountsAsBeforeIt)
     Settle();
     Typed(beneath.Box, Qt::Key_6, "6", kCashKeyAt + 2);
     EXPECT_EQ(LastInputStamp(), kCashKeyAt + 2);
+}
+
+//! A window that takes only the keys typed after it showed, as the quick cash window: its Enter
+//! closes it.
+class TKeysAfterItsShow final : public TouchDialog
+{
+public:
+    explicit TKeysAfterItsShow(QWidget *parent) : TouchDialog(DialogContext{}, parent, true)
+    {
+        auto *layout = new QHBoxLayout(this);
+        layout->addWidget(Box);
+        InstallKeyRouting();
+    }
+    QLineEdit *Box = new QLineEdit;
+
+protected:
+    void OnShown() override
+    {
+        m_keys.Shown(LastInputMark());
+        Box->setFocus();
+    }
+    bool OnDialogKey(core::PromptKey key, const QKeyEvent &event) override
+    {
+        if (!m_keys.Takes(event.key(), event.timestamp(), event.isAutoRepeat()))
+            return true;
+        return RouteOkCancel(key, [this] { accept(); });
+    }
+
+private:
+    core::KeysAfterShow m_keys;
+};
+
+// The input system stamps in milliseconds: a scanner, or a loaded X server, stamps the cash key
+// and the Enter typed right after it alike. That Enter, kept for the cash window while the key's
+// work opens it, is typed after the key that opened it and settles the sale; the key that opened
+// a window, delivered to it after all, is still no key of that window.
+TEST(KeysAheadTest, AKeyTypedInTheOpeningKeysMillisecondAfterItCountsInTheWindowItOpens)
+{
+    uitest::EnsureApp();
+    TScreenWithABox beneath;
+    ASSERT_TRUE(beneath.Shown());
+    constexpr std::uint64_t kOpenedAt = 11'000'000;
+    struct Case
+    {
+        const char *name;
+        int opener; //!< the key whose work opens the window
+        std::uint64_t enterAt;
+        bool closes;
+    };
+    const Case cases[] = {
+        {"an Enter typed 1 ms after the cash key", Qt::Key_Plus, kOpenedAt + 1, true},
+        {"an Enter typed after the cash key in its millisecond", Qt::Key_Plus, kOpenedAt, true},
+        {"an Enter typed before the cash key", Qt::Key_Plus, kOpenedAt - 1, false},
+        {"the opening Enter, delivered to the window after all", Qt::Key_Return, kOpenedAt, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        // the opening key, taken by the window beneath, and its release in the same millisecond
+        QKeyEvent opener(QEvent::KeyPress, c.opener, Qt::NoModifier);
+        opener.setTimestamp(kOpenedAt);
+        NoteInput(opener);
+        QKeyEvent released(QEvent::KeyRelease, c.opener, Qt::NoModifier);
+        released.setTimestamp(kOpenedAt);
+        NoteInput(released);
+        bool closed = false;
+        {
+            const TOpeningWindow opening;
+            // the Enter reaches the program while the key's work builds the window
+            Typed(beneath.Box, Qt::Key_Return, "\r", c.enterAt);
+            TKeysAfterItsShow window(&beneath);
+            window.show();
+            Settle();
+            closed = !window.isVisible() && window.result() == QDialog::Accepted;
+            window.hide();
+        }
+        Settle();
+        EXPECT_EQ(closed, c.closes);
+    }
 }
 
 // A key's work that opened no window (the tile's, done) lets the keys kept meanwhile go on where
