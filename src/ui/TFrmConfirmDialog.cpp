@@ -70,25 +70,22 @@ TFrmConfirmDialog::TFrmConfirmDialog(core::ConfirmVariant variant,
     const bool orderBox = layout.helpVisible;
     const int closeX = layout.width - kMargin - kButtonWidth;
     const int okX = layout.okAtClosePlace ? closeX : closeX - kMargin - kButtonWidth;
+    m_ok->move(okX, 0);
+    m_close->move(closeX, 0);
     if (orderBox) {
         // The order box: text across the top, the buttons in a row below it.
-        const int buttonsY = layout.height - kMargin - kButtonHeight;
-        m_tips->setGeometry(kMargin, kMargin, layout.width - 2 * kMargin, buttonsY - 2 * kMargin);
-        m_ok->move(okX, buttonsY);
-        m_close->move(closeX, buttonsY);
         m_help = MakeButton("btnHelp", texts::kHelp, this);
-        m_help->move(kMargin, buttonsY);
+        m_help->move(kMargin, 0);
         connect(m_help, &QPushButton::clicked, this, [this] { ShowHelp(); });
+        // no picture to show: no help button that would open an empty window
+        m_help->setVisible(m_model.Help() == core::HelpPicture::Card ? HasCardHelpPicture(Context().imagesDir)
+                                                                      : HasHelpPicture(Context().imagesDir));
+        FitText(layout.width, layout.height, layout.width - 2 * kMargin, kButtonHeight + kMargin);
     } else {
         // The message box: text on the left, the buttons on the right.
-        const int buttonsY = (layout.height - kButtonHeight) / 2;
         const int tipsWidth =
             (layout.okVisible && !layout.okAtClosePlace ? okX : closeX) - 2 * kMargin;
-        m_tips->setGeometry(kMargin, kMargin, tipsWidth, layout.height - 2 * kMargin);
-        m_ok->move(okX, buttonsY);
-        m_close->move(closeX, buttonsY);
-        if (variant == core::ConfirmVariant::LongMessage)
-            FitLongText(layout.width, layout.height, tipsWidth);
+        FitText(layout.width, layout.height, tipsWidth, 0);
     }
     m_ok->setVisible(layout.okVisible);
     m_close->setVisible(layout.closeVisible);
@@ -101,21 +98,25 @@ TFrmConfirmDialog::TFrmConfirmDialog(core::ConfirmVariant variant,
 
 TFrmConfirmDialog::~TFrmConfirmDialog() = default;
 
-void TFrmConfirmDialog::FitLongText(int width, int height, int tipsWidth)
+void TFrmConfirmDialog::FitText(int width, int height, int tipsWidth, int buttonsRow)
 {
-    // A list of several operations may run past the box: the box grows to hold it (a till's
-    // screen is 768 high at both of its widths), and what it still cannot hold scrolls, read
-    // from its first line, never cut at its top and bottom.
+    // Every box holds its text: one of many lines (an operation's number, amount and reason,
+    // the centre's error) grows the box (a till's screen is 768 high at both of its widths),
+    // and what it still cannot hold scrolls, read from its first line, never cut at its top
+    // and bottom. `buttonsRow` is the height of the buttons' row below the text (0: the buttons
+    // stand beside it).
+    const int room = height - 2 * kMargin - buttonsRow;
     const int needed = m_tips->heightForWidth(tipsWidth);
-    if (needed <= height - 2 * kMargin)
-        return;
-    const int grown = std::min(needed + 2 * kMargin, kLongestBox);
+    const int grown = needed <= room ? height : std::min(height + needed - room, kLongestBox);
     setFixedSize(width, grown);
-    const int buttonsY = (grown - kButtonHeight) / 2;
-    m_ok->move(m_ok->x(), buttonsY);
-    m_close->move(m_close->x(), buttonsY);
-    if (needed + 2 * kMargin <= kLongestBox) {
-        m_tips->setGeometry(kMargin, kMargin, tipsWidth, grown - 2 * kMargin);
+    const int tipsHeight = grown - 2 * kMargin - buttonsRow;
+    // the buttons: in their row below the text, or halfway down beside it
+    const int buttonsY = buttonsRow > 0 ? grown - kMargin - kButtonHeight : (grown - kButtonHeight) / 2;
+    for (QPushButton *button : {m_ok, m_close, m_help})
+        if (button)
+            button->move(button->x(), buttonsY);
+    if (needed <= tipsHeight) {
+        m_tips->setGeometry(kMargin, kMargin, tipsWidth, tipsHeight);
         return;
     }
     auto *scroll = new QScrollArea(this);
@@ -123,7 +124,7 @@ void TFrmConfirmDialog::FitLongText(int width, int height, int tipsWidth)
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    scroll->setGeometry(kMargin, kMargin, tipsWidth, grown - 2 * kMargin);
+    scroll->setGeometry(kMargin, kMargin, tipsWidth, tipsHeight);
     const int inside = tipsWidth - scroll->verticalScrollBar()->sizeHint().width();
     m_tips->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_tips->setFixedSize(inside, m_tips->heightForWidth(inside));
