@@ -87,9 +87,13 @@ QWidget *KeyboardNow()
 //! The keys kept while a key's work may open a window.
 static QPointer<TKeysAhead> g_opening;
 
-TKeysAhead *TKeysAhead::Over(QWidget &window)
+TKeysAhead *TKeysAhead::Over(QWidget &window, bool takesKeysTypedAhead)
 {
-    // the keys typed since the key that opened it, before its show, come first
+    // the keys typed since the key that opened it, before its show, come first; those a
+    // question does not take stay kept, and the work goes on to give them to its next window
+    // (or, when it opens none, where the keyboard is then)
+    if (!takesKeysTypedAhead)
+        return new TKeysAhead(&window, false);
     if (TKeysAhead *opening = TOpeningWindow::Take())
         opening->GoTo(&window);
     return new TKeysAhead(&window, false);

@@ -161,6 +161,14 @@ void TFrmConfirmDialog::OnTypedKey()
     }
 }
 
+bool TFrmConfirmDialog::TakesKeysTypedAhead() const
+{
+    // A question is answered by a key typed once it is asked: the keys typed before it (the
+    // tile and the sale typed right after the login's password) are the next window's.
+    const core::ConfirmVariant variant = m_model.Variant();
+    return variant != core::ConfirmVariant::Confirm && variant != core::ConfirmVariant::OrderConfirm;
+}
+
 void TFrmConfirmDialog::Apply(core::DialogResult result)
 {
     Refresh();

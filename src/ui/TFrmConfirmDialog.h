@@ -35,6 +35,7 @@ protected:
     void OnTick() override;
     void OnShown() override;
     void OnTypedKey() override;
+    bool TakesKeysTypedAhead() const override;
 
 private:
     void Apply(core::DialogResult result);

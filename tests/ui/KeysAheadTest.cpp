@@ -6,6 +6,7 @@
 
 #include "UiTestApp.h"
 #include "ui/InputStamps.h"
+#include "ui/TFrmConfirmDialog.h"
 #include "ui/TouchDialog.h"
 
 #include <QApplication>
@@ -16,6 +17,7 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTest>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -243,6 +245,54 @@ TEST(KeysAheadTest, AKeyTypedInTheOpeningKeysMillisecondAfterItCountsInTheWindow
         Settle();
         EXPECT_EQ(closed, c.closes);
     }
+}
+
+// The login asks whether to open a new business day while the cashier types on: the tile and the
+// barcode typed before the question showed are no answer to it (nobody answers a question before
+// it is asked). They are kept, and once the question is answered and the login is done they reach
+// the main window: the tile opens the sale screen and the barcode goes into its box.
+TEST(KeysAheadTest, TheKeysTypedBeforeAQuestionShowedReachTheWindowAfterIt)
+{
+    uitest::EnsureApp();
+    core::FixedClock clock{"2027-01-01 09:00:00"};
+    DialogContext context;
+    context.clock = &clock;
+    context.refusedKeyTone = [] {};
+    TScreenWithABox login;
+    ASSERT_TRUE(login.Shown());
+    constexpr std::uint64_t kLoginAt = 12'000'000;
+    bool answered = false;
+    {
+        // the password's Enter: the login's work
+        TOpeningWindow opening;
+        std::uint64_t at = kLoginAt;
+        Typed(login.Box, Qt::Key_1, "1", ++at);
+        for (const QChar digit : QString("6901"))
+            Typed(login.Box, Qt::Key_0 + digit.digitValue(), QString(digit), ++at);
+        TFrmConfirmDialog question(core::ConfirmVariant::Confirm, "选择了新的营业日之后，原来的营业日的数据将不允许操作！",
+                                   false, context, &login);
+        // the cashier reads the question and answers it
+        QTimer::singleShot(0, &question, [&question, &clock] {
+            clock.Advance(800);
+            QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r");
+            enter.setTimestamp(kLoginAt + 800);
+            QApplication::sendEvent(&question, &enter);
+        });
+        answered = question.exec() == QDialog::Accepted;
+        opening.HandOnToNextWindow();
+    }
+    TKeysAhead *handOver = TKeysAhead::HandOver();
+    TTilesAndSale main;
+    main.show();
+    main.ShowTiles();
+    main.activateWindow();
+    handOver->GoTo(&main);
+    Settle();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+    Settle();
+    EXPECT_TRUE(answered);
+    EXPECT_EQ(main.Tiles, std::vector<std::string>{"1"});
+    EXPECT_EQ(main.Barcode->text().toStdString(), "6901");
 }
 
 // A key's work that opened no window (the tile's, done) lets the keys kept meanwhile go on where
