@@ -107,6 +107,17 @@ TKeysAhead *TKeysAhead::HandOver()
     return new TKeysAhead(nullptr, true);
 }
 
+bool TKeysAhead::KeepForWindowToCome(const QKeyEvent &key)
+{
+    TKeysAhead *opening = g_opening;
+    if (!opening || !opening->m_handOver || opening->m_window || opening->m_given || opening->m_closing)
+        return false;
+    // no input the question took: the window to come judges it as typed after it showed
+    NoteKeptAhead(key);
+    opening->m_kept.push_back(key.clone());
+    return true;
+}
+
 TKeysAhead::TKeysAhead(QWidget *window, bool handOver)
     : m_window(window)
     , m_before(QApplication::activeModalWidget())

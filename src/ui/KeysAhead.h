@@ -43,6 +43,10 @@ public:
     //! given by GoTo, then goes to it in order.
     static TKeysAhead *HandOver();
 
+    //! `key`, typed into a question before the cashier could read it, is kept with the keys
+    //! the work that asks it keeps for its next window; false when no work keeps keys.
+    static bool KeepForWindowToCome(const QKeyEvent &key);
+
     //! The window the keys kept so far and those that follow go to (none: where the keyboard
     //! is); the hand-over ends once they have.
     void GoTo(QWidget *window);

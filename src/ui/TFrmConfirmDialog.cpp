@@ -2,9 +2,11 @@
 
 #include "core/prompt/PromptTexts.h"
 #include "ui/HelpPictures.h"
+#include "ui/KeysAhead.h"
 #include "ui/LayoutHelpers.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
@@ -167,6 +169,25 @@ bool TFrmConfirmDialog::TakesKeysTypedAhead() const
     // tile and the sale typed right after the login's password) are the next window's.
     const core::ConfirmVariant variant = m_model.Variant();
     return variant != core::ConfirmVariant::Confirm && variant != core::ConfirmVariant::OrderConfirm;
+}
+
+bool TFrmConfirmDialog::eventFilter(QObject *watched, QEvent *event)
+{
+    // An Enter or a typed key that reaches a question before its OK works was typed before the
+    // cashier could read it (the sale typed on after the login's password): no answer, and not
+    // lost either, it waits for the window after the question with the keys typed before it.
+    if (event->type() == QEvent::KeyPress && !TakesKeysTypedAhead() && m_model.Result() == core::DialogResult::Open
+        && !m_model.OkEnabled()) {
+        const auto &key = static_cast<const QKeyEvent &>(*event);
+        const core::PromptKey promptKey = ToPromptKey(key);
+        const bool typedAhead = promptKey == core::PromptKey::Enter
+                                || (promptKey == core::PromptKey::Other && !key.text().isEmpty());
+        if (typedAhead && TKeysAhead::KeepForWindowToCome(key)) {
+            event->accept();
+            return true;
+        }
+    }
+    return TouchDialog::eventFilter(watched, event);
 }
 
 void TFrmConfirmDialog::Apply(core::DialogResult result)

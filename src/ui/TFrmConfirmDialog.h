@@ -36,6 +36,7 @@ protected:
     void OnShown() override;
     void OnTypedKey() override;
     bool TakesKeysTypedAhead() const override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void Apply(core::DialogResult result);

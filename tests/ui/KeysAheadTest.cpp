@@ -41,6 +41,10 @@ public:
         m_pages->addWidget(Barcode);
         m_tiles->setFocusPolicy(Qt::StrongFocus);
         m_tiles->installEventFilter(this);
+        QObject::connect(Barcode, &QLineEdit::returnPressed, this, [this] {
+            Sold.push_back(Barcode->text().toStdString());
+            Barcode->clear();
+        });
     }
     bool eventFilter(QObject *watched, QEvent *event) override
     {
@@ -64,6 +68,8 @@ public:
 
     std::vector<std::string> Tiles;
     QLineEdit *Barcode = new QLineEdit;
+    //! The codes the box's Enter sold.
+    std::vector<std::string> Sold;
 
 private:
     QStackedWidget *m_pages = new QStackedWidget;
@@ -267,12 +273,22 @@ TEST(KeysAheadTest, TheKeysTypedBeforeAQuestionShowedReachTheWindowAfterIt)
         TOpeningWindow opening;
         std::uint64_t at = kLoginAt;
         Typed(login.Box, Qt::Key_1, "1", ++at);
-        for (const QChar digit : QString("6901"))
+        for (const QChar digit : QString("69"))
             Typed(login.Box, Qt::Key_0 + digit.digitValue(), QString(digit), ++at);
         TFrmConfirmDialog question(core::ConfirmVariant::Confirm, "选择了新的营业日之后，原来的营业日的数据将不允许操作！",
                                    false, context, &login);
-        // the cashier reads the question and answers it
-        QTimer::singleShot(0, &question, [&question, &clock] {
+        // the rest of the barcode and its Enter reach the question as it shows, before the
+        // cashier could read it; then the cashier reads it and answers it
+        QTimer::singleShot(0, &question, [&question, &clock, &at] {
+            for (const QChar digit : QString("01")) {
+                QKeyEvent key(QEvent::KeyPress, Qt::Key_0 + digit.digitValue(), Qt::NoModifier, QString(digit));
+                key.setTimestamp(++at);
+                QApplication::sendEvent(&question, &key);
+            }
+            QKeyEvent scanned(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r");
+            scanned.setTimestamp(++at);
+            QApplication::sendEvent(&question, &scanned);
+            EXPECT_TRUE(question.isVisible()) << "the scanner's Enter is no answer";
             clock.Advance(800);
             QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r");
             enter.setTimestamp(kLoginAt + 800);
@@ -292,7 +308,7 @@ TEST(KeysAheadTest, TheKeysTypedBeforeAQuestionShowedReachTheWindowAfterIt)
     Settle();
     EXPECT_TRUE(answered);
     EXPECT_EQ(main.Tiles, std::vector<std::string>{"1"});
-    EXPECT_EQ(main.Barcode->text().toStdString(), "6901");
+    EXPECT_EQ(main.Sold, std::vector<std::string>{"6901"}) << "the barcode and its Enter sell it";
 }
 
 // A key's work that opened no window (the tile's, done) lets the keys kept meanwhile go on where
