@@ -791,6 +791,16 @@ TEST_F(DialogWidgetTest, SystemBoxesAndTheFileDialogSpeakTheTillsWords)
     QTimer::singleShot(0, [&] { seen = ButtonsOfTheModalWindow(); });
     prompt.systemBox("提示", "报表格式下载成功！", core::SystemIcon::Information);
     EXPECT_EQ(seen, std::vector<std::string>{"确定"});
+    // a system box is the till's one box, sized to its text: the shortcut help, a refusal
+    std::string shownAs;
+    QTimer::singleShot(0, [&] {
+        QWidget *window = QApplication::activeModalWidget();
+        shownAs = window ? window->objectName().toStdString() : "<no window>";
+        if (window)
+            QTest::keyClick(window, Qt::Key_Escape);
+    });
+    prompt.systemBox("错误", "退货数量不能大于原单可退数量！", core::SystemIcon::Error);
+    EXPECT_EQ(shownAs, "FrmConfirmDialog");
 
     QTimer::singleShot(0, [&] { seen = ButtonsOfTheModalWindow(); });
     EXPECT_FALSE(prompt.systemQuestion("提示", "确定要退出吗？", core::QuestionIcon::Question));
