@@ -4,6 +4,7 @@
 // sale screen's box, never to a tile by accident.
 #include "ui/KeysAhead.h"
 
+#include "QuickCashKeys.h"
 #include "UiTestApp.h"
 #include "ui/InputStamps.h"
 #include "ui/TFrmConfirmDialog.h"
@@ -11,7 +12,6 @@
 
 #include <QApplication>
 #include <QDialog>
-#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
@@ -175,36 +175,6 @@ TEST(KeysAheadTest, AKeyKeptForAWindowToComeIsNoInputTheWindowCountsAsBeforeIt)
     EXPECT_EQ(LastInputStamp(), kCashKeyAt + 2);
 }
 
-//! A window that takes only the keys typed after it showed, as the quick cash window: its Enter
-//! closes it.
-class TKeysAfterItsShow final : public TouchDialog
-{
-public:
-    explicit TKeysAfterItsShow(QWidget *parent) : TouchDialog(DialogContext{}, parent, true)
-    {
-        auto *layout = new QHBoxLayout(this);
-        layout->addWidget(Box);
-        InstallKeyRouting();
-    }
-    QLineEdit *Box = new QLineEdit;
-
-protected:
-    void OnShown() override
-    {
-        m_keys.Shown(LastInputMark());
-        Box->setFocus();
-    }
-    bool OnDialogKey(core::PromptKey key, const QKeyEvent &event) override
-    {
-        if (!m_keys.Takes(event.key(), event.timestamp(), event.isAutoRepeat()))
-            return true;
-        return RouteOkCancel(key, [this] { accept(); });
-    }
-
-private:
-    core::KeysAfterShow m_keys;
-};
-
 // The input system stamps in milliseconds: a scanner, or a loaded X server, stamps the cash key
 // and the Enter typed right after it alike. That Enter, kept for the cash window while the key's
 // work opens it, is typed after the key that opened it and settles the sale; the key that opened
@@ -242,7 +212,7 @@ TEST(KeysAheadTest, AKeyTypedInTheOpeningKeysMillisecondAfterItCountsInTheWindow
             const TOpeningWindow opening;
             // the Enter reaches the program while the key's work builds the window
             Typed(beneath.Box, Qt::Key_Return, "\r", c.enterAt);
-            TKeysAfterItsShow window(&beneath);
+            uitest::TQuickCashKeys window(&beneath);
             window.show();
             Settle();
             closed = !window.isVisible() && window.result() == QDialog::Accepted;

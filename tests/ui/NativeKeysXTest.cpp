@@ -12,6 +12,7 @@
 // The cases run in a child of this binary on its own Xvfb (skipped where Xvfb is missing).
 #include "support/TempDir.h"
 #include "support/XServer.h"
+#include "QuickCashKeys.h"
 #include "core/prompt/KeysAfterShow.h"
 #include "ui/InputStamps.h"
 #include "ui/KeysAhead.h"
@@ -150,33 +151,15 @@ private:
     xkb_keymap *m_keymap = nullptr;
 };
 
-//! The quick cash window as far as its keys go: Enter settles the sale, Esc leaves it, and, as
-//! the till's, it takes no key pressed before it showed. It gives up after a while so that a
-//! lost Enter fails the case instead of leaving it waiting.
-class TQuickCash final : public ui::TouchDialog
+//! The quick cash window: it gives up after a while so that a lost Enter fails the case instead
+//! of leaving it waiting.
+class TQuickCash final : public uitest::TQuickCashKeys
 {
 public:
-    explicit TQuickCash(QWidget *parent) : ui::TouchDialog(ui::DialogContext{}, parent, true)
+    explicit TQuickCash(QWidget *parent) : TQuickCashKeys(parent)
     {
-        auto *layout = new QVBoxLayout(this);
-        layout->addWidget(Cash);
-        resize(300, 200);
-        InstallKeyRouting();
         QTimer::singleShot(30000, this, [this] { reject(); });
     }
-    QLineEdit *Cash = new QLineEdit;
-
-protected:
-    void OnShown() override { m_keys.Shown(ui::LastInputMark()); }
-    bool OnDialogKey(core::PromptKey key, const QKeyEvent &event) override
-    {
-        if (!m_keys.Takes(event.key(), event.timestamp(), event.isAutoRepeat()))
-            return true;
-        return RouteOkCancel(key, [this] { accept(); });
-    }
-
-private:
-    core::KeysAfterShow m_keys;
 };
 
 //! The sale screen as far as its keys go: the box takes the item's code, "+" opens the quick
