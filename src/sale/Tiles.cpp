@@ -1262,7 +1262,8 @@ void TSaleScreenModel::ItemPageDown()
 
 void TSaleScreenModel::CategoryPageButton(int page)
 {
-    CategoryPage = page == 2 ? 1 : 0;
+    // the categories that fill one page have no second one to go to
+    CategoryPage = page == 2 && CategoryGrid.PageCount() > 1 ? 1 : 0;
     CategoryGrid.Page = CategoryPage;
     Notify();
     FocusInput();

@@ -282,6 +282,7 @@ bool TMainWindowModel::RequireOnline()
 void TMainWindowModel::SetOnlineIndicator(bool online)
 {
     OnlineIndicator = online;
+    OnlineIndicatorSet = true;
     if (ISaleFrame *frame = SaleFrame())
         frame->SetOnlineIndicator(online);
     Notify();

@@ -166,6 +166,9 @@ public:
     //! The trade text of the window ("零食").
     std::string TradeText = "零食";
     bool OnlineIndicator = false;
+    //! The indicator has been set since the window was built: until then the window shows
+    //! neither picture, not a "脱机" the first check after the login turns at once.
+    bool OnlineIndicatorSet = false;
     const TMainWindowEnv &Env() const { return m_env; }
     TMainWindowEnv &Env() { return m_env; }
 

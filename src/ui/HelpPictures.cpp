@@ -94,4 +94,14 @@ void ShowCardHelpPicture(const QString &imagesDir, QWidget *parent)
     form.exec();
 }
 
+bool HasHelpPicture(const QString &imagesDir)
+{
+    return !LoadPicture(imagesDir, "help.png").isNull();
+}
+
+bool HasCardHelpPicture(const QString &imagesDir)
+{
+    return !LoadPicture(imagesDir, "cardhelp1.png").isNull() || !LoadPicture(imagesDir, "cardhelp2.png").isNull();
+}
+
 } // namespace ui

@@ -32,5 +32,9 @@ public:
 //! "cardhelp1.png", "cardhelp2.png") when present.
 void ShowHelpPicture(const QString &imagesDir, QWidget *parent);
 void ShowCardHelpPicture(const QString &imagesDir, QWidget *parent);
+//! Whether `imagesDir` holds the help picture (the card help's: either of its two): without
+//! one the form would show a blank panel.
+bool HasHelpPicture(const QString &imagesDir);
+bool HasCardHelpPicture(const QString &imagesDir);
 
 } // namespace ui

@@ -1,7 +1,10 @@
-// The stamp of the last input event the program took (a key or a button, pressed or released),
-// in the input system's milliseconds, the clock of every key event's stamp: a window that has
-// just shown tells by it a key pressed before it showed from one pressed after.
+// The last input event the program took (a key or a button, pressed or released): its stamp, in
+// the input system's milliseconds, the clock of every key event's stamp, and the keys pressed
+// in that millisecond. A window that has just shown tells by it a key pressed before it showed
+// from one pressed after, one stamped in the same millisecond included.
 #pragma once
+
+#include "core/prompt/KeysAfterShow.h"
 
 #include <cstdint>
 
@@ -20,5 +23,7 @@ void NoteKeptAhead(const QEvent &event);
 
 //! The stamp of the last input event noted; 0 before the first.
 std::uint64_t LastInputStamp();
+//! The last input noted, with the keys pressed in its millisecond, for a window that shows.
+core::TInputMark LastInputMark();
 
 } // namespace ui

@@ -87,9 +87,13 @@ QWidget *KeyboardNow()
 //! The keys kept while a key's work may open a window.
 static QPointer<TKeysAhead> g_opening;
 
-TKeysAhead *TKeysAhead::Over(QWidget &window)
+TKeysAhead *TKeysAhead::Over(QWidget &window, bool takesKeysTypedAhead)
 {
-    // the keys typed since the key that opened it, before its show, come first
+    // the keys typed since the key that opened it, before its show, come first; those a
+    // question does not take stay kept, and the work goes on to give them to its next window
+    // (or, when it opens none, where the keyboard is then)
+    if (!takesKeysTypedAhead)
+        return new TKeysAhead(&window, false);
     if (TKeysAhead *opening = TOpeningWindow::Take())
         opening->GoTo(&window);
     return new TKeysAhead(&window, false);
@@ -101,6 +105,17 @@ TKeysAhead *TKeysAhead::HandOver()
     if (TKeysAhead *kept = TOpeningWindow::Take())
         return kept;
     return new TKeysAhead(nullptr, true);
+}
+
+bool TKeysAhead::KeepForWindowToCome(const QKeyEvent &key)
+{
+    TKeysAhead *opening = g_opening;
+    if (!opening || !opening->m_handOver || opening->m_window || opening->m_given || opening->m_closing)
+        return false;
+    // no input the question took: the window to come judges it as typed after it showed
+    NoteKeptAhead(key);
+    opening->m_kept.push_back(key.clone());
+    return true;
 }
 
 TKeysAhead::TKeysAhead(QWidget *window, bool handOver)

@@ -33,12 +33,19 @@ class TKeysAhead final : public QObject
 
 public:
     //! Keys for the windows `window` covers go to it, from now (its show event, after the window
-    //! took the stamp of the input before it) until Close.
-    static TKeysAhead *Over(QWidget &window);
+    //! took the stamp of the input before it) until Close. The keys kept by the work that opens
+    //! it come first; a window that takes no key typed before it showed (a question, whose
+    //! answer the cashier has not seen asked) leaves them kept, for the window that comes after
+    //! it (`takesKeysTypedAhead` false).
+    static TKeysAhead *Over(QWidget &window, bool takesKeysTypedAhead = true);
     //! Every key is kept from now (from the key whose work handed its keys on, see
     //! TOpeningWindow::HandOnToNextWindow) until the window that takes the keyboard next is
     //! given by GoTo, then goes to it in order.
     static TKeysAhead *HandOver();
+
+    //! `key`, typed into a question before the cashier could read it, is kept with the keys
+    //! the work that asks it keeps for its next window; false when no work keeps keys.
+    static bool KeepForWindowToCome(const QKeyEvent &key);
 
     //! The window the keys kept so far and those that follow go to (none: where the keyboard
     //! is); the hand-over ends once they have.

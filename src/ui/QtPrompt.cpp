@@ -127,17 +127,13 @@ void NameButtons(QMessageBox &box)
 
 } // namespace
 
-void QtPrompt::systemBox(const std::string &caption, const std::string &text, core::SystemIcon icon)
+void QtPrompt::systemBox(const std::string &, const std::string &text, core::SystemIcon)
 {
-    QMessageBox::Icon qtIcon = QMessageBox::Information;
-    if (icon == core::SystemIcon::Error)
-        qtIcon = QMessageBox::Critical;
-    else if (icon == core::SystemIcon::Warning)
-        qtIcon = QMessageBox::Warning;
-    QMessageBox box(qtIcon, Q(caption), Q(text), QMessageBox::Ok, m_parent);
-    NameButtons(box);
-    box.setWindowFlag(Qt::WindowStaysOnTopHint);
-    box.exec();
+    // The till's one box, as every other message: sized to its text on both screens, its keys
+    // and its half second before OK; the caption and the icon a desktop box would carry add
+    // nothing the text does not say.
+    if (!text.empty())
+        RunBox(core::ConfirmVariant::Message, text, false);
 }
 
 namespace {

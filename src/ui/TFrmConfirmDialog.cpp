@@ -2,9 +2,11 @@
 
 #include "core/prompt/PromptTexts.h"
 #include "ui/HelpPictures.h"
+#include "ui/KeysAhead.h"
 #include "ui/LayoutHelpers.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
@@ -70,25 +72,22 @@ TFrmConfirmDialog::TFrmConfirmDialog(core::ConfirmVariant variant,
     const bool orderBox = layout.helpVisible;
     const int closeX = layout.width - kMargin - kButtonWidth;
     const int okX = layout.okAtClosePlace ? closeX : closeX - kMargin - kButtonWidth;
+    m_ok->move(okX, 0);
+    m_close->move(closeX, 0);
     if (orderBox) {
         // The order box: text across the top, the buttons in a row below it.
-        const int buttonsY = layout.height - kMargin - kButtonHeight;
-        m_tips->setGeometry(kMargin, kMargin, layout.width - 2 * kMargin, buttonsY - 2 * kMargin);
-        m_ok->move(okX, buttonsY);
-        m_close->move(closeX, buttonsY);
         m_help = MakeButton("btnHelp", texts::kHelp, this);
-        m_help->move(kMargin, buttonsY);
+        m_help->move(kMargin, 0);
         connect(m_help, &QPushButton::clicked, this, [this] { ShowHelp(); });
+        // no picture to show: no help button that would open an empty window
+        m_help->setVisible(m_model.Help() == core::HelpPicture::Card ? HasCardHelpPicture(Context().imagesDir)
+                                                                      : HasHelpPicture(Context().imagesDir));
+        FitText(layout.width, layout.height, layout.width - 2 * kMargin, kButtonHeight + kMargin);
     } else {
         // The message box: text on the left, the buttons on the right.
-        const int buttonsY = (layout.height - kButtonHeight) / 2;
         const int tipsWidth =
             (layout.okVisible && !layout.okAtClosePlace ? okX : closeX) - 2 * kMargin;
-        m_tips->setGeometry(kMargin, kMargin, tipsWidth, layout.height - 2 * kMargin);
-        m_ok->move(okX, buttonsY);
-        m_close->move(closeX, buttonsY);
-        if (variant == core::ConfirmVariant::LongMessage)
-            FitLongText(layout.width, layout.height, tipsWidth);
+        FitText(layout.width, layout.height, tipsWidth, 0);
     }
     m_ok->setVisible(layout.okVisible);
     m_close->setVisible(layout.closeVisible);
@@ -101,21 +100,25 @@ TFrmConfirmDialog::TFrmConfirmDialog(core::ConfirmVariant variant,
 
 TFrmConfirmDialog::~TFrmConfirmDialog() = default;
 
-void TFrmConfirmDialog::FitLongText(int width, int height, int tipsWidth)
+void TFrmConfirmDialog::FitText(int width, int height, int tipsWidth, int buttonsRow)
 {
-    // A list of several operations may run past the box: the box grows to hold it (a till's
-    // screen is 768 high at both of its widths), and what it still cannot hold scrolls, read
-    // from its first line, never cut at its top and bottom.
+    // Every box holds its text: one of many lines (an operation's number, amount and reason,
+    // the centre's error) grows the box (a till's screen is 768 high at both of its widths),
+    // and what it still cannot hold scrolls, read from its first line, never cut at its top
+    // and bottom. `buttonsRow` is the height of the buttons' row below the text (0: the buttons
+    // stand beside it).
+    const int room = height - 2 * kMargin - buttonsRow;
     const int needed = m_tips->heightForWidth(tipsWidth);
-    if (needed <= height - 2 * kMargin)
-        return;
-    const int grown = std::min(needed + 2 * kMargin, kLongestBox);
+    const int grown = needed <= room ? height : std::min(height + needed - room, kLongestBox);
     setFixedSize(width, grown);
-    const int buttonsY = (grown - kButtonHeight) / 2;
-    m_ok->move(m_ok->x(), buttonsY);
-    m_close->move(m_close->x(), buttonsY);
-    if (needed + 2 * kMargin <= kLongestBox) {
-        m_tips->setGeometry(kMargin, kMargin, tipsWidth, grown - 2 * kMargin);
+    const int tipsHeight = grown - 2 * kMargin - buttonsRow;
+    // the buttons: in their row below the text, or halfway down beside it
+    const int buttonsY = buttonsRow > 0 ? grown - kMargin - kButtonHeight : (grown - kButtonHeight) / 2;
+    for (QPushButton *button : {m_ok, m_close, m_help})
+        if (button)
+            button->move(button->x(), buttonsY);
+    if (needed <= tipsHeight) {
+        m_tips->setGeometry(kMargin, kMargin, tipsWidth, tipsHeight);
         return;
     }
     auto *scroll = new QScrollArea(this);
@@ -123,7 +126,7 @@ void TFrmConfirmDialog::FitLongText(int width, int height, int tipsWidth)
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    scroll->setGeometry(kMargin, kMargin, tipsWidth, grown - 2 * kMargin);
+    scroll->setGeometry(kMargin, kMargin, tipsWidth, tipsHeight);
     const int inside = tipsWidth - scroll->verticalScrollBar()->sizeHint().width();
     m_tips->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_tips->setFixedSize(inside, m_tips->heightForWidth(inside));
@@ -158,6 +161,33 @@ void TFrmConfirmDialog::OnTypedKey()
         else
             QApplication::beep();
     }
+}
+
+bool TFrmConfirmDialog::TakesKeysTypedAhead() const
+{
+    // A question is answered by a key typed once it is asked: the keys typed before it (the
+    // tile and the sale typed right after the login's password) are the next window's.
+    const core::ConfirmVariant variant = m_model.Variant();
+    return variant != core::ConfirmVariant::Confirm && variant != core::ConfirmVariant::OrderConfirm;
+}
+
+bool TFrmConfirmDialog::eventFilter(QObject *watched, QEvent *event)
+{
+    // An Enter or a typed key that reaches a question before its OK works was typed before the
+    // cashier could read it (the sale typed on after the login's password): no answer, and not
+    // lost either, it waits for the window after the question with the keys typed before it.
+    if (event->type() == QEvent::KeyPress && !TakesKeysTypedAhead() && m_model.Result() == core::DialogResult::Open
+        && !m_model.OkEnabled()) {
+        const auto &key = static_cast<const QKeyEvent &>(*event);
+        const core::PromptKey promptKey = ToPromptKey(key);
+        const bool typedAhead = promptKey == core::PromptKey::Enter
+                                || (promptKey == core::PromptKey::Other && !key.text().isEmpty());
+        if (typedAhead && TKeysAhead::KeepForWindowToCome(key)) {
+            event->accept();
+            return true;
+        }
+    }
+    return TouchDialog::eventFilter(watched, event);
 }
 
 void TFrmConfirmDialog::Apply(core::DialogResult result)

@@ -35,13 +35,15 @@ protected:
     void OnTick() override;
     void OnShown() override;
     void OnTypedKey() override;
+    bool TakesKeysTypedAhead() const override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void Apply(core::DialogResult result);
     void Refresh();
     void ShowHelp();
-    //! Grows the box of a long text to hold it, and scrolls what a screen cannot.
-    void FitLongText(int width, int height, int tipsWidth);
+    //! Grows the box to hold its text, and scrolls what a screen cannot.
+    void FitText(int width, int height, int tipsWidth, int buttonsRow);
 
     core::ConfirmBoxModel m_model;
     //! The dialog the box opened over, when one was on the screen: the box keeps off its fields.

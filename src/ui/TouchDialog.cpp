@@ -103,7 +103,7 @@ void TouchDialog::showEvent(QShowEvent *event)
     // the dialog takes the stamp of the input before it first, then the keys typed ahead of it
     OnShown();
     if (!m_keysAhead)
-        m_keysAhead = TKeysAhead::Over(*this);
+        m_keysAhead = TKeysAhead::Over(*this, TakesKeysTypedAhead());
     m_tick->start();
 }
 

@@ -46,6 +46,10 @@ protected:
     virtual void OnShown() {}
     //! Called for a typed key that is none of the dialog keys, before the focused control gets it.
     virtual void OnTypedKey() {}
+    //! Whether the keys typed while the work that opens the dialog ran, before it showed, are
+    //! its own; a question's are not (nobody answers a question before it is asked): they are
+    //! kept for the window after it.
+    virtual bool TakesKeysTypedAhead() const { return true; }
 
     //! Routes the keys of this dialog and all its current children through OnDialogKey.
     void InstallKeyRouting();

@@ -1234,6 +1234,17 @@ TEST_F(PrizeExchangeTest, TheWindowsOffscreen)
     QTest::keyClick(&dialog, Qt::Key_F2);
     EXPECT_NE(dialog.result(), QDialog::Accepted);
     EXPECT_TRUE(Kept().empty());
+
+    // Enter walks the form: the shares to the memo, the memo to OK, and on OK it confirms
+    dialog.SharesEdit()->setFocus();
+    QTest::keyClick(dialog.SharesEdit(), Qt::Key_Return);
+    ASSERT_EQ(dialog.focusWidget(), dialog.MemoEdit());
+    QTest::keyClick(dialog.MemoEdit(), Qt::Key_Return);
+    ASSERT_EQ(dialog.focusWidget(), dialog.OkButton());
+    prompt.ExpectConfirm("确认兑奖商品[保温杯]，收款金额[7.50]？").Answer(false);
+    QTest::keyClick(dialog.OkButton(), Qt::Key_Return);
+    EXPECT_TRUE(prompt.AllAnswered()) << "OK's Enter confirms";
+    EXPECT_TRUE(Kept().empty());
 }
 
 } // namespace

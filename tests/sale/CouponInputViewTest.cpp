@@ -151,6 +151,7 @@ TEST_F(CouponInputViewTest, ThePanelDrawnChosenIsThePlatformTheDialogTakesCodesF
     EXPECT_EQ(drawnChosen(), std::vector<std::string>{"pnlNM"});
     QTableWidget *tiles = dialog.findChild<QTableWidget *>("asgPosItem");
     EXPECT_EQ(tiles->rowCount() * tiles->columnCount(), 0) << "no empty tile";
+    EXPECT_FALSE(tiles->isVisible()) << "no empty panel beside the coupons";
     dialog.Panel("pnlMT")->click();
     EXPECT_EQ(model.State().Platform, "美团");
     EXPECT_EQ(drawnChosen(), std::vector<std::string>{"pnlMT"});

@@ -220,6 +220,14 @@ TEST_F(PriceTagListTest, ThePromotionPanelAlternates)
     EXPECT_STREQ(List().PolicyCaption(), "有促销特价商品");
 }
 
+TEST_F(PriceTagListTest, PrintWithNothingListedSaysSoAndPrintsNothing)
+{
+    prompt.ExpectMessage("没有需要打印的价签！");
+    List().Print();
+    EXPECT_TRUE(printing->Printed.empty());
+    EXPECT_TRUE(prompt.AllAnswered());
+}
+
 TEST_F(PriceTagListTest, RequestNumbersAreReportedOnceAndOnlyWhenTagsWerePrinted)
 {
     OrderLine(1, 0, 2, "R7,R8");

@@ -2,6 +2,9 @@
 // the ticked documents, the head office's adjustments, and the direct print of one document.
 #include "PriceTagsFixture.h"
 #include "sale/pricetags/PriceTagOrderModel.h"
+#include "sale/views/PriceTagViews.h"
+#include "CutTexts.h"
+#include "UiTestApp.h"
 
 #include <gtest/gtest.h>
 
@@ -87,6 +90,27 @@ TEST_F(PriceTagOrderTest, TheTimeRangesEndTonightAndSevenDaysReachBackFive)
         const auto [from, to] = sale::TPriceTagOrderModel::TimeRange(c.Index, day);
         EXPECT_TRUE(core::SameDateTime(from, c.From)) << c.Index;
         EXPECT_TRUE(core::SameDateTime(to, end)) << c.Index;
+    }
+}
+
+// The document list at both till sizes shows every column whole, the audit time among them.
+TEST_F(PriceTagOrderTest, TheDocumentListShowsEveryColumnWholeAtBothTillSizes)
+{
+    uitest::EnsureApp();
+    json adjustment = Adjustment("PA20240720000123", state.Branch, {1, 2});
+    adjustment["priceAdjustmentAuditor"] = "店长王五";
+    adjustment["priceAdjustmentAuditTime"] = 1721441730000;
+    adjustment["priceAdjustmentMemo"] = "周末特价调价";
+    Tenant().SetDataSet("priceAdjustments", json::array({adjustment}));
+    Orders().ChooseKind(TPriceTagOrderKind::Adjustment);
+    Orders().Query();
+    ASSERT_EQ(Fids(), std::vector<std::string>{"PA20240720000123"});
+    for (const QSize size : uitest::kTillScreenSizes) {
+        SCOPED_TRACE(size.width());
+        sale::TPriceTagOrderDialog dialog(Orders());
+        dialog.resize(size.width() * 3 / 4, size.height() * 3 / 4);
+        const std::vector<std::string> cuts = uitest::CutTextsOnScreen(dialog, size);
+        EXPECT_TRUE(cuts.empty()) << uitest::JoinedCuts(cuts);
     }
 }
 

@@ -137,6 +137,30 @@ TEST_F(TileViewTest, TheBoxAndTheTilesDriveTheModel)
     EXPECT_TRUE(tiles.ItemGrid()->isVisible());
 }
 
+// The categories on one page leave the second page button nothing to show: it stays greyed and
+// the tiles stay in sight; once they run onto a second page it goes there.
+TEST_F(TileViewTest, TheSecondCategoryPageIsThereOnlyWhenTheCategoriesRunOntoIt)
+{
+    SaleFrameView &view = ShowScreen();
+    TilePanel &tiles = *view.Tiles();
+    Model().ApplyButtonLayout();
+    view.Render();
+    ASSERT_EQ(Model().CategoryGrid.PageCount(), 1);
+    EXPECT_FALSE(tiles.CategoryPageButton(2)->isEnabled());
+    Model().CategoryPageButton(2);
+    EXPECT_EQ(Model().CategoryGrid.Page, 0) << "no empty page";
+    EXPECT_FALSE(Model().CategoryGrid.CellsOnPage().empty());
+    // one category a page: two pages
+    Model().CategoryGrid.Columns = 1;
+    Model().CategoryGrid.RowsPerPage = 1;
+    view.Render();
+    ASSERT_EQ(Model().CategoryGrid.PageCount(), 2);
+    EXPECT_TRUE(tiles.CategoryPageButton(2)->isEnabled());
+    tiles.CategoryPageButton(2)->click();
+    EXPECT_EQ(Model().CategoryGrid.Page, 1);
+    EXPECT_FALSE(Model().CategoryGrid.CellsOnPage().empty());
+}
+
 // Tiles filled before the screen was laid out (it is filled before it is shown at the till's
 // size) are laid out again once the panel has its width: the two fruits stand side by
 // side, not one under the other in a single column.

@@ -148,10 +148,12 @@ TEST_F(LockTest, TheLoggedInCashiersPasswordUnlocksOutsideTheDeadZoneAndTheLinkA
         m.PressBackground(10, 10);
         m.PressBackground(199, 319);
         EXPECT_TRUE(prompt.AllAnswered());
-        // a wrong password, then a cancel: still locked
+        // a wrong password is told and the pad asks again; a cancel ends it: still locked
         prompt.Expect(PromptKind::InputPassword, "请输入密码").Answer("abc");
         prompt.ExpectMessage("密码不正确！");
+        prompt.Expect(PromptKind::InputPassword, "请输入密码").Cancel();
         m.PressBackground(200, 10);
+        EXPECT_TRUE(prompt.AllAnswered());
         prompt.Expect(PromptKind::InputPassword, "请输入密码").Cancel();
         m.PressBackground(10, 320);
         EXPECT_FALSE(m.CanClose);
@@ -172,15 +174,21 @@ TEST_F(LockTest, EscAndF12UnlockByPasswordOnlyWithoutFaceRecognition)
 {
     lock::TLockScreenModel m(Env());
     m.Show(1000, 800);
+    EXPECT_EQ(m.UnlockText, "点击解锁(F12)") << "the link names the key of the pad";
+    // a mistyped password: the pad asks again at once, and the digits typed next go into it
+    prompt.Expect(PromptKind::InputPassword, "请输入密码").Answer("Abd");
+    prompt.ExpectMessage("密码不正确！");
     prompt.Expect(PromptKind::InputPassword, "请输入密码").Answer("Abc");
     m.CancelKey();
     EXPECT_TRUE(m.Unlocked);
+    EXPECT_TRUE(prompt.AllAnswered());
 
     faceBranch = true;
     lock::TLockScreenModel face(Env());
     face.Show(1000, 800);
     face.CancelKey();
     EXPECT_FALSE(face.CanClose);
+    EXPECT_EQ(face.UnlockText, "点击解锁") << "no key opens a pad there";
     EXPECT_TRUE(prompt.AllAnswered());
 }
 

@@ -208,7 +208,7 @@ TEST_F(LockViewTest, TheFormLaysOutItsLinesRefusesToCloseAndOpensOnlyOutsideTheD
     EXPECT_EQ(form.BranchLabel()->geometry().top(), h / 2);
     EXPECT_EQ(form.UserLabel()->text(), "锁屏帐号：c6");
     EXPECT_EQ(form.UserLabel()->y(), form.BranchLabel()->geometry().bottom() + 1);
-    EXPECT_EQ(form.UnlockLink()->text(), "点击解锁");
+    EXPECT_EQ(form.UnlockLink()->text(), "点击解锁(F12)");
     EXPECT_EQ(form.UnlockLink()->y(), form.UserLabel()->geometry().bottom() + 1);
     EXPECT_EQ(form.SettingsPicture()->pos(), QPoint(w - 80, h - 80));
 
@@ -225,11 +225,16 @@ TEST_F(LockViewTest, TheFormLaysOutItsLinesRefusesToCloseAndOpensOnlyOutsideTheD
     form.close();
     form.reject();
     EXPECT_TRUE(form.isVisible());
-    // Esc asks for the password; a wrong one keeps the form
-    prompt.Expect(PromptKind::InputPassword, "请输入密码").Answer("x");
-    prompt.ExpectMessage("密码不正确！");
-    QTest::keyClick(&form, Qt::Key_Escape);
-    EXPECT_TRUE(form.isVisible());
+    // Esc, F12 and Enter ask for the password; a wrong one is told and asked again, a cancel
+    // keeps the form
+    for (const Qt::Key key : {Qt::Key_Escape, Qt::Key_F12, Qt::Key_Return}) {
+        prompt.Expect(PromptKind::InputPassword, "请输入密码").Answer("x");
+        prompt.ExpectMessage("密码不正确！");
+        prompt.Expect(PromptKind::InputPassword, "请输入密码").Cancel();
+        QTest::keyClick(&form, key);
+        EXPECT_TRUE(form.isVisible());
+        EXPECT_TRUE(prompt.AllAnswered()) << key;
+    }
     prompt.Expect(PromptKind::InputPassword, "请输入密码").Cancel();
     QTest::mouseClick(&form, Qt::LeftButton, {}, QPoint(w / 5 + 1, 5));
     EXPECT_TRUE(form.isVisible());

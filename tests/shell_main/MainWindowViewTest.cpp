@@ -111,6 +111,34 @@ TEST_F(MainWindowViewTest, TheTilePageShowsItsTilesRoutesKeysAndSwitchesPages)
 // After the login the window readies what tile 1 reads and builds at its idle moments, one step
 // each: a key the cashier pressed first is served first, then the reads, then the sale frame's
 // widget, made hidden on the frame page, so that the tile only shows it.
+// The window shown right after the login (keys typed ahead make it show before the first check
+// of the centre) says nothing of the connection until that check has told: no "脱机" that turns
+// into "联机" a moment later.
+TEST_F(MainWindowViewTest, TheOnlineIndicatorShowsNothingUntilTheFirstCheckHasTold)
+{
+    App();
+    TMainWindowModel &m = Model(Env());
+    TMainWindowView view(m, nullptr);
+    m.Env().Changed = [&] { view.Refresh(); };
+    m.WindowShow();
+    view.resize(1024, 768);
+    view.show();
+    view.Refresh();
+    const auto *on = view.findChild<QLabel *>("imgOn");
+    const auto *off = view.findChild<QLabel *>("imgOff");
+    ASSERT_NE(on, nullptr);
+    ASSERT_NE(off, nullptr);
+    EXPECT_FALSE(on->isVisible());
+    EXPECT_FALSE(off->isVisible()) << "no 脱机 before the check";
+    for (const bool online : {true, false}) {
+        m.SetOnlineIndicator(online);
+        view.Refresh();
+        EXPECT_EQ(on->isVisible(), online);
+        EXPECT_EQ(off->isVisible(), !online);
+    }
+    view.hide();
+}
+
 TEST_F(MainWindowViewTest, AtItsIdleMomentsTheWindowReadiesWhatTile1OpensAfterTheKeysBeforeThem)
 {
     App();

@@ -27,6 +27,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QScreen>
 #include <QTimer>
@@ -193,6 +194,77 @@ TEST_F(DialogWidgetTest, ALongListIsReadWholeOnBothScreens)
             ASSERT_NE(ok, nullptr);
             EXPECT_TRUE(QRect(QPoint(0, 0), box.size()).contains(ok->geometry()));
         }
+}
+
+// A box sizes itself to its text, whatever the box: the shift's cash question answered with its
+// close key tells why the shift cannot be closed with the payment's number, amount and the
+// payment service's own words, and a reversal the centre failed lists what went back and what
+// did not. Each is read whole on both till screens, the box inside the screen and its buttons
+// inside the box.
+TEST_F(DialogWidgetTest, EveryBoxHoldsItsTextOnBothScreens)
+{
+    ASSERT_TRUE(ui::UseCjkFont());
+    const std::string shiftCash =
+        "交班现金收入单号[40200526061000001234]金额[1288.50]元支付结果未知，核实前不能交班，请勿重复支付！\r\n"
+        "支付服务应答：[12003]交易超时，请稍后查询订单状态后再试（渠道[微信支付]商户单号[402005260610000012340001]）";
+    const std::string reversal =
+        "RPC ERROR：调用中心服务[PosOrderRpc.reverseOrder]失败：Connection reset by peer\r\n"
+        "单据[40200526061000004321]反结账未完成。\r\n已退回：现金 20.00、储值卡[8800000012345678] 35.50\r\n"
+        "未确认退回：微信支付 18.80（退款号[402005260610000043210A]）、银联卡 66.00（参考号[123456789012]）\r\n"
+        "请核实后再次反结账，已退回的款项不会重复退回。";
+    const ConfirmVariant variants[] = {ConfirmVariant::Confirm, ConfirmVariant::Message, ConfirmVariant::LongMessage,
+                                       ConfirmVariant::Timed, ConfirmVariant::CloseOnly};
+    for (const QSize size : uitest::kTillScreenSizes)
+        for (const std::string &text : {shiftCash, reversal}) {
+            context.screenWidth = size.width();
+            std::vector<std::unique_ptr<ui::TFrmConfirmDialog>> boxes;
+            for (const ConfirmVariant variant : variants)
+                boxes.push_back(std::make_unique<ui::TFrmConfirmDialog>(variant, text, false, context));
+            boxes.push_back(std::make_unique<ui::TFrmConfirmOrderDialog>(true, text, context));
+            boxes.push_back(std::make_unique<ui::TFrmConfirmOrderDialog>(false, text, context));
+            for (std::size_t i = 0; i < boxes.size(); ++i) {
+                ui::TFrmConfirmDialog &box = *boxes[i];
+                SCOPED_TRACE(::testing::Message() << size.width() << " box " << i << " " << text.substr(0, 12));
+                const std::vector<std::string> cuts = uitest::CutTextsOnScreen(box, size);
+                EXPECT_TRUE(cuts.empty()) << uitest::JoinedCuts(cuts);
+                EXPECT_LE(box.height(), size.height()) << "the box runs off the screen";
+                const auto *tips = box.findChild<QLabel *>("pnlTips");
+                ASSERT_NE(tips, nullptr);
+                EXPECT_GE(tips->height(), tips->heightForWidth(tips->width())) << "the text is cut";
+                for (const QPushButton *button : box.findChildren<QPushButton *>())
+                    if (button->isVisibleTo(&box))
+                        EXPECT_TRUE(QRect(QPoint(0, 0), box.size()).contains(button->geometry()))
+                            << button->objectName().toStdString();
+            }
+        }
+    // a short text keeps the box its own size
+    ui::TFrmConfirmDialog shortText(ConfirmVariant::Message, "保存成功", false, context);
+    EXPECT_EQ(shortText.height(), 88);
+}
+
+// The question's help opens the shop's help picture; where the till has none, there is no help
+// key to open an empty window that no key closes.
+TEST_F(DialogWidgetTest, TheHelpKeyIsThereOnlyWithAPictureToShow)
+{
+    QTemporaryDir pictures;
+    ASSERT_TRUE(pictures.isValid());
+    for (const bool withPicture : {false, true}) {
+        SCOPED_TRACE(withPicture ? "with the pictures" : "without");
+        if (withPicture)
+            for (const char *name : {"help.png", "cardhelp1.png"}) {
+                QImage picture(20, 20, QImage::Format_RGB32);
+                picture.fill(Qt::white);
+                ASSERT_TRUE(picture.save(pictures.filePath(name)));
+            }
+        context.imagesDir = pictures.path();
+        for (const bool question : {true, false}) {
+            ui::TFrmConfirmOrderDialog box(question, "线上支付结果未知，请核实！", context);
+            box.show();
+            const auto *help = box.findChild<QPushButton *>("btnHelp");
+            ASSERT_NE(help, nullptr);
+            EXPECT_EQ(help->isVisible(), withPicture) << (question ? "the question" : "the tip");
+        }
+    }
 }
 
 TEST_F(DialogWidgetTest, OrderTipHasNoCancelKey)
@@ -719,6 +791,16 @@ TEST_F(DialogWidgetTest, SystemBoxesAndTheFileDialogSpeakTheTillsWords)
     QTimer::singleShot(0, [&] { seen = ButtonsOfTheModalWindow(); });
     prompt.systemBox("提示", "报表格式下载成功！", core::SystemIcon::Information);
     EXPECT_EQ(seen, std::vector<std::string>{"确定"});
+    // a system box is the till's one box, sized to its text: the shortcut help, a refusal
+    std::string shownAs;
+    QTimer::singleShot(0, [&] {
+        QWidget *window = QApplication::activeModalWidget();
+        shownAs = window ? window->objectName().toStdString() : "<no window>";
+        if (window)
+            QTest::keyClick(window, Qt::Key_Escape);
+    });
+    prompt.systemBox("错误", "退货数量不能大于原单可退数量！", core::SystemIcon::Error);
+    EXPECT_EQ(shownAs, "FrmConfirmDialog");
 
     QTimer::singleShot(0, [&] { seen = ButtonsOfTheModalWindow(); });
     EXPECT_FALSE(prompt.systemQuestion("提示", "确定要退出吗？", core::QuestionIcon::Question));

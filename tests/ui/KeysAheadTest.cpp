@@ -4,8 +4,11 @@
 // sale screen's box, never to a tile by accident.
 #include "ui/KeysAhead.h"
 
+#include "QuickCashKeys.h"
 #include "UiTestApp.h"
 #include "ui/InputStamps.h"
+#include "ui/TFrmConfirmDialog.h"
+#include "ui/TouchDialog.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -14,6 +17,7 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTest>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -37,6 +41,10 @@ public:
         m_pages->addWidget(Barcode);
         m_tiles->setFocusPolicy(Qt::StrongFocus);
         m_tiles->installEventFilter(this);
+        QObject::connect(Barcode, &QLineEdit::returnPressed, this, [this] {
+            Sold.push_back(Barcode->text().toStdString());
+            Barcode->clear();
+        });
     }
     bool eventFilter(QObject *watched, QEvent *event) override
     {
@@ -60,6 +68,8 @@ public:
 
     std::vector<std::string> Tiles;
     QLineEdit *Barcode = new QLineEdit;
+    //! The codes the box's Enter sold.
+    std::vector<std::string> Sold;
 
 private:
     QStackedWidget *m_pages = new QStackedWidget;
@@ -163,6 +173,112 @@ TEST(KeysAheadTest, AKeyKeptForAWindowToComeIsNoInputTheWindowCountsAsBeforeIt)
     Settle();
     Typed(beneath.Box, Qt::Key_6, "6", kCashKeyAt + 2);
     EXPECT_EQ(LastInputStamp(), kCashKeyAt + 2);
+}
+
+// The input system stamps in milliseconds: a scanner, or a loaded X server, stamps the cash key
+// and the Enter typed right after it alike. That Enter, kept for the cash window while the key's
+// work opens it, is typed after the key that opened it and settles the sale; the key that opened
+// a window, delivered to it after all, is still no key of that window.
+TEST(KeysAheadTest, AKeyTypedInTheOpeningKeysMillisecondAfterItCountsInTheWindowItOpens)
+{
+    uitest::EnsureApp();
+    TScreenWithABox beneath;
+    ASSERT_TRUE(beneath.Shown());
+    constexpr std::uint64_t kOpenedAt = 11'000'000;
+    struct Case
+    {
+        const char *name;
+        int opener; //!< the key whose work opens the window
+        std::uint64_t enterAt;
+        bool closes;
+    };
+    const Case cases[] = {
+        {"an Enter typed 1 ms after the cash key", Qt::Key_Plus, kOpenedAt + 1, true},
+        {"an Enter typed after the cash key in its millisecond", Qt::Key_Plus, kOpenedAt, true},
+        {"an Enter typed before the cash key", Qt::Key_Plus, kOpenedAt - 1, false},
+        {"the opening Enter, delivered to the window after all", Qt::Key_Return, kOpenedAt, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        // the opening key, taken by the window beneath, and its release in the same millisecond
+        QKeyEvent opener(QEvent::KeyPress, c.opener, Qt::NoModifier);
+        opener.setTimestamp(kOpenedAt);
+        NoteInput(opener);
+        QKeyEvent released(QEvent::KeyRelease, c.opener, Qt::NoModifier);
+        released.setTimestamp(kOpenedAt);
+        NoteInput(released);
+        bool closed = false;
+        {
+            const TOpeningWindow opening;
+            // the Enter reaches the program while the key's work builds the window
+            Typed(beneath.Box, Qt::Key_Return, "\r", c.enterAt);
+            uitest::TQuickCashKeys window(&beneath);
+            window.show();
+            Settle();
+            closed = !window.isVisible() && window.result() == QDialog::Accepted;
+            window.hide();
+        }
+        Settle();
+        EXPECT_EQ(closed, c.closes);
+    }
+}
+
+// The login asks whether to open a new business day while the cashier types on: the tile and the
+// barcode typed before the question showed are no answer to it (nobody answers a question before
+// it is asked). They are kept, and once the question is answered and the login is done they reach
+// the main window: the tile opens the sale screen and the barcode goes into its box.
+TEST(KeysAheadTest, TheKeysTypedBeforeAQuestionShowedReachTheWindowAfterIt)
+{
+    uitest::EnsureApp();
+    core::FixedClock clock{"2027-01-01 09:00:00"};
+    DialogContext context;
+    context.clock = &clock;
+    context.refusedKeyTone = [] {};
+    TScreenWithABox login;
+    ASSERT_TRUE(login.Shown());
+    constexpr std::uint64_t kLoginAt = 12'000'000;
+    bool answered = false;
+    {
+        // the password's Enter: the login's work
+        TOpeningWindow opening;
+        std::uint64_t at = kLoginAt;
+        Typed(login.Box, Qt::Key_1, "1", ++at);
+        for (const QChar digit : QString("69"))
+            Typed(login.Box, Qt::Key_0 + digit.digitValue(), QString(digit), ++at);
+        TFrmConfirmDialog question(core::ConfirmVariant::Confirm, "选择了新的营业日之后，原来的营业日的数据将不允许操作！",
+                                   false, context, &login);
+        // the rest of the barcode and its Enter reach the question as it shows, before the
+        // cashier could read it; then the cashier reads it and answers it
+        QTimer::singleShot(0, &question, [&question, &clock, &at] {
+            for (const QChar digit : QString("01")) {
+                QKeyEvent key(QEvent::KeyPress, Qt::Key_0 + digit.digitValue(), Qt::NoModifier, QString(digit));
+                key.setTimestamp(++at);
+                QApplication::sendEvent(&question, &key);
+            }
+            QKeyEvent scanned(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r");
+            scanned.setTimestamp(++at);
+            QApplication::sendEvent(&question, &scanned);
+            EXPECT_TRUE(question.isVisible()) << "the scanner's Enter is no answer";
+            clock.Advance(800);
+            QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r");
+            enter.setTimestamp(kLoginAt + 800);
+            QApplication::sendEvent(&question, &enter);
+        });
+        answered = question.exec() == QDialog::Accepted;
+        opening.HandOnToNextWindow();
+    }
+    TKeysAhead *handOver = TKeysAhead::HandOver();
+    TTilesAndSale main;
+    main.show();
+    main.ShowTiles();
+    main.activateWindow();
+    handOver->GoTo(&main);
+    Settle();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+    Settle();
+    EXPECT_TRUE(answered);
+    EXPECT_EQ(main.Tiles, std::vector<std::string>{"1"});
+    EXPECT_EQ(main.Sold, std::vector<std::string>{"6901"}) << "the barcode and its Enter sell it";
 }
 
 // A key's work that opened no window (the tile's, done) lets the keys kept meanwhile go on where

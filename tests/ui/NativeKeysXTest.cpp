@@ -12,6 +12,7 @@
 // The cases run in a child of this binary on its own Xvfb (skipped where Xvfb is missing).
 #include "support/TempDir.h"
 #include "support/XServer.h"
+#include "QuickCashKeys.h"
 #include "core/prompt/KeysAfterShow.h"
 #include "ui/InputStamps.h"
 #include "ui/KeysAhead.h"
@@ -115,21 +116,24 @@ public:
     //! Presses or releases the key; the X server sends its event once the request reaches it,
     //! a press 1 ms after the key before it (as a scanner or a fast cashier types: the X
     //! server's delay, no wait of the test's own).
-    void Key(xkb_keysym_t keysym, bool press) const
+    //! `apart`: the press comes that many milliseconds after the key before it (0: in its
+    //! millisecond, as a loaded server stamps keys it had to let wait).
+    void Key(xkb_keysym_t keysym, bool press, std::uint32_t apart = 1) const
     {
-        xcb_test_fake_input(Connection(), press ? XCB_KEY_PRESS : XCB_KEY_RELEASE, Code(keysym), press ? 1 : 0,
+        xcb_test_fake_input(Connection(), press ? XCB_KEY_PRESS : XCB_KEY_RELEASE, Code(keysym), press ? apart : 0,
                             XCB_NONE, 0, 0, 0);
     }
     //! Types the keys one after another (each pressed and released; a key within `held` is held
     //! down over the next one).
-    void Type(const std::vector<xkb_keysym_t> &keys, xkb_keysym_t held = XKB_KEY_NoSymbol) const
+    void Type(const std::vector<xkb_keysym_t> &keys, xkb_keysym_t held = XKB_KEY_NoSymbol,
+              std::uint32_t apart = 1) const
     {
         for (const xkb_keysym_t keysym : keys) {
             if (keysym == held) {
-                Key(keysym, true);
+                Key(keysym, true, apart);
                 continue;
             }
-            Key(keysym, true);
+            Key(keysym, true, apart);
             Key(keysym, false);
         }
         if (held != XKB_KEY_NoSymbol)
@@ -147,33 +151,15 @@ private:
     xkb_keymap *m_keymap = nullptr;
 };
 
-//! The quick cash window as far as its keys go: Enter settles the sale, Esc leaves it, and, as
-//! the till's, it takes no key pressed before it showed. It gives up after a while so that a
-//! lost Enter fails the case instead of leaving it waiting.
-class TQuickCash final : public ui::TouchDialog
+//! The quick cash window: it gives up after a while so that a lost Enter fails the case instead
+//! of leaving it waiting.
+class TQuickCash final : public uitest::TQuickCashKeys
 {
 public:
-    explicit TQuickCash(QWidget *parent) : ui::TouchDialog(ui::DialogContext{}, parent, true)
+    explicit TQuickCash(QWidget *parent) : TQuickCashKeys(parent)
     {
-        auto *layout = new QVBoxLayout(this);
-        layout->addWidget(Cash);
-        resize(300, 200);
-        InstallKeyRouting();
         QTimer::singleShot(30000, this, [this] { reject(); });
     }
-    QLineEdit *Cash = new QLineEdit;
-
-protected:
-    void OnShown() override { m_keys.Shown(ui::LastInputStamp()); }
-    bool OnDialogKey(core::PromptKey key, const QKeyEvent &event) override
-    {
-        if (!m_keys.Takes(event.key(), event.timestamp(), event.isAutoRepeat()))
-            return true;
-        return RouteOkCancel(key, [this] { accept(); });
-    }
-
-private:
-    core::KeysAfterShow m_keys;
 };
 
 //! The sale screen as far as its keys go: the box takes the item's code, "+" opens the quick
@@ -238,6 +224,8 @@ struct TSaleCase
     //! The Enter is typed with the sale's other keys, before the "+" is handled (else while
     //! the "+" opens its window).
     bool EnterWithTheOthers;
+    //! The Enter is stamped in the millisecond of the "+" (else 1 ms after it).
+    bool InThePlusMillisecond = false;
 };
 
 class NativeKeysOnXServer : public ::testing::TestWithParam<TSaleCase>
@@ -271,7 +259,7 @@ TEST_P(NativeKeysOnXServer, EveryCashSaleIsSettledByItsOwnEnterTypedRightAfterTh
     for (std::size_t sale = 0; sale < codes.size(); ++sale) {
         keyboard.Type({static_cast<xkb_keysym_t>(XKB_KEY_0 + (codes[sale][0] - '0')), XKB_KEY_KP_Add});
         if (enterWithTheOthers)
-            keyboard.Type({XKB_KEY_Return});
+            keyboard.Type({XKB_KEY_Return}, XKB_KEY_NoSymbol, GetParam().InThePlusMillisecond ? 0 : 1);
         const bool done = Until([&screen, sale] { return screen.Sales.size() == sale + 1; }, std::chrono::seconds(30));
         std::string sales;
         for (const std::string &each : screen.Sales)
@@ -286,6 +274,7 @@ TEST_P(NativeKeysOnXServer, EveryCashSaleIsSettledByItsOwnEnterTypedRightAfterTh
 
 INSTANTIATE_TEST_SUITE_P(Keys, NativeKeysOnXServer,
                          ::testing::Values(TSaleCase{"EnterTypedWithThePlus", true},
+                                           TSaleCase{"EnterTypedInThePlusMillisecond", true, true},
                                            TSaleCase{"EnterTypedWhileThePlusOpensItsWindow", false}),
                          [](const ::testing::TestParamInfo<TSaleCase> &info) { return info.param.Name; });
 
@@ -523,7 +512,7 @@ TEST(NativeKeysXTest, CasesOnXvfb)
         "1366x768x24", dir.Path().string(), "*NativeKeysOnXServer.*:NativeKeysTranslation.*", kOnXServer);
     if (!child.HasXvfb)
         GTEST_SKIP() << testsupport::kNoXvfb;
-    EXPECT_TRUE(child.PassedAll(4));
+    EXPECT_TRUE(child.PassedAll(5));
 }
 
 } // namespace

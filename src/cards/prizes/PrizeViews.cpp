@@ -114,7 +114,6 @@ TFrmPosExchangeRecord::TFrmPosExchangeRecord(PrizeExchangeRecordModel &model, co
             ShowModel();
     });
     connect(m_memo, &QLineEdit::textEdited, this, [this](const QString &text) { m_model.SetMemo(ui::S(text)); });
-    connect(m_memo, &QLineEdit::returnPressed, this, [this] { m_ok->setFocus(); });
     connect(m_ok, &QPushButton::clicked, this, [this] { Ok(); });
     connect(cancel, &QPushButton::clicked, this, [this] { reject(); });
     InstallKeyRouting();
@@ -173,6 +172,24 @@ bool TFrmPosExchangeRecord::OnDialogKey(core::PromptKey key, const QKeyEvent &ev
         return true;
     }
     (void)event;
+    if (key == core::PromptKey::Enter) {
+        // Enter walks the form, as the cashier fills it: the shares to the memo, the memo to
+        // OK, and on OK it confirms
+        QWidget *at = focusWidget();
+        if (at == m_ok) {
+            Ok();
+            return true;
+        }
+        if (at == m_shares) {
+            m_memo->setFocus();
+            m_memo->selectAll();
+            return true;
+        }
+        if (at == m_memo) {
+            m_ok->setFocus();
+            return true;
+        }
+    }
     return false;
 }
 

@@ -33,6 +33,7 @@ public:
     QLineEdit *MoneyEdit() const { return m_money; }
     QComboBox *TenderBox() const { return m_tenders; }
     QPushButton *OkButton() const { return m_ok; }
+    QLineEdit *MemoEdit() const { return m_memo; }
     //! OK (F2).
     void Ok();
 

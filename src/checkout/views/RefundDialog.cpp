@@ -143,7 +143,7 @@ void TFrmRefund::ToCash()
 
 void TFrmRefund::OnShown()
 {
-    m_keys.Shown(ui::LastInputStamp());
+    m_keys.Shown(ui::LastInputMark());
 }
 
 bool TFrmRefund::OnDialogKey(core::PromptKey key, const QKeyEvent &event)

@@ -214,7 +214,7 @@ void TFrmCashPayment::ShowState()
 void TFrmCashPayment::OnShown()
 {
     m_padGuard.Start();
-    m_keys.Shown(ui::LastInputStamp());
+    m_keys.Shown(ui::LastInputMark());
     m_keypad->Refresh();
     m_amount->setFocus();
     m_amount->selectAll();

@@ -312,8 +312,12 @@ void TPriceTagListModel::Print()
             start = comma + 1;
         }
     }
-    if (tags.empty())
+    if (tags.empty()) {
+        // nothing listed, or every copy set to 0: the cashier is told, not left guessing
+        if (m_env.Prompt)
+            m_env.Prompt->message(kNothingToPrint);
         return;
+    }
     const auto printing = params::PriceTagPrinting();
     const int printed = printing ? printing->PrintPriceTagList(tags, m_env.IncludeHeadquarters) : 0;
     // A request counts as printed only when its tags reached the printer.

@@ -28,6 +28,10 @@ class IBeeper;
 
 namespace sale {
 
+//! "打印" with no row to print.
+inline constexpr const char *kNothingToPrint = "没有需要打印的价签！";
+
+
 class IBarItemPicker;
 
 struct TPriceTagListEnv

@@ -124,7 +124,7 @@ bool TChoiceDialog::OnDialogKey(core::PromptKey key, const QKeyEvent &event)
 
 void TChoiceDialog::OnShown()
 {
-    m_keys.Shown(ui::LastInputStamp());
+    m_keys.Shown(ui::LastInputMark());
     m_input->setFocus();
     m_force->start();
 }

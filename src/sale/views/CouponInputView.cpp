@@ -237,9 +237,11 @@ void TFrmCouponInput::Refresh()
 
     const auto &tiles = m_model.Tiles();
     m_tiles->clear();
-    // no coupon item to choose: a plain white ground, not an empty tile
+    // no coupon item to choose: no empty tile, nor an empty panel beside the coupons
     m_tiles->setColumnCount(tiles.empty() ? 0 : m_model.TileColumns());
     m_tiles->setRowCount(tiles.empty() ? 0 : m_model.TileRows());
+    m_tiles->setVisible(!tiles.empty());
+    m_chosen->setVisible(!tiles.empty());
     for (std::size_t i = 0; i < tiles.size(); ++i) {
         const coupons::TCouponTileText text = m_model.TileText(i);
         std::string shown = text.Chosen.empty() ? std::string() : text.Chosen + "\n";

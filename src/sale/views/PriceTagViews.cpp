@@ -51,6 +51,9 @@ QTableWidgetItem *Cell(const QString &text, bool checkable = false, bool checked
     return item;
 }
 
+//! The document list's "备注" column.
+constexpr int kOrderMemoColumn = 5;
+
 QTableWidget *MakeGrid(QWidget *parent, const QStringList &titles, const char *name)
 {
     auto *grid = new QTableWidget(parent);
@@ -317,6 +320,8 @@ TPriceTagOrderDialog::TPriceTagOrderDialog(TPriceTagOrderModel &model, QWidget *
         "asgOrder");
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     layout->addWidget(m_grid);
+    // Every column whole, the audit time among them: the remark takes the room the others leave.
+    ui::KeepGridFittedToRoom(*m_grid, kOrderMemoColumn, false);
     auto *buttons = new QHBoxLayout;
     QPushButton *query = Button(this, buttons, "查询");
     m_print = Button(this, buttons, "按单据打印价签");
@@ -402,6 +407,7 @@ void TPriceTagOrderDialog::Refresh()
         for (int c = 0; c < 8; ++c)
             m_grid->setItem(r, c + 1, Cell(Qs(texts[c])));
     }
+    ui::FitGridToRoom(*m_grid, kOrderMemoColumn, false);
 }
 
 std::unique_ptr<model::TPosOrderDetailArray>

@@ -298,6 +298,7 @@ TilePanel::TilePanel(TSaleScreenModel &model, QWidget *parent) : QWidget(parent)
         auto *button = new QPushButton(QString::number(page), this);
         button->setObjectName(page == 1 ? QStringLiteral("btnCategoryPage") : QStringLiteral("btnCategoryPageTwo"));
         connect(button, &QPushButton::clicked, this, [this, page] { m_model.CategoryPageButton(page); });
+        m_categoryPages[static_cast<std::size_t>(page - 1)] = button;
         TakeEqualSlot(*button);
         categoryPages->addWidget(button, 1);
     }
@@ -369,6 +370,13 @@ void TilePanel::Render()
         QFont font = button->font();
         font.setBold(m_model.ItemPages.Highlighted == k + 1);
         button->setFont(font);
+    }
+    // the second category page only when the categories run onto it: no empty page
+    m_categoryPages[1]->setEnabled(m_model.CategoryGrid.PageCount() > 1);
+    for (int page = 0; page < 2; ++page) {
+        QFont font = m_categoryPages[static_cast<std::size_t>(page)]->font();
+        font.setBold(m_model.CategoryPage == page);
+        m_categoryPages[static_cast<std::size_t>(page)]->setFont(font);
     }
     ApplyTileGrids();
     m_pagePanel->setVisible(m_model.ItemPagePanelVisible);

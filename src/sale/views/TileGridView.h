@@ -81,6 +81,8 @@ public:
     TileGridView *ItemGrid() const { return m_items; }
     //! Item page button 1 to 5.
     QPushButton *PageButton(int button) const { return m_pages.at(static_cast<std::size_t>(button - 1)); }
+    //! The category page buttons "1" and "2".
+    QPushButton *CategoryPageButton(int page) const { return m_categoryPages.at(static_cast<std::size_t>(page - 1)); }
 
 private:
     //! The layout step's grid sizes and the recognition row.
@@ -95,6 +97,7 @@ private:
     TileGridView *m_category = nullptr;
     TileGridView *m_items = nullptr;
     std::array<QPushButton *, 5> m_pages{};
+    std::array<QPushButton *, 2> m_categoryPages{};
     QPushButton *m_up = nullptr;
     QPushButton *m_down = nullptr;
     QPushButton *m_back = nullptr;

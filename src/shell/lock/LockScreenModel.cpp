@@ -148,6 +148,8 @@ void TLockScreenModel::Show(int width, int height)
     BranchText = core::Format("%s--%s", m_env.TenantName, m_env.BranchName);
     const auto user = m_env.ActiveUser ? m_env.ActiveUser() : nullptr;
     UserText = core::Format("锁屏帐号：%s", user ? user->AppUserCode : std::string());
+    // the link names the key that opens the password pad, where the key does
+    UnlockText = FaceBranch() ? kUnlockText : std::string(kUnlockText) + kUnlockKeyText;
     DeadZoneWidth = static_cast<int>(width * 0.2);
     DeadZoneHeight = static_cast<int>(height * 0.4);
     PauseNotice(true);
@@ -225,13 +227,13 @@ bool TLockScreenModel::Checked(const std::function<bool()> &check)
 
 void TLockScreenModel::CancelKey()
 {
-    if (!CanClose && Checked([this] { return !FaceBranch() && PasswordMatches(); }))
+    if (!CanClose && Checked([this] { return !FaceBranch() && PasswordMatches(true); }))
         Opened();
 }
 
 void TLockScreenModel::Unlock(bool fromLink)
 {
-    if (!CanClose && Checked([this, fromLink] { return FaceBranch() ? FaceMatches(fromLink) : PasswordMatches(); }))
+    if (!CanClose && Checked([this, fromLink] { return FaceBranch() ? FaceMatches(fromLink) : PasswordMatches(true); }))
         Opened();
 }
 
@@ -292,16 +294,21 @@ bool TLockScreenModel::FaceMatches(bool fromLink)
     return true;
 }
 
-bool TLockScreenModel::PasswordMatches()
+bool TLockScreenModel::PasswordMatches(bool askAgain)
 {
-    const std::optional<std::string> typed = m_env.Prompt->inputPassword(kPasswordPrompt);
-    if (!typed)
-        return false;
-    const auto user = m_env.ActiveUser ? m_env.ActiveUser() : nullptr;
-    if (user && core::MatchesEncrypted(user->AppUserPassword, user->AppUserPwKey, *typed))
-        return true;
-    Fail(kWrongPassword);
-    return false;
+    // A wrong password is told, and the pad asks again, so that the cashier's next digits go
+    // into it; only a cancel ends the asking.
+    for (;;) {
+        const std::optional<std::string> typed = m_env.Prompt->inputPassword(kPasswordPrompt);
+        if (!typed)
+            return false;
+        const auto user = m_env.ActiveUser ? m_env.ActiveUser() : nullptr;
+        if (user && core::MatchesEncrypted(user->AppUserPassword, user->AppUserPwKey, *typed))
+            return true;
+        Fail(kWrongPassword);
+        if (!askAgain)
+            return false;
+    }
 }
 
 void TLockScreenModel::Opened()
@@ -320,7 +327,7 @@ void TLockScreenModel::ExitClick()
     if (CanClose || !m_env.Prompt->confirm(kExitQuestion))
         return;
     // The program ends from the lock screen only for the cashier who locked it.
-    if (!Checked([this] { return PasswordMatches(); }))
+    if (!Checked([this] { return PasswordMatches(false); }))
         return;
     core::LogInfo("锁屏用户退出系统");
     try {

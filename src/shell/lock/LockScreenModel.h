@@ -45,6 +45,8 @@ inline constexpr std::chrono::milliseconds kReminderTick{2000};
 inline constexpr std::size_t kStillReminderLines = 5;
 
 inline constexpr const char *kUnlockText = "点击解锁";
+//! After the link where F12 (Esc, Enter) opens the password pad.
+inline constexpr const char *kUnlockKeyText = "(F12)";
 inline constexpr const char *kPasswordPrompt = "请输入密码";
 inline constexpr const char *kWrongPassword = "密码不正确！";
 inline constexpr const char *kExitQuestion = "是否退出程序？【确认】退出程序【取消】停留锁屏界面";
@@ -165,7 +167,9 @@ private:
     //! The face at the terminal is the logged-in cashier's.
     bool FaceMatches(bool fromLink);
     //! The password typed is the logged-in cashier's; false after cancel (silent) or a wrong one.
-    bool PasswordMatches();
+    //! Asks the logged-in cashier's password; a wrong one is told and, to unlock
+    //! (`askAgain`), asked again until it matches or is cancelled.
+    bool PasswordMatches(bool askAgain);
     void Fail(const std::string &text);
     void Opened();
 

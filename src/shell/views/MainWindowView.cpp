@@ -211,8 +211,8 @@ void TMainWindowView::Refresh()
         m_keyLabels[tile.Key]->setVisible(tile.KeyLabelVisible && tile.Visible);
     }
     m_bottom->setText(QString::fromStdString(m_model.BottomText()));
-    m_imgOn->setVisible(m_model.OnlineIndicator);
-    m_imgOff->setVisible(!m_model.OnlineIndicator);
+    m_imgOn->setVisible(m_model.OnlineIndicatorSet && m_model.OnlineIndicator);
+    m_imgOff->setVisible(m_model.OnlineIndicatorSet && !m_model.OnlineIndicator);
 
     const int page = m_model.ActivePage();
     if (page == kPosPage) {

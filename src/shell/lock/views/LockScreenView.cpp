@@ -167,7 +167,9 @@ void TFrmLockScreen::mousePressEvent(QMouseEvent *event)
 
 void TFrmLockScreen::keyPressEvent(QKeyEvent *event)
 {
-    if (event->key() == Qt::Key_F12 || event->key() == Qt::Key_Escape)
+    // Enter too: a cashier at the keyboard opens the pad with the key that confirms everywhere
+    const int key = event->key();
+    if (key == Qt::Key_F12 || key == Qt::Key_Escape || key == Qt::Key_Return || key == Qt::Key_Enter)
         m_model.CancelKey();
     event->accept();
 }
