@@ -2,6 +2,7 @@
 // cells, paging by blocks of five, tile taps, the tile search, and the text drawn on a tile.
 #include "sale/SaleScreenModel.h"
 
+#include "calc/Predicates.h"
 #include "calc/TenantSwitch.h"
 #include "calc/promotions/Applicability.h"
 #include "config/PosConfig.h"
@@ -164,7 +165,9 @@ TTileText BuildTileText(const TTileCell &cell,
         break;
     }
     case ETileKind::Grade:
-        text.PriceLine = priceOf(cell.Grade->ItemGradeRegularPrice, cell.Item ? params::GetItemUnitName(*cell.Item) : "");
+        // the grade's own unit where it has one (the item's otherwise)
+        text.PriceLine = priceOf(cell.Grade->ItemGradeRegularPrice,
+                                 cell.Item ? calc::GetItemGradeUnit(*cell.Item, cell.Grade) : "");
         text.NameLines = WrapTileName(cell.Grade->ItemGradeName, firstBytes, log);
         break;
     case ETileKind::Matrix:
@@ -827,12 +830,12 @@ TTileGrid LayItemGrid(const TSaleScreenModel::TGridInputs &in,
     TTileGrid grid;
     grid.Columns = in.ItemColumns;
     grid.RowsPerPage = in.ItemRows;
-    // Sub-categories of the selected category.
-    if (selected && !labelSelected)
+    // Sub-categories of the selected category; with none chosen every category comes first.
+    if (!labelSelected)
         for (const auto &c : allCategories) {
-            if (TrimText(c->ParentCategoryCode) != TrimText(selectedCode))
+            if (selected && TrimText(c->ParentCategoryCode) != TrimText(selectedCode))
                 continue;
-            if (c->PosSaleNoShowByParent) {
+            if (c->PosSaleNoShowByParent && !TrimText(c->ParentCategoryCode).empty()) {
                 // Hidden, but its items show under the parent.
                 if (!category || TrimText(category->ParentCategoryCode).empty() ||
                     category->PosItemCategoryCode == c->ParentCategoryCode) {

@@ -244,6 +244,14 @@ TEST_F(OrderDiscountsTest, ManagerRateWithAndWithoutCashRoundingAndTheRewardThre
     tenants.Set(kCouponOffRewardTenants, {"4020"});
     EXPECT_FALSE(ReachesMoneyPolicyThreshold(order, reward, base)) << "the coupons leave the threshold";
     EXPECT_DOUBLE_EQ(base, 96);
+
+    // over the whole order the threshold is what the order pays: only a scope's sum leaves the
+    // coupons out
+    model::TPolicyPromotionMoney &whole = Reward("M2", 100);
+    whole.PromotionMoneyAssignedType = "全场";
+    whole.PromotionMoneyMemo = "415专项活动";
+    EXPECT_TRUE(ReachesMoneyPolicyThreshold(order, whole, base));
+    EXPECT_DOUBLE_EQ(base, order.OrderPaymentMoney);
 }
 
 } // namespace

@@ -1110,14 +1110,40 @@ TEST_F(TakeoverTest, AMemberWhoHoldsACardUserGetsNothingIssuedButTheCardIsRewrit
     EXPECT_EQ(smart.CreateCardService()->ReadIssueData().State, platform::cardstate::ECard);
 }
 
+// A conversion of the card's structure that fails is said as such (not as a failed write of
+// the card user) and is tried again; the card is then written and switched.
+TEST_F(TakeoverTest, AFailedStructureConversionIsSaidAsSuchAndTriedAgain)
+{
+    smart.LayCard(FormerCard());
+    FormerCardUser(0);
+    smart.Field().FailNth("write", 1);
+    prompt.Expect(PromptKind::SystemBox).WithCaption("错误");
+    prompt.ExpectMessage("会员卡切换成功");
+    std::string printed;
+    int number = 0;
+    ASSERT_TRUE(SwitchOriginalMemberCard(FormerCard(), printed, number, "IC卡", takeover));
+    EXPECT_TRUE(prompt.AllAnswered());
+    bool said = false;
+    for (const auto &shown : prompt.Shown())
+        said = said || (shown.kind == PromptKind::SystemBox && shown.text.rfind("切换卡结构失败！：", 0) == 0);
+    EXPECT_TRUE(said);
+    EXPECT_EQ(log.Count("ERROR", "切换卡结构失败："), 1);
+    EXPECT_EQ(log.Count("ERROR", "前台发卡写卡失败："), 0);
+    EXPECT_EQ(smart.CreateCardService()->ReadCenterData().CardUserNum, number) << "written after the second try";
+    EXPECT_EQ(smart.CreateCardService()->ReadIssueData().State, platform::cardstate::ECard);
+}
+
 TEST_F(TakeoverTest, ACardWriteGivenUpIsJournalledAndWrittenAtTheNextRead)
 {
     params::TMoneyJournal journal(dir.Path());
     takeover.Card.Journal = &journal;
     smart.LayCard(FormerCard());
     FormerCardUser(0);
+    // the conversion (its two blocks of the issue data) goes through; every write of the card
+    // user after it fails
+    constexpr int kConversionWrites = 2;
     for (int nth = 1; nth <= kCardWriteAttempts; ++nth)
-        smart.Field().FailNth("write", nth);
+        smart.Field().FailNth("write", kConversionWrites + nth);
     for (int i = 0; i < kCardWriteAttempts; ++i)
         prompt.ExpectMessage("数据库发卡成功，但卡片写入失败，点击确定后重新写卡");
     prompt.ExpectConfirm(iccardtexts::kGiveUp).Answer(true);

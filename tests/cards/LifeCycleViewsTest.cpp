@@ -119,6 +119,52 @@ TEST_F(LifeCycleViewsTest, TheLostCardScreenQueriesReportsLossAndHandsTheReplace
     EXPECT_EQ(second.result(), QDialog::Accepted);
 }
 
+// While the member centre is asked the query, replace and paging buttons rest; afterwards the
+// query is pressable again and paging only through several cards.
+TEST_F(LifeCycleViewsTest, TheLostCardButtonsRestWhileTheCentreIsAskedAndPagingNeedsSeveralCards)
+{
+    struct Case
+    {
+        const char *phone;
+        int cards;
+    };
+    for (const Case &c : {Case{"13900000021", 1}, Case{"13900000022", 2}}) {
+        SCOPED_TRACE(c.cards);
+        std::vector<json> held;
+        for (int i = 0; i < c.cards; ++i) {
+            held.push_back(CardJson(100 + 10 * c.cards + i, "磁条卡", c.phone, "", 7, "初始化|启用|挂失"));
+            fakecenter::cards::AddCard(Tenant(), held.back(), 0);
+        }
+        AddMemberWith(c.phone, 20 + c.cards, held, {{"cardUser", nullptr}});
+        Tenant().SetDataSet("cardLossDays", 4);
+        LostCardParts parts = LostParts();
+        TFrmTouchReplaceCard *shown = nullptr;
+        std::vector<std::string> whileAsked;
+        const auto ask = parts.FindByPhone;
+        parts.FindByPhone = [&](const std::string &phone) {
+            for (const char *name : {"btnQuery", "btnReplace", "btnPrior", "btnNext"})
+                if (shown->findChild<QPushButton *>(name)->isEnabled())
+                    whileAsked.push_back(name);
+            return ask(phone);
+        };
+        LostCardModel model(parts);
+        TFrmTouchReplaceCard screen(model, [](const TReplaceRequest &) { return TReplaceOutcome::Refused; }, {},
+                                    context);
+        shown = &screen;
+        screen.show();
+        if (c.cards > 1)
+            prompt.ExpectMessage("当前联系电话存在[2]张会员卡，点击[下一张]可查看下一条记录！");
+        QTest::keyClicks(screen.Phone(), c.phone);
+        QTest::keyClick(&screen, Qt::Key_F7);
+        EXPECT_TRUE(whileAsked.empty()) << ::testing::PrintToString(whileAsked);
+        EXPECT_TRUE(screen.findChild<QPushButton *>("btnQuery")->isEnabled());
+        EXPECT_TRUE(screen.findChild<QPushButton *>("btnReplace")->isEnabled()) << "a lost card";
+        EXPECT_EQ(screen.findChild<QPushButton *>("btnNext")->isEnabled(), c.cards > 1);
+        EXPECT_EQ(screen.findChild<QPushButton *>("btnPrior")->isEnabled(), c.cards > 1);
+        EXPECT_TRUE(prompt.AllAnswered());
+    }
+}
+
 TEST_F(LifeCycleViewsTest, TheLostCardKeypadTypesAndClearsThePhoneAndTheDateButtonSetsTheNewExpiry)
 {
     json lost = CardJson(93, "磁条卡", "13900000013", "", 7, "初始化|启用|挂失", 1, core::EncodeDate(2026, 9, 1));

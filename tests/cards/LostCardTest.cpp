@@ -101,6 +101,28 @@ TEST_F(LostCardTest, SeveralCardsArePagedAndALostOneShowsItsDays)
     model.Next();
 }
 
+// A text without cards of its phone is, for the listed tenants, a printed number: the first
+// card of that number is shown, with neither the message of several cards nor paging.
+TEST_F(LostCardTest, SeveralCardsOfOnePrintedNumberShowTheFirstWithoutTheMessage)
+{
+    json first = Card("13800000005", 70, "磁条卡", 3, "初始化|启用");
+    json second = Card("13800000006", 71, "磁条卡", 3, "初始化|启用");
+    for (json *card : {&first, &second}) {
+        (*card)["cardUserPrintedNum"] = "P70";
+        fakecenter::cards::AddCard(Tenant(), *card, 0);
+    }
+    Member("13800000005", 5, {first});
+    Member("13800000006", 6, {second});
+    LostCardParts parts = Parts();
+    parts.PrintedNumLookup = [] { return true; };
+    LostCardModel model(parts);
+    model.Query("P70");
+    EXPECT_TRUE(prompt.AllAnswered()) << "no message";
+    ASSERT_NE(model.CardUser(), nullptr);
+    EXPECT_EQ(model.CardUser()->CardUserNum, 70);
+    EXPECT_FALSE(model.PagingEnabled());
+}
+
 TEST_F(LostCardTest, OnlyAnIssuedCardIsReportedLostAndOnlyALostOneFoundAgain)
 {
     Member("13800000001", 3, {Card("13800000001", 64, "磁条卡", 2, "启用")});

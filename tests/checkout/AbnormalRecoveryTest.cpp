@@ -9,6 +9,7 @@
 #include "checkout/ports/IOnlinePayAppeal.h"
 #include "checkout/snapshot/AbnormalOrderRecovery.h"
 #include "checkout/snapshot/OrderSnapshotStore.h"
+#include "config/TenantLists.h"
 
 #include <gtest/gtest.h>
 
@@ -22,24 +23,27 @@ using checkout::OnlinePayAppealAnswer;
 class AbnormalRecoveryTest : public TenderTest
 {
 protected:
-    //! The order of 30 with its online payment sent under "P1001" + letter, its snapshot
+    //! The order of 30 with its online payment sent under `sentNo` + letter, its snapshot
     //! written and `temps` temporary payments stored.
-    std::unique_ptr<model::TPosOrder> SentOrder(const std::string &letter, double onlineMoney = 30, int temps = 1)
+    std::unique_ptr<model::TPosOrder> SentOrder(const std::string &letter, double onlineMoney = 30, int temps = 1,
+                                                double received = -1)
     {
         auto order = MakeOrder({{100, 30}});
-        order->OrderNo = "P1001";
+        order->OrderNo = sentNo;
         order->OrderPayNo = letter;
         model::TPayment &online = Pay(*order, "微信支付", onlineMoney);
         online.PaymentBillNo = "134567890123456789";
+        if (received >= 0)
+            online.PaymentReceive = received;
         calc::RecalcPosOrder(*order, true, 0);
         std::string error;
-        EXPECT_TRUE(snapshots.Write("P1001", *order, error)) << error;
+        EXPECT_TRUE(snapshots.Write(sentNo, *order, error)) << error;
         model::TPaymentArray tempPayments;
         for (int i = 0; i < temps; ++i)
             tempPayments.Add(std::unique_ptr<model::TPayment>(
                 static_cast<model::TPayment *>((*order->GetPaymentArray())[0]->Clone().release())));
         if (temps > 0)
-            orders.SaveTempPayment(&tempPayments, "P1001");
+            orders.SaveTempPayment(&tempPayments, sentNo);
         return order;
     }
 
@@ -61,6 +65,8 @@ protected:
     long long TempPayments() { return static_cast<long long>(orders.GetTempPayment("P1001")->Count()); }
 
     checkout::OrderSnapshotStore snapshots{dir.Path()};
+    //! The number SentOrder sends its order under.
+    std::string sentNo = "P1001";
     RecordedAppeal appeal;
     ScopedOperationLogs operationLogs;
 };
@@ -225,6 +231,69 @@ TEST_F(AbnormalRecoveryTest, ALetterAFallsBackToTheBareNumberAndSettlesWithoutTh
     EXPECT_EQ(operationLogs.Logs()[0]->RetailPosLogType, "支付结果调整");
     EXPECT_EQ(operationLogs.Logs()[0]->RetailPosLogMemo, "收银员确认调整为支付成功");
     EXPECT_TRUE(journal.Files().empty());
+}
+
+// The recovery completes the order it settles as the history screen does: a listed tenant's
+// online payment is received at its whole money when the buyer paid less, and where the sale
+// prices by whole units only each line takes the item as the till now has it.
+TEST_F(AbnormalRecoveryTest, TheRecoveredSnapshotIsCompletedByTheHistoryScreensRules)
+{
+    struct Case
+    {
+        const char *name;
+        bool listedTenant;
+        bool integerOnly;
+        double received;
+        const char *itemName;
+    };
+    // the snapshot carries no item records of its own
+    const Case cases[] = {Case{"neither", false, false, 29.5, "(none)"},
+                          Case{"a tenant counting the whole money received", true, false, 30, "(none)"},
+                          Case{"whole units only", false, true, 29.5, "今天的商品100"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        tenants.Set(config::tenantlist::TenantsOnlineDiscountReceived,
+                    c.listedTenant ? std::vector<std::string>{"1001"} : std::vector<std::string>{});
+        Sale().IntegerOnlyForNormalItem = c.integerOnly;
+        sentNo = "P20" + std::to_string(&c - &cases[0]);
+        appeal.Pays(sentNo + "B", 30, 29.5);
+        auto order = SentOrder("B", 30, 1, 29.5);
+        {
+            // the item as the till has it now
+            auto cached = std::make_unique<model::TPosItemArray>();
+            auto item = itemstest::MakeItem(100, 1, "今天的商品100");
+            item->SystemBookCode = "1001";
+            cached->Add(std::move(item));
+            host.RemoveCache2("FILTER", "POS_ITEM");
+            host.AddCache2("FILTER", "POS_ITEM", std::move(cached), -1, -1);
+        }
+        // the order the settlement commits, as its journal holds it before the commit
+        struct Committed final : checkout::ISettleObserver
+        {
+            const checkout::SettleJournal &Journal;
+            std::string ItemName;
+            explicit Committed(const checkout::SettleJournal &journal) : Journal(journal) {}
+            void Reached(checkout::SettlePoint point, const std::string &, const std::string &) override
+            {
+                if (point != checkout::SettlePoint::JournalWritten || Journal.Files().empty())
+                    return;
+                const checkout::SettleJournalEntry entry = checkout::SettleJournal::Read(Journal.Files()[0]);
+                const model::TPosOrderDetailArray *lines = entry.Order ? entry.Order->PeekPosOrderDetailArray() : nullptr;
+                const model::TPosItem *item = lines && lines->Count() > 0 ? (*lines)[0]->PeekPosItem() : nullptr;
+                ItemName = item ? item->ItemName : "(none)";
+            }
+        } committed(journal);
+        checkout::RecoveryParts parts = Parts();
+        parts.Observer = &committed;
+        checkout::AbnormalOrderRecovery recovery(parts);
+        ASSERT_TRUE(recovery.RecoverAbnormalOrder(*order, false, {}, false));
+        std::unique_ptr<model::TPosOrder> stored = orders.Read(sentNo);
+        ASSERT_TRUE(stored);
+        const model::TPayment &payment = *(*stored->PeekPaymentArray())[0];
+        EXPECT_NEAR(payment.PaymentReceive, c.received, 1e-6);
+        EXPECT_NEAR(stored->OrderOnlineDiscount, 0.5, 1e-6);
+        EXPECT_EQ(committed.ItemName, c.itemName);
+    }
 }
 
 TEST_F(AbnormalRecoveryTest, WithTheCashierTheOrderIsConfirmedPrintedAndItsFileDeleted)

@@ -95,6 +95,9 @@ TEST_F(CardIdentificationTest,
             << c.totalDeposit;
         EXPECT_EQ(repairs - before, c.repair ? 1 : 0) << c.totalDeposit;
         if (!c.asks) {
+            // the reader path's lines, the printed number keeping its last four
+            EXPECT_NE(LogText().find("IC卡消费：*****0005"), std::string::npos);
+            EXPECT_NE(LogText().find("完成校验卡"), std::string::npos);
             EXPECT_EQ(card.WorkMedium, "IC卡");
             EXPECT_DOUBLE_EQ(card.Balance, 50);
             ASSERT_TRUE(card.CardData.has_value());

@@ -3,6 +3,7 @@
 // dialogue and its partial payment, the remote check of chip cards, the password, and what a
 // failed, reversed or raising debit leaves.
 #include "CardSettlementFixture.h"
+#include "checkout/ports/ISpeechPrompt.h"
 #include "checkout/session/CheckoutEntries.h"
 #include "core/Exception.h"
 #include "model/StateOps.h"
@@ -71,6 +72,51 @@ TEST_F(CardSettlementTest, AMagneticCardPaysTheBillTheSaleIsStoredThenDebitedOnc
     EXPECT_EQ(logText.find("620000005"), std::string::npos);
     EXPECT_EQ(logText.find(kCardPassword), std::string::npos);
     EXPECT_NE(logText.find("ID卡录入：*****0005"), std::string::npos);
+}
+
+// The customer hears what the card paid before the receipt comes out, and a save the database
+// refuses is the card settlement's own failure ("卡支付失败："), with no card debited.
+TEST_F(CardSettlementTest, TheVoiceComesBeforeTheReceiptAndAFailedSaveIsACardPaymentsFailure)
+{
+    class Speech final : public checkout::ISpeechPrompt
+    {
+    public:
+        explicit Speech(const RecordingReceipts &receipts) : m_receipts(receipts) {}
+        bool IsSpeechAvailable() const override { return true; }
+        void Speak(const std::string &text) override
+        {
+            Spoken.push_back(text + " / receipts " + std::to_string(m_receipts.Printed.size()));
+        }
+        std::vector<std::string> Spoken;
+
+    private:
+        const RecordingReceipts &m_receipts;
+    } speech(receipts);
+    auto pay = [&](model::TPosOrder &order) {
+        checkout::CardSettlementParts parts = FlowParts();
+        parts.VoiceSpeak = true;
+        parts.Speech = &speech;
+        checkout::CardSettlementFlow flow(parts, order);
+        return flow.PayByCard("");
+    };
+
+    ServerCard(5, 100);
+    TypeCard(5);
+    auto paid = Order({{100, 10}, {200, 10}, {300, 10}});
+    EXPECT_EQ(pay(*paid), 1);
+    EXPECT_EQ(receipts.Printed.size(), 1u);
+    EXPECT_EQ(speech.Spoken, std::vector<std::string>{"储值卡消费30.00元 / receipts 0"});
+
+    Exec("CREATE EXCEPTION test_refused 'refused by the test'");
+    Exec("CREATE TRIGGER test_payment_insert FOR payment BEFORE INSERT AS BEGIN EXCEPTION test_refused; END");
+    TypeCard(5);
+    auto refused = Order({{100, 10}});
+    prompt.Expect(PromptKind::SystemBox, "卡支付失败：数据库保存失败").WithCaption("错误");
+    EXPECT_EQ(pay(*refused), 0);
+    EXPECT_TRUE(prompt.AllAnswered());
+    EXPECT_EQ(debits.size(), 1u) << "only the first sale's card was debited";
+    EXPECT_NE(LogText().find("卡支付失败："), std::string::npos);
+    EXPECT_EQ(LogText().find("[ERROR] 支付失败："), std::string::npos);
 }
 
 TEST_F(CardSettlementTest, SettlementOutcomesOnTheDatabase)

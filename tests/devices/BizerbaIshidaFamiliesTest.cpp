@@ -43,7 +43,11 @@ TEST_F(BizerbaIshidaFamiliesTest, Scii800WritesPluIn1AndShowsTheLibrarysReport)
         return std::int64_t{0};
     });
     prompt.Expect(PromptKind::SystemBox, "2台条码秤传输完成").WithCaption("提示");
+    testsupport::LogCapture captured;
     EXPECT_EQ(Download("碧彩SCII800"), "");
+    // the generation's lines: the family's tag first, the file's name at its end
+    EXPECT_EQ(captured.Count("SCII800开始生成传秤文件"), 1u) << captured.Text();
+    EXPECT_EQ(captured.Count("PLUIn1完成生成传秤文件"), 1u) << captured.Text();
     EXPECT_EQ(prompt.Shown().back().detail, "information");
     EXPECT_EQ(Bytes(kScii800PluFile),
               std::string(testing::kUtf8Bom) + "0,123456,A&B,660,0,6,1,2" + kScii800Tail

@@ -169,6 +169,7 @@ TEST_F(PointLedgerTest, UploadMarksAreSetInOneTransaction)
     FailWrites("client_point", "NEW.client_point_fid = '" + b->ClientPointFid + "'");
     EXPECT_ANY_THROW(service.UpdateTranFlag(&marks));
     EXPECT_FALSE(Points().Read(a->ClientPointFid)->ClientPointSync) << "the first stays unmarked";
+    EXPECT_FALSE(marks.GetItems(0)->ClientPointSync) << "the caller's first too";
     Exec("DROP TRIGGER fail_client_point");
 
     model::TClientPointArray good;
@@ -176,6 +177,8 @@ TEST_F(PointLedgerTest, UploadMarksAreSetInOneTransaction)
     good.Add(std::unique_ptr<model::TClientPoint>(static_cast<model::TClientPoint *>(b->Clone().release())));
     service.UpdateTranFlag(&good);
     EXPECT_EQ(Scalar("SELECT COUNT(*) FROM client_point WHERE client_point_sync = -1"), 2);
+    EXPECT_TRUE(good.GetItems(0)->ClientPointSync && good.GetItems(1)->ClientPointSync)
+        << "the caller's movements are the ones marked";
 }
 
 TEST_F(PointLedgerTest, APointDownloadKeepsOneSynchronisedRowPerCardUser)

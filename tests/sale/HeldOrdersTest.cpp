@@ -55,6 +55,16 @@ protected:
         list->Add(Service().SaveOrUpdate(empty.get()));
         return list;
     }
+    //! The dialog reads through the till's order service: this store's, while it lives.
+    struct StoreOrderService
+    {
+        explicit StoreOrderService(HeldOrdersTest &test)
+        {
+            localdb::RegisterLocalService<services::IPOSOrderService>(
+                [&test] { return std::make_shared<localdb::TLocalPosOrderService>(test.pool.get(), test.recalc); });
+        }
+        ~StoreOrderService() { localdb::UnregisterLocalService<services::IPOSOrderService>(); }
+    };
 };
 
 TEST_F(HeldOrdersTest, TheListShowsTheOrderReadAfreshAndOkReadsAgain)
@@ -159,13 +169,7 @@ void PressInHeldOrders(std::vector<Qt::Key> keys)
 TEST_F(HeldOrdersTest, TheDialogConfirmsOnEnterAsOnF2AndCancelsOnEsc)
 {
     uitest::EnsureApp();
-    // The dialog reads through the till's order service: this store's, until the test ends.
-    localdb::RegisterLocalService<services::IPOSOrderService>(
-        [this] { return std::make_shared<localdb::TLocalPosOrderService>(pool.get(), recalc); });
-    struct Unregister
-    {
-        ~Unregister() { localdb::UnregisterLocalService<services::IPOSOrderService>(); }
-    } unregister;
+    const StoreOrderService store(*this);
     auto held = Held();
     sale::TTouchSaleDialogs dialogs(prompt);
 
@@ -184,18 +188,39 @@ TEST_F(HeldOrdersTest, TheDialogConfirmsOnEnterAsOnF2AndCancelsOnEsc)
     EXPECT_TRUE(prompt.AllAnswered());
 }
 
+// The list's amounts stand to the right, as figures do.
+TEST_F(HeldOrdersTest, TheListsAmountsAreRightAligned)
+{
+    uitest::EnsureApp();
+    const StoreOrderService store(*this);
+    auto held = Held();
+    sale::TTouchSaleDialogs dialogs(prompt);
+    std::vector<std::string> amounts;
+    QTimer::singleShot(0, [&amounts] {
+        QWidget *dialog = QApplication::activeModalWidget();
+        if (!dialog)
+            return;
+        const auto *list = dialog->findChild<QTableWidget *>("asgUnpaidOrder");
+        for (int r = 0; list && r < list->rowCount(); ++r)
+            if (const QTableWidgetItem *amount = list->item(r, 2))
+                amounts.push_back(amount->text().toStdString()
+                                  + ((amount->textAlignment() & Qt::AlignHorizontal_Mask) == Qt::AlignRight ? "|right"
+                                                                                                            : "|left"));
+        QTest::keyClick(dialog, Qt::Key_Escape);
+    });
+    EXPECT_EQ(dialogs.SelectHeldOrder(*held), nullptr);
+    ASSERT_EQ(amounts.size(), static_cast<std::size_t>(held->Count()));
+    for (const std::string &amount : amounts)
+        EXPECT_EQ(amount.substr(amount.find('|')), "|right") << amount;
+}
+
 // On both till screens the held-order list shows each order's number, amount and date whole,
 // and the shown order's lines their figures.
 TEST_F(HeldOrdersTest, TheListShowsNumbersAmountsAndDatesWholeOnBothTillScreens)
 {
     uitest::EnsureApp();
     ASSERT_TRUE(ui::UseCjkFont());
-    localdb::RegisterLocalService<services::IPOSOrderService>(
-        [this] { return std::make_shared<localdb::TLocalPosOrderService>(pool.get(), recalc); });
-    struct Unregister
-    {
-        ~Unregister() { localdb::UnregisterLocalService<services::IPOSOrderService>(); }
-    } unregister;
+    const StoreOrderService store(*this);
     // the largest figures a held order has come first, so that its lines are the ones shown
     auto held = std::make_unique<model::TPosOrderArray>();
     auto large = Sale(99999.99);

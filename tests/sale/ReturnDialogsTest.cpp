@@ -14,11 +14,13 @@
 #include "sale/returns/ReturnModels.h"
 #include "sale/views/ReturnViews.h"
 
+#include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
 
+#include <algorithm>
 #include <filesystem>
 
 #include <soci/soci.h>
@@ -318,6 +320,38 @@ TEST_F(SelectReturnLinesTest, TheChooserShowsEveryFigureWholeOnBothTillScreens)
         EXPECT_TRUE(ui::SavePng(dialog, QString::fromStdString((std::filesystem::temp_directory_path()
                                                                  / ("return_lines_" + std::to_string(size.width()) + ".png"))
                                                                     .string())));
+    }
+}
+
+// The check column's box stands in the middle of its column, drawn there and ticked by a touch
+// there, on both till screens.
+TEST_F(SelectReturnLinesTest, TheCheckBoxStandsInTheMiddleOfItsColumn)
+{
+    uitest::EnsureApp();
+    Line("香蕉", 2, 3, 0);
+    for (const QSize size : uitest::kTillScreenSizes) {
+        SCOPED_TRACE(size.width());
+        auto returns = Model();
+        TFrmTouchSelectReturnOrder dialog(returns);
+        dialog.resize(size.width() * 2 / 3, size.height() / 2);
+        dialog.show();
+        QTableWidget &grid = *dialog.Grid();
+        grid.setColumnWidth(0, 80);
+        const QRect cell = grid.visualItemRect(grid.item(0, 0));
+        // the box's drawn pixels: those of the cell that differ from its background
+        const QImage image = grid.viewport()->grab().toImage();
+        const QRgb background = image.pixel(cell.left() + 1, cell.top() + 1);
+        int left = cell.right(), right = cell.left();
+        for (int y = cell.top() + 1; y < cell.bottom(); ++y)
+            for (int x = cell.left() + 1; x < cell.right(); ++x)
+                if (image.pixel(x, y) != background) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                }
+        ASSERT_LT(left, right) << "a box is drawn";
+        EXPECT_NEAR((left + right) / 2.0, cell.center().x(), 2.0);
+        QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, cell.center());
+        EXPECT_EQ(grid.item(0, 0)->checkState(), Qt::Checked) << "a touch in the middle ticks the line";
     }
 }
 

@@ -132,7 +132,59 @@ TEST_F(TilesTest, EnteringTheScreenFillsTheCategoriesAndTapsTheFirst)
     EXPECT_EQ(Model().ItemGrid.Cells[0].Item->ItemNum, first);
 }
 
-// The grid sized again (the screen's panel given its width once shown): the item cells are the
+// With no category chosen the item grid shows every category first (but one never shown at the
+// till), then the items; a grade's tile shows the grade's own unit where the tenant's grades
+// carry units (the new user centre).
+TEST_F(TilesTest, WithNoCategoryChosenEveryCategoryComesFirstAndAGradeShowsItsOwnUnit)
+{
+    auto categories = std::make_unique<model::TPosItemCategoryArray>();
+    auto add = [&](const char *code, const char *parent) {
+        model::TPosItemCategory *c = categories->Add();
+        c->PosItemCategoryCode = code;
+        c->ParentCategoryCode = parent;
+        c->PosItemCategoryName = std::string("类别") + code;
+        c->PosItemCategoryActived = true;
+        return c;
+    };
+    add("01", "");
+    add("0101", "01");
+    add("02", "")->NotShowInPos = true;
+    add("03", "")->PosSaleNoShowByParent = true;
+    PutList(params::cachekey::PosItemCategories, std::move(categories));
+    PricedItem(1, 10, "01");
+    PricedItem(2, 10, "0101");
+    PricedItem(3, 10, "02");
+    model::TPosItem &graded = PricedItem(4, 10, "03");
+    graded.ItemType = 10;
+    graded.ItemUnit = "箱";
+    params::testing::AddGrade(graded, 41, "G41")->ItemGradeUnit = "瓶";
+    PutCatalogue();
+    Model().LoadItemsAndCategories();
+    Model().GradeDirectShow = true;
+    Model().FillItemTiles(nullptr, false);
+
+    std::vector<std::string> shown;
+    for (const TTileCell &cell : Model().ItemGrid.Cells)
+        shown.push_back(cell.Kind == ETileKind::SubCategory ? "类别" + cell.Category->PosItemCategoryCode
+                        : cell.Kind == ETileKind::Grade      ? "分级" + std::to_string(cell.Grade->ItemGradeNum)
+                                                             : std::to_string(cell.Item->ItemNum));
+    EXPECT_EQ(shown, (std::vector<std::string>{"类别01", "类别0101", "类别03", "1", "2", "3", "分级41"}));
+
+    struct Case
+    {
+        bool newUserCentre;
+        const char *unit;
+    };
+    for (const Case &c : {Case{false, "箱"}, Case{true, "瓶"}}) {
+        calcSession.NewUserCentrePort = [&c] { return c.newUserCentre; };
+        model::TTouchFormStyle style;
+        style.ShowStandardPrice = true;
+        const TTileText text = BuildTileText(Model().ItemGrid.Cells.back(), style, false, nullptr);
+        EXPECT_EQ(text.PriceLine.substr(text.PriceLine.find('/') + 1), c.unit) << c.newUserCentre;
+    }
+}
+
+// The grid sized again (the screen's panel given its width once shown)// The grid sized again (the screen's panel given its width once shown): the item cells are the
 // same for the new columns and are kept, laid out from the first page; a grid whose cells another
 // choice laid (a category tapped, grades shown directly) is laid again as before.
 TEST_F(TilesTest, AGridSizedAgainKeepsItsItemCellsForTheNewColumns)
@@ -144,10 +196,12 @@ TEST_F(TilesTest, AGridSizedAgainKeepsItsItemCellsForTheNewColumns)
     Model().ItemGridWidth = 3 * kDefaultTileWidth;
     Model().FillCategoryGrid();
     Model().FillItemTiles(nullptr, false);
+    // the items' tiles (with no category chosen every category's tile comes first)
     const auto nums = [this] {
         std::vector<int> shown;
         for (const TTileCell &cell : Model().ItemGrid.Cells)
-            shown.push_back(cell.Item ? cell.Item->ItemNum : 0);
+            if (cell.Kind != ETileKind::SubCategory)
+                shown.push_back(cell.Item ? cell.Item->ItemNum : 0);
         return shown;
     };
     const std::vector<int> laid = nums();
@@ -205,17 +259,19 @@ TEST_F(TilesTest, AGradedItemWithAStoppedGradeShowsOnceAndPagesPastTheLastHideTh
     PutCatalogue();
     Model().LoadItemsAndCategories();
     Model().ItemGridWidth = kDefaultTileWidth; // one tile a row
+    // no category chosen: the items' category tile, then the items
     Model().FillItemTiles(nullptr, false);
-    ASSERT_EQ(Model().ItemGrid.Cells.size(), 2u);
-    EXPECT_EQ(Model().ItemGrid.Cells[0].Kind, ETileKind::Item);
+    ASSERT_EQ(Model().ItemGrid.Cells.size(), 3u);
+    EXPECT_EQ(Model().ItemGrid.Cells[0].Kind, ETileKind::SubCategory);
+    EXPECT_EQ(Model().ItemGrid.Cells[1].Kind, ETileKind::Item);
     Model().GradeDirectShow = true;
     Model().FillItemTiles(nullptr, false);
-    ASSERT_EQ(Model().ItemGrid.Cells.size(), 2u);
-    EXPECT_EQ(Model().ItemGrid.Cells[0].Kind, ETileKind::Grade);
-    EXPECT_EQ(Model().ItemGrid.Cells[0].Grade->ItemGradeNum, 12);
+    ASSERT_EQ(Model().ItemGrid.Cells.size(), 3u);
+    EXPECT_EQ(Model().ItemGrid.Cells[1].Kind, ETileKind::Grade);
+    EXPECT_EQ(Model().ItemGrid.Cells[1].Grade->ItemGradeNum, 12);
 
-    // One tile a page: two pages; page button 4 hides the grid, button 2 shows it again.
-    ASSERT_EQ(Model().ItemGrid.PageCount(), 2);
+    // One tile a page: three pages; page button 4 hides the grid, button 2 shows it again.
+    ASSERT_EQ(Model().ItemGrid.PageCount(), 3);
     Model().ItemPageButton(4);
     EXPECT_TRUE(Model().ItemGrid.Hidden);
     EXPECT_EQ(Model().ItemPages.Highlighted, 4);
@@ -224,8 +280,7 @@ TEST_F(TilesTest, AGradedItemWithAStoppedGradeShowsOnceAndPagesPastTheLastHideTh
     EXPECT_EQ(Model().ItemGrid.CellsOnPage(), (std::vector<int>{1}));
 
     // A tap on the grade tile adds the grade.
-    Model().ItemPageButton(1);
-    Model().TapItemTile(0);
+    Model().TapItemTile(1);
     ASSERT_EQ(Lines().Count(), 1);
     EXPECT_EQ(LineAt(0).ItemGradeNum, 12);
 }

@@ -457,7 +457,11 @@ TEST_P(SaleScreenDuringTheFill, ShowsTheItemsLabelsCategoriesAndTilesOnceTheList
         screen.FillItemTiles(nullptr, false);
         EXPECT_EQ(tiles(sale::ETileKind::Label), (std::vector<std::string>{"L1", "L2"})) << "every label of the branch";
         EXPECT_EQ(tiles(sale::ETileKind::Category), (std::vector<std::string>{"01", "02"})) << "every active category";
-        EXPECT_TRUE(screen.ItemGrid.Cells.empty());
+        // no category chosen: the categories' tiles, and no item yet
+        std::vector<std::string> waiting;
+        for (const sale::TTileCell &cell : screen.ItemGrid.Cells)
+            waiting.push_back(cell.Kind == sale::ETileKind::SubCategory ? cell.Category->PosItemCategoryCode : "item");
+        EXPECT_EQ(waiting, (std::vector<std::string>{"01", "02"}));
         EXPECT_EQ(screen.View().TipHtml, params::kItemsLoadingText);
         EXPECT_EQ(params::PeekCacheFilterPosItems(), nullptr);
     }
@@ -474,8 +478,8 @@ TEST_P(SaleScreenDuringTheFill, ShowsTheItemsLabelsCategoriesAndTilesOnceTheList
     std::vector<int> shown;
     for (const sale::TTileCell &cell : screen.ItemGrid.Cells)
         shown.push_back(cell.Item ? cell.Item->ItemNum : 0);
-    EXPECT_EQ(shown, (std::vector<int>{1, 2})) << "a tile for each item";
-    EXPECT_EQ(screen.ItemGrid.Columns, 2) << "the two items narrow the single row";
+    EXPECT_EQ(shown, (std::vector<int>{0, 0, 1, 2})) << "the two categories' tiles, then a tile for each item";
+    EXPECT_EQ(screen.ItemGrid.Columns, widthsChange ? 4 : 2) << "four tiles fill the grid's columns";
     screen.ItemGridWidth = 1 * sale::kDefaultTileWidth;
     screen.FillItemTiles(nullptr, false);
     EXPECT_EQ(screen.ItemGrid.Columns, 1);

@@ -3,7 +3,13 @@
 // logged-in context left behind.
 #include "LoginFixture.h"
 
+#include "UiTestApp.h"
 #include "shell/users/ChangeLoginModel.h"
+#include "shell/users/views/UserDialogs.h"
+
+#include <QDialog>
+#include <QLineEdit>
+#include <QPushButton>
 
 namespace shell::logintest {
 namespace {
@@ -72,6 +78,32 @@ TEST_F(ChangeLoginTest, TheCashierWhoClosedTheShiftGetsASecondShiftWithTheLoginT
     EXPECT_TRUE(Relogin("c1", "Abc", Environment()));
     EXPECT_TRUE(prompt.AllAnswered());
     EXPECT_EQ(ShiftCount(1, "20240305"), 3);
+}
+
+// The dialog's keypad logs in with its own key ("Login") as with 登录(F2): the second shift
+// opened and the dialog closed with OK.
+TEST_F(ChangeLoginTest, TheKeypadsLoginKeyLogsInAsTheLoginButtonDoes)
+{
+    uitest::EnsureApp();
+    AddShift("20240305", 1, true);
+    for (const char *key : {"imgLogin", "btnLogin"}) {
+        SCOPED_TRACE(key);
+        // the shift before closed: the cashier logs in again
+        Exec("UPDATE shift_table SET shift_table_closed = 1");
+        clock->Set(core::StrToDateTime("2024-03-05 14:25:10"));
+        const int before = ShiftCount(1, "20240305");
+        auto opened = UserOf("c1");
+        TChangeLoginModel model(Environment(), opened.get());
+        const std::unique_ptr<QDialog> view = NewChangeLoginView(model, prompt);
+        view->show();
+        view->findChild<QLineEdit *>("edtPwd")->setText("Abc");
+        auto *button = view->findChild<QPushButton *>(key);
+        ASSERT_NE(button, nullptr);
+        button->click();
+        EXPECT_EQ(view->result(), QDialog::Accepted);
+        EXPECT_EQ(ShiftCount(1, "20240305"), before + 1);
+    }
+    EXPECT_TRUE(prompt.AllAnswered());
 }
 
 TEST_F(ChangeLoginTest, RefusalsKeepTheDialogOpenAndStoreNoShift)

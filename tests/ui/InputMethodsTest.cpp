@@ -11,6 +11,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTableWidget>
 #include <QTimer>
 #include <QWidget>
@@ -93,6 +94,40 @@ TEST(ImeChooserViewTest, ATouchChoosesAndClosesAndKeysAreSwallowed)
     EXPECT_TRUE(box.testAttribute(Qt::WA_InputMethodEnabled));
     ApplyInputMethodChoice(box, true);
     EXPECT_FALSE(box.testAttribute(Qt::WA_InputMethodEnabled));
+}
+
+// The panel's three keys: 确定 closes it with OK, 取消 with Cancel, 清除 leaves it as it is; all
+// three stand whole inside the panel, below three rows of input methods.
+TEST(ImeChooserViewTest, OkCancelAndClearKeysDoWhatTheySay)
+{
+    uitest::EnsureApp();
+    struct Case
+    {
+        const char *button;
+        const char *caption;
+        std::optional<QDialog::DialogCode> closed;
+    };
+    for (const Case &c : {Case{"btnOk", "确定", QDialog::Accepted}, Case{"btnCancel", "取消", QDialog::Rejected},
+                          Case{"btnClear", "清除", std::nullopt}}) {
+        SCOPED_TRACE(c.button);
+        ImeChooserModel model({"拼音", "五笔", "双拼", "注音", "仓颉", "郑码", "五笔画"});
+        TFrmImeMode panel(model);
+        panel.show();
+        auto *button = panel.findChild<QPushButton *>(c.button);
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->text(), QString::fromUtf8(c.caption));
+        EXPECT_TRUE(panel.rect().contains(button->geometry())) << "whole inside the panel";
+        EXPECT_GE(button->geometry().top(), panel.Grid()->geometry().bottom()) << "below the grid";
+        EXPECT_GE(panel.Grid()->viewport()->height(), 3 * ImeChooserModel::kRowHeight) << "the three rows whole";
+        button->click();
+        if (c.closed) {
+            EXPECT_FALSE(panel.isVisible());
+            EXPECT_EQ(panel.result(), *c.closed);
+        } else {
+            EXPECT_TRUE(panel.isVisible()) << "nothing to clear: the panel stays";
+        }
+        EXPECT_FALSE(model.Chosen());
+    }
 }
 
 //! The input-method variables of the session set for one test and put back after it.

@@ -344,9 +344,14 @@ bool ReachesThreshold(const model::TPosOrder &order, const model::TPolicyPromoti
     const model::TPosItemArray *items = p.PeekPosItemArray();
     const bool wholeOrder = p.PromotionMoneyAssignedType == "全场" && (!items || items->Count() == 0) &&
                             !p.PolicyItemNoIn && p.PosItemPolicyTemplateNos.empty();
-    base = wholeOrder ? order.OrderPaymentMoney : scopedMoney();
-    if (p.PromotionMoneyMemo.find(kCouponOffRewardMemo) != std::string::npos && IsTenantIn(kCouponOffRewardTenants))
-        base -= order.OrderCouponTotalMoney;
+    if (wholeOrder) {
+        base = order.OrderPaymentMoney;
+    } else {
+        base = scopedMoney();
+        // the listed tenants' special rewards leave the coupons out of their scope's money
+        if (p.PromotionMoneyMemo.find(kCouponOffRewardMemo) != std::string::npos && IsTenantIn(kCouponOffRewardTenants))
+            base -= order.OrderCouponTotalMoney;
+    }
     return base >= p.PromotionMoneyBillMoney;
 }
 

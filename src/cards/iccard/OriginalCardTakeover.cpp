@@ -65,12 +65,17 @@ core::TDateTime TakeoverNow(const TakeoverParts &parts)
     return parts.Card.Clock ? parts.Card.Clock() : params::Session().Now();
 }
 
-//! Converts the card to this system's structure and writes the card user on it.
-void WriteTakenOverCard(platform::ISmartCardService &service, const model::TCardUser &user, int cardType)
+//! Converts the card from the former system's structure to this system's.
+void ConvertTakenOverCard(platform::ISmartCardService &service)
 {
     TakeoverLog().LogInfo("开始原卡加密");
     service.RecycleCard();
     TakeoverLog().LogInfo("完成原卡加密");
+}
+
+//! Writes the card user on a card of this system's structure.
+void WriteTakenOverCardUser(platform::ISmartCardService &service, const model::TCardUser &user, int cardType)
+{
     TakeoverLog().LogInfo("开始写入IC卡");
     const platform::TCenterData centre = CentreDataOf(user, cardType);
     platform::TIssueData issue;
@@ -88,12 +93,21 @@ void WriteTakenOverCard(platform::ISmartCardService &service, const model::TCard
     TakeoverLog().LogInfo("完成写入IC卡");
 }
 
-//! The card writes, at most three attempts a round with the cashier's OK between; a card of
-//! another serial is never written. False when the cashier gave up.
+//! Converts the card to this system's structure and writes the card user on it.
+void WriteTakenOverCard(platform::ISmartCardService &service, const model::TCardUser &user, int cardType)
+{
+    ConvertTakenOverCard(service);
+    WriteTakenOverCardUser(service, user, cardType);
+}
+
+//! The card's conversion and then its write, each repeated after a failure, at most three
+//! attempts a round with the cashier's OK between; a card of another serial is never written.
+//! False when the cashier gave up.
 bool WriteBounded(const platform::TCardData &card, const model::TCardUser &user, int cardType,
                   const TakeoverParts &parts)
 {
     core::IPrompt &prompt = *parts.Card.Prompt;
+    bool converted = false;
     for (;;) {
         for (int attempt = 0; attempt < kCardWriteAttempts; ++attempt) {
             try {
@@ -102,7 +116,17 @@ bool WriteBounded(const platform::TCardData &card, const model::TCardUser &user,
                     prompt.message("发卡过程中，不允许更换卡片！");
                     continue;
                 }
-                WriteTakenOverCard(*service, user, cardType);
+                if (!converted) {
+                    try {
+                        ConvertTakenOverCard(*service);
+                    } catch (const std::exception &e) {
+                        TakeoverLog().LogError(std::string("切换卡结构失败：") + e.what());
+                        prompt.systemBox("错误", core::Format("切换卡结构失败！：%s", e.what()), core::SystemIcon::Error);
+                        continue;
+                    }
+                    converted = true;
+                }
+                WriteTakenOverCardUser(*service, user, cardType);
                 return true;
             } catch (const std::exception &e) {
                 TakeoverLog().LogError(std::string("前台发卡写卡失败：") + e.what());

@@ -415,10 +415,10 @@ TFrmTouchReplaceCard::TFrmTouchReplaceCard(LostCardModel &model,
     m_keypadGuard.Start();
     keypad->Refresh();
     auto *paging = new QHBoxLayout;
-    auto *previous = LifeButton("上一张", "btnPrior", this, paging);
-    auto *next = LifeButton("下一张", "btnNext", this, paging);
+    auto *previous = m_previous = LifeButton("上一张", "btnPrior", this, paging);
+    auto *next = m_next = LifeButton("下一张", "btnNext", this, paging);
     auto *buttons = new QHBoxLayout;
-    auto *query = LifeButton("查询(F7)", "btnQuery", this, buttons);
+    auto *query = m_query = LifeButton("查询(F7)", "btnQuery", this, buttons);
     m_replaceButton = LifeButton("换卡(F2)", "btnReplace", this, buttons);
     m_detailsButton = LifeButton("查看卡明细(F3)", "btnDetail", this, buttons);
     auto *loss = LifeButton("挂失(F4)", "btnLoss", this, buttons);
@@ -461,14 +461,29 @@ void TFrmTouchReplaceCard::Refresh()
                             + "\n消费卡类型：" + m_model.CardTypeName() + "\n会员姓名：" + m_model.HolderName()
                             + "\n挂失天数：" + (m_model.CardUser() ? m_model.LossDaysText() : std::string())
                             + "\n会员卡状态：" + m_model.StateName()));
-    m_replaceButton->setEnabled(m_model.ReplaceEnabled() && !m_replaceUsed);
+    // while the centre is asked nothing else is pressed; after it, paging only through
+    // several cards
+    const bool querying = m_model.Querying();
+    m_query->setEnabled(!querying);
+    m_replaceButton->setEnabled(!querying && m_model.ReplaceEnabled() && !m_replaceUsed);
+    m_previous->setEnabled(!querying && m_model.PagingEnabled());
+    m_next->setEnabled(!querying && m_model.PagingEnabled());
     m_newDeadline->setText(QLife(DayText(m_model.NewDeadline())));
 }
 
 void TFrmTouchReplaceCard::PressQuery()
 {
+    if (m_model.Querying())
+        return;
+    for (QPushButton *button : {m_query, m_replaceButton, m_previous, m_next})
+        button->setEnabled(false);
+    // the buttons come back as the query leaves the card shown, also when the centre failed
+    struct Refreshed
+    {
+        TFrmTouchReplaceCard &Screen;
+        ~Refreshed() { Screen.Refresh(); }
+    } refreshed{*this};
     m_model.Query(m_phone->text().toStdString());
-    Refresh();
 }
 
 void TFrmTouchReplaceCard::PressReplace()

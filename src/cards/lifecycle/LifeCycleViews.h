@@ -113,6 +113,9 @@ private:
     core::InputGuard m_keypadGuard;
     QPushButton *m_replaceButton;
     QPushButton *m_detailsButton;
+    QPushButton *m_query = nullptr;
+    QPushButton *m_previous = nullptr;
+    QPushButton *m_next = nullptr;
     bool m_replaceUsed = false;
 };
 

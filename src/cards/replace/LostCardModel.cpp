@@ -148,6 +148,19 @@ std::unique_ptr<model::TCardUserArray> LostCardModel::Usable(std::unique_ptr<mod
     return kept;
 }
 
+std::unique_ptr<model::TCardUserArray> LostCardModel::Found(const std::string &text) const
+{
+    auto cards = Usable(m_parts.FindByPhone(text));
+    if (cards->Count() > 0 || !m_parts.PrintedNumLookup())
+        return cards;
+    // a printed number names one card: the first the centre lists of it
+    auto byPrinted = Usable(m_parts.FindByPrintedNum(text));
+    auto first = std::make_unique<model::TCardUserArray>();
+    if (byPrinted->Count() > 0)
+        first->Add(model::CloneOf(*byPrinted->GetItems(0)));
+    return first;
+}
+
 void LostCardModel::Query(const std::string &phone)
 {
     const std::string text = TrimmedPhone(phone);
@@ -155,10 +168,14 @@ void LostCardModel::Query(const std::string &phone)
         return;
     core::IPrompt &prompt = *m_parts.Prompt;
     m_queried = text;
+    m_querying = true;
+    struct Done
+    {
+        bool &Querying;
+        ~Done() { Querying = false; }
+    } done{m_querying};
     auto progress = prompt.progress("正在查询", 100);
-    m_cards = Usable(m_parts.FindByPhone(text));
-    if (m_cards->Count() == 0 && m_parts.PrintedNumLookup())
-        m_cards = Usable(m_parts.FindByPrintedNum(text));
+    m_cards = Found(text);
     if (progress)
         progress->close();
     if (m_cards->Count() == 0) {
@@ -179,9 +196,7 @@ void LostCardModel::ShowAgain()
         return;
     const int num = m_shown->CardUserNum;
     try {
-        auto cards = Usable(m_parts.FindByPhone(m_queried));
-        if (cards->Count() == 0 && m_parts.PrintedNumLookup())
-            cards = Usable(m_parts.FindByPrintedNum(m_queried));
+        auto cards = Found(m_queried);
         for (int i = 0; i < cards->Count(); ++i)
             if (cards->GetItems(i)->CardUserNum == num) {
                 m_cards = std::move(cards);

@@ -76,6 +76,8 @@ public:
 
     //! "查询(F7)"; an empty phone does nothing.
     void Query(const std::string &phone);
+    //! A query is asking the member centre.
+    bool Querying() const { return m_querying; }
     //! The card shown read again as the last query finds it (after its loss or its cancel),
     //! quietly; a failed read leaves it as shown.
     void ShowAgain();
@@ -116,6 +118,9 @@ private:
     bool CommonChecks();
     std::unique_ptr<model::TCardLoss> LossRecord(const char *operation) const;
     std::unique_ptr<model::TCardUserArray> Usable(std::unique_ptr<model::TCardUserArray> found) const;
+    //! The usable cards of the phone; without any, for the listed tenants, the first usable card
+    //! of that printed number.
+    std::unique_ptr<model::TCardUserArray> Found(const std::string &text) const;
 
     LostCardParts m_parts;
     std::vector<std::string> m_paymentTypes;
@@ -124,6 +129,7 @@ private:
     std::unique_ptr<model::TCardUserArray> m_cards;
     int m_index = -1;
     std::string m_queried;
+    bool m_querying = false;
     const model::TCardUser *m_shown = nullptr;
     std::string m_printedNum;
     std::string m_typeName;

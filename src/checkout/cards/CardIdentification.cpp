@@ -545,6 +545,10 @@ bool Identification::Check(IdentifyCheck check)
     case C::CloudCheck:
         if (chip && !m_reads.CloudCheck(std::move(m_memcache), *chip, m_parts.Prompt))
             return Stop();
+        if (chip && m_policy.ReaderLogs) {
+            core::LogInfo("IC卡消费：" + Masked(m_result.PrintedNum));
+            core::LogInfo("完成校验卡");
+        }
         return true;
     case C::RemoteCloudCheck: {
         if (!chip || !card)

@@ -162,6 +162,7 @@ private:
     bool Password();
     bool Coupons(std::optional<int> &answer);
     int Settle();
+    void SpeakCardPaid(const model::TPosOrder &saved);
     std::unique_ptr<model::TPayment> NewPayment(double amount, bool partial) const;
     void ComputeShort();
     double Available() const { return m_b - m_x; }
@@ -834,6 +835,9 @@ int CardSettlementFlow::Run::Settle()
         debit->Medium = m_card.WorkMedium;
         request.CardDebit = std::move(debit);
     }
+    request.FailureText = "卡支付失败：";
+    // the customer hears what the card paid before the receipt comes out
+    request.BeforeReceipt = [this](const model::TPosOrder &saved) { SpeakCardPaid(saved); };
     SettlementParts parts = m_parts.Commit;
     ProgressObserver observer(progress.get(), parts.Observer);
     parts.Observer = &observer;
@@ -853,14 +857,17 @@ int CardSettlementFlow::Run::Settle()
     if (const model::TPaymentArray *payments = saved.PeekPaymentArray())
         m_order.SetPaymentArray(std::unique_ptr<model::TPaymentArray>(
             static_cast<model::TPaymentArray *>(payments->Clone().release())));
-    if (m_parts.VoiceSpeak && m_parts.Speech && m_parts.Speech->IsSpeechAvailable()
-        && m_w > 0.001) {
-        if (std::fabs(saved.OrderPoint) < 0.001)
-            m_parts.Speech->Speak(core::Format("储值卡消费%.2f元", m_w));
-        else
-            m_parts.Speech->Speak(core::Format("储值卡消费%.2f元,积分%.f", m_w, saved.OrderPoint));
-    }
     return m_result;
+}
+
+void CardSettlementFlow::Run::SpeakCardPaid(const model::TPosOrder &saved)
+{
+    if (!m_parts.VoiceSpeak || !m_parts.Speech || !m_parts.Speech->IsSpeechAvailable() || m_w <= 0.001)
+        return;
+    if (std::fabs(saved.OrderPoint) < 0.001)
+        m_parts.Speech->Speak(core::Format("储值卡消费%.2f元", m_w));
+    else
+        m_parts.Speech->Speak(core::Format("储值卡消费%.2f元,积分%.f", m_w, saved.OrderPoint));
 }
 
 bool PayByCardWithTouchPayment(CardSettlementParts parts,

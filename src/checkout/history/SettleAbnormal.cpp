@@ -69,20 +69,6 @@ bool InActiveShift(const model::TPosOrder &order)
            && order.ShiftTableBizDay == shift->ShiftTableBizday && order.ShiftTableNum == shift->ShiftTableNum;
 }
 
-//! The lines take the cached items again where the sale prices by whole units only.
-void ReattachItems(model::TPosOrder &order)
-{
-    const std::shared_ptr<const model::TPosSaleParam> sale = params::GetPosSaleParam();
-    if (!sale || !sale->IntegerOnlyForNormalItem)
-        return;
-    model::TPosOrderDetailArray *lines = order.GetPosOrderDetailArray();
-    for (int i = 0; i < lines->Count(); ++i) {
-        model::TPosOrderDetail &line = *lines->GetItems(i);
-        if (const params::TPosItemPtr item = params::FindPosItemByNum(line.ItemNum))
-            (void)line.SetPosItem(model::CloneOf(*item));
-    }
-}
-
 } // namespace
 
 bool OrderCouponRedemption::RedeemOrderCoupons(model::TPosOrder &order, std::string &message)
@@ -124,12 +110,7 @@ SettleAbnormal::SettleAbnormal(SettleAbnormalParts parts)
 
 OnlinePaymentRules SettleAbnormal::Rules(const model::TPosOrder &order) const
 {
-    OnlinePaymentRules rules;
-    rules.ChannelAsPayBy = m_parts.AlipayType && m_parts.AlipayType() == "如意支付";
-    rules.DiscountReceived = params::HasSession()
-                             && params::Session().TenantLists().Contains(
-                                 config::tenantlist::TenantsOnlineDiscountReceived, order.SystemBookCode);
-    return rules;
+    return AppealPaymentRules(order.SystemBookCode, m_parts.AlipayType ? m_parts.AlipayType() : std::string());
 }
 
 bool SettleAbnormal::Paid(const model::TPosOrder *shown, bool writeOff)
@@ -239,7 +220,6 @@ bool SettleAbnormal::SnapshotOrder(const model::TPosOrder &stored)
     snapshot->OrderNo = orderNo;
     if (!CompleteOnlinePayments(*snapshot, answer, payNo, Rules(stored)))
         return false;
-    ReattachItems(*snapshot);
     snapshot->GetPaymentArray()->Add(AppealPayment(*snapshot, answer, payNo));
     return Finish(*snapshot, answer, orderNo, [&](model::TPosOrder &order) { StoreSnapshot(orderNo, order); });
 }
@@ -247,19 +227,12 @@ bool SettleAbnormal::SnapshotOrder(const model::TPosOrder &stored)
 bool SettleAbnormal::CompleteOnlinePayments(model::TPosOrder &order, const OnlinePayAppealAnswer &answer,
                                             const std::string &payNo, const OnlinePaymentRules &rules)
 {
-    model::TPaymentArray *payments = order.GetPaymentArray();
     std::string refusal;
-    for (int i = 0; i < payments->Count(); ++i) {
-        model::TPayment &payment = *payments->GetItems(i);
-        payment.PaymentNo.clear();
-        if (core::IsOnlinePaymentType(payment.PaymentPayBy)
-            && !CompleteOnlinePayment(payment, answer, payNo, order.OrderOnlineDiscount, refusal, rules)) {
-            core::LogInfo(refusal);
-            m_parts.Prompt.message(refusal);
-            return false;
-        }
-    }
-    return true;
+    if (CompleteAppealedOrder(order, answer, payNo, rules, refusal))
+        return true;
+    core::LogInfo(refusal);
+    m_parts.Prompt.message(refusal);
+    return false;
 }
 
 void SettleAbnormal::WriteOffCoupons(model::TPosOrder &order)
@@ -341,7 +314,6 @@ bool SettleAbnormal::PendingOrder(model::TPosOrder &stored, std::unique_ptr<mode
         pending->OrderNo = orderNo;
         if (!CompleteOnlinePayments(*pending, answer, usedNo, rules))
             return false;
-        ReattachItems(*pending);
         return Finish(*pending, answer, orderNo, [&](model::TPosOrder &order) {
             if (fromTemp)
                 m_parts.Orders.UpdateTempPayment(tempNo, services::json::TPosOrderJson::ToJson(order, true).dump());

@@ -262,8 +262,8 @@ CommitResult SettlementCommit::Run(model::TPosOrder &order, const SettleRequest 
             return result;
         }
     } catch (const std::exception &e) {
-        core::LogError(std::string("支付失败：") + e.what());
-        m_parts.Prompt.systemBox("错误", core::Format("支付失败：%s", SettleFailureReason(e)), core::SystemIcon::Error);
+        core::LogError(request.FailureText + e.what());
+        m_parts.Prompt.systemBox("错误", request.FailureText + SettleFailureReason(e), core::SystemIcon::Error);
         result.Status = CommitStatus::Failed;
         return result;
     }
@@ -321,8 +321,8 @@ CommitResult SettlementCommit::Run(model::TPosOrder &order, const SettleRequest 
         Reach(SettlePoint::JournalWritten, order.OrderNo);
     } catch (const std::exception &e) {
         putBack();
-        core::LogError(std::string("支付失败：") + e.what());
-        m_parts.Prompt.systemBox("错误", core::Format("支付失败：%s", SettleFailureReason(e)),
+        core::LogError(request.FailureText + e.what());
+        m_parts.Prompt.systemBox("错误", request.FailureText + SettleFailureReason(e),
                                  core::SystemIcon::Error);
         result.Status = CommitStatus::Failed;
         return result;
@@ -374,9 +374,9 @@ CommitResult SettlementCommit::Run(model::TPosOrder &order, const SettleRequest 
                 result.Status = CommitStatus::FailedRemote;
             } else {
                 core::LogError("PosOrder：" + OrderLogText(order));
-                core::LogError(std::string("支付失败：") + e.what());
+                core::LogError(request.FailureText + e.what());
                 core::LogError("付款方式：" + DescribeOrderPayments(order));
-                m_parts.Prompt.systemBox("错误", core::Format("支付失败：%s", SettleFailureReason(e)),
+                m_parts.Prompt.systemBox("错误", request.FailureText + SettleFailureReason(e),
                                          core::SystemIcon::Error);
                 result.Status = CommitStatus::Failed;
             }
@@ -526,6 +526,12 @@ CommitResult SettlementCommit::FinishStored(SettleJournalEntry &entry,
             core::LogInfo("读取账单积分信息");
     }
 
+    if (request.BeforeReceipt)
+        try {
+            request.BeforeReceipt(order);
+        } catch (const std::exception &e) {
+            core::LogError(std::string("结账提示失败：") + e.what());
+        }
     if (!entry.Printed) {
         bool print = call.PrintAllowed && request.Print;
         if (request.Reprint)

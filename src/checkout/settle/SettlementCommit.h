@@ -122,6 +122,12 @@ struct SettleRequest
     bool MoneyTaken = false;
     //! The card settlement's card, with which the card-debit service debits its payment.
     std::shared_ptr<const SettleCardDebit> CardDebit;
+    //! What the commit's own failure is logged and shown after ("卡支付失败：" for the card
+    //! settlement).
+    std::string FailureText = "支付失败：";
+    //! Runs with the stored order once its services are done, before the receipt (the card
+    //! settlement's voice); its failure is logged only.
+    std::function<void(const model::TPosOrder &saved)> BeforeReceipt;
 };
 
 enum class CommitStatus {
@@ -135,7 +141,7 @@ enum class CommitStatus {
     Reversed,
     //! A server error of the commit: its text shown, only cancel left.
     FailedRemote,
-    //! Any other error of the commit: "支付失败：%s" shown, only cancel left.
+    //! Any other error of the commit: "支付失败：%s" (or the request's own text) shown, only cancel left.
     Failed,
 };
 

@@ -1,6 +1,7 @@
 #include "checkout/snapshot/AbnormalOrderRecovery.h"
 
 #include "calc/OrderTotals.h"
+#include "config/TenantLists.h"
 #include "checkout/online/OnlinePaymentWorker.h"
 #include "checkout/ports/IOnlinePayAppeal.h"
 #include "checkout/snapshot/OrderSnapshotStore.h"
@@ -9,8 +10,11 @@
 #include "core/Logging.h"
 #include "core/prompt/IPrompt.h"
 #include "model/StateOps.h"
+#include "model/runtime/CloneOf.h"
 #include "model/sales.h"
+#include "params/items/ItemLookup.h"
 #include "params/lines/OrderLines.h"
+#include "params/retail/ParamGetters.h"
 #include "params/rights/RightsChecks.h"
 #include "params/session/SessionState.h"
 #include "services/json/order/PosOrderJson.h"
@@ -46,6 +50,40 @@ bool CompleteOnlinePayment(model::TPayment &payment, const OnlinePayAppealAnswer
         onlineDiscount += answer.PaidMoney - answer.ReceivedMoney;
         if (rules.DiscountReceived)
             payment.PaymentReceive = payment.PaymentMoney;
+    }
+    return true;
+}
+
+OnlinePaymentRules AppealPaymentRules(const std::string &bookCode, const std::string &alipayType)
+{
+    OnlinePaymentRules rules;
+    rules.ChannelAsPayBy = alipayType == kRuyiMode;
+    rules.DiscountReceived = params::HasSession()
+                             && params::Session().TenantLists().Contains(
+                                 config::tenantlist::TenantsOnlineDiscountReceived, bookCode);
+    return rules;
+}
+
+bool CompleteAppealedOrder(model::TPosOrder &order, const OnlinePayAppealAnswer &answer, const std::string &payNo,
+                           const OnlinePaymentRules &rules, std::string &refusal)
+{
+    model::TPaymentArray *payments = order.GetPaymentArray();
+    for (int i = 0; i < payments->Count(); ++i) {
+        model::TPayment &payment = *payments->GetItems(i);
+        payment.PaymentNo.clear();
+        if (core::IsOnlinePaymentType(payment.PaymentPayBy)
+            && !CompleteOnlinePayment(payment, answer, payNo, order.OrderOnlineDiscount, refusal, rules))
+            return false;
+    }
+    // the lines take the cached items again where the sale prices by whole units only
+    const std::shared_ptr<const model::TPosSaleParam> sale = params::GetPosSaleParam();
+    if (sale && sale->IntegerOnlyForNormalItem) {
+        model::TPosOrderDetailArray *lines = order.GetPosOrderDetailArray();
+        for (int i = 0; i < lines->Count(); ++i) {
+            model::TPosOrderDetail &line = *lines->GetItems(i);
+            if (const params::TPosItemPtr item = params::FindPosItemByNum(line.ItemNum))
+                (void)line.SetPosItem(model::CloneOf(*item));
+        }
     }
     return true;
 }
@@ -187,24 +225,17 @@ bool AbnormalOrderRecovery::Recover(model::TPosOrder &order, bool showDialogs, c
     }
 
     // the payments as the payment service confirmed them
-    OnlinePaymentRules rules;
-    rules.ChannelAsPayBy = m_parts.AlipayType && m_parts.AlipayType() == kRuyiMode;
+    const OnlinePaymentRules rules =
+        AppealPaymentRules(order.SystemBookCode, m_parts.AlipayType ? m_parts.AlipayType() : std::string());
     std::unique_ptr<model::TPosOrder> owned;
     model::TPosOrder *settle = &order;
     std::string refusal;
     if (snapshot) {
         snapshot->OrderNo = orderNo;
-        model::TPaymentArray *payments = snapshot->GetPaymentArray();
-        for (int i = 0; i < payments->Count(); ++i) {
-            model::TPayment &payment = *payments->GetItems(i);
-            payment.PaymentNo.clear();
-            if (!core::IsOnlinePaymentType(payment.PaymentPayBy))
-                continue;
-            if (!CompleteOnlinePayment(payment, answer, payNo, snapshot->OrderOnlineDiscount, refusal, rules)) {
-                core::LogInfo(refusal);
-                Show(showDialogs, refusal);
-                return false;
-            }
+        if (!CompleteAppealedOrder(*snapshot, answer, payNo, rules, refusal)) {
+            core::LogInfo(refusal);
+            Show(showDialogs, refusal);
+            return false;
         }
         owned = std::move(snapshot);
         settle = owned.get();

@@ -96,4 +96,16 @@ struct OnlinePaymentRules
 bool CompleteOnlinePayment(model::TPayment &payment, const OnlinePayAppealAnswer &answer, const std::string &payNo,
                            double &onlineDiscount, std::string &refusal, const OnlinePaymentRules &rules = {});
 
+//! The completion rules of a payment the appeal confirmed: the tenant's (`bookCode`) and those
+//! of the till's online-pay kind (`alipayType`).
+OnlinePaymentRules AppealPaymentRules(const std::string &bookCode, const std::string &alipayType);
+
+//! Completes the order as it was sent to payment once the appeal confirmed it: every payment
+//! loses its number, each online payment is checked and completed as `CompleteOnlinePayment`
+//! does (the platform's discount on the order), and where the sale prices by whole units only
+//! (`IntegerOnlyForNormalItem`) every line takes a fresh copy of its item. False (with the text
+//! in `refusal`) when a payment's money disagrees with what was paid.
+bool CompleteAppealedOrder(model::TPosOrder &order, const OnlinePayAppealAnswer &answer, const std::string &payNo,
+                           const OnlinePaymentRules &rules, std::string &refusal);
+
 } // namespace checkout

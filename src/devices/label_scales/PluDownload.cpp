@@ -300,7 +300,7 @@ std::string PluRunFamily(TPluDownloadEnv &env,
                   : std::vector<PluRecord>();
         fileNames = family->Generate(job, records);
         display.Close();
-        core::LogInfo(tag + "完成生成传秤文件");
+        core::LogInfo((info.DoneTag.empty() ? tag : std::string(info.DoneTag)) + "完成生成传秤文件");
     }
     PluProcessMessages(env);
 

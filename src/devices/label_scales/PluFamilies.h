@@ -21,6 +21,8 @@ struct PluFamilyInfo
     PluFileWriter Writer;
     PluGenerationDisplay Display;
     GradeRule Grades;
+    //! Precedes "完成生成传秤文件" where it is not the tag (some families name their file there).
+    std::string_view DoneTag = {};
 };
 
 //! The name the settings offer for the fallback family.

@@ -65,14 +65,25 @@ void TLocalClientPointService::UpdateTranFlag(const model::TClientPointArray *AC
         return;
     soci::session &session = PoolOrDefault(m_pool).GetConnection();
     auto points = PointDao(session, m_clock);
-    WithTransaction(session, [&] {
-        for (int i = 0; i < AClientPoints->Count(); ++i) {
-            auto point = AClientPoints->GetItems(i)->Clone();
-            auto &record = static_cast<model::TClientPoint &>(*point);
-            record.ClientPointSync = true;
-            points->UpdateSynchFlag(record);
-        }
-    });
+    // The caller's movements are marked, as the rows are; a failure rolls the rows back and
+    // gives the movements their flags back, so that both still say what is to be uploaded.
+    std::vector<bool> before;
+    before.reserve(static_cast<std::size_t>(AClientPoints->Count()));
+    for (int i = 0; i < AClientPoints->Count(); ++i)
+        before.push_back(AClientPoints->GetItems(i)->ClientPointSync);
+    try {
+        WithTransaction(session, [&] {
+            for (int i = 0; i < AClientPoints->Count(); ++i) {
+                model::TClientPoint &record = *AClientPoints->GetItems(i);
+                record.ClientPointSync = true;
+                points->UpdateSynchFlag(record);
+            }
+        });
+    } catch (...) {
+        for (int i = 0; i < AClientPoints->Count(); ++i)
+            AClientPoints->GetItems(i)->ClientPointSync = before[static_cast<std::size_t>(i)];
+        throw;
+    }
 }
 
 std::unique_ptr<model::TPointSyncLogArray>

@@ -398,6 +398,8 @@ private:
         {
             const QSignalBlocker block(m_list);
             FillSaleChoiceGrid(*m_list, rows);
+            for (int r = 0; r < static_cast<int>(rows.size()); ++r)
+                m_list->item(r, 2)->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
             // Number, amount and date show whole: the list is as wide as they are.
             ui::FitGridToContents(*m_list);
             m_list->setCurrentCell(select, select < 0 ? -1 : 1);

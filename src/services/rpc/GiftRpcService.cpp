@@ -753,15 +753,18 @@ std::unique_ptr<TJdCardDTOResponse> TJdCardDTOResponse::FromJson(const TJsonValu
 
 TJsonValue TQzqzConsume::ToJson() const
 {
-    return TJsonValue{{"branch_num", BranchNum},
-                      {"id", Id},
-                      {"pay_time", PayTime},
-                      {"pos_order_no", PosOrderNo},
-                      {"sale_man", SaleMan},
-                      {"system_book_code", SystemBookCode},
-                      {"shift_biz_day", ShiftBizDay},
-                      {"use_money", UseMoney},
-                      {"payment_log_id", PaymentLogId}};
+    TJsonValue object{{"branch_num", BranchNum},
+                      {"id", json::TrimText(Id)},
+                      {"pay_time", json::TrimText(PayTime)},
+                      {"pos_order_no", json::TrimText(PosOrderNo)},
+                      {"sale_man", json::TrimText(SaleMan)},
+                      {"system_book_code", json::TrimText(SystemBookCode)},
+                      {"shift_biz_day", json::TrimText(ShiftBizDay)},
+                      {"use_money", UseMoney}};
+    // only a refund names the payment it gives back; a payment has none yet
+    if (const std::string logId = json::TrimText(PaymentLogId); !logId.empty())
+        object["payment_log_id"] = logId;
+    return object;
 }
 
 std::unique_ptr<TQzqzConsume> TQzqzConsume::FromJson(const TJsonValue *value)

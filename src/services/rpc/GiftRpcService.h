@@ -81,7 +81,7 @@ struct TVqbPointResponse
 
 //! A payment or refund of the partner chain's stored card, as sent ("branch_num", "id",
 //! "pay_time", "pos_order_no", "sale_man", "system_book_code", "shift_biz_day", "use_money",
-//! "payment_log_id") and as the chain answers it ("pay_state" 1: done, "use_money",
+//! texts trimmed, and a refund's "payment_log_id") and as the chain answers it ("pay_state" 1: done, "use_money",
 //! "balance", "payment_log_id", "refund", ...).
 struct TQzqzConsume
 {

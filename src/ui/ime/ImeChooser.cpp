@@ -4,10 +4,15 @@
 #include "ui/DialogContext.h"
 
 #include <QEvent>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
+
+#include <string_view>
+#include <utility>
 
 namespace ui {
 
@@ -19,6 +24,7 @@ TFrmImeMode::TFrmImeMode(ImeChooserModel &model, QWidget *parent)
     setFixedSize(ImeChooserModel::kWidth, ImeChooserModel::kHeight);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
     m_grid = new QTableWidget(model.RowCount(), model.ColumnCount(), this);
     m_grid->setObjectName(QStringLiteral("asgIme"));
     m_grid->horizontalHeader()->hide();
@@ -52,6 +58,22 @@ TFrmImeMode::TFrmImeMode(ImeChooserModel &model, QWidget *parent)
         layout->setStretch(0, 1);
         layout->setStretch(1, 2);
     }
+    // 确定 and 取消 close the panel as they say; 清除 has nothing to clear on it
+    auto *buttons = new QHBoxLayout;
+    buttons->setContentsMargins(4, 0, 4, 2);
+    const std::pair<const char *, const char *> captions[] = {
+        {"btnOk", "确定"}, {"btnCancel", "取消"}, {"btnClear", "清除"}};
+    for (const auto &[name, caption] : captions) {
+        auto *button = new QPushButton(QString::fromUtf8(caption), this);
+        button->setObjectName(QString::fromLatin1(name));
+        button->setFocusPolicy(Qt::NoFocus);
+        buttons->addWidget(button);
+        if (std::string_view(name) == "btnOk")
+            connect(button, &QPushButton::clicked, this, &QDialog::accept);
+        else if (std::string_view(name) == "btnCancel")
+            connect(button, &QPushButton::clicked, this, &QDialog::reject);
+    }
+    layout->addLayout(buttons);
     connect(m_grid, &QTableWidget::cellClicked, this, [this](int row, int column) { TouchCell(row, column); });
 }
 

@@ -349,5 +349,36 @@ TEST(GiftCardRecordsTest, ConsumptionRecordsAndChainQueriesReadAndWriteTheirKeys
     EXPECT_EQ(TQzqPayLog::ToMemberJson(5, " 77 ").dump(), R"({"branch_num":5,"id":"77"})");
 }
 
+// The chain card's payment names no payment log (it has none yet), its refund names the
+// payment it gives back; every text goes out trimmed.
+TEST(GiftCardRecordsTest, TheChainCardsPaymentCarriesNoLogIdAndItsTextsGoTrimmed)
+{
+    struct Case
+    {
+        const char *name;
+        std::string logId;
+        const char *sent;
+    };
+    for (const Case &c : {Case{"payment", "", ""}, Case{"blank log id", "  ", ""},
+                          Case{"refund", " QZ7 ", R"(,"payment_log_id":"QZ7")"}}) {
+        TQzqzConsume consume;
+        consume.BranchNum = 5;
+        consume.Id = " 88 ";
+        consume.PayTime = " 2026-12-15 08:00:00 ";
+        consume.PosOrderNo = " S-100 ";
+        consume.SaleMan = " 收银员 ";
+        consume.SystemBookCode = " 4020 ";
+        consume.ShiftBizDay = " 20261215 ";
+        consume.UseMoney = 12.5;
+        consume.PaymentLogId = c.logId;
+        EXPECT_EQ(consume.ToJson().dump(),
+                  std::string(R"({"branch_num":5,"id":"88","pay_time":"2026-12-15 08:00:00","pos_order_no":"S-100",)"
+                              R"("sale_man":"收银员","system_book_code":"4020","shift_biz_day":"20261215",)"
+                              R"("use_money":12.5)")
+                      + c.sent + "}")
+            << c.name;
+    }
+}
+
 } // namespace
 } // namespace services::rpc

@@ -15,6 +15,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <memory>
+
 namespace shell {
 namespace {
 
@@ -76,6 +78,12 @@ public:
         clear->setFocusPolicy(Qt::NoFocus);
         grid->addWidget(clear, 4, 2);
         connect(clear, &QPushButton::clicked, this, [this] { Run([this] { m_model.Clear(); }); });
+        // the keypad's own login key, beside its clear key
+        auto *keypadLogin = new QPushButton("Login", this);
+        keypadLogin->setObjectName("imgLogin");
+        keypadLogin->setFocusPolicy(Qt::NoFocus);
+        grid->addWidget(keypadLogin, 4, 3);
+        connect(keypadLogin, &QPushButton::clicked, this, [this] { Run([this] { m_model.Ok(); }); });
         auto *login = new QPushButton("登录(F2)", this);
         login->setObjectName("btnLogin");
         auto *close = new QPushButton("取消(F12)", this);
@@ -333,14 +341,18 @@ private:
 
 } // namespace
 
+std::unique_ptr<QDialog> NewChangeLoginView(TChangeLoginModel &model, core::IPrompt &prompt)
+{
+    return std::make_unique<TChangeLoginDialog>(model, prompt);
+}
+
 bool RunChangeLoginView(TChangeLoginModel &model, core::IPrompt &prompt)
 {
     if (NoScreen()) {
         core::LogWarn("无屏幕的会话不显示重新登录窗口");
         return false;
     }
-    TChangeLoginDialog dialog(model, prompt);
-    return dialog.exec() == QDialog::Accepted;
+    return NewChangeLoginView(model, prompt)->exec() == QDialog::Accepted;
 }
 
 bool RunChangePasswordView(TChangePasswordModel &model)
