@@ -164,6 +164,34 @@ TEST_F(CardRenewalTest, AnUnconfirmedRenewalIsCompletedBeforeTheCardsNextOneAndN
     EXPECT_TRUE(prompt.AllAnswered());
 }
 
+//! The renewal's read-back lists the card user's renewals: a reply that carries no list (the
+//! centre's code in its place) proves nothing of the renewal, so it is not taken as "not held" and
+//! nothing is sent again on it; a read that answers with the list completes it once.
+TEST_F(CardRenewalTest, AReadBackWithoutItsListCannotTellAndSendsNothingAgain)
+{
+    CentralCard(53, "磁条卡", Day(2026, 4, 2));
+    RenewalModel lost(Parts());
+    ASSERT_TRUE(lost.Open("磁条卡", "P53", "", 53));
+    fakecenter::TenantFault booked{fakecenter::TenantFault::Kind::DropBeforeReply};
+    booked.AfterEffect = true;
+    server.PlanFault("CardRPC.relat", booked);
+    server.PlanFault("CardRPC.findRelatCardByCardUserNum", {fakecenter::TenantFault::Kind::Http502});
+    prompt.Expect(PromptKind::SystemBox);
+    EXPECT_FALSE(lost.Confirm());
+    ASSERT_EQ(journal.Files().size(), 1u);
+    params::TMoneyEntry entry = params::TMoneyJournal::Read(journal.Files().front());
+
+    params::TCardOpServices services;
+    services.Members = [this] { return services::rpc::CoMemberRpcService::Create(*callers); };
+    server.ClearFaults();
+    server.PlanFault("CardRPC.findRelatCardByCardUserNum", {fakecenter::TenantFault::Kind::ResultCode, 1, "处理中"});
+    EXPECT_EQ(params::CardRenewalResolver(services)(entry, journal), params::TMoneyResolution::Pending);
+    EXPECT_EQ(server.JournalOf("CardRPC.relat").size(), 1u) << "sent again on a read that held no list";
+    EXPECT_EQ(params::CardRenewalResolver(services)(entry, journal), params::TMoneyResolution::Completed);
+    EXPECT_EQ(server.JournalOf("CardRPC.relat").size(), 1u);
+    EXPECT_EQ(CentralRenewals(53), 1u);
+}
+
 //! 续卡 paid by a code whose answer never comes, the cashier leaving the question with 关闭: the
 //! screen says which renewal is left open and closes, the record's number cleared. Opened again
 //! once the payment is held, its key reads the first renewal back, completes it once (its voucher

@@ -268,6 +268,37 @@ TEST_F(CardReplaceTest, AnOnlineFeeSilentForTheWholeWaitIsAskedAndAConfirmedPaym
     EXPECT_TRUE(journal.Files().empty());
 }
 
+//! The replacement's read-back lists the card user's replacements: a reply that carries no list
+//! (the centre's code in its place) proves nothing of the replacement, so nothing is sent again on
+//! it; a read that answers with the list completes it once.
+TEST_F(CardReplaceTest, AReadBackWithoutItsListCannotTellAndSendsNothingAgain)
+{
+    const auto card = LostCard(76, "磁条卡");
+    typed = "N600";
+    // booked behind a 500
+    fakecenter::TenantFault booked{fakecenter::TenantFault::Kind::Http500};
+    booked.AfterEffect = true;
+    server.PlanFault("CardRPC.replace", booked);
+    CardReplaceParts parts = Parts(false);
+    // (the screen's own read of the card cannot tell either)
+    parts.ReadCardUser = [](int) -> std::unique_ptr<model::TCardUser> { throw std::runtime_error("读卡超时"); };
+    prompt.ExpectConfirm("当前会员卡用户是否需换卡，换卡后原会员卡将不可用，是否继续？").Answer(true);
+    prompt.Expect(PromptKind::SystemBox);
+    (void)RunCardReplace(Request(*card, 5, 10, "现金"), parts);
+    ASSERT_EQ(journal.Files().size(), 1u);
+    params::TMoneyEntry entry = params::TMoneyJournal::Read(journal.Files().front());
+
+    params::TCardOpServices services;
+    services.Members = [this] { return services::rpc::CoMemberRpcService::Create(*callers); };
+    server.ClearFaults();
+    server.PlanFault("CardRPC.findReplaceCardByCardUserNum", {fakecenter::TenantFault::Kind::ResultCode, 1, "处理中"});
+    EXPECT_EQ(params::CardReplaceResolver(services)(entry, journal), params::TMoneyResolution::Pending);
+    EXPECT_EQ(server.JournalOf("CardRPC.replace").size(), 1u) << "sent again on a read that held no list";
+    EXPECT_EQ(params::CardReplaceResolver(services)(entry, journal), params::TMoneyResolution::Completed);
+    EXPECT_EQ(server.JournalOf("CardRPC.replace").size(), 1u);
+    EXPECT_EQ(CentralReplacements(76), 1u);
+}
+
 //! A fee whose payment was never learnt (the wait ran out, the cashier left the question with
 //! 关闭) keeps its entry open under the replacement's and the payment's numbers, the cashier told
 //! so under the number the login names it by; the card's next key reads the payment back and

@@ -459,7 +459,8 @@ TMoneyResolver CardRenewalResolver(TCardOpServices services)
         TCardOpSteps<model::TRelatCard> steps;
         steps.ReadBackPayment = services.ReadBackPayment;
         steps.ReadBack = [&](const model::TRelatCard &r) -> std::unique_ptr<model::TRelatCard> {
-            const auto held = services.Members()->FindRelatCardByCardUserNum(r.SystemBookCode, r.RelatCardCustNum);
+            // the card user's whole history of renewals; a reply without its list raises (cannot tell)
+            const auto held = services.Members()->ReadBackRelatCards(r.SystemBookCode, r.RelatCardCustNum);
             for (int i = 0; held && i < held->Count(); ++i)
                 if (const model::TRelatCard *one = held->GetItems(i); one && one->RelatCardFid == r.RelatCardFid)
                     return KeepingPayNo(model::CloneOf(*one), r);
@@ -487,8 +488,8 @@ TMoneyResolver CardReplaceResolver(TCardOpServices services)
         TCardOpSteps<model::TReplaceCard> steps;
         steps.ReadBackPayment = services.ReadBackPayment;
         steps.ReadBack = [&](const model::TReplaceCard &r) -> std::unique_ptr<model::TReplaceCard> {
-            const auto held =
-                services.Members()->FindReplaceCardByCardUserNum(r.SystemBookCode, r.ReplaceCardCustNum);
+            // the card user's whole history of replacements; a reply without its list raises
+            const auto held = services.Members()->ReadBackReplaceCards(r.SystemBookCode, r.ReplaceCardCustNum);
             for (int i = 0; held && i < held->Count(); ++i)
                 if (const model::TReplaceCard *one = held->GetItems(i); one && one->ReplaceCardFid == r.ReplaceCardFid)
                     return KeepingPayNo(model::CloneOf(*one), r);
