@@ -98,6 +98,10 @@ TMoneyResolution ResolveSteps(TMoneyEntry &entry, const TMoneyJournal &journal, 
     }
     const std::string what = core::Format("卡操作[%s][%s]卡号[%s]", entry.Kind, entry.DocumentNum,
                                           core::MaskPaymentCode(entry.CardSerial));
+    // A check of a person's finding runs the road over what it did on his word: the till's own
+    // record stands as his finding made it (kept, counted in its shift, its voucher printed), so
+    // what the peer lacks goes out under its number and nothing of the till's is made again.
+    const bool keptOnAFinding = services::TFindingCheck::Living();
     // A post to the centre that is itself the money: in flight, it is read back under its own
     // number (and sent again under it only when the centre answers that it holds none).
     const bool postInFlight = MayHaveMoved(entry.Stage) && entry.Peer == cardpeer::kMemberCentre;
@@ -144,7 +148,8 @@ TMoneyResolution ResolveSteps(TMoneyEntry &entry, const TMoneyJournal &journal, 
             return TMoneyResolution::Pending;
         } else {
             // not held: it goes out now, into the shift open now, kept so before the first byte
-            if (RecordIntoOpenShift(entry, *record, steps))
+            // (a record the till holds on a person's word goes out as the till holds it)
+            if (!keptOnAFinding && RecordIntoOpenShift(entry, *record, steps))
                 journal.Write(entry);
             try {
                 held = steps.Post(*record);
@@ -165,6 +170,10 @@ TMoneyResolution ResolveSteps(TMoneyEntry &entry, const TMoneyJournal &journal, 
         entry.Records[0] = std::move(held);
         journal.Mark(entry, TMoneyStage::Central);
         record = entry.template RecordAs<TRecord>();
+    }
+    if (entry.Stage == TMoneyStage::Central && keptOnAFinding) {
+        log.LogInfo(what + "本地已按人工核实保存，不再重复保存");
+        journal.Mark(entry, TMoneyStage::Local);
     }
     if (entry.Stage == TMoneyStage::Central) {
         // the till's copy is what its shift's figures count
@@ -475,7 +484,8 @@ TMoneyResolver CardRenewalResolver(TCardOpServices services)
                 services.StoreRenewal(r);
         };
         const TMoneyResolution resolved = ResolveSteps(entry, journal, steps);
-        if (resolved == TMoneyResolution::Completed)
+        // (one the till kept on a person's word had its voucher then)
+        if (resolved == TMoneyResolution::Completed && !services::TFindingCheck::Living())
             if (const model::TRelatCard *renewal = entry.RecordAs<model::TRelatCard>())
                 PrintCompleted(services.PrintRenewal, *renewal, "续卡凭证打印失败：");
         return resolved;
@@ -504,7 +514,8 @@ TMoneyResolver CardReplaceResolver(TCardOpServices services)
                 services.StoreReplacement(r);
         };
         const TMoneyResolution resolved = ResolveSteps(entry, journal, steps);
-        if (resolved == TMoneyResolution::Completed)
+        // (one the till kept on a person's word had its receipt then)
+        if (resolved == TMoneyResolution::Completed && !services::TFindingCheck::Living())
             if (const model::TReplaceCard *replacement = entry.RecordAs<model::TReplaceCard>()) {
                 // the card to use from now on, and the one the customer may still hold, voided
                 if (!replacement->ReplaceCardNewPrintedNum.empty()
