@@ -13,6 +13,7 @@
 #include "params/members/StoredValueSave.h"
 #include "params/money/CompletionShift.h"
 #include "params/money/HandFindingEffects.h"
+#include "params/money/OwedByTheCustomer.h"
 #include "params/payment/OnlineChannel.h"
 #include "params/payment/OnlinePayQueries.h"
 #include "params/payment/PseudoOrders.h"
@@ -239,6 +240,9 @@ std::vector<TMoneyFollowUp> DepositFollowUps(model::TCardDeposit &deposit,
 std::optional<TMoneyResolution> ReadBackPaymentFirst(TMoneyEntry &entry, const TMoneyJournal &journal,
                                                      const TPaymentReadBack &readBack, const TRefundAgain &again)
 {
+    // what the customer still owes for it is a person's to collect
+    if (const std::optional<TMoneyResolution> owed = ResolveOwedByTheCustomer(entry))
+        return owed;
     services::ILogContext &log = Session().Log();
     const std::string what = core::Format("[%s][%s]", entry.Kind, entry.DocumentNum);
     if (entry.Stage == TMoneyStage::Numbered || entry.Stage == TMoneyStage::Refused) {
@@ -257,6 +261,17 @@ std::optional<TMoneyResolution> ReadBackPaymentFirst(TMoneyEntry &entry, const T
     if (again)
         if (const std::optional<TMoneyResolution> owed = RefundFoundGivenAnswered(held, entry, journal, again, what))
             return owed;
+    if (held == services::EHeld::NotHeld && services::TFindingCheck::Living()) {
+        // completed on a person's word that the customer paid, and the service proves he never
+        // did: the card keeps what it was given (the centre holds the operation, and his payment
+        // code was for that one payment), so what he owes is a person's to collect
+        const TOpenMoneyOp op = MoneyOpOf(entry);
+        const double money = op.Money ? *op.Money : 0;
+        const std::string &payNo = entry.PaymentRef.empty() ? entry.DocumentNum : entry.PaymentRef;
+        KeepOwedByTheCustomer(entry, journal,
+                              core::Format("支付单号[%s]金额[%.2f]顾客未支付，请向顾客收取%.2f元", payNo, money, money));
+        return TMoneyResolution::Pending;
+    }
     if (held == services::EHeld::NotHeld) {
         log.LogInfo(what + "回查未付款，已取消");
         return TMoneyResolution::Done;
