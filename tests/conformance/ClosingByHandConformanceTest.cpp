@@ -135,10 +135,6 @@ const std::vector<std::string> kRecordsWhatThePeerNeverBookedOnAWrongMoved = {
 //! The roads whose settled operation, after a wrong finding and the peer's answer, still holds
 //! what the manager found over what the peer holds: named here until each follows its peer.
 const std::vector<std::string> kKeepsAWrongFindingOverThePeer = {
-    // the prize's online fee the customer never paid: the prize left with him and his payment code
-    // was for that one payment, so nothing can be sent again; the exchange stands and is named for
-    // a person (to collect the fee or take the prize back)
-    "prizeFeeOnline",
 };
 
 TEST_P(ClosingByHand, TheRoadDoesWhatTheManagerFound)
