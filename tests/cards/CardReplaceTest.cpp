@@ -10,6 +10,8 @@
 #include "cards/replace/ReissueCardModel.h"
 #include "fakecenter/tenant/CardLedger.h"
 #include "params/payment/OnlinePayQueries.h"
+#include "params/money/FindingChecks.h"
+#include "params/money/MoneyClosing.h"
 #include "params/money/MoneyJournal.h"
 #include "params/members/CardOpResolvers.h"
 #include "support/DeviceFakes.h"
@@ -297,6 +299,46 @@ TEST_F(CardReplaceTest, AReadBackWithoutItsListCannotTellAndSendsNothingAgain)
     EXPECT_EQ(params::CardReplaceResolver(services)(entry, journal), params::TMoneyResolution::Completed);
     EXPECT_EQ(server.JournalOf("CardRPC.replace").size(), 1u);
     EXPECT_EQ(CentralReplacements(76), 1u);
+}
+
+//! A replacement a manager wrongly found booked ("资金已发生") is kept at the till and its receipt
+//! printed on his word; once the centre answers that it holds none, the check of his finding sends
+//! it under its number and leaves the till's own record and receipt as they are.
+TEST_F(CardReplaceTest, AReplacementFoundBookedWronglyIsSentOnceTheCentreAnswersAndNotKeptOrPrintedAgain)
+{
+    const auto card = LostCard(77, "磁条卡");
+    typed = "N700";
+    server.PlanFault("CardRPC.replace", {fakecenter::TenantFault::Kind::Http500});
+    for (int i = 0; i < 40; ++i)
+        server.PlanFault("CardRPC.findReplaceCardByCardUserNum", {fakecenter::TenantFault::Kind::Http502});
+    CardReplaceParts parts = Parts(false);
+    parts.ReadCardUser = [](int) -> std::unique_ptr<model::TCardUser> { throw std::runtime_error("读卡超时"); };
+    prompt.ExpectConfirm("当前会员卡用户是否需换卡，换卡后原会员卡将不可用，是否继续？").Answer(true);
+    prompt.Expect(PromptKind::SystemBox);
+    (void)RunCardReplace(Request(*card, 5, 10, "现金"), parts);
+    ASSERT_EQ(journal.Files().size(), 1u);
+
+    params::TCardOpServices services;
+    services.Members = [this] { return services::rpc::CoMemberRpcService::Create(*callers); };
+    services.StoreReplacement = [this](const model::TReplaceCard &r) { stored.push_back(r.ReplaceCardFid); };
+    services.PrintReplacement = [this](const model::TReplaceCard &r) { receipts.push_back(r.ReplaceCardFid); };
+    params::RegisterMoneyResolver(params::cardop::kReplace, params::CardReplaceResolver(services));
+    const std::vector<params::TOpenMoneyOp> open = params::HandClosableMoneyOps(journal);
+    ASSERT_EQ(open.size(), 1u);
+    EXPECT_EQ(params::CloseMoneyOpByHand(journal, open.front().JournalFile, params::EHandFinding::Moved, "店长王"),
+              params::EHandClosed::Closed);
+    EXPECT_EQ(stored, std::vector<std::string>{"H1"}) << "kept on his word";
+    EXPECT_EQ(receipts, std::vector<std::string>{"H1"});
+
+    server.ClearFaults();
+    EXPECT_EQ(CentralReplacements(77), 0u);
+    prompt.Expect(PromptKind::LongMessage);
+    params::ResolveAllMoneyRoads(journal, &prompt);
+    params::UnregisterMoneyResolver(params::cardop::kReplace);
+    EXPECT_EQ(CentralReplacements(77), 1u) << "sent under its number";
+    EXPECT_EQ(stored, std::vector<std::string>{"H1"}) << "the till's record kept a second time";
+    EXPECT_EQ(receipts, std::vector<std::string>{"H1"}) << "its receipt printed a second time";
+    EXPECT_EQ(params::FindingChecksKept(journal), 0u) << "the check still waits";
 }
 
 //! A fee whose payment was never learnt (the wait ran out, the cashier left the question with
