@@ -735,8 +735,8 @@ TEST_F(PrizeExchangeTest, AFeeFoundPaidThatTheServiceNeverTookIsNamedForAPersonO
     EXPECT_EQ(params::FindingChecksKept(journal), 0u);
     const std::string again = logins.Login();
     EXPECT_THAT(again, ::testing::HasSubstr("单号[B1Y]金额[5.00]"));
-    EXPECT_THAT(again, ::testing::HasSubstr("请向顾客收取5.00元或收回奖品）（系统无法自动核实，请核实后处理）"))
-        << "still owed, named at every login";
+    EXPECT_THAT(again, ::testing::HasSubstr("以下操作经核实顾客未付款，请向顾客收取，收取后由店长核实关闭："));
+    EXPECT_THAT(again, ::testing::HasSubstr("请向顾客收取5.00元或收回奖品）")) << "still owed, named at every login";
     const std::vector<params::TOpenMoneyOp> owed = params::HandClosableMoneyOps(journal);
     ASSERT_EQ(owed.size(), 1u);
     EXPECT_EQ(params::HandFindingEffectText(params::TMoneyJournal::Read(owed.front().JournalFile),

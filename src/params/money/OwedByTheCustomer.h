@@ -15,12 +15,15 @@
 
 namespace params {
 
+//! The heading such operations are named under at the login and the shift close.
+inline constexpr const char *kOwedByTheCustomerHeading = "以下操作经核实顾客未付款，请向顾客收取，收取后由店长核实关闭：";
+
 //! Keeps the entry as owed by its customer: `owed` (the operation's number, its amount and what to
 //! collect) is its note and its completed note, and it is marked as one only a person settles
 //! (kCheckedByHandDetail). Writes it to `journal`.
 void KeepOwedByTheCustomer(TMoneyEntry &entry, const TMoneyJournal &journal, const std::string &owed);
 
-//! Whether the entry was kept so.
+//! Whether the entry was kept so (then named under kOwedByTheCustomerHeading).
 bool OwedByTheCustomer(const TMoneyEntry &entry);
 
 //! What a road's resolve answers for such an entry: Pending while no person's finding answers it
