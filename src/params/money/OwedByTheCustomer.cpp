@@ -42,7 +42,7 @@ std::optional<TMoneyResolution> ResolveOwedByTheCustomer(TMoneyEntry &entry)
     if (found == services::EHeld::CannotTell)
         return TMoneyResolution::Pending;
     const bool collected = found == services::EHeld::Held;
-    const std::string closed = collected ? "顾客已补付，已核实关闭" : "未向顾客收取，已核实关闭";
+    const std::string closed = collected ? "顾客已补付，已核实关闭。" : "未向顾客收取，已核实关闭。";
     Session().Log().LogWarn(core::Format("[%s][%s]%s", entry.Kind, entry.DocumentNum, closed));
     // what he is told is what was done now, not what was owed
     services::TJsonValue details = MoneyDetailsOf(entry);
