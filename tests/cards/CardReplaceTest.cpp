@@ -275,18 +275,8 @@ TEST_F(CardReplaceTest, AnOnlineFeeSilentForTheWholeWaitIsAskedAndAConfirmedPaym
 //! it; a read that answers with the list completes it once.
 TEST_F(CardReplaceTest, AReadBackWithoutItsListCannotTellAndSendsNothingAgain)
 {
-    const auto card = LostCard(76, "磁条卡");
-    typed = "N600";
     // booked behind a 500
-    fakecenter::TenantFault booked{fakecenter::TenantFault::Kind::Http500};
-    booked.AfterEffect = true;
-    server.PlanFault("CardRPC.replace", booked);
-    CardReplaceParts parts = Parts(false);
-    // (the screen's own read of the card cannot tell either)
-    parts.ReadCardUser = [](int) -> std::unique_ptr<model::TCardUser> { throw std::runtime_error("读卡超时"); };
-    prompt.ExpectConfirm("当前会员卡用户是否需换卡，换卡后原会员卡将不可用，是否继续？").Answer(true);
-    prompt.Expect(PromptKind::SystemBox);
-    (void)RunCardReplace(Request(*card, 5, 10, "现金"), parts);
+    LeaveOpenBehindA500(76, "N600", true);
     ASSERT_EQ(journal.Files().size(), 1u);
     params::TMoneyEntry entry = params::TMoneyJournal::Read(journal.Files().front());
 
@@ -306,16 +296,10 @@ TEST_F(CardReplaceTest, AReadBackWithoutItsListCannotTellAndSendsNothingAgain)
 //! it under its number and leaves the till's own record and receipt as they are.
 TEST_F(CardReplaceTest, AReplacementFoundBookedWronglyIsSentOnceTheCentreAnswersAndNotKeptOrPrintedAgain)
 {
-    const auto card = LostCard(77, "磁条卡");
-    typed = "N700";
-    server.PlanFault("CardRPC.replace", {fakecenter::TenantFault::Kind::Http500});
     for (int i = 0; i < 40; ++i)
         server.PlanFault("CardRPC.findReplaceCardByCardUserNum", {fakecenter::TenantFault::Kind::Http502});
-    CardReplaceParts parts = Parts(false);
-    parts.ReadCardUser = [](int) -> std::unique_ptr<model::TCardUser> { throw std::runtime_error("读卡超时"); };
-    prompt.ExpectConfirm("当前会员卡用户是否需换卡，换卡后原会员卡将不可用，是否继续？").Answer(true);
-    prompt.Expect(PromptKind::SystemBox);
-    (void)RunCardReplace(Request(*card, 5, 10, "现金"), parts);
+    // never booked
+    LeaveOpenBehindA500(77, "N700", false);
     ASSERT_EQ(journal.Files().size(), 1u);
 
     params::TCardOpServices services;
