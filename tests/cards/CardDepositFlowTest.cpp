@@ -29,6 +29,7 @@
 #include "core/FormatFloat.h"
 #include "platform/display/CustomerScreen.h"
 #include "fakecenter/tenant/CardLedger.h"
+#include "params/money/MoneyClosing.h"
 #include "params/money/MoneyJournal.h"
 #include "params/members/CardOpResolvers.h"
 #include "localdb/cards/LocalCardDepositService.h"
@@ -982,6 +983,56 @@ TEST_F(OnlineDepositTest, AnAnswerAfterTheWaitLeavesTheDepositToTheJournalOnly)
     EXPECT_EQ(late.Stage, params::TMoneyStage::Done);
     EXPECT_EQ(late.DocumentNum.substr(0, 1), "A");
     EXPECT_DOUBLE_EQ(Centre(), 100) << "the screen books nothing of a late answer";
+}
+
+//! A deposit paid online whose payment nobody can read back, found paid by a manager, is credited
+//! on his word. Once the payment service proves nothing was paid, the card keeps the 50.00 (the
+//! centre holds the deposit) and what the customer owes is an open operation, named with its
+//! number and amount and the money to collect at every login, until a manager closes it.
+TEST_F(OnlineDepositTest, ADepositFoundPaidThatTheServiceNeverTookIsOwedUntilAManagerClosesIt)
+{
+    prompt.ExpectConfirm(kUnknownQuestion).Answer(false);
+    EXPECT_EQ(OpenOnline(), 2);
+    ASSERT_EQ(journal.Files().size(), 1u);
+    const std::string number = params::TMoneyJournal::Read(journal.Files().front()).DocumentNum;
+    services::EHeld paid = services::EHeld::CannotTell;
+    params::TCardOpServices resolving;
+    resolving.Members = [this] { return services::rpc::CoMemberRpcService::Create(callers); };
+    resolving.Deposits = [this]() -> std::shared_ptr<services::ICardDepositService> {
+        return std::make_shared<localdb::TLocalCardDepositService>(pool.get());
+    };
+    resolving.ReadBackPayment = [&paid](params::TMoneyEntry &, std::string &) { return paid; };
+    params::RegisterCardOpResolvers(resolving);
+    const std::vector<params::TOpenMoneyOp> open = params::HandClosableMoneyOps(journal);
+    ASSERT_EQ(open.size(), 1u);
+    EXPECT_EQ(params::CloseMoneyOpByHand(journal, open.front().JournalFile, params::EHandFinding::Moved, "店长王"),
+              params::EHandClosed::Closed);
+    EXPECT_DOUBLE_EQ(Centre(), 150) << "credited on his word";
+
+    paid = services::EHeld::NotHeld;
+    const auto login = [this] {
+        const std::size_t from = prompt.Shown().size();
+        prompt.Expect(PromptKind::LongMessage);
+        (void)params::ResolveAllMoneyRoads(journal, &prompt);
+        std::string told;
+        for (std::size_t i = from; i < prompt.Shown().size(); ++i)
+            told += prompt.Shown()[i].text;
+        return told;
+    };
+    const std::string answered = login();
+    EXPECT_NE(answered.find("[店长王]核实为资金已发生，对方核实为资金未发生"), std::string::npos) << answered;
+    for (int again = 0; again < 2; ++again) {
+        const std::string told = again == 0 ? answered : login();
+        EXPECT_NE(told.find("[" + number + "]"), std::string::npos) << told;
+        EXPECT_NE(told.find("请向顾客收取50.00元"), std::string::npos) << "still owed, named at every login: " << told;
+    }
+    EXPECT_DOUBLE_EQ(Centre(), 150) << "the centre keeps the deposit: nothing is sent for it";
+    const std::vector<params::TOpenMoneyOp> owed = params::HandClosableMoneyOps(journal);
+    ASSERT_EQ(owed.size(), 1u);
+    EXPECT_EQ(params::CloseMoneyOpByHand(journal, owed.front().JournalFile, params::EHandFinding::Moved, "店长王"),
+              params::EHandClosed::Closed);
+    EXPECT_TRUE(params::ResolveAllMoneyRoads(journal, &prompt).OpenText.empty());
+    EXPECT_TRUE(journal.Files().empty());
 }
 
 TEST_F(OnlineDepositTest, F2DuringTheWaitStartsNoSecondPayment)

@@ -10,6 +10,8 @@
 #include "cards/renewal/RenewalModel.h"
 #include "fakecenter/tenant/CardLedger.h"
 #include "params/payment/OnlinePayQueries.h"
+#include "params/money/FindingChecks.h"
+#include "params/money/MoneyClosing.h"
 #include "params/money/MoneyJournal.h"
 #include "params/members/CardOpResolvers.h"
 #include "support/SimulatedSmartCard.h"
@@ -162,6 +164,92 @@ TEST_F(CardRenewalTest, AnUnconfirmedRenewalIsCompletedBeforeTheCardsNextOneAndN
     EXPECT_EQ(numbered, 1) << "no second renewal numbered";
     EXPECT_TRUE(journal.Files().empty());
     EXPECT_TRUE(prompt.AllAnswered());
+}
+
+//! The renewal's read-back lists the card user's renewals: a reply that carries no list (the
+//! centre's code in its place) proves nothing of the renewal, so it is not taken as "not held" and
+//! nothing is sent again on it; a read that answers with the list completes it once.
+TEST_F(CardRenewalTest, AReadBackWithoutItsListCannotTellAndSendsNothingAgain)
+{
+    CentralCard(53, "磁条卡", Day(2026, 4, 2));
+    RenewalModel lost(Parts());
+    ASSERT_TRUE(lost.Open("磁条卡", "P53", "", 53));
+    fakecenter::TenantFault booked{fakecenter::TenantFault::Kind::DropBeforeReply};
+    booked.AfterEffect = true;
+    server.PlanFault("CardRPC.relat", booked);
+    server.PlanFault("CardRPC.findRelatCardByCardUserNum", {fakecenter::TenantFault::Kind::Http502});
+    prompt.Expect(PromptKind::SystemBox);
+    EXPECT_FALSE(lost.Confirm());
+    ASSERT_EQ(journal.Files().size(), 1u);
+    params::TMoneyEntry entry = params::TMoneyJournal::Read(journal.Files().front());
+
+    params::TCardOpServices services;
+    services.Members = [this] { return services::rpc::CoMemberRpcService::Create(*callers); };
+    server.ClearFaults();
+    server.PlanFault("CardRPC.findRelatCardByCardUserNum", {fakecenter::TenantFault::Kind::ResultCode, 1, "处理中"});
+    EXPECT_EQ(params::CardRenewalResolver(services)(entry, journal), params::TMoneyResolution::Pending);
+    EXPECT_EQ(server.JournalOf("CardRPC.relat").size(), 1u) << "sent again on a read that held no list";
+    EXPECT_EQ(params::CardRenewalResolver(services)(entry, journal), params::TMoneyResolution::Completed);
+    EXPECT_EQ(server.JournalOf("CardRPC.relat").size(), 1u);
+    EXPECT_EQ(CentralRenewals(53), 1u);
+
+    // the screen's own read of a refusal the centre booked behind: such a reply does not prove
+    // the refusal, so the renewal is kept open, never forgotten
+    CentralCard(55, "磁条卡", Day(2026, 4, 2));
+    RenewalModel refused(Parts());
+    ASSERT_TRUE(refused.Open("磁条卡", "P55", "", 55));
+    fakecenter::TenantFault behind{fakecenter::TenantFault::Kind::ErrorWithCode, 3, "处理失败"};
+    behind.AfterEffect = true;
+    server.PlanFault("CardRPC.relat", behind);
+    server.PlanFault("CardRPC.findRelatCardByCardUserNum", {fakecenter::TenantFault::Kind::ResultCode, 1, "处理中"});
+    const std::size_t open = journal.Files().size();
+    prompt.Expect(PromptKind::SystemBox);
+    EXPECT_FALSE(refused.Confirm());
+    server.ClearFaults();
+    EXPECT_EQ(CentralRenewals(55), 1u);
+    EXPECT_EQ(journal.Files().size(), open + 1) << "a renewal the centre holds forgotten on a read without its list";
+}
+
+//! A renewal a manager wrongly found booked ("资金已发生") is kept at the till and its voucher
+//! printed on his word; once the centre answers that it holds none, the check of his finding sends
+//! the renewal under its number and leaves the till's own record and voucher as they are (a
+//! second local row, or a key the local store refuses, would leave the check waiting for good).
+TEST_F(CardRenewalTest, ARenewalFoundBookedWronglyIsSentOnceTheCentreAnswersAndNotKeptOrPrintedAgain)
+{
+    CentralCard(54, "磁条卡", Day(2026, 4, 2));
+    RenewalModel lost(Parts());
+    ASSERT_TRUE(lost.Open("磁条卡", "P54", "", 54));
+    server.PlanFault("CardRPC.relat", {fakecenter::TenantFault::Kind::Http502});
+    for (int i = 0; i < 40; ++i)
+        server.PlanFault("CardRPC.findRelatCardByCardUserNum", {fakecenter::TenantFault::Kind::Http502});
+    prompt.Expect(PromptKind::SystemBox);
+    EXPECT_FALSE(lost.Confirm());
+    ASSERT_EQ(journal.Files().size(), 1u);
+
+    params::TCardOpServices services;
+    services.Members = [this] { return services::rpc::CoMemberRpcService::Create(*callers); };
+    services.StoreRenewal = [this](const model::TRelatCard &renewal) { stored.push_back(renewal.RelatCardFid); };
+    services.PrintRenewal = [this](const model::TRelatCard &renewal) { printed.push_back(renewal.RelatCardFid); };
+    params::RegisterMoneyResolver(params::cardop::kRenewal, params::CardRenewalResolver(services));
+    const std::vector<params::TOpenMoneyOp> open = params::HandClosableMoneyOps(journal);
+    ASSERT_EQ(open.size(), 1u);
+    EXPECT_EQ(params::CloseMoneyOpByHand(journal, open.front().JournalFile, params::EHandFinding::Moved, "店长王"),
+              params::EHandClosed::Closed);
+    EXPECT_EQ(stored, std::vector<std::string>{"R1"}) << "kept on his word";
+    EXPECT_EQ(printed, std::vector<std::string>{"R1"});
+
+    server.ClearFaults();
+    EXPECT_EQ(CentralRenewals(54), 0u);
+    prompt.Expect(PromptKind::LongMessage);
+    params::ResolveAllMoneyRoads(journal, &prompt);
+    params::UnregisterMoneyResolver(params::cardop::kRenewal);
+    const std::vector<std::string> told = prompt.Texts(PromptKind::LongMessage);
+    ASSERT_FALSE(told.empty());
+    EXPECT_NE(told.back().find("[店长王]核实为资金已发生，对方核实为资金未发生"), std::string::npos) << told.back();
+    EXPECT_EQ(CentralRenewals(54), 1u) << "sent under its number";
+    EXPECT_EQ(stored, std::vector<std::string>{"R1"}) << "the till's record kept a second time";
+    EXPECT_EQ(printed, std::vector<std::string>{"R1"}) << "its voucher printed a second time";
+    EXPECT_EQ(params::FindingChecksKept(journal), 0u) << "the check still waits";
 }
 
 //! 续卡 paid by a code whose answer never comes, the cashier leaving the question with 关闭: the

@@ -105,6 +105,22 @@ protected:
     }
     platform::TCardData OnReader() { return smart.CreateCardService()->ReadCardData(false); }
     std::string CentralPrinted(int num) { return fakecenter::cards::Card(Tenant(), num)["cardUserPrintedNum"]; }
+    //! A cash replacement of card `num` to the new card `newCard` whose booking is answered by a 500
+    //! (behind which the centre booked it, or not), the screen's own read of the card failing too:
+    //! its entry is left open for the journal.
+    void LeaveOpenBehindA500(int num, const std::string &newCard, bool booked)
+    {
+        const auto card = LostCard(num, "磁条卡");
+        typed = newCard;
+        fakecenter::TenantFault fault{fakecenter::TenantFault::Kind::Http500};
+        fault.AfterEffect = booked;
+        server.PlanFault("CardRPC.replace", fault);
+        CardReplaceParts parts = Parts(false);
+        parts.ReadCardUser = [](int) -> std::unique_ptr<model::TCardUser> { throw std::runtime_error("读卡超时"); };
+        prompt.ExpectConfirm("当前会员卡用户是否需换卡，换卡后原会员卡将不可用，是否继续？").Answer(true);
+        prompt.Expect(testsupport::PromptKind::SystemBox);
+        (void)RunCardReplace(Request(*card, 5, 10, "现金"), parts);
+    }
     std::size_t CentralReplacements(int num)
     {
         const auto held =

@@ -10,6 +10,8 @@
 #include "cards/replace/ReissueCardModel.h"
 #include "fakecenter/tenant/CardLedger.h"
 #include "params/payment/OnlinePayQueries.h"
+#include "params/money/FindingChecks.h"
+#include "params/money/MoneyClosing.h"
 #include "params/money/MoneyJournal.h"
 #include "params/members/CardOpResolvers.h"
 #include "support/DeviceFakes.h"
@@ -266,6 +268,61 @@ TEST_F(CardReplaceTest, AnOnlineFeeSilentForTheWholeWaitIsAskedAndAConfirmedPaym
     EXPECT_EQ(payNos, std::vector<std::string>{"BH1"}) << "the till's copy keeps the payment's number";
     ASSERT_EQ(receipts.size(), 1u);
     EXPECT_TRUE(journal.Files().empty());
+}
+
+//! The replacement's read-back lists the card user's replacements: a reply that carries no list
+//! (the centre's code in its place) proves nothing of the replacement, so nothing is sent again on
+//! it; a read that answers with the list completes it once.
+TEST_F(CardReplaceTest, AReadBackWithoutItsListCannotTellAndSendsNothingAgain)
+{
+    // booked behind a 500
+    LeaveOpenBehindA500(76, "N600", true);
+    ASSERT_EQ(journal.Files().size(), 1u);
+    params::TMoneyEntry entry = params::TMoneyJournal::Read(journal.Files().front());
+
+    params::TCardOpServices services;
+    services.Members = [this] { return services::rpc::CoMemberRpcService::Create(*callers); };
+    server.ClearFaults();
+    server.PlanFault("CardRPC.findReplaceCardByCardUserNum", {fakecenter::TenantFault::Kind::ResultCode, 1, "处理中"});
+    EXPECT_EQ(params::CardReplaceResolver(services)(entry, journal), params::TMoneyResolution::Pending);
+    EXPECT_EQ(server.JournalOf("CardRPC.replace").size(), 1u) << "sent again on a read that held no list";
+    EXPECT_EQ(params::CardReplaceResolver(services)(entry, journal), params::TMoneyResolution::Completed);
+    EXPECT_EQ(server.JournalOf("CardRPC.replace").size(), 1u);
+    EXPECT_EQ(CentralReplacements(76), 1u);
+}
+
+//! A replacement a manager wrongly found booked ("资金已发生") is kept at the till and its receipt
+//! printed on his word; once the centre answers that it holds none, the check of his finding sends
+//! it under its number and leaves the till's own record and receipt as they are.
+TEST_F(CardReplaceTest, AReplacementFoundBookedWronglyIsSentOnceTheCentreAnswersAndNotKeptOrPrintedAgain)
+{
+    for (int i = 0; i < 40; ++i)
+        server.PlanFault("CardRPC.findReplaceCardByCardUserNum", {fakecenter::TenantFault::Kind::Http502});
+    // never booked
+    LeaveOpenBehindA500(77, "N700", false);
+    ASSERT_EQ(journal.Files().size(), 1u);
+
+    params::TCardOpServices services;
+    services.Members = [this] { return services::rpc::CoMemberRpcService::Create(*callers); };
+    services.StoreReplacement = [this](const model::TReplaceCard &r) { stored.push_back(r.ReplaceCardFid); };
+    services.PrintReplacement = [this](const model::TReplaceCard &r) { receipts.push_back(r.ReplaceCardFid); };
+    params::RegisterMoneyResolver(params::cardop::kReplace, params::CardReplaceResolver(services));
+    const std::vector<params::TOpenMoneyOp> open = params::HandClosableMoneyOps(journal);
+    ASSERT_EQ(open.size(), 1u);
+    EXPECT_EQ(params::CloseMoneyOpByHand(journal, open.front().JournalFile, params::EHandFinding::Moved, "店长王"),
+              params::EHandClosed::Closed);
+    EXPECT_EQ(stored, std::vector<std::string>{"H1"}) << "kept on his word";
+    EXPECT_EQ(receipts, std::vector<std::string>{"H1"});
+
+    server.ClearFaults();
+    EXPECT_EQ(CentralReplacements(77), 0u);
+    prompt.Expect(PromptKind::LongMessage);
+    params::ResolveAllMoneyRoads(journal, &prompt);
+    params::UnregisterMoneyResolver(params::cardop::kReplace);
+    EXPECT_EQ(CentralReplacements(77), 1u) << "sent under its number";
+    EXPECT_EQ(stored, std::vector<std::string>{"H1"}) << "the till's record kept a second time";
+    EXPECT_EQ(receipts, std::vector<std::string>{"H1"}) << "its receipt printed a second time";
+    EXPECT_EQ(params::FindingChecksKept(journal), 0u) << "the check still waits";
 }
 
 //! A fee whose payment was never learnt (the wait ran out, the cashier left the question with

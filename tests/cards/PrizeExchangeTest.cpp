@@ -701,9 +701,9 @@ TEST_F(PrizeExchangeTest, AnExchangePaymentNeverAnsweredIsReadBackByItsPayNumber
 
 //! An exchange whose online fee never reached the payment service, every read-back failing, found
 //! paid by a manager: the exchange is booked on his word. Once the service answers that it holds
-//! no such payment, the login names it once for a person (the fee to collect or the prize to take
-//! back: the customer's code was for that one payment), books nothing again and asks for no
-//! payment.
+//! no such payment, it is an open operation for a person (the fee to collect or the prize to take
+//! back: the customer's code was for that one payment), named at every login until a manager
+//! closes it; nothing is booked again and no payment asked for.
 TEST_F(PrizeExchangeTest, AFeeFoundPaidThatTheServiceNeverTookIsNamedForAPersonOnceItAnswers)
 {
     cardstest::ChannelRefundPayments service;
@@ -733,7 +733,20 @@ TEST_F(PrizeExchangeTest, AFeeFoundPaidThatTheServiceNeverTookIsNamedForAPersonO
     EXPECT_EQ(IncomeSaves(), 1u);
     EXPECT_EQ(payments.starts.size(), 1u) << "no payment asked of the customer again";
     EXPECT_EQ(params::FindingChecksKept(journal), 0u);
-    EXPECT_EQ(logins.Login(), "") << "named once";
+    const std::string again = logins.Login();
+    EXPECT_THAT(again, ::testing::HasSubstr("单号[B1Y]金额[5.00]"));
+    EXPECT_THAT(again, ::testing::HasSubstr("以下操作经核实顾客未付款，请向顾客收取，收取后由店长核实关闭："));
+    EXPECT_THAT(again, ::testing::HasSubstr("请向顾客收取5.00元或收回奖品）")) << "still owed, named at every login";
+    const std::vector<params::TOpenMoneyOp> owed = params::HandClosableMoneyOps(journal);
+    ASSERT_EQ(owed.size(), 1u);
+    EXPECT_EQ(params::HandFindingEffectText(params::TMoneyJournal::Read(owed.front().JournalFile),
+                                            params::EHandFinding::Moved),
+              "顾客已补付所欠款项：系统将关闭该操作，不再收款。");
+    EXPECT_EQ(params::CloseMoneyOpByHand(journal, owed.front().JournalFile, params::EHandFinding::Moved, "店长王"),
+              params::EHandClosed::Closed);
+    EXPECT_EQ(logins.Login(), "") << "closed by a manager, never named again";
+    EXPECT_EQ(Kept().size(), 1u);
+    EXPECT_EQ(payments.starts.size(), 1u);
 }
 
 //! An exchange whose payment nobody can read back, found not paid by a manager: his word is made

@@ -44,6 +44,9 @@ struct TClosingCase
     EClosingVariant Variant = EClosingVariant::Right;
     //! The row's centre books a card record sent again under a number it holds.
     bool RepeatedNumbersBooked = false;
+    //! The call faulted is the customer's payment at the channel the road charges before it books
+    //! (its appeals failing), not the road's money call.
+    bool ThePayment = false;
 };
 
 std::vector<TClosingCase> ClosingCases(bool repeatedNumbersBooked)
@@ -51,18 +54,21 @@ std::vector<TClosingCase> ClosingCases(bool repeatedNumbersBooked)
     std::vector<TClosingCase> all;
     for (std::size_t row = 0; row < Rows().size(); ++row)
         if (!repeatedNumbersBooked || RunsOnARepeatedNumberCentre(Rows()[row].Name))
-            for (params::EHandFinding finding : {params::EHandFinding::Moved, params::EHandFinding::NotMoved})
-                for (EClosingVariant variant :
-                     {EClosingVariant::Right, EClosingVariant::Wrong, EClosingVariant::LaterLoginCannotTell})
-                    all.push_back({row, finding, variant, repeatedNumbersBooked});
+            for (const bool payment : {false, true})
+                for (params::EHandFinding finding : {params::EHandFinding::Moved, params::EHandFinding::NotMoved})
+                    for (EClosingVariant variant :
+                         {EClosingVariant::Right, EClosingVariant::Wrong, EClosingVariant::LaterLoginCannotTell})
+                        all.push_back({row, finding, variant, repeatedNumbersBooked, payment});
     return all;
 }
 
 std::string ClosingCaseName(const ::testing::TestParamInfo<TClosingCase> &info)
 {
-    std::string name = Rows()[info.param.Row].Name
-                       + (info.param.Finding == params::EHandFinding::Moved ? "_bookedBehindALostReply"
-                                                                            : "_lostBeforeTheBooking");
+    std::string name = Rows()[info.param.Row].Name;
+    if (info.param.ThePayment)
+        name += info.param.Finding == params::EHandFinding::Moved ? "_paidBehindALostReply" : "_itsPaymentLostOnItsWay";
+    else
+        name += info.param.Finding == params::EHandFinding::Moved ? "_bookedBehindALostReply" : "_lostBeforeTheBooking";
     if (info.param.Variant == EClosingVariant::Wrong)
         name += "_theManagerWrong";
     if (info.param.Variant == EClosingVariant::LaterLoginCannotTell)
@@ -92,6 +98,36 @@ void ExpectEveryOpenOpHasAWayToSettle(const std::vector<std::filesystem::path> &
     }
 }
 
+//! The peer holds what the customer never paid (a card operation completed on a wrong finding that
+//! he paid, which the centre keeps): what he owes is an open operation for a person, named with its
+//! number and amount and the money to collect at every login, until a manager closes it (found
+//! collected); then nothing is open and no login names it.
+void ExpectOwedNamedUntilClosed(IMoneyRoad &road, TJournalsWritten &journals)
+{
+    const std::string number = road.NumberText().empty() ? std::string() : "[" + road.NumberText() + "]";
+    const auto named = [&](const std::vector<std::string> &shown) {
+        return std::any_of(shown.begin(), shown.end(), [&](const std::string &text) {
+            return text.find("请向顾客收取" + road.AmountText()) != std::string::npos
+                   && (number.empty() || text.find(number) != std::string::npos);
+        });
+    };
+    EXPECT_GT(road.Facts().Open, 0) << "the peer holds what the customer never paid, and nothing is left to collect";
+    for (int login = 0; login < 2; ++login) {
+        const std::size_t from = road.Told().size();
+        road.Login();
+        const std::vector<std::string> shown = ShownSince(road.Told(), from);
+        EXPECT_TRUE(named(shown)) << "login " << login << " does not name what is owed: " << ::testing::PrintToString(shown);
+    }
+    for (const auto &[dir, op] : LeftForAPerson(journals))
+        EXPECT_EQ(params::CloseMoneyOpByHand(params::TMoneyJournal(dir), op, params::EHandFinding::Moved, "店长王"),
+                  params::EHandClosed::Closed)
+            << params::MoneyOpLine(op);
+    const std::size_t from = road.Told().size();
+    road.Login();
+    EXPECT_EQ(road.Facts().Open, 0) << "still open once a manager closed what was owed";
+    EXPECT_FALSE(named(ShownSince(road.Told(), from))) << "named again once closed";
+}
+
 //! The roads whose "资金已发生", given for an operation the peer never booked, records at the till
 //! what the peer does not hold: named here until each is mended.
 const std::vector<std::string> kRecordsWhatThePeerNeverBookedOnAWrongMoved = {
@@ -99,10 +135,6 @@ const std::vector<std::string> kRecordsWhatThePeerNeverBookedOnAWrongMoved = {
 //! The roads whose settled operation, after a wrong finding and the peer's answer, still holds
 //! what the manager found over what the peer holds: named here until each follows its peer.
 const std::vector<std::string> kKeepsAWrongFindingOverThePeer = {
-    // the prize's online fee the customer never paid: the prize left with him and his payment code
-    // was for that one payment, so nothing can be sent again; the exchange stands and is named for
-    // a person (to collect the fee or take the prize back)
-    "prizeFeeOnline",
 };
 
 TEST_P(ClosingByHand, TheRoadDoesWhatTheManagerFound)
@@ -126,7 +158,14 @@ TEST_P(ClosingByHand, TheRoadDoesWhatTheManagerFound)
     if (!road->Meets(c))
         GTEST_SKIP() << row.Name << " does not meet " << c.Name;
     TJournalsWritten journals;
-    if (!road->ActsOutOnItsDevice(c)) {
+    // the customer's payment faulted: paid behind a lost answer, or lost on its way; its appeals
+    // are the read-backs that fail
+    const bool thePayment = GetParam().ThePayment;
+    const std::string readBack = thePayment ? kChannelAppeal : road->ReadBackMethod();
+    if (thePayment) {
+        if (!(booked ? road->LosesThePaymentsReply() : road->LosesThePaymentOnItsWayOut()))
+            GTEST_SKIP() << row.Name << " charges no payment channel before it books";
+    } else if (!road->ActsOutOnItsDevice(c)) {
         fakecenter::TenantFault fault{c.Transport};
         fault.AfterEffect = booked;
         road->Centre().PlanFault(road->MoneyMethod(), fault);
@@ -134,7 +173,7 @@ TEST_P(ClosingByHand, TheRoadDoesWhatTheManagerFound)
     // every read-back fails from the money call on, the screen's own, the login's and the
     // closing's alike (a road whose read-back is its money call sent again meets its fault first)
     for (int i = 0; i < 40; ++i)
-        road->Centre().PlanFault(road->ReadBackMethod(), {fakecenter::TenantFault::Kind::Http502});
+        road->Centre().PlanFault(readBack, {fakecenter::TenantFault::Kind::Http502});
     road->Run();
     road->Login();
 
@@ -145,16 +184,16 @@ TEST_P(ClosingByHand, TheRoadDoesWhatTheManagerFound)
     SCOPED_TRACE(::testing::Message() << "before the closing: " << before);
     EXPECT_GT(before.Open, 0);
     // what the manager finds in the peer's statement, of what its read-back could not tell (the
-    // customer's payment at a channel is read back by the channel itself, which answers here); a
-    // wrong manager finds the opposite
-    const bool moved = before.CentreBookings > 0;
+    // customer's payment at a channel is read back by the channel itself, which answers here
+    // unless it is the call faulted); a wrong manager finds the opposite
+    const bool moved = thePayment ? before.CustomerPayments > 0 : before.CentreBookings > 0;
     const bool found = variant == EClosingVariant::Wrong ? !moved : moved;
     // (the peer's calls after the money, the centre's record of it, fail at the closing too: what
     // the road does after his finding waits for a later login)
-    const auto cannotTell = [&road] {
+    const auto cannotTell = [&road, &readBack] {
         for (int i = 0; i < 40; ++i) {
-            road->Centre().PlanFault(road->ReadBackMethod(), {fakecenter::TenantFault::Kind::Http502});
-            road->Centre().PlanFault(road->MoneyMethod(), {fakecenter::TenantFault::Kind::Http502});
+            for (const std::string &method : {readBack, road->ReadBackMethod(), road->MoneyMethod()})
+                road->Centre().PlanFault(method, {fakecenter::TenantFault::Kind::Http502});
         }
     };
     if (variant == EClosingVariant::LaterLoginCannotTell)
@@ -223,7 +262,12 @@ TEST_P(ClosingByHand, TheRoadDoesWhatTheManagerFound)
             EXPECT_EQ(last.CentreFen, last.TillFen)
                 << "a wrong finding kept over the peer's answer: the till's records and the peer's ledger disagree "
                    "on the money";
+            if (last.CustomerPayments >= 0)
+                EXPECT_EQ(last.CustomerPayments, last.CentreBookings)
+                    << "a wrong finding kept over the peer's answer: the customer's payment and the peer disagree";
         }
+        if (last.CustomerPayments >= 0 && last.CustomerPayments < last.CentreBookings)
+            ExpectOwedNamedUntilClosed(*road, journals);
         return;
     }
     EXPECT_EQ(last.Open, 0) << "still open after the manager's finding";

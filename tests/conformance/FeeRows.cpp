@@ -181,6 +181,16 @@ bool LoseThePaymentsReply(EFeeTender tender, ServiceFeeChannel &channel)
     return true;
 }
 
+//! An online fee's charge is lost on its way to the service (the customer paid nothing), and the
+//! appeal cannot tell; a cash fee charges no channel.
+bool LoseThePaymentOnItsWayOut(EFeeTender tender, ServiceFeeChannel &channel)
+{
+    if (tender != EFeeTender::Online)
+        return false;
+    channel.LoseTheCharge();
+    return true;
+}
+
 //! The remote calls that move a fee's money: the booking's, and the payment service's charge of
 //! the customer's code when the fee is paid online.
 std::vector<std::string> FeeMoneyCalls(std::vector<std::string> calls, EFeeTender tender)
@@ -208,6 +218,7 @@ public:
     std::string ReadBackMethod() const override { return "CardRPC.findRelatCardByCardUserNum"; }
     bool Meets(const TFaultCase &c) const override { return FeeMeets(tender, c); }
     bool LosesThePaymentsReply() override { return LoseThePaymentsReply(tender, channel); }
+    bool LosesThePaymentOnItsWayOut() override { return LoseThePaymentOnItsWayOut(tender, channel); }
     bool FaultsItsPayment(const TFaultCase &c) override { return tender == EFeeTender::Online && channel.Fault(c); }
     bool PressesAgainAfterItsReadBack() override
     {
@@ -298,6 +309,7 @@ public:
     std::string ReadBackMethod() const override { return "CardRPC.findReplaceCardByCardUserNum"; }
     bool Meets(const TFaultCase &c) const override { return FeeMeets(tender, c); }
     bool LosesThePaymentsReply() override { return LoseThePaymentsReply(tender, channel); }
+    bool LosesThePaymentOnItsWayOut() override { return LoseThePaymentOnItsWayOut(tender, channel); }
     bool FaultsItsPayment(const TFaultCase &c) override { return tender == EFeeTender::Online && channel.Fault(c); }
 
     void Run() override
@@ -377,6 +389,7 @@ public:
                && !(tender == EFeeTender::Cash && StopsWhereItNeverWrites(c, {params::TMoneyStage::Numbered}));
     }
     bool LosesThePaymentsReply() override { return LoseThePaymentsReply(tender, channel); }
+    bool LosesThePaymentOnItsWayOut() override { return LoseThePaymentOnItsWayOut(tender, channel); }
     bool FaultsItsPayment(const TFaultCase &c) override { return tender == EFeeTender::Online && channel.Fault(c); }
 
     void Run() override
@@ -548,6 +561,7 @@ public:
                     && StopsWhereItNeverWrites(c, {params::TMoneyStage::Numbered, params::TMoneyStage::Central}));
     }
     bool LosesThePaymentsReply() override { return LoseThePaymentsReply(tender, *channel); }
+    bool LosesThePaymentOnItsWayOut() override { return LoseThePaymentOnItsWayOut(tender, *channel); }
     bool FaultsItsPayment(const TFaultCase &c) override { return tender == EFeeTender::Online && channel->Fault(c); }
 
     void Run() override
@@ -641,6 +655,7 @@ public:
         return FeeMeets(tender, c) && !StopsWhereItNeverWrites(c, {params::TMoneyStage::Numbered});
     }
     bool LosesThePaymentsReply() override { return LoseThePaymentsReply(tender, channel); }
+    bool LosesThePaymentOnItsWayOut() override { return LoseThePaymentOnItsWayOut(tender, channel); }
     bool FaultsItsPayment(const TFaultCase &c) override { return tender == EFeeTender::Online && channel.Fault(c); }
     bool PressesAgainAfterItsReadBack() override
     {

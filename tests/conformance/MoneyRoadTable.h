@@ -156,6 +156,10 @@ public:
     //! A road that charges a payment channel before it books (a card screen's online fee) loses
     //! that channel's answer after the customer paid: true when it took the case.
     virtual bool LosesThePaymentsReply() { return false; }
+    //! Such a road loses its charge of the channel on its way there instead (a 502 carries nothing
+    //! out: the customer paid nothing), the channel's appeals unable to tell: true when it took
+    //! the case.
+    virtual bool LosesThePaymentOnItsWayOut() { return false; }
     //! Such a road faults its payment channel as a PaymentNotSent or PaymentReplyCut case says
     //! (nothing listening at the channel's address; the channel's reply cut after it charged):
     //! true when it took the case.
@@ -243,6 +247,9 @@ public:
 };
 
 //! What was shown from the index on: a row's Told() once what its stopped run showed is left out.
+//! The payment service's appeal, the read-back of a payment a road charges before it books.
+inline constexpr const char *kChannelAppeal = "payRpc.appeal";
+
 inline std::vector<std::string> ShownSince(const std::vector<std::string> &shown, std::size_t from)
 {
     return {shown.begin() + static_cast<std::ptrdiff_t>(std::min(from, shown.size())), shown.end()};

@@ -177,6 +177,13 @@ public:
         m_server.PlanFault(kPaymentMethod, lost);
         AppealsCannotAnswer(8);
     }
+    //! The customer's charge is lost on its way to the service (a 502: nothing paid); the appeals
+    //! cannot tell either until the centre's faults are cleared.
+    void LoseTheCharge()
+    {
+        m_server.PlanFault(kPaymentMethod, {fakecenter::TenantFault::Kind::Http502});
+        AppealsCannotAnswer(8);
+    }
     //! Nothing listens where the till sends its payments: no request of the fee's payment (nor
     //! its appeal) leaves the till.
     void Unreachable() { m_pay.PointAt(services::testing::ClosedLoopbackPort()); }

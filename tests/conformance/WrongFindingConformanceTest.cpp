@@ -66,9 +66,8 @@ std::string WrongCaseName(const ::testing::TestParamInfo<TWrongCase> &info)
     return name;
 }
 
-//! The payment service's calls of a road that charges the customer before it books (the card
-//! screens' fees pay at the payment service of the row's own centre).
-constexpr const char *kChannelAppeal = "payRpc.appeal";
+//! The payment service's reversal of a payment a road charges before it books (the card screens'
+//! fees pay at the payment service of the row's own centre).
 constexpr const char *kChannelReversal = "payRpc.reverse";
 
 class WrongFinding : public ::testing::TestWithParam<TWrongCase>

@@ -129,7 +129,8 @@ std::string PendingDocumentNumber(const IcCardParts &parts, int cardUserNum)
 //! The centre's copy of the document (by its number), or null when it holds none.
 std::unique_ptr<model::TReplaceCard> HeldReplaceDocument(const model::TReplaceCard &replace)
 {
-    const auto held = params::RemoteFindReplaceCards(replace.ReplaceCardCustNum);
+    // (a reply without its list raises: it cannot tell)
+    const auto held = params::RemoteReadBackReplaceCards(replace.ReplaceCardCustNum);
     if (held)
         for (int i = 0; i < held->Count(); ++i)
             if (const model::TReplaceCard *one = held->GetItems(i); one && one->ReplaceCardFid == replace.ReplaceCardFid)

@@ -13,6 +13,7 @@
 #include "params/money/CompletionShift.h"
 #include "params/money/HandFindingEffects.h"
 #include "params/money/MoneyJournal.h"
+#include "params/money/OwedByTheCustomer.h"
 #include "params/money/RefundsFoundGiven.h"
 #include "params/payment/OnlinePayQueries.h"
 #include "services/json/logistics/WholesaleOrderJson.h"
@@ -743,13 +744,14 @@ std::optional<params::TMoneyResolution> ReadBackPrizePayment(params::TMoneyEntry
         // booked on a person's word that the customer paid, and the service proves he never did:
         // the prize left with him unpaid. Nothing can be sent again (his payment code was for that
         // one payment), and no record the till could write would say what happened (the prize is
-        // gone, its fee never came): the exchange stands as booked and is named for a person, who
-        // collects the fee or takes the prize back
+        // gone, its fee never came): the exchange stands as booked and stays open for a person,
+        // named until he collects the fee or takes the prize back
         const double fee = entry.Amount ? *entry.Amount : money;
         core::LogError(core::Format("%s经核实顾客未支付，兑奖已按人工核实完成，待人工处理", what));
-        params::AddCompletedNote(entry, core::Format("兑奖单[%s]支付单号[%s]金额[%.2f]顾客未支付，请向顾客收取%.2f元或收回奖品",
-                                                     entry.DocumentNum, entry.PaymentRef, fee, fee));
-        return params::TMoneyResolution::Completed;
+        params::KeepOwedByTheCustomer(entry, journal,
+                                      core::Format("兑奖单[%s]支付单号[%s]金额[%.2f]顾客未支付，请向顾客收取%.2f元或收回奖品",
+                                                   entry.DocumentNum, entry.PaymentRef, fee, fee));
+        return params::TMoneyResolution::Pending;
     }
     if (seen.IsRefused()) {
         core::LogWarn(what + "回查未支付，已关闭（未收款）");
@@ -794,6 +796,9 @@ params::TOpenMoneyOp PrizeOpOf(const params::TMoneyEntry &entry, bool paymentWas
 params::TMoneyResolution CompletePrizeEntry(params::TMoneyEntry &entry, const params::TMoneyJournal &journal,
                                             const PrizeExchangePorts &ports, bool cashierRetries)
 {
+    // a fee the customer still owes is a person's to collect
+    if (const std::optional<params::TMoneyResolution> owed = params::ResolveOwedByTheCustomer(entry))
+        return *owed;
     const bool paymentWasOpen = entry.Kind == kPrizeExchangeJournalKind && PrizeChannelOpen(entry);
     const auto *doc = entry.RecordAs<model::TOtherInout>(0);
     const auto *record = entry.RecordAs<model::TPosExchangeRecordPosDTO>(1);

@@ -78,7 +78,7 @@ RenewalParts RenewalParts::Filled() const
     if (!p.RemoteRelat)
         p.RemoteRelat = [](const model::TRelatCard &renewal) { return params::RemoteRelatCard(renewal); };
     if (!p.RemoteFindRenewals)
-        p.RemoteFindRenewals = [](int cardUserNum) { return params::RemoteFindRelatCards(cardUserNum); };
+        p.RemoteFindRenewals = [](int cardUserNum) { return params::RemoteReadBackRelatCards(cardUserNum); };
     if (!p.StoreLocally && p.LocalDataMode)
         p.StoreLocally = [](const model::TRelatCard &renewal) {
             (void)localdb::CreateCardUserService(false)->RelatCardCenter(&renewal);

@@ -13,6 +13,7 @@
 #include "params/members/StoredValueSave.h"
 #include "params/money/CompletionShift.h"
 #include "params/money/HandFindingEffects.h"
+#include "params/money/OwedByTheCustomer.h"
 #include "params/payment/OnlineChannel.h"
 #include "params/payment/OnlinePayQueries.h"
 #include "params/payment/PseudoOrders.h"
@@ -98,6 +99,10 @@ TMoneyResolution ResolveSteps(TMoneyEntry &entry, const TMoneyJournal &journal, 
     }
     const std::string what = core::Format("卡操作[%s][%s]卡号[%s]", entry.Kind, entry.DocumentNum,
                                           core::MaskPaymentCode(entry.CardSerial));
+    // A check of a person's finding runs the road over what it did on his word: the till's own
+    // record stands as his finding made it (kept, counted in its shift, its voucher printed), so
+    // what the peer lacks goes out under its number and nothing of the till's is made again.
+    const bool keptOnAFinding = services::TFindingCheck::Living();
     // A post to the centre that is itself the money: in flight, it is read back under its own
     // number (and sent again under it only when the centre answers that it holds none).
     const bool postInFlight = MayHaveMoved(entry.Stage) && entry.Peer == cardpeer::kMemberCentre;
@@ -144,7 +149,8 @@ TMoneyResolution ResolveSteps(TMoneyEntry &entry, const TMoneyJournal &journal, 
             return TMoneyResolution::Pending;
         } else {
             // not held: it goes out now, into the shift open now, kept so before the first byte
-            if (RecordIntoOpenShift(entry, *record, steps))
+            // (a record the till holds on a person's word goes out as the till holds it)
+            if (!keptOnAFinding && RecordIntoOpenShift(entry, *record, steps))
                 journal.Write(entry);
             try {
                 held = steps.Post(*record);
@@ -165,6 +171,10 @@ TMoneyResolution ResolveSteps(TMoneyEntry &entry, const TMoneyJournal &journal, 
         entry.Records[0] = std::move(held);
         journal.Mark(entry, TMoneyStage::Central);
         record = entry.template RecordAs<TRecord>();
+    }
+    if (entry.Stage == TMoneyStage::Central && keptOnAFinding) {
+        log.LogInfo(what + "本地已按人工核实保存，不再重复保存");
+        journal.Mark(entry, TMoneyStage::Local);
     }
     if (entry.Stage == TMoneyStage::Central) {
         // the till's copy is what its shift's figures count
@@ -230,6 +240,9 @@ std::vector<TMoneyFollowUp> DepositFollowUps(model::TCardDeposit &deposit,
 std::optional<TMoneyResolution> ReadBackPaymentFirst(TMoneyEntry &entry, const TMoneyJournal &journal,
                                                      const TPaymentReadBack &readBack, const TRefundAgain &again)
 {
+    // what the customer still owes for it is a person's to collect
+    if (const std::optional<TMoneyResolution> owed = ResolveOwedByTheCustomer(entry))
+        return owed;
     services::ILogContext &log = Session().Log();
     const std::string what = core::Format("[%s][%s]", entry.Kind, entry.DocumentNum);
     if (entry.Stage == TMoneyStage::Numbered || entry.Stage == TMoneyStage::Refused) {
@@ -248,6 +261,17 @@ std::optional<TMoneyResolution> ReadBackPaymentFirst(TMoneyEntry &entry, const T
     if (again)
         if (const std::optional<TMoneyResolution> owed = RefundFoundGivenAnswered(held, entry, journal, again, what))
             return owed;
+    if (held == services::EHeld::NotHeld && services::TFindingCheck::Living()) {
+        // completed on a person's word that the customer paid, and the service proves he never
+        // did: the card keeps what it was given (the centre holds the operation, and his payment
+        // code was for that one payment), so what he owes is a person's to collect
+        const TOpenMoneyOp op = MoneyOpOf(entry);
+        const double money = op.Money ? *op.Money : 0;
+        const std::string &payNo = entry.PaymentRef.empty() ? entry.DocumentNum : entry.PaymentRef;
+        KeepOwedByTheCustomer(entry, journal,
+                              core::Format("支付单号[%s]金额[%.2f]顾客未支付，请向顾客收取%.2f元", payNo, money, money));
+        return TMoneyResolution::Pending;
+    }
     if (held == services::EHeld::NotHeld) {
         log.LogInfo(what + "回查未付款，已取消");
         return TMoneyResolution::Done;
@@ -459,7 +483,8 @@ TMoneyResolver CardRenewalResolver(TCardOpServices services)
         TCardOpSteps<model::TRelatCard> steps;
         steps.ReadBackPayment = services.ReadBackPayment;
         steps.ReadBack = [&](const model::TRelatCard &r) -> std::unique_ptr<model::TRelatCard> {
-            const auto held = services.Members()->FindRelatCardByCardUserNum(r.SystemBookCode, r.RelatCardCustNum);
+            // the card user's whole history of renewals; a reply without its list raises (cannot tell)
+            const auto held = services.Members()->ReadBackRelatCards(r.SystemBookCode, r.RelatCardCustNum);
             for (int i = 0; held && i < held->Count(); ++i)
                 if (const model::TRelatCard *one = held->GetItems(i); one && one->RelatCardFid == r.RelatCardFid)
                     return KeepingPayNo(model::CloneOf(*one), r);
@@ -474,7 +499,8 @@ TMoneyResolver CardRenewalResolver(TCardOpServices services)
                 services.StoreRenewal(r);
         };
         const TMoneyResolution resolved = ResolveSteps(entry, journal, steps);
-        if (resolved == TMoneyResolution::Completed)
+        // (one the till kept on a person's word had its voucher then)
+        if (resolved == TMoneyResolution::Completed && !services::TFindingCheck::Living())
             if (const model::TRelatCard *renewal = entry.RecordAs<model::TRelatCard>())
                 PrintCompleted(services.PrintRenewal, *renewal, "续卡凭证打印失败：");
         return resolved;
@@ -487,8 +513,8 @@ TMoneyResolver CardReplaceResolver(TCardOpServices services)
         TCardOpSteps<model::TReplaceCard> steps;
         steps.ReadBackPayment = services.ReadBackPayment;
         steps.ReadBack = [&](const model::TReplaceCard &r) -> std::unique_ptr<model::TReplaceCard> {
-            const auto held =
-                services.Members()->FindReplaceCardByCardUserNum(r.SystemBookCode, r.ReplaceCardCustNum);
+            // the card user's whole history of replacements; a reply without its list raises
+            const auto held = services.Members()->ReadBackReplaceCards(r.SystemBookCode, r.ReplaceCardCustNum);
             for (int i = 0; held && i < held->Count(); ++i)
                 if (const model::TReplaceCard *one = held->GetItems(i); one && one->ReplaceCardFid == r.ReplaceCardFid)
                     return KeepingPayNo(model::CloneOf(*one), r);
@@ -503,7 +529,8 @@ TMoneyResolver CardReplaceResolver(TCardOpServices services)
                 services.StoreReplacement(r);
         };
         const TMoneyResolution resolved = ResolveSteps(entry, journal, steps);
-        if (resolved == TMoneyResolution::Completed)
+        // (one the till kept on a person's word had its receipt then)
+        if (resolved == TMoneyResolution::Completed && !services::TFindingCheck::Living())
             if (const model::TReplaceCard *replacement = entry.RecordAs<model::TReplaceCard>()) {
                 // the card to use from now on, and the one the customer may still hold, voided
                 if (!replacement->ReplaceCardNewPrintedNum.empty()

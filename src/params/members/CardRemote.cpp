@@ -519,6 +519,20 @@ std::unique_ptr<model::TRelatCardArray> RemoteFindRelatCards(int cardUserNum)
     });
 }
 
+std::unique_ptr<model::TReplaceCardArray> RemoteReadBackReplaceCards(int cardUserNum)
+{
+    return PlainRead([&](services::rpc::IMemberRpcService &m) {
+        return m.ReadBackReplaceCards(Session().BookCode(), cardUserNum);
+    });
+}
+
+std::unique_ptr<model::TRelatCardArray> RemoteReadBackRelatCards(int cardUserNum)
+{
+    return PlainRead([&](services::rpc::IMemberRpcService &m) {
+        return m.ReadBackRelatCards(Session().BookCode(), cardUserNum);
+    });
+}
+
 std::unique_ptr<model::TCardConsume> RemoteReadConsumeByBillNum(const std::string &bookCode,
                                                                 const std::string &billNum,
                                                                 int cardUserNum)

@@ -169,6 +169,10 @@ std::unique_ptr<model::TReplaceCardArray> RemoteFindReplaceCards(int cardUserNum
 std::unique_ptr<model::TCardLossArray> RemoteFindCardLosses(int cardUserNum);
 std::unique_ptr<model::TCardUserLogArray> RemoteFindCardUserLogs(int cardUserNum);
 std::unique_ptr<model::TRelatCardArray> RemoteFindRelatCards(int cardUserNum);
+//! The same two histories read back to tell whether the centre holds one record of them: a reply
+//! without its list raises (services::ERpcOutcomeUnknown) instead of giving an empty history.
+std::unique_ptr<model::TReplaceCardArray> RemoteReadBackReplaceCards(int cardUserNum);
+std::unique_ptr<model::TRelatCardArray> RemoteReadBackRelatCards(int cardUserNum);
 //! The card payment of a bill on that card; null when the centre has none.
 std::unique_ptr<model::TCardConsume> RemoteReadConsumeByBillNum(const std::string &bookCode,
                                                                 const std::string &billNum,

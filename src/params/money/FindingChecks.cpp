@@ -1,6 +1,7 @@
 #include "params/money/FindingChecks.h"
 
 #include "params/money/MoneyJournalParts.h"
+#include "params/money/OwedByTheCustomer.h"
 
 #include "core/AtomicFile.h"
 #include "core/Format.h"
@@ -223,6 +224,13 @@ std::string CheckFindingsAgainstTheirPeers(const TMoneyJournal &journal)
                 resolved = ResolveMoneyOp(entry, copies);
                 if (!peerAnswered)
                     seen = watch.Seen();
+            }
+            if (!IsSettled(resolved) && OwedByTheCustomer(entry)) {
+                // the peer's answer left money the customer owes, which only a person collects: an
+                // open operation of the till's journal from now on, named there until he closes it
+                journal.Write(entry);
+                copies.Remove(entry);
+                resolved = TMoneyResolution::Done;
             }
             if (seen && *seen == found) {
                 // the peer holds what he found: nothing more to do

@@ -1,4 +1,5 @@
 #include "params/money/HandFindingEffects.h"
+#include "params/money/OwedByTheCustomer.h"
 
 #include "core/Format.h"
 #include "core/Logging.h"
@@ -90,6 +91,8 @@ std::string HandFindingEffectText(const TMoneyEntry &entry, EHandFinding finding
 {
     if (finding == EHandFinding::NotMoved && readsBackByItself && NotMovedWaitsForItsReadBack(entry))
         return kNotMovedWaitsForItsReadBackText;
+    if (OwedByTheCustomer(entry))
+        return OwedByTheCustomerFindingEffect(finding);
     const THandFindingEffect effect = KindClosing(entry.Kind).Effect;
     try {
         return effect ? effect(entry, finding) : std::string();

@@ -5,6 +5,7 @@
 #include "core/Format.h"
 #include "model/runtime/TROComplexType.h"
 #include "params/money/MoneyJournalParts.h"
+#include "params/money/OwedByTheCustomer.h"
 #include "services/jsonrpc/JsonUtils.h"
 
 #include <algorithm>
@@ -179,6 +180,9 @@ TOpenMoneyOp MoneyOpOf(const TMoneyEntry &entry)
         op.Money = entry.Amount;
     if (const std::string note = CompletedNoteOf(entry); !note.empty())
         op.Note = "（" + note + "）";
+    // what the customer still owes is told as such, not as a result still to learn
+    if (OwedByTheCustomer(entry))
+        op.Heading = kOwedByTheCustomerHeading;
     return op;
 }
 

@@ -113,6 +113,27 @@ auto HistoryRpc(IJsonCallerProvider &provider, const TRpcOperation &op, int card
     });
 }
 
+//! One card's history read to tell whether the centre holds one record of it: a card without
+//! history answers a null result or an empty list, so a reply that carries neither (a result code,
+//! an object without its list) proves nothing of the record (ERpcOutcomeUnknown), never "none held".
+template <typename Converter>
+auto HeldHistoryRpc(IJsonCallerProvider &provider, const TRpcOperation &op, int cardUserNum)
+{
+    using TOut = decltype(Converter::FromJsonListResult(nullptr));
+    return RunRpc<TOut>(provider, op, TRpcParams().Int(cardUserNum), [](const IJsonRpcResult &r) {
+        const TJsonValue *reply = r.GetResult();
+        if (reply && !reply->is_null()) {
+            const auto inner = reply->is_object() ? reply->find("result") : reply->end();
+            const bool none = inner != reply->end() && inner->is_null();
+            const bool listed = inner != reply->end() && inner->is_object() && inner->contains("list")
+                                && (*inner)["list"].is_array();
+            if (!none && !listed)
+                throw ERpcOutcomeUnknown("查询未返回记录列表");
+        }
+        return Converter::FromJsonListResult(reply);
+    });
+}
+
 using json::TCustomerDTOJson;
 using json::TQueryCustomerJson;
 using TMember = std::unique_ptr<model::TCustomerDTO>;
@@ -908,6 +929,18 @@ public:
     {
         static const TRpcOperation op = History("findRelatCardByCardUserNum");
         return HistoryRpc<json::TRelatCardJson>(m_provider, op, cardUserNum);
+    }
+
+    std::unique_ptr<model::TReplaceCardArray> ReadBackReplaceCards(const std::string &, int cardUserNum) override
+    {
+        static const TRpcOperation op = History("findReplaceCardByCardUserNum");
+        return HeldHistoryRpc<json::TReplaceCardJson>(m_provider, op, cardUserNum);
+    }
+
+    std::unique_ptr<model::TRelatCardArray> ReadBackRelatCards(const std::string &, int cardUserNum) override
+    {
+        static const TRpcOperation op = History("findRelatCardByCardUserNum");
+        return HeldHistoryRpc<json::TRelatCardJson>(m_provider, op, cardUserNum);
     }
 
     // ---- times cards (exchange cards) ----

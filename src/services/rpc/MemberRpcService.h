@@ -343,6 +343,14 @@ public:
                                                                                int cardUserNum) = 0;
     virtual std::unique_ptr<model::TRelatCardArray> FindRelatCardByCardUserNum(const std::string &bookCode,
                                                                                int cardUserNum) = 0;
+    //! The same two histories read back to tell whether the centre holds one replacement (one
+    //! renewal) of the card user: the whole history, as the lists above; a reply without its
+    //! list (a result code in its place) raises services::ERpcOutcomeUnknown instead of giving
+    //! an empty list, so a record not in what was read is never taken as not held.
+    virtual std::unique_ptr<model::TReplaceCardArray> ReadBackReplaceCards(const std::string &bookCode,
+                                                                           int cardUserNum) = 0;
+    virtual std::unique_ptr<model::TRelatCardArray> ReadBackRelatCards(const std::string &bookCode,
+                                                                       int cardUserNum) = 0;
 
     // ---- coupon uploads of a shift ----
     // Taken only for a reply without any error object, so a refused or cut call leaves them unsent.

@@ -1,0 +1,37 @@
+// An operation the till completed on a person's word that the customer paid (a card's fee or
+// deposit, a prize's fee, paid online), which the payment service then proves he never paid: the
+// card is renewed, replaced or credited, the prize handed over, and what he owes only a person can
+// collect (his payment code was for that one payment, and the centre keeps the operation). The
+// operation stays an open one of the till's journal, named with its number and amount and what to
+// collect ("请向顾客收取…元") at every login and at the shift close, as one the till cannot check,
+// until a manager closes it by hand: "资金已发生" when the customer paid what he owed, "资金未发生"
+// when it is given up; either ends it, logged with his name, and nothing is sent for it.
+#pragma once
+
+#include "params/money/MoneyClosing.h"
+
+#include <optional>
+#include <string>
+
+namespace params {
+
+//! The heading such operations are named under at the login and the shift close.
+inline constexpr const char *kOwedByTheCustomerHeading = "以下操作经核实顾客未付款，请向顾客收取，收取后由店长核实关闭：";
+
+//! Keeps the entry as owed by its customer: `owed` (the operation's number, its amount and what to
+//! collect) is its note and its completed note, and it is marked as one only a person settles
+//! (kCheckedByHandDetail). Writes it to `journal`.
+void KeepOwedByTheCustomer(TMoneyEntry &entry, const TMoneyJournal &journal, const std::string &owed);
+
+//! Whether the entry was kept so (then named under kOwedByTheCustomerHeading).
+bool OwedByTheCustomer(const TMoneyEntry &entry);
+
+//! What a road's resolve answers for such an entry: Pending while no person's finding answers it
+//! (named as it was kept); Done once a manager's finding ends it, logged. Nullopt for an entry not
+//! owed (its road goes on). Never raises.
+std::optional<TMoneyResolution> ResolveOwedByTheCustomer(TMoneyEntry &entry);
+
+//! What his finding does to it, as he is told before he confirms it.
+std::string OwedByTheCustomerFindingEffect(EHandFinding finding);
+
+} // namespace params
