@@ -800,6 +800,11 @@ void TSaleScreenModel::ActUnPayment()
         return;
     }
 
+    // The points the sale earned as it was settled: a channel's step may rewrite the copy's (the
+    // card debits' reversal leaves its own figure there), and the reversal takes back exactly what
+    // the sale gave.
+    const double earned = order.OrderPoint;
+
     // 8 to 14.
     TReversalMoney money(m_env, order);
     try {
@@ -847,6 +852,7 @@ void TSaleScreenModel::ActUnPayment()
         log.LogError(std::string("反结账日志保存失败：") + e.what());
     }
     std::unique_ptr<model::TPosOrder> reversed;
+    order.OrderPoint = earned;
     try {
         reversed = service->AntiPay(&order, &change);
     } catch (const std::exception &e) {
@@ -886,8 +892,13 @@ void TSaleScreenModel::ActUnPayment()
                 ports.RedFlushEInvoice(order);
         });
     }
-    if (ports.ReversePointsToCustomer && std::fabs(order.OrderPoint) > 0.001)
-        postStep("积分冲回", [&] { ports.ReversePointsToCustomer(order); });
+    if (ports.ReversePointsToCustomer && std::fabs(earned) > 0.001)
+        postStep("积分冲回", [&] {
+            // the reversal's own movement, as a return's order holds it: the points earned, taken
+            // back (below zero for a sale that earned them)
+            order.OrderPoint = -earned;
+            ports.ReversePointsToCustomer(order);
+        });
     // 18.
     order.SetOrderState(model::CopyState(*order.GetOrderState()));
     model::RemoveState(*order.GetOrderState(), model::PosOrderStateCompleted());

@@ -648,6 +648,46 @@ TEST_F(ReverseSettlementTest, AFailedStepAfterTheRecordLetsTheOthersRun)
     EXPECT_FALSE(Completed(no));
 }
 
+//! The reversal takes back from the member the points the sale earned, whatever its tenders and
+//! whatever a channel's step leaves in the order (the card debits' reversal writes its own figure
+//! there): the movement it posts and the stored reversal hold them below zero, once.
+TEST_F(ReverseSettlementTest, TheReversalTakesBackThePointsTheSaleEarned)
+{
+    struct TCase
+    {
+        const char *Name;
+        std::vector<std::pair<std::string, double>> Tenders;
+        bool CardStepRewritesThePoints;
+    };
+    const TCase cases[] = {
+        {"cash", {{"现金", 50}}, false},
+        {"points and cash", {{"积分消费", 3}, {"现金", 47}}, false},
+        {"stored-value card", {{"储值卡", 50}}, true},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        channels.OnCardDebits = nullptr;
+        if (c.CardStepRewritesThePoints)
+            channels.OnCardDebits = [](model::TPosOrder &order) { order.OrderPoint = -order.OrderPoint; };
+        std::vector<double> posted;
+        env.ReversePorts.ReversePointsToCustomer = [&posted](model::TPosOrder &order) {
+            posted.push_back(order.OrderPoint);
+        };
+        const std::string no = Settled(c.Tenders, [](model::TPosOrder &order) {
+            order.CustomerId = "41";
+            order.OrderPoint = 48;
+        });
+        const double settled = Service()->Read(no)->OrderPoint;
+        ASSERT_GT(settled, 0.5);
+        prompt.ExpectConfirm("是否反结账当前订单？").Answer(true);
+        prompt.ExpectConfirm("反结账成功，是否重新结账？").Answer(false);
+        Model().ActUnPayment();
+        EXPECT_EQ(posted, std::vector<double>{-settled});
+        EXPECT_DOUBLE_EQ(Service()->Read(no)->OrderPoint, -settled) << "the stored reversal";
+        EXPECT_TRUE(prompt.AllAnswered());
+    }
+}
+
 TEST_F(ReverseSettlementTest, WithoutChannelsNothingMovesAndAsARefundTheRefundOrderIsRun)
 {
     const std::string no = Settled({{"现金", 50}});
