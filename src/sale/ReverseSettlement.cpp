@@ -31,6 +31,7 @@
 #include "params/session/CachedLists.h"
 #include "params/session/SessionState.h"
 #include "sale/SaleScreenModel.h"
+#include "services/jsonrpc/HttpPost.h"
 #include "services/posorder.h"
 #include "services/rpc/PlatformCouponRpc.h"
 
@@ -289,6 +290,9 @@ private:
                  const char *refused,
                  const char *finish);
     bool CardDebits();
+    //! Whether the payment service's log holds the whole payment given back; a query that cannot
+    //! answer proves nothing (false).
+    bool PaymentShownRefunded(const std::string &payNo);
     bool Booking(const char *channel,
                  const std::function<bool(model::TPosOrder &)> &run,
                  bool stopOnFailure);
@@ -306,20 +310,19 @@ private:
 
 std::string TReversalMoney::Summary()
 {
-    std::string done, open;
-    for (const params::TReversalStep &step : m_journal.Find(m_order.OrderNo)) {
-        // a step certainly refused gave nothing back and holds nothing open
-        if (step.Stage == params::TMoneyStage::Refused)
-            continue;
-        std::string &list = step.Stage == params::TMoneyStage::Done ? done : open;
-        if (!list.empty())
-            list += "，";
-        list += core::Format("%s %.2f", step.Tender.empty() ? step.Channel : step.Tender, step.Amount);
+    std::string text = core::Format("单据[%s]反结账未完成。", m_order.OrderNo);
+    try {
+        const params::TReversalGivenBack given = m_journal.GivenBack(m_order.OrderNo);
+        text += "\r\n已退回：" + (given.Proven.empty() ? std::string("无") : given.Proven);
+        // held given back on a manager's word alone: not given back until its channel proves it
+        if (!given.OnAPersonsWord.empty())
+            text += "\r\n" + std::string(params::kGivenBackOnAPersonsWordText) + given.OnAPersonsWord;
+        text += "\r\n未确认退回：" + (given.NotKnown.empty() ? std::string("无") : given.NotKnown);
+    } catch (const std::exception &e) {
+        // what went back is the journal's to say: the login names it once it can be read
+        m_log.LogError(core::Format("单据[%s]反结账记录读取失败：%s", m_order.OrderNo, std::string(e.what())));
     }
-    return core::Format("单据[%s]反结账未完成。\r\n已退回：%s\r\n未确认退回：%s",
-                        m_order.OrderNo,
-                        done.empty() ? std::string("无") : done,
-                        open.empty() ? std::string("无") : open);
+    return text;
 }
 
 void TReversalMoney::Stop(const std::string &text)
@@ -440,7 +443,7 @@ bool TReversalMoney::Online()
             const services::TPeerOutcome seen = channels.ReadBackOnlineRefund(refund);
             // (while the refund's own check cannot answer, the payment's log proves it where it
             // holds the whole payment given back)
-            if (seen.IsDone() || (seen.IsUnknown() && channels.IsOnlinePaymentRefunded(m_order, payNo))) {
+            if (seen.IsDone() || (seen.IsUnknown() && PaymentShownRefunded(payNo))) {
                 m_log.LogInfo(core::Format("原单据[%s]%s退款[%s]回查已退款", m_order.OrderNo, std::string(row.Tender),
                                            refund.RefundNo));
                 m_refunded = true;
@@ -504,6 +507,16 @@ bool TReversalMoney::Online()
     return true;
 }
 
+bool TReversalMoney::PaymentShownRefunded(const std::string &payNo)
+{
+    try {
+        return m_env.Reverse->IsOnlinePaymentRefunded(m_order, payNo);
+    } catch (const std::exception &e) {
+        m_log.LogWarn(core::Format("原单据[%s]支付记录查询失败：%s", m_order.OrderNo, std::string(e.what())));
+        return false;
+    }
+}
+
 bool TReversalMoney::Partner(const std::string &channel,
                              model::TPayment &payment,
                              EReversePartner kind,
@@ -543,7 +556,7 @@ bool TReversalMoney::CardDebits()
             m_log.LogInfo(core::Format("反结账单据[%s]卡扣款异常，结束本次操作", m_order.OrderNo));
             // the card may have its money back: the reversal stays open, to be finished by itself
             if (answer.IsUnknown())
-                m_prompt.message(Summary());
+                m_prompt.longMessage(Summary());
             return false;
         });
     if (ok && m_env.ReversePorts.StartPosOrderUpload) {
@@ -618,7 +631,7 @@ bool TReversalMoney::Run()
         return false;
     if (calc::HasPaymentType(m_order, "礼品卡")
         && !Booking(kGiftCardChannel, ports.RefundGiftCards, true)) {
-        m_prompt.message(Summary());
+        m_prompt.longMessage(Summary());
         return false;
     }
     return true;
@@ -811,10 +824,11 @@ void TSaleScreenModel::ActUnPayment()
         if (!money.Run())
             return;
     } catch (const std::exception &e) {
-        // the journal could not be written or a channel raised: nothing further moves
+        // the journal could not be written or a channel raised: nothing further moves (the
+        // cashier is told it in the till's words, and what went back, in the box for long texts)
         log.LogError(
             core::Format("反结账单据[%s]退款失败：%s", order.OrderNo, std::string(e.what())));
-        prompt.message(std::string(e.what()) + "\r\n" + money.Summary());
+        prompt.longMessage(services::CashierFailureText(e) + "\r\n" + money.Summary());
         return;
     }
 
@@ -857,8 +871,8 @@ void TSaleScreenModel::ActUnPayment()
         reversed = service->AntiPay(&order, &change);
     } catch (const std::exception &e) {
         log.LogError(core::Format("反结账数据库保存失败[%s]！", std::string(e.what())));
-        prompt.message(core::Format("反结账数据库保存失败[%s]！", std::string(e.what())) + "\r\n"
-                       + money.Summary());
+        prompt.longMessage(core::Format("反结账数据库保存失败[%s]！", std::string(e.what())) + "\r\n"
+                           + money.Summary());
         return;
     }
     try {

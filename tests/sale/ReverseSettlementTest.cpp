@@ -303,17 +303,19 @@ TEST_F(ReverseSettlementTest, AFailedRecordKeepsTheJournalAndTheNextRunRefundsNo
     Exec("UPDATE shift_table SET shift_table_closed = -1");
     prompt.ExpectConfirm("是否反结账当前订单？").Answer(true);
     prompt.ExpectConfirm(kWechatConfirm).Answer(true);
-    prompt.Expect(testsupport::PromptKind::Message);
+    // what went back and what did not, in the box that holds a long text
+    prompt.Expect(testsupport::PromptKind::LongMessage);
     Model().ActUnPayment();
     EXPECT_EQ(channels.Calls["银行卡"], 1);
     EXPECT_EQ(channels.Calls["微信支付"], 1);
     EXPECT_TRUE(Completed(no)) << "the order stays completed";
     EXPECT_EQ(JournalState(no, "银行卡"), localdb::kReverseDone);
     EXPECT_EQ(JournalState(no, "微信支付"), localdb::kReverseDone);
-    ASSERT_FALSE(Messages().empty());
-    EXPECT_NE(Messages().back().find("微信支付 30.00"), std::string::npos) << Messages().back();
-    EXPECT_NE(Messages().back().find("银联卡 20.00"), std::string::npos) << Messages().back();
-    EXPECT_NE(Messages().back().find("未确认退回：无"), std::string::npos) << Messages().back();
+    const std::vector<std::string> told = prompt.Texts(testsupport::PromptKind::LongMessage);
+    ASSERT_FALSE(told.empty());
+    EXPECT_NE(told.back().find("微信支付 30.00"), std::string::npos) << told.back();
+    EXPECT_NE(told.back().find("银联卡 20.00"), std::string::npos) << told.back();
+    EXPECT_NE(told.back().find("未确认退回：无"), std::string::npos) << told.back();
 
     // another action on the order is refused while its reversal is open
     prompt.ExpectMessage("单据[" + no + "]反结账未完成，请先完成反结账！");
