@@ -16,9 +16,13 @@
 #include "calc/coupons/RefundOrder.h"
 #include "config/PosConfig.h"
 #include "config/TenantLists.h"
+#include "localdb/orders/OrderNumberReservation.h"
+#include "core/ErrorTexts.h"
+#include "core/Exception.h"
 #include "core/Format.h"
 #include "core/SecretMask.h"
 #include "core/prompt/IPrompt.h"
+#include "params/money/CompletionShift.h"
 #include "params/money/ReversalJournal.h"
 #include "platform/ProgramDir.h"
 #include "model/StateOps.h"
@@ -637,6 +641,116 @@ bool TReversalMoney::Run()
     return true;
 }
 
+//! Whether the order's reversal entry was begun with money that may have gone back (a step given
+//! back, sent or unknown): one begun in a shift closed since is finished into the shift open now.
+//! An entry that cannot be read is taken as such: the money phase reads it again and stops on it,
+//! moving nothing.
+bool ReversalBegunWithMoneyBack(const TSaleEnv &env, const std::string &orderNo)
+{
+    const params::TReversalJournal journal = ReversalJournalOf(env);
+    if (!journal.IsOpen(orderNo))
+        return false;
+    try {
+        for (const params::TReversalStep &step : journal.Find(orderNo))
+            if (step.Stage == params::TMoneyStage::Done || params::MayHaveMoved(step.Stage))
+                return true;
+        return false;
+    } catch (const std::exception &e) {
+        env.Session->Log().LogError(
+            core::Format("单据[%s]反结账记录读取失败：%s", orderNo, std::string(e.what())));
+        return true;
+    }
+}
+
+//! The steps after the record, each on its own: a failure is logged and the next step runs.
+//! `upload` sends the record; the points the sale earned (`earned`, as it was settled) are taken
+//! back as the reversal's own movement, as a return's order holds it (below zero).
+void StepsAfterTheRecord(TSaleEnv &env, model::TPosOrder &order, double earned, const std::function<void()> &upload)
+{
+    const TReversePorts &ports = env.ReversePorts;
+    services::ILogContext &log = env.Session->Log();
+    const std::string number = order.OrderNo;
+    auto postStep = [&](const char *name, const std::function<void()> &run) {
+        try {
+            run();
+        } catch (const std::exception &e) {
+            log.LogError(core::Format(
+                "反结账单据[%s]%s失败：%s", number, std::string(name), std::string(e.what())));
+        }
+    };
+    postStep("上传", upload);
+    if (ports.CancelCoupons)
+        postStep("消费券反核销", [&] { ports.CancelCoupons(order); });
+    if (ports.RevokeOrderMarketTickets)
+        postStep("营销活动券撤销", [&] { ports.RevokeOrderMarketTickets(order); });
+    if (ports.DeleteMemberOncePromotionKeys)
+        postStep("限购促销删除", [&] { ports.DeleteMemberOncePromotionKeys(order); });
+    if (ports.RedFlushEInvoice) {
+        params::TCachedLists *lists = env.Session->CachedLists();
+        postStep("电子发票红冲", [&] {
+            if (lists && lists->GetEnableNewInvoice())
+                ports.RedFlushEInvoice(order);
+        });
+    }
+    if (ports.ReversePointsToCustomer && std::fabs(earned) > 0.001)
+        postStep("积分冲回", [&] {
+            order.OrderPoint = -earned;
+            ports.ReversePointsToCustomer(order);
+        });
+}
+
+//! The record of a reversal begun in a shift closed since. That shift was uploaded with the sale
+//! paid, and a closed shift never changes: the order stays as that shift holds it, and what the
+//! reversal gave back is booked into the shift open now as the order's refund of the whole (the
+//! silent refund of a reversal: its tenders given back, under a number of its own), which is the
+//! record of the reversal (OrderStoredReversed): stored once, in one transaction. Null when it
+//! could not be stored (the cashier was told, the entry stays open).
+std::unique_ptr<model::TPosOrder> BookReversalIntoTheOpenShift(TSaleEnv &env,
+                                                               services::IPOSOrderService &service,
+                                                               const model::TPosOrder &order,
+                                                               double earned,
+                                                               TReversalMoney &money)
+{
+    params::ISessionState &session = *env.Session;
+    try {
+        // the sale as it was settled and uploaded with its shift
+        const std::unique_ptr<model::TPosOrder> settled = service.Read(order.OrderNo);
+        std::unique_ptr<model::TPosOrder> refund = calc::coupons::MakeRefundOrder(settled ? *settled : order, nullptr);
+        refund->OrderRefBillNo = order.OrderNo;
+        refund->OrderPoint = -earned;
+        refund->OrderTime = session.Now();
+        refund->OrderMachine = env.ReversePorts.MachineId ? env.ReversePorts.MachineId() : session.TerminalId();
+        if (const auto user = session.ActiveUser())
+            refund->OrderPayee = user->AppUserName;
+        refund->OrderTransactionType = 6;
+        if (model::TPaymentArray *tenders = refund->PeekPaymentArray())
+            for (int i = 0; i < tenders->Count(); ++i) {
+                model::TPayment &tender = *tenders->GetItems(i);
+                tender.PaymentNo.clear();
+                if (core::IsOnlinePaymentType(tender.PaymentPayBy))
+                    tender.PaymentAcctNO = "POS消费";
+                // every channel gave its money back in the reversal's money phase
+                tender.PaymentPaid = tender.PaymentMoney;
+                tender.PaymentBalance = 0;
+            }
+        std::unique_ptr<model::TState> state = model::CopyState(model::PosOrderStateMade());
+        model::AddState(*state, model::PosOrderStateCompleted());
+        refund->SetOrderState(std::move(state));
+        localdb::ReserveOrderNumbers(*refund);
+        std::unique_ptr<model::TPosOrder> stored = service.DoPayment(refund.get());
+        if (!stored)
+            throw core::Exception("SavedOrder 为空");
+        session.Log().LogInfo(core::Format("反结账单据[%s]原班次已交班，退款单[%s]计入当前班次[%s-%d]", order.OrderNo,
+                                           stored->OrderNo, refund->ShiftTableBizDay, refund->ShiftTableNum));
+        return stored;
+    } catch (const std::exception &e) {
+        session.Log().LogError(core::Format("反结账数据库保存失败[%s]！", std::string(e.what())));
+        env.Prompt->longMessage(core::Format("反结账数据库保存失败[%s]！", services::CashierFailureText(e)) + "\r\n"
+                                + money.Summary());
+        return nullptr;
+    }
+}
+
 } // namespace
 
 bool TSaleScreenModel::RefuseUnfinishedReversal(const model::TPosOrder &order)
@@ -692,10 +806,15 @@ void TSaleScreenModel::ActUnPayment()
         shift
         && (order.SystemBookCode == shift->BookCode
             || session.TenantLists().Contains(config::tenantlist::CrossBookReverse, order.SystemBookCode));
-    if (!shift || !sameBook
-        || (order.BranchNum != shift->BranchNum && order.BranchNum != kHeadOfficeBranch)
-        || order.ShiftTableBizDay != shift->ShiftTableBizday
-        || order.ShiftTableNum != shift->ShiftTableNum) {
+    if (!shift || !sameBook || (order.BranchNum != shift->BranchNum && order.BranchNum != kHeadOfficeBranch)) {
+        ShowTip(kNotThisShift);
+        return;
+    }
+    // A reversal begun in a shift closed since, whose money may have gone back: it is finished
+    // here, booked into the shift open now (the login names it for this key), never stranded.
+    const bool earlierShift =
+        order.ShiftTableBizDay != shift->ShiftTableBizday || order.ShiftTableNum != shift->ShiftTableNum;
+    if (earlierShift && !ReversalBegunWithMoneyBack(m_env, order.OrderNo)) {
         ShowTip(kNotThisShift);
         return;
     }
@@ -865,6 +984,29 @@ void TSaleScreenModel::ActUnPayment()
     } catch (const std::exception &e) {
         log.LogError(std::string("反结账日志保存失败：") + e.what());
     }
+    if (earlierShift) {
+        // its own shift was closed and uploaded: the reversal is booked into the open one
+        const std::unique_ptr<model::TPosOrder> booked =
+            BookReversalIntoTheOpenShift(m_env, *service, order, earned, money);
+        if (!booked)
+            return;
+        try {
+            ReversalJournalOf(m_env).Finish(order.OrderNo);
+        } catch (const std::exception &e) {
+            // the entry of an order whose refund is stored is finished by the next one that reads it
+            log.LogError(core::Format("单据[%s]反结账日志删除失败：%s", order.OrderNo, std::string(e.what())));
+        }
+        StepsAfterTheRecord(m_env, order, earned, [&] {
+            if (ports.StartPosOrderUpload)
+                ports.StartPosOrderUpload(*booked);
+        });
+        prompt.message(core::Format("单据[%s]反结账已完成，退回金额[%.2f]元，%s", order.OrderNo, order.OrderPaymentMoney,
+                                    params::BookedIntoOpenShiftText({shift->ShiftTableBizday, shift->ShiftTableNum})));
+        ReleaseCurrentOrder();
+        ShowTip("单据已反结账，继续开始新的交易。");
+        log.LogInfo(kReverseDone);
+        return;
+    }
     std::unique_ptr<model::TPosOrder> reversed;
     order.OrderPoint = earned;
     try {
@@ -881,38 +1023,12 @@ void TSaleScreenModel::ActUnPayment()
         // the entry of an order stored reversed is finished by the next one that reads it
         log.LogError(core::Format("单据[%s]反结账日志删除失败：%s", order.OrderNo, std::string(e.what())));
     }
-    // 17. Each step on its own: a failure is logged and the next step runs.
+    // 17.
     const std::string number = order.OrderNo;
-    auto postStep = [&](const char *name, const std::function<void()> &run) {
-        try {
-            run();
-        } catch (const std::exception &e) {
-            log.LogError(core::Format(
-                "反结账单据[%s]%s失败：%s", number, std::string(name), std::string(e.what())));
-        }
-    };
-    if (ports.StartAntiPosOrderUpload)
-        postStep("上传", [&] { ports.StartAntiPosOrderUpload(reversed ? *reversed : order); });
-    if (ports.CancelCoupons)
-        postStep("消费券反核销", [&] { ports.CancelCoupons(order); });
-    if (ports.RevokeOrderMarketTickets)
-        postStep("营销活动券撤销", [&] { ports.RevokeOrderMarketTickets(order); });
-    if (ports.DeleteMemberOncePromotionKeys)
-        postStep("限购促销删除", [&] { ports.DeleteMemberOncePromotionKeys(order); });
-    if (ports.RedFlushEInvoice) {
-        params::TCachedLists *lists = session.CachedLists();
-        postStep("电子发票红冲", [&] {
-            if (lists && lists->GetEnableNewInvoice())
-                ports.RedFlushEInvoice(order);
-        });
-    }
-    if (ports.ReversePointsToCustomer && std::fabs(earned) > 0.001)
-        postStep("积分冲回", [&] {
-            // the reversal's own movement, as a return's order holds it: the points earned, taken
-            // back (below zero for a sale that earned them)
-            order.OrderPoint = -earned;
-            ports.ReversePointsToCustomer(order);
-        });
+    StepsAfterTheRecord(m_env, order, earned, [&] {
+        if (ports.StartAntiPosOrderUpload)
+            ports.StartAntiPosOrderUpload(reversed ? *reversed : order);
+    });
     // 18.
     order.SetOrderState(model::CopyState(*order.GetOrderState()));
     model::RemoveState(*order.GetOrderState(), model::PosOrderStateCompleted());

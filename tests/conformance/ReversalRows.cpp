@@ -254,7 +254,7 @@ public:
             }
         facts.Open = Reversals().IsOpen(number) ? 1 : 0;
         if (facts.TillRecords > 0)
-            EXPECT_FALSE(Completed(number)) << "a recorded reversal is stored";
+            EXPECT_TRUE(params::OrderStoredReversed(*Service(), number)) << "a recorded reversal is stored";
         return facts;
     }
     std::vector<std::string> Told() override { return cashier.Shown(); }

@@ -370,7 +370,14 @@ bool OrderStoredReversed(services::IPOSOrderService &orders, const std::string &
 {
     const std::unique_ptr<model::TPosOrder> stored = orders.Read(orderNo);
     const model::TState *state = stored ? stored->PeekOrderState() : nullptr;
-    return state && model::StateContains(*state, model::PosOrderStateReversed());
+    if (!state)
+        return false;
+    if (model::StateContains(*state, model::PosOrderStateReversed()))
+        return true;
+    // a reversal finished after its shift was closed is its order's refund, stored in the shift
+    // open then (while the order's reversal is open, nothing else returns it)
+    return model::StateContains(*state, model::PosOrderStateCompleted())
+           && orders.CheckByRefBill(stored->SystemBookCode, stored->BranchNum, orderNo);
 }
 
 TMoneyResolver ReversalResolver(TReversalReadBack readBack,

@@ -109,7 +109,9 @@ TOpenMoneyOp UnfinishedReversalOp(const TMoneyEntry &entry);
 //! The step of the channel among `steps`; null when none.
 const TReversalStep *FindReversalStep(const std::vector<TReversalStep> &steps, const std::string &channel);
 
-//! Whether the order service holds the order reversed (the anti-settlement stored it).
+//! Whether the order service holds the order's reversal recorded: the order stored reversed (the
+//! anti-settlement stored it), or, for a reversal finished after the order's shift was closed, the
+//! order's refund stored in the shift open then.
 bool OrderStoredReversed(services::IPOSOrderService &orders, const std::string &orderNo);
 
 //! A channel refund's read-back under its numbers (pay number, refund number).
