@@ -11,6 +11,7 @@
 
 #include "LoopbackCaller.h"
 #include "OkPrompt.h"
+#include "PointPostingStops.h"
 #include "SettledOrderFixture.h"
 #include "../services/jsonrpc/LoopbackHelpers.h"
 #include "core/BackgroundJobs.h"
@@ -23,17 +24,9 @@
 
 #include <chrono>
 #include <cmath>
-#include <map>
 
 namespace conformance {
 namespace {
-
-//! The pool stopping while a job waits between its attempts: the till closed mid-posting.
-class TillClosingWaits final : public core::IJobSleeper
-{
-public:
-    bool Sleep(std::chrono::milliseconds) override { return false; }
-};
 
 constexpr const char *kPointsTenant = "4020";
 //! 李红, member 41: her sale of 50.00 paid 3.00 with points and the rest in cash, earning 48.
@@ -107,19 +100,10 @@ public:
     }
     void LeaveStopped(const TFaultCase &c) override
     {
-        // the movement's reply lost (after the booking or before it), and the till closing
-        // while its job waits for its second attempt
-        fakecenter::TenantFault fault{c.Booked ? fakecenter::TenantFault::Kind::DropBeforeReply
-                                               : fakecenter::TenantFault::Kind::Http502};
-        fault.AfterEffect = c.Booked;
-        server.PlanFault(MoneyMethod(), fault);
-        core::BackgroundJobsOptions options;
-        options.Sleeper = std::make_shared<TillClosingWaits>();
-        core::BackgroundJobs closing(options);
-        running = &closing;
-        Run();
-        EXPECT_TRUE(closing.WaitIdleFor(std::chrono::seconds(30)));
-        closing.Stop();
+        PostStoppedMidPosting(server, MoneyMethod(), c.Booked, [this](core::BackgroundJobs &closing) {
+            running = &closing;
+            Run();
+        });
         running = nullptr;
     }
     void Login() override { (void)params::ResolveAllMoneyRoads(Journal(), &cashier); }
