@@ -768,8 +768,16 @@ bool TSaleScreenModel::RefuseUnfinishedReversal(const model::TPosOrder &order)
         return false;
     }
     m_env.Prompt->message(core::Format(kUnfinishedReversal, order.OrderNo));
-    if (&order == m_current.get() && m_env.Prompt->confirm("是否继续反结账？"))
+    if (&order != m_current.get())
+        return true;
+    if (m_env.Prompt->confirm("是否继续反结账？")) {
         ActUnPayment();
+        return true;
+    }
+    // Not now: the stored order stays as it is and its reversal open, named at every login; only
+    // the screen lets it go, so that the cashier can go on selling (it is opened again from the
+    // transaction query).
+    ReleaseCurrentOrder();
     return true;
 }
 

@@ -317,15 +317,19 @@ TEST_F(ReverseSettlementTest, AFailedRecordKeepsTheJournalAndTheNextRunRefundsNo
     EXPECT_NE(told.back().find("银联卡 20.00"), std::string::npos) << told.back();
     EXPECT_NE(told.back().find("未确认退回：无"), std::string::npos) << told.back();
 
-    // another action on the order is refused while its reversal is open
+    // another action on the order is refused while its reversal is open; not finishing it now
+    // lets the order go from the screen, as it is stored
     prompt.ExpectMessage("单据[" + no + "]反结账未完成，请先完成反结账！");
     prompt.ExpectConfirm("是否继续反结账？").Answer(false);
     Model().ActVoidOrder();
     EXPECT_TRUE(Completed(no));
+    EXPECT_EQ(Model().PeekCurrentOrder(), nullptr) << "the cashier can go on selling";
 
-    // after a restart the reversal goes on without sending the refund again
+    // after a restart the reversal goes on without sending the refund again (the order opened
+    // again from the transaction query)
     Exec("UPDATE shift_table SET shift_table_closed = 0");
     OpenPool();
+    Model().ReplaceCurrentOrder(Service()->Read(no));
     prompt.ExpectConfirm("是否反结账当前订单？").Answer(true);
     prompt.ExpectConfirm("账单已取消，线上支付款项已退回，是否重新结账？").Answer(false);
     Model().ActUnPayment();
