@@ -285,6 +285,10 @@ std::string TSaleScreenModel::NonRefundableMeituanCoupon(const model::TPosOrder 
 
 bool TSaleScreenModel::PassesReturnChecks(const model::TPosOrder &paid, bool query)
 {
+    // an order whose reversal is open is finished by that reversal (its money may be back with
+    // the customer already), never returned besides it
+    if (RefuseUnfinishedReversal(paid))
+        return false;
     params::ISessionState &session = *m_env.Session;
     const std::shared_ptr<services::IPOSOrderService> service = StoredOrders();
     const std::string bookCode = session.BookCode();

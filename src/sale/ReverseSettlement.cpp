@@ -16,9 +16,13 @@
 #include "calc/coupons/RefundOrder.h"
 #include "config/PosConfig.h"
 #include "config/TenantLists.h"
+#include "localdb/orders/OrderNumberReservation.h"
+#include "core/ErrorTexts.h"
+#include "core/Exception.h"
 #include "core/Format.h"
 #include "core/SecretMask.h"
 #include "core/prompt/IPrompt.h"
+#include "params/money/CompletionShift.h"
 #include "params/money/ReversalJournal.h"
 #include "platform/ProgramDir.h"
 #include "model/StateOps.h"
@@ -31,6 +35,7 @@
 #include "params/session/CachedLists.h"
 #include "params/session/SessionState.h"
 #include "sale/SaleScreenModel.h"
+#include "services/jsonrpc/HttpPost.h"
 #include "services/posorder.h"
 #include "services/rpc/PlatformCouponRpc.h"
 
@@ -289,6 +294,9 @@ private:
                  const char *refused,
                  const char *finish);
     bool CardDebits();
+    //! Whether the payment service's log holds the whole payment given back; a query that cannot
+    //! answer proves nothing (false).
+    bool PaymentShownRefunded(const std::string &payNo);
     bool Booking(const char *channel,
                  const std::function<bool(model::TPosOrder &)> &run,
                  bool stopOnFailure);
@@ -306,20 +314,19 @@ private:
 
 std::string TReversalMoney::Summary()
 {
-    std::string done, open;
-    for (const params::TReversalStep &step : m_journal.Find(m_order.OrderNo)) {
-        // a step certainly refused gave nothing back and holds nothing open
-        if (step.Stage == params::TMoneyStage::Refused)
-            continue;
-        std::string &list = step.Stage == params::TMoneyStage::Done ? done : open;
-        if (!list.empty())
-            list += "，";
-        list += core::Format("%s %.2f", step.Tender.empty() ? step.Channel : step.Tender, step.Amount);
+    std::string text = core::Format("单据[%s]反结账未完成。", m_order.OrderNo);
+    try {
+        const params::TReversalGivenBack given = m_journal.GivenBack(m_order.OrderNo);
+        text += "\r\n已退回：" + (given.Proven.empty() ? std::string("无") : given.Proven);
+        // held given back on a manager's word alone: not given back until its channel proves it
+        if (!given.OnAPersonsWord.empty())
+            text += "\r\n" + std::string(params::kGivenBackOnAPersonsWordText) + given.OnAPersonsWord;
+        text += "\r\n未确认退回：" + (given.NotKnown.empty() ? std::string("无") : given.NotKnown);
+    } catch (const std::exception &e) {
+        // what went back is the journal's to say: the login names it once it can be read
+        m_log.LogError(core::Format("单据[%s]反结账记录读取失败：%s", m_order.OrderNo, std::string(e.what())));
     }
-    return core::Format("单据[%s]反结账未完成。\r\n已退回：%s\r\n未确认退回：%s",
-                        m_order.OrderNo,
-                        done.empty() ? std::string("无") : done,
-                        open.empty() ? std::string("无") : open);
+    return text;
 }
 
 void TReversalMoney::Stop(const std::string &text)
@@ -440,7 +447,7 @@ bool TReversalMoney::Online()
             const services::TPeerOutcome seen = channels.ReadBackOnlineRefund(refund);
             // (while the refund's own check cannot answer, the payment's log proves it where it
             // holds the whole payment given back)
-            if (seen.IsDone() || (seen.IsUnknown() && channels.IsOnlinePaymentRefunded(m_order, payNo))) {
+            if (seen.IsDone() || (seen.IsUnknown() && PaymentShownRefunded(payNo))) {
                 m_log.LogInfo(core::Format("原单据[%s]%s退款[%s]回查已退款", m_order.OrderNo, std::string(row.Tender),
                                            refund.RefundNo));
                 m_refunded = true;
@@ -504,6 +511,16 @@ bool TReversalMoney::Online()
     return true;
 }
 
+bool TReversalMoney::PaymentShownRefunded(const std::string &payNo)
+{
+    try {
+        return m_env.Reverse->IsOnlinePaymentRefunded(m_order, payNo);
+    } catch (const std::exception &e) {
+        m_log.LogWarn(core::Format("原单据[%s]支付记录查询失败：%s", m_order.OrderNo, std::string(e.what())));
+        return false;
+    }
+}
+
 bool TReversalMoney::Partner(const std::string &channel,
                              model::TPayment &payment,
                              EReversePartner kind,
@@ -543,7 +560,7 @@ bool TReversalMoney::CardDebits()
             m_log.LogInfo(core::Format("反结账单据[%s]卡扣款异常，结束本次操作", m_order.OrderNo));
             // the card may have its money back: the reversal stays open, to be finished by itself
             if (answer.IsUnknown())
-                m_prompt.message(Summary());
+                m_prompt.longMessage(Summary());
             return false;
         });
     if (ok && m_env.ReversePorts.StartPosOrderUpload) {
@@ -618,10 +635,120 @@ bool TReversalMoney::Run()
         return false;
     if (calc::HasPaymentType(m_order, "礼品卡")
         && !Booking(kGiftCardChannel, ports.RefundGiftCards, true)) {
-        m_prompt.message(Summary());
+        m_prompt.longMessage(Summary());
         return false;
     }
     return true;
+}
+
+//! Whether the order's reversal entry was begun with money that may have gone back (a step given
+//! back, sent or unknown): one begun in a shift closed since is finished into the shift open now.
+//! An entry that cannot be read is taken as such: the money phase reads it again and stops on it,
+//! moving nothing.
+bool ReversalBegunWithMoneyBack(const TSaleEnv &env, const std::string &orderNo)
+{
+    const params::TReversalJournal journal = ReversalJournalOf(env);
+    if (!journal.IsOpen(orderNo))
+        return false;
+    try {
+        for (const params::TReversalStep &step : journal.Find(orderNo))
+            if (step.Stage == params::TMoneyStage::Done || params::MayHaveMoved(step.Stage))
+                return true;
+        return false;
+    } catch (const std::exception &e) {
+        env.Session->Log().LogError(
+            core::Format("单据[%s]反结账记录读取失败：%s", orderNo, std::string(e.what())));
+        return true;
+    }
+}
+
+//! The steps after the record, each on its own: a failure is logged and the next step runs.
+//! `upload` sends the record; the points the sale earned (`earned`, as it was settled) are taken
+//! back as the reversal's own movement, as a return's order holds it (below zero).
+void StepsAfterTheRecord(TSaleEnv &env, model::TPosOrder &order, double earned, const std::function<void()> &upload)
+{
+    const TReversePorts &ports = env.ReversePorts;
+    services::ILogContext &log = env.Session->Log();
+    const std::string number = order.OrderNo;
+    auto postStep = [&](const char *name, const std::function<void()> &run) {
+        try {
+            run();
+        } catch (const std::exception &e) {
+            log.LogError(core::Format(
+                "反结账单据[%s]%s失败：%s", number, std::string(name), std::string(e.what())));
+        }
+    };
+    postStep("上传", upload);
+    if (ports.CancelCoupons)
+        postStep("消费券反核销", [&] { ports.CancelCoupons(order); });
+    if (ports.RevokeOrderMarketTickets)
+        postStep("营销活动券撤销", [&] { ports.RevokeOrderMarketTickets(order); });
+    if (ports.DeleteMemberOncePromotionKeys)
+        postStep("限购促销删除", [&] { ports.DeleteMemberOncePromotionKeys(order); });
+    if (ports.RedFlushEInvoice) {
+        params::TCachedLists *lists = env.Session->CachedLists();
+        postStep("电子发票红冲", [&] {
+            if (lists && lists->GetEnableNewInvoice())
+                ports.RedFlushEInvoice(order);
+        });
+    }
+    if (ports.ReversePointsToCustomer && std::fabs(earned) > 0.001)
+        postStep("积分冲回", [&] {
+            order.OrderPoint = -earned;
+            ports.ReversePointsToCustomer(order);
+        });
+}
+
+//! The record of a reversal begun in a shift closed since. That shift was uploaded with the sale
+//! paid, and a closed shift never changes: the order stays as that shift holds it, and what the
+//! reversal gave back is booked into the shift open now as the order's refund of the whole (the
+//! silent refund of a reversal: its tenders given back, under a number of its own), which is the
+//! record of the reversal (OrderStoredReversed): stored once, in one transaction. Null when it
+//! could not be stored (the cashier was told, the entry stays open).
+std::unique_ptr<model::TPosOrder> BookReversalIntoTheOpenShift(TSaleEnv &env,
+                                                               services::IPOSOrderService &service,
+                                                               const model::TPosOrder &order,
+                                                               double earned,
+                                                               TReversalMoney &money)
+{
+    params::ISessionState &session = *env.Session;
+    try {
+        // the sale as it was settled and uploaded with its shift
+        const std::unique_ptr<model::TPosOrder> settled = service.Read(order.OrderNo);
+        std::unique_ptr<model::TPosOrder> refund = calc::coupons::MakeRefundOrder(settled ? *settled : order, nullptr);
+        refund->OrderRefBillNo = order.OrderNo;
+        refund->OrderPoint = -earned;
+        refund->OrderTime = session.Now();
+        refund->OrderMachine = env.ReversePorts.MachineId ? env.ReversePorts.MachineId() : session.TerminalId();
+        if (const auto user = session.ActiveUser())
+            refund->OrderPayee = user->AppUserName;
+        refund->OrderTransactionType = 6;
+        if (model::TPaymentArray *tenders = refund->PeekPaymentArray())
+            for (int i = 0; i < tenders->Count(); ++i) {
+                model::TPayment &tender = *tenders->GetItems(i);
+                tender.PaymentNo.clear();
+                if (core::IsOnlinePaymentType(tender.PaymentPayBy))
+                    tender.PaymentAcctNO = "POS消费";
+                // every channel gave its money back in the reversal's money phase
+                tender.PaymentPaid = tender.PaymentMoney;
+                tender.PaymentBalance = 0;
+            }
+        std::unique_ptr<model::TState> state = model::CopyState(model::PosOrderStateMade());
+        model::AddState(*state, model::PosOrderStateCompleted());
+        refund->SetOrderState(std::move(state));
+        localdb::ReserveOrderNumbers(*refund);
+        std::unique_ptr<model::TPosOrder> stored = service.DoPayment(refund.get());
+        if (!stored)
+            throw core::Exception("SavedOrder 为空");
+        session.Log().LogInfo(core::Format("反结账单据[%s]原班次已交班，退款单[%s]计入当前班次[%s-%d]", order.OrderNo,
+                                           stored->OrderNo, refund->ShiftTableBizDay, refund->ShiftTableNum));
+        return stored;
+    } catch (const std::exception &e) {
+        session.Log().LogError(core::Format("反结账数据库保存失败[%s]！", std::string(e.what())));
+        env.Prompt->longMessage(core::Format("反结账数据库保存失败[%s]！", services::CashierFailureText(e)) + "\r\n"
+                                + money.Summary());
+        return nullptr;
+    }
 }
 
 } // namespace
@@ -641,8 +768,16 @@ bool TSaleScreenModel::RefuseUnfinishedReversal(const model::TPosOrder &order)
         return false;
     }
     m_env.Prompt->message(core::Format(kUnfinishedReversal, order.OrderNo));
-    if (&order == m_current.get() && m_env.Prompt->confirm("是否继续反结账？"))
+    if (&order != m_current.get())
+        return true;
+    if (m_env.Prompt->confirm("是否继续反结账？")) {
         ActUnPayment();
+        return true;
+    }
+    // Not now: the stored order stays as it is and its reversal open, named at every login; only
+    // the screen lets it go, so that the cashier can go on selling (it is opened again from the
+    // transaction query).
+    ReleaseCurrentOrder();
     return true;
 }
 
@@ -679,10 +814,15 @@ void TSaleScreenModel::ActUnPayment()
         shift
         && (order.SystemBookCode == shift->BookCode
             || session.TenantLists().Contains(config::tenantlist::CrossBookReverse, order.SystemBookCode));
-    if (!shift || !sameBook
-        || (order.BranchNum != shift->BranchNum && order.BranchNum != kHeadOfficeBranch)
-        || order.ShiftTableBizDay != shift->ShiftTableBizday
-        || order.ShiftTableNum != shift->ShiftTableNum) {
+    if (!shift || !sameBook || (order.BranchNum != shift->BranchNum && order.BranchNum != kHeadOfficeBranch)) {
+        ShowTip(kNotThisShift);
+        return;
+    }
+    // A reversal begun in a shift closed since, whose money may have gone back: it is finished
+    // here, booked into the shift open now (the login names it for this key), never stranded.
+    const bool earlierShift =
+        order.ShiftTableBizDay != shift->ShiftTableBizday || order.ShiftTableNum != shift->ShiftTableNum;
+    if (earlierShift && !ReversalBegunWithMoneyBack(m_env, order.OrderNo)) {
         ShowTip(kNotThisShift);
         return;
     }
@@ -800,16 +940,22 @@ void TSaleScreenModel::ActUnPayment()
         return;
     }
 
+    // The points the sale earned as it was settled: a channel's step may rewrite the copy's (the
+    // card debits' reversal leaves its own figure there), and the reversal takes back exactly what
+    // the sale gave.
+    const double earned = order.OrderPoint;
+
     // 8 to 14.
     TReversalMoney money(m_env, order);
     try {
         if (!money.Run())
             return;
     } catch (const std::exception &e) {
-        // the journal could not be written or a channel raised: nothing further moves
+        // the journal could not be written or a channel raised: nothing further moves (the
+        // cashier is told it in the till's words, and what went back, in the box for long texts)
         log.LogError(
             core::Format("反结账单据[%s]退款失败：%s", order.OrderNo, std::string(e.what())));
-        prompt.message(std::string(e.what()) + "\r\n" + money.Summary());
+        prompt.longMessage(services::CashierFailureText(e) + "\r\n" + money.Summary());
         return;
     }
 
@@ -846,13 +992,37 @@ void TSaleScreenModel::ActUnPayment()
     } catch (const std::exception &e) {
         log.LogError(std::string("反结账日志保存失败：") + e.what());
     }
+    if (earlierShift) {
+        // its own shift was closed and uploaded: the reversal is booked into the open one
+        const std::unique_ptr<model::TPosOrder> booked =
+            BookReversalIntoTheOpenShift(m_env, *service, order, earned, money);
+        if (!booked)
+            return;
+        try {
+            ReversalJournalOf(m_env).Finish(order.OrderNo);
+        } catch (const std::exception &e) {
+            // the entry of an order whose refund is stored is finished by the next one that reads it
+            log.LogError(core::Format("单据[%s]反结账日志删除失败：%s", order.OrderNo, std::string(e.what())));
+        }
+        StepsAfterTheRecord(m_env, order, earned, [&] {
+            if (ports.StartPosOrderUpload)
+                ports.StartPosOrderUpload(*booked);
+        });
+        prompt.message(core::Format("单据[%s]反结账已完成，退回金额[%.2f]元，%s", order.OrderNo, order.OrderPaymentMoney,
+                                    params::BookedIntoOpenShiftText({shift->ShiftTableBizday, shift->ShiftTableNum})));
+        ReleaseCurrentOrder();
+        ShowTip("单据已反结账，继续开始新的交易。");
+        log.LogInfo(kReverseDone);
+        return;
+    }
     std::unique_ptr<model::TPosOrder> reversed;
+    order.OrderPoint = earned;
     try {
         reversed = service->AntiPay(&order, &change);
     } catch (const std::exception &e) {
         log.LogError(core::Format("反结账数据库保存失败[%s]！", std::string(e.what())));
-        prompt.message(core::Format("反结账数据库保存失败[%s]！", std::string(e.what())) + "\r\n"
-                       + money.Summary());
+        prompt.longMessage(core::Format("反结账数据库保存失败[%s]！", std::string(e.what())) + "\r\n"
+                           + money.Summary());
         return;
     }
     try {
@@ -861,33 +1031,12 @@ void TSaleScreenModel::ActUnPayment()
         // the entry of an order stored reversed is finished by the next one that reads it
         log.LogError(core::Format("单据[%s]反结账日志删除失败：%s", order.OrderNo, std::string(e.what())));
     }
-    // 17. Each step on its own: a failure is logged and the next step runs.
+    // 17.
     const std::string number = order.OrderNo;
-    auto postStep = [&](const char *name, const std::function<void()> &run) {
-        try {
-            run();
-        } catch (const std::exception &e) {
-            log.LogError(core::Format(
-                "反结账单据[%s]%s失败：%s", number, std::string(name), std::string(e.what())));
-        }
-    };
-    if (ports.StartAntiPosOrderUpload)
-        postStep("上传", [&] { ports.StartAntiPosOrderUpload(reversed ? *reversed : order); });
-    if (ports.CancelCoupons)
-        postStep("消费券反核销", [&] { ports.CancelCoupons(order); });
-    if (ports.RevokeOrderMarketTickets)
-        postStep("营销活动券撤销", [&] { ports.RevokeOrderMarketTickets(order); });
-    if (ports.DeleteMemberOncePromotionKeys)
-        postStep("限购促销删除", [&] { ports.DeleteMemberOncePromotionKeys(order); });
-    if (ports.RedFlushEInvoice) {
-        params::TCachedLists *lists = session.CachedLists();
-        postStep("电子发票红冲", [&] {
-            if (lists && lists->GetEnableNewInvoice())
-                ports.RedFlushEInvoice(order);
-        });
-    }
-    if (ports.ReversePointsToCustomer && std::fabs(order.OrderPoint) > 0.001)
-        postStep("积分冲回", [&] { ports.ReversePointsToCustomer(order); });
+    StepsAfterTheRecord(m_env, order, earned, [&] {
+        if (ports.StartAntiPosOrderUpload)
+            ports.StartAntiPosOrderUpload(reversed ? *reversed : order);
+    });
     // 18.
     order.SetOrderState(model::CopyState(*order.GetOrderState()));
     model::RemoveState(*order.GetOrderState(), model::PosOrderStateCompleted());

@@ -738,7 +738,8 @@ struct TReversePorts
     std::function<void(const model::TPosOrder &order)> DeleteMemberOncePromotionKeys;
     std::function<void(const model::TPosOrder &order)> RedFlushEInvoice;
     //! The order's points taken back from the member (when the member's level has a point rule)
-    //! and the member's points read again into the order.
+    //! and the member's points read again into the order. The order holds the reversal's own
+    //! movement as its points, as a return's order does: below zero for points the sale earned.
     std::function<void(model::TPosOrder &order)> ReversePointsToCustomer;
     //! The till's machine identifier.
     std::function<std::string()> MachineId;

@@ -9,6 +9,7 @@
 #include "MoneyRoadTable.h"
 
 #include "localdb/ShopDBPool.h"
+#include "localdb/factory/ServiceFactories.h"
 #include "localdb/cards/LocalCardDepositService.h"
 #include "localdb/cards/LocalCardUserService.h"
 #include "localdb/inout/LocalOtherInoutService.h"
@@ -57,6 +58,9 @@ const std::vector<TShiftRoad> kShiftRoads = {
     {"onlinePaidMemberRefund", params::TMoneyStage::Done, false, "CustomerRPC.refundPurchase"},
     {"cashTimesCard"},
     {"onlineTimesCard"},
+    // the refund given back at the payment service, the reversal not recorded yet: the cashier's
+    // reversal of the order again (the login's word) records it
+    {"reversal", params::TMoneyStage::Done, true},
 };
 
 std::unique_ptr<IMoneyRoad> MakeRow(const std::string &name)
@@ -108,9 +112,9 @@ std::shared_ptr<localdb::IShiftTableFBDao> LocalShifts()
     return localdb::CoShiftTableFBDao::Create(pool->GetConnection(), localdb::TShopDBPool::GetDBType());
 }
 
-//! The shift close's takings of a shift outside its sales, every channel summed, in fen: its
-//! figures as the close reads them from the till's database (the deposits, renewals, other
-//! income, replacements and paid memberships of the shift).
+//! The shift close's takings of a shift, every channel summed, in fen: its figures as the close
+//! reads them from the till's database (its sales where the till stores orders, the deposits,
+//! renewals, other income, replacements and paid memberships of the shift).
 long long TakingsFen(const model::TShiftTable &shift)
 {
     const std::string &book = shift.BookCode;
@@ -125,6 +129,12 @@ long long TakingsFen(const model::TShiftTable &shift)
     records.OtherInouts = localdb::TLocalOtherInoutService(pool).FindByShiftTable(book, branch, day, num);
     records.ReplaceCards = localdb::TLocalCardUserQueryService(pool).FindReplaceCardByShiftTable(book, branch, day, num);
     records.PaidMemberLogs = localdb::TLocalCardUserService(pool).FindCardUserLogByShift(book, branch, day, num);
+    // the sales of the shift, where the row's till stores orders
+    try {
+        records.Orders = localdb::GetPOSOrderService(false)->FindPartOrderByShiftTable(book, branch, day, num, false);
+    } catch (const std::exception &) {
+        records.Orders = nullptr; // a till of the row that keeps no orders
+    }
     const std::unique_ptr<reports::TPaymentTotal> total =
         reports::BuildTotals(reports::TShiftRecordsProfile::CloseScreen, records, nullptr);
     double sum = 0;
@@ -262,6 +272,10 @@ struct TFoundAfterItsShift
 const std::vector<TFoundAfterItsShift> kFoundAfterItsShift = {
     {"cardCashDeposit", params::EHandFinding::Moved},
     {"cardCashDeposit", params::EHandFinding::NotMoved},
+    // the refund the payment service made behind a lost reply: its sale counted paid in the shift
+    // closed over it, the reversal finished once the service answers, booked into the open shift
+    {"reversal", params::EHandFinding::Moved},
+    {"reversal", params::EHandFinding::NotMoved},
 };
 
 class FoundAfterItsShiftTest : public ::testing::TestWithParam<TFoundAfterItsShift>

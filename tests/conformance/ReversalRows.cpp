@@ -12,6 +12,8 @@
 #include "OnlinePayFixture.h"
 #include "SettledOrderFixture.h"
 #include "../services/jsonrpc/LoopbackHelpers.h"
+#include "params/money/HandFindingEffects.h"
+#include "params/money/MoneyClosing.h"
 #include "params/money/ReversalJournal.h"
 #include "params/payment/OnlinePayQueries.h"
 #include "services/rpc/RemoteRpcService.h"
@@ -252,10 +254,12 @@ public:
             }
         facts.Open = Reversals().IsOpen(number) ? 1 : 0;
         if (facts.TillRecords > 0)
-            EXPECT_FALSE(Completed(number)) << "a recorded reversal is stored";
+            EXPECT_TRUE(params::OrderStoredReversed(*Service(), number)) << "a recorded reversal is stored";
         return facts;
     }
     std::vector<std::string> Told() override { return cashier.Shown(); }
+    //! The money journal of the row's till.
+    params::TMoneyJournal Journal() const { return Reversals().Journal(); }
     //! What the login names of it: the steps given so far, the first channel's (the tenders are
     //! listed in the order the reversal gives them back).
     std::string AmountText() const override { return core::Format("%.2f", tenders.front().second); }
@@ -285,6 +289,75 @@ const int kTwoChannelReversalRow =
     AddRow({"reversalOfTwoChannels",
             {params::moneyroad::kReversals, params::moneykind::kReversal},
             [] { return std::make_unique<ReversalRoad>(false, TReversalTenders{{"支付宝", 20}, {"微信支付", 30}}); }});
+
+//! The payment service's refunds and their read-backs answer 502, and from `queries` on its
+//! payment queries too: the service cannot answer.
+void ServiceCannotAnswer(fakecenter::TenantServer &server, bool queries)
+{
+    std::vector<std::string> methods{"payRpc.refund", "payRpc.refundAppeal"};
+    if (queries)
+        methods.push_back("payRpc.queryOrder");
+    for (const std::string &method : methods)
+        for (int i = 0; i < 40; ++i)
+            server.PlanFault(method, {fakecenter::TenantFault::Kind::Http502});
+}
+
+//! A refund step a manager found given back ("资金已发生") while the payment service could not
+//! answer, a refund the service never made: while the service still cannot answer, neither the
+//! login nor the cashier's next reversal tells it given back or shows the transport's words; the
+//! step is named as not proven, with its tender and amount.
+TEST(ReversalRow, AStepFoundGivenBackIsNotToldGivenBackWhileTheServiceCannotAnswer)
+{
+    ReversalRoad road;
+    ServiceCannotAnswer(road.Centre(), false);
+    road.Run();
+    road.Login();
+    const params::TMoneyJournal journal = road.Journal();
+    const std::vector<params::TOpenMoneyOp> offered = params::HandClosableMoneyOps(journal);
+    ASSERT_FALSE(offered.empty()) << "nothing offered for a finding" << ::testing::PrintToString(road.Told());
+    for (const params::TOpenMoneyOp &op : offered) {
+        // the chooser tells what each finding makes the till do with the step
+        const std::string note = params::HandFindingEffectsNote(op.JournalFile, op.ReadBackByItself);
+        for (const params::EHandFinding finding : {params::EHandFinding::Moved, params::EHandFinding::NotMoved})
+            EXPECT_NE(note.find(params::HandFindingText(finding) + std::string("：")), std::string::npos) << note;
+        (void)params::CloseMoneyOpByHand(journal, op, params::EHandFinding::Moved, "店长王");
+    }
+    EXPECT_TRUE(road.Centre().Tenant("4021").Ledger("allpay").EntriesOf("refund").empty()) << "nothing refunded";
+
+    ServiceCannotAnswer(road.Centre(), true);
+    const std::size_t before = road.Told().size();
+    road.Login();
+    const std::vector<std::string> told = ShownSince(road.Told(), before);
+    ASSERT_FALSE(told.empty());
+    bool named = false;
+    for (const std::string &text : told) {
+        EXPECT_EQ(text.find("已退回：微信支付"), std::string::npos) << text;
+        EXPECT_EQ(text.find("RPC ERROR"), std::string::npos) << text;
+        EXPECT_EQ(text.find("HTTP/1.1"), std::string::npos) << text;
+        named = named || (text.find(params::kGivenBackOnAPersonsWordText + std::string("微信支付 50.00"))
+                          != std::string::npos);
+    }
+    EXPECT_TRUE(named) << ::testing::PrintToString(told);
+    EXPECT_TRUE(road.Centre().Tenant("4021").Ledger("allpay").EntriesOf("refund").empty()) << "nothing refunded";
+}
+
+//! The payment service cannot answer the reversal's first question (whether the payment was
+//! given back already): nothing moves, and the cashier is told so in the till's words, never the
+//! transport's.
+TEST(ReversalRow, AServiceThatCannotAnswerIsToldInTheTillsWords)
+{
+    ReversalRoad road;
+    ServiceCannotAnswer(road.Centre(), true);
+    road.Run();
+    const std::vector<std::string> told = road.Told();
+    ASSERT_FALSE(told.empty());
+    for (const std::string &text : told) {
+        EXPECT_EQ(text.find("RPC ERROR"), std::string::npos) << text;
+        EXPECT_EQ(text.find("HTTP/1.1"), std::string::npos) << text;
+    }
+    EXPECT_NE(told.back().find("反结账未完成"), std::string::npos) << told.back();
+    EXPECT_TRUE(road.Centre().Tenant("4021").Ledger("allpay").EntriesOf("refund").empty()) << "nothing refunded";
+}
 
 } // namespace
 } // namespace conformance

@@ -11,6 +11,7 @@
 #include "MoneyRoadTable.h"
 
 #include "OkPrompt.h"
+#include "PointPostingStops.h"
 #include "PostingFixture.h"
 #include "services/jsonrpc/LoopbackHelpers.h"
 #include "services/rpc/MemberRpcService.h"
@@ -19,13 +20,6 @@
 
 namespace conformance {
 namespace {
-
-//! The pool stopping while a job waits between its attempts: the till closed mid-posting.
-class StoppingWaits final : public core::IJobSleeper
-{
-public:
-    bool Sleep(std::chrono::milliseconds) override { return false; }
-};
 
 //! The state of the centre's booking of another movement under the sale's number.
 constexpr const char *kAnotherMovement = "anotherMovement";
@@ -70,18 +64,9 @@ public:
     }
     void LeaveStopped(const TFaultCase &c) override
     {
-        // the first attempt's reply lost (after the booking or before it), and the till closing
-        // while the job waits for its second attempt
-        fakecenter::TenantFault fault{c.Booked ? fakecenter::TenantFault::Kind::DropBeforeReply
-                                               : fakecenter::TenantFault::Kind::Http502};
-        fault.AfterEffect = c.Booked;
-        server.PlanFault(MoneyMethod(), fault);
-        core::BackgroundJobsOptions options;
-        options.Sleeper = std::make_shared<StoppingWaits>();
-        core::BackgroundJobs closing(options);
-        Post(params::PointPostingPorts{closing, clients, &pointJournal});
-        EXPECT_TRUE(closing.WaitIdleFor(std::chrono::seconds(30)));
-        closing.Stop();
+        PostStoppedMidPosting(server, MoneyMethod(), c.Booked, [this](core::BackgroundJobs &closing) {
+            Post(params::PointPostingPorts{closing, clients, &pointJournal});
+        });
     }
     void Login() override { (void)params::ResolveAllMoneyRoads(pointJournal, &cashier); }
     //! The member centre's address as the till's jobs and its login know it.

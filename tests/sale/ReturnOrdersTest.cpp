@@ -89,6 +89,25 @@ TEST_F(ReturnOrdersTest, AnOrderNumberLoadsThePickedLinesInReturnMode)
     EXPECT_TRUE(TipHas("提示：单据号：" + no + " 交易时间："));
 }
 
+//! An order whose reversal gave money back and is not finished (its refund made at the service)
+//! is not returned besides it, by its number or from the query: the cashier is sent to the
+//! reversal, which finishes it.
+TEST_F(ReturnOrdersTest, AnOrderWhoseReversalIsOpenIsSentToItsReversal)
+{
+    const std::string no = Settled({{"微信支付", 30}, {"现金", 20}});
+    Reversals().Open(no, "2026-03-02 10:00:00", 20);
+    Reversals().Mark(no, {"微信支付", "微信支付", "PAY1", "PAY1-R1", 30, params::TMoneyStage::Done});
+    const std::string told = "单据[" + no + "]反结账未完成，请先完成反结账！";
+    prompt.ExpectMessage(told);
+    ReturnByNumber(no);
+    EXPECT_FALSE(Model().ReturnMode);
+    prompt.ExpectMessage(told);
+    Query(no, 1);
+    EXPECT_FALSE(Model().ReturnMode);
+    EXPECT_TRUE(prompt.AllAnswered());
+    EXPECT_TRUE(Reversals().IsOpen(no));
+}
+
 TEST_F(ReturnOrdersTest, CancellingTheLineChoiceChangesNothing)
 {
     const std::string no = Settled({{"现金", 50}});

@@ -303,27 +303,33 @@ TEST_F(ReverseSettlementTest, AFailedRecordKeepsTheJournalAndTheNextRunRefundsNo
     Exec("UPDATE shift_table SET shift_table_closed = -1");
     prompt.ExpectConfirm("是否反结账当前订单？").Answer(true);
     prompt.ExpectConfirm(kWechatConfirm).Answer(true);
-    prompt.Expect(testsupport::PromptKind::Message);
+    // what went back and what did not, in the box that holds a long text
+    prompt.Expect(testsupport::PromptKind::LongMessage);
     Model().ActUnPayment();
     EXPECT_EQ(channels.Calls["银行卡"], 1);
     EXPECT_EQ(channels.Calls["微信支付"], 1);
     EXPECT_TRUE(Completed(no)) << "the order stays completed";
     EXPECT_EQ(JournalState(no, "银行卡"), localdb::kReverseDone);
     EXPECT_EQ(JournalState(no, "微信支付"), localdb::kReverseDone);
-    ASSERT_FALSE(Messages().empty());
-    EXPECT_NE(Messages().back().find("微信支付 30.00"), std::string::npos) << Messages().back();
-    EXPECT_NE(Messages().back().find("银联卡 20.00"), std::string::npos) << Messages().back();
-    EXPECT_NE(Messages().back().find("未确认退回：无"), std::string::npos) << Messages().back();
+    const std::vector<std::string> told = prompt.Texts(testsupport::PromptKind::LongMessage);
+    ASSERT_FALSE(told.empty());
+    EXPECT_NE(told.back().find("微信支付 30.00"), std::string::npos) << told.back();
+    EXPECT_NE(told.back().find("银联卡 20.00"), std::string::npos) << told.back();
+    EXPECT_NE(told.back().find("未确认退回：无"), std::string::npos) << told.back();
 
-    // another action on the order is refused while its reversal is open
+    // another action on the order is refused while its reversal is open; not finishing it now
+    // lets the order go from the screen, as it is stored
     prompt.ExpectMessage("单据[" + no + "]反结账未完成，请先完成反结账！");
     prompt.ExpectConfirm("是否继续反结账？").Answer(false);
     Model().ActVoidOrder();
     EXPECT_TRUE(Completed(no));
+    EXPECT_EQ(Model().PeekCurrentOrder(), nullptr) << "the cashier can go on selling";
 
-    // after a restart the reversal goes on without sending the refund again
+    // after a restart the reversal goes on without sending the refund again (the order opened
+    // again from the transaction query)
     Exec("UPDATE shift_table SET shift_table_closed = 0");
     OpenPool();
+    Model().ReplaceCurrentOrder(Service()->Read(no));
     prompt.ExpectConfirm("是否反结账当前订单？").Answer(true);
     prompt.ExpectConfirm("账单已取消，线上支付款项已退回，是否重新结账？").Answer(false);
     Model().ActUnPayment();
@@ -646,6 +652,46 @@ TEST_F(ReverseSettlementTest, AFailedStepAfterTheRecordLetsTheOthersRun)
     Model().ActUnPayment();
     EXPECT_EQ((std::vector<std::string>{"upload", "coupons", "market", "keys", "points"}), post);
     EXPECT_FALSE(Completed(no));
+}
+
+//! The reversal takes back from the member the points the sale earned, whatever its tenders and
+//! whatever a channel's step leaves in the order (the card debits' reversal writes its own figure
+//! there): the movement it posts and the stored reversal hold them below zero, once.
+TEST_F(ReverseSettlementTest, TheReversalTakesBackThePointsTheSaleEarned)
+{
+    struct TCase
+    {
+        const char *Name;
+        std::vector<std::pair<std::string, double>> Tenders;
+        bool CardStepRewritesThePoints;
+    };
+    const TCase cases[] = {
+        {"cash", {{"现金", 50}}, false},
+        {"points and cash", {{"积分消费", 3}, {"现金", 47}}, false},
+        {"stored-value card", {{"储值卡", 50}}, true},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        channels.OnCardDebits = nullptr;
+        if (c.CardStepRewritesThePoints)
+            channels.OnCardDebits = [](model::TPosOrder &order) { order.OrderPoint = -order.OrderPoint; };
+        std::vector<double> posted;
+        env.ReversePorts.ReversePointsToCustomer = [&posted](model::TPosOrder &order) {
+            posted.push_back(order.OrderPoint);
+        };
+        const std::string no = Settled(c.Tenders, [](model::TPosOrder &order) {
+            order.CustomerId = "41";
+            order.OrderPoint = 48;
+        });
+        const double settled = Service()->Read(no)->OrderPoint;
+        ASSERT_GT(settled, 0.5);
+        prompt.ExpectConfirm("是否反结账当前订单？").Answer(true);
+        prompt.ExpectConfirm("反结账成功，是否重新结账？").Answer(false);
+        Model().ActUnPayment();
+        EXPECT_EQ(posted, std::vector<double>{-settled});
+        EXPECT_DOUBLE_EQ(Service()->Read(no)->OrderPoint, -settled) << "the stored reversal";
+        EXPECT_TRUE(prompt.AllAnswered());
+    }
 }
 
 TEST_F(ReverseSettlementTest, WithoutChannelsNothingMovesAndAsARefundTheRefundOrderIsRun)

@@ -113,7 +113,12 @@ public:
         return Answer("partner");
     }
     services::TPeerOutcome RefundExchangeCard(model::TPosOrder &, bool) override { return Answer("次卡兑换"); }
-    services::TPeerOutcome ReverseCardDebits(model::TPosOrder &) override { return Answer("card"); }
+    services::TPeerOutcome ReverseCardDebits(model::TPosOrder &order) override
+    {
+        if (OnCardDebits)
+            OnCardDebits(order);
+        return Answer("card");
+    }
     bool RunRefund(const model::TPosOrder &, model::TPosOrder &refund, int &cardState) override
     {
         ++Calls["refund"];
@@ -124,6 +129,8 @@ public:
     std::string RefundRef;
     int RefundCardState = 0;
     std::function<void(const std::string &channel)> OnCall;
+    //! What the card debits' reversal leaves in the order it is given.
+    std::function<void(model::TPosOrder &order)> OnCardDebits;
 };
 
 class SettledOrderTest : public SaleTest

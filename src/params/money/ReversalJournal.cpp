@@ -146,19 +146,34 @@ void TReversalJournal::Open(const std::string &orderNo, const std::string &time,
     m_journal.Write(entry);
 }
 
+TReversalGivenBack ReversalGivenBack(const TMoneyEntry &entry)
+{
+    TReversalGivenBack given;
+    for (std::size_t i = 0; i < entry.Records.size(); ++i) {
+        const auto *record = entry.RecordAs<model::TReverseStep>(i);
+        if (!record)
+            continue;
+        const TReversalStep step = StepOfRecord(*record);
+        if (step.Stage == TMoneyStage::Refused || step.Stage == TMoneyStage::Numbered)
+            continue;
+        // a step done on a manager's finding alone: no answer of its channel proved it yet
+        const bool onAPersonsWord = step.Stage == TMoneyStage::Done
+                                    && HandFindingOf(entry, ReversalStepKey(*record)) == services::EHeld::Held;
+        std::string &list = onAPersonsWord                  ? given.OnAPersonsWord
+                            : step.Stage == TMoneyStage::Done ? given.Proven
+                                                              : given.NotKnown;
+        list += core::Format("%s%s %.2f", list.empty() ? "" : "，", step.Tender.empty() ? step.Channel : step.Tender,
+                             std::fabs(step.Amount));
+    }
+    return given;
+}
+
 TOpenMoneyOp UnfinishedReversalOp(const TMoneyEntry &entry)
 {
     TOpenMoneyOp op = MoneyOpOf(entry);
     op.KindText = "反结账未完成";
     op.Heading = kUnfinishedReversalHeading;
-    std::string done, open;
-    for (const TReversalStep &step : TReversalJournal::StepsOf(entry)) {
-        if (step.Stage == TMoneyStage::Refused || step.Stage == TMoneyStage::Numbered)
-            continue;
-        std::string &list = step.Stage == TMoneyStage::Done ? done : open;
-        list += core::Format("%s%s %.2f", list.empty() ? "" : "，", step.Tender.empty() ? step.Channel : step.Tender,
-                             std::fabs(step.Amount));
-    }
+    const TReversalGivenBack given = ReversalGivenBack(entry);
     // the cash share to hand back; none known (an entry of an older till): it may have one
     std::optional<double> cash;
     if (!entry.Details.empty()) {
@@ -167,10 +182,12 @@ TOpenMoneyOp UnfinishedReversalOp(const TMoneyEntry &entry)
             cash = details[kCashDetail].get<double>();
     }
     std::vector<std::string> parts;
-    if (!done.empty())
-        parts.push_back("已退回：" + done);
-    if (!open.empty())
-        parts.push_back("退回结果待核实：" + open);
+    if (!given.Proven.empty())
+        parts.push_back("已退回：" + given.Proven);
+    if (!given.OnAPersonsWord.empty())
+        parts.push_back(kGivenBackOnAPersonsWordText + given.OnAPersonsWord);
+    if (!given.NotKnown.empty())
+        parts.push_back("退回结果待核实：" + given.NotKnown);
     if (!cash)
         parts.push_back("现金尚未退还");
     else if (std::fabs(*cash) > 0.001)
@@ -223,6 +240,14 @@ const bool kReversalNamerRegistered = [] {
     // a channel's refund, once sent, is taken back by no one: a finding that it was not given
     // waits for the channel's refund query (the sale is reversed again only on its answer)
     RegisterNotMovedWaitsForItsReadBack(moneykind::kReversal);
+    // (not moved: the waiting text of the mechanism)
+    RegisterHandFindingEffect(moneykind::kReversal, [](const TMoneyEntry &, EHandFinding finding) {
+        return finding == EHandFinding::Moved
+                   ? std::string("按已退回处理，在【交易查询】中打开原单再次【反结账】时完成反结账（原单班次已交班的，"
+                                 "计入届时的当前班次）；该笔退款届时按原退款单号向支付平台再次核实，未退回的按原退款"
+                                 "单号退回，不会重复退款。支付平台确认前，该笔退款不按已退回告知。")
+                   : std::string();
+    });
     return true;
 }();
 
@@ -288,6 +313,12 @@ bool TReversalJournal::GivenBackOnAPersonsWord(const std::string &orderNo, const
     return false;
 }
 
+TReversalGivenBack TReversalJournal::GivenBack(const std::string &orderNo) const
+{
+    const std::optional<TMoneyEntry> entry = ReadEntry(m_journal, orderNo);
+    return entry ? ReversalGivenBack(*entry) : TReversalGivenBack{};
+}
+
 bool TReversalJournal::IsOpen(const std::string &orderNo) const
 {
     std::error_code error;
@@ -339,7 +370,14 @@ bool OrderStoredReversed(services::IPOSOrderService &orders, const std::string &
 {
     const std::unique_ptr<model::TPosOrder> stored = orders.Read(orderNo);
     const model::TState *state = stored ? stored->PeekOrderState() : nullptr;
-    return state && model::StateContains(*state, model::PosOrderStateReversed());
+    if (!state)
+        return false;
+    if (model::StateContains(*state, model::PosOrderStateReversed()))
+        return true;
+    // a reversal finished after its shift was closed is its order's refund, stored in the shift
+    // open then (while the order's reversal is open, nothing else returns it)
+    return model::StateContains(*state, model::PosOrderStateCompleted())
+           && orders.CheckByRefBill(stored->SystemBookCode, stored->BranchNum, orderNo);
 }
 
 TMoneyResolver ReversalResolver(TReversalReadBack readBack,

@@ -51,6 +51,17 @@ struct TReversalStep
     TMoneyStage Stage = TMoneyStage::InFlight;
 };
 
+//! What an open reversal's steps gave back, each list "<tender> <money>" joined by "，" (empty:
+//! none): proven given back by the channel's answer; held given back on a person's finding alone,
+//! not proven by the channel yet; whose outcome is not known. A step certainly refused or never
+//! sent is in none.
+struct TReversalGivenBack
+{
+    std::string Proven;
+    std::string OnAPersonsWord;
+    std::string NotKnown;
+};
+
 class TReversalJournal
 {
 public:
@@ -73,6 +84,9 @@ public:
     bool GivenBackOnAPersonsWord(const std::string &orderNo, const std::string &channel) const;
     //! Whether the order has an entry (readable or not).
     bool IsOpen(const std::string &orderNo) const;
+    //! What the order's entry gave back (empty lists when it has none). EMoneyJournalUnreadable
+    //! for an entry that cannot be read.
+    TReversalGivenBack GivenBack(const std::string &orderNo) const;
     //! The reversal is stored: its steps become the table's record and its entry goes. Over
     //! the pool given, else the process-wide one.
     void Finish(const std::string &orderNo, localdb::TShopDBPool *pool = nullptr) const;
@@ -83,6 +97,10 @@ private:
     TMoneyJournal m_journal;
 };
 
+TReversalGivenBack ReversalGivenBack(const TMoneyEntry &entry);
+//! What the cashier is told of a step held given back on a person's finding alone.
+inline constexpr const char *kGivenBackOnAPersonsWordText = "人工核实已退回，待支付平台确认：";
+
 //! How the login names an open reversal: under its own heading, as a reversal the cashier
 //! finishes from the transaction query, with what went back, what is not known to, and the cash
 //! still to hand back.
@@ -91,7 +109,9 @@ TOpenMoneyOp UnfinishedReversalOp(const TMoneyEntry &entry);
 //! The step of the channel among `steps`; null when none.
 const TReversalStep *FindReversalStep(const std::vector<TReversalStep> &steps, const std::string &channel);
 
-//! Whether the order service holds the order reversed (the anti-settlement stored it).
+//! Whether the order service holds the order's reversal recorded: the order stored reversed (the
+//! anti-settlement stored it), or, for a reversal finished after the order's shift was closed, the
+//! order's refund stored in the shift open then.
 bool OrderStoredReversed(services::IPOSOrderService &orders, const std::string &orderNo);
 
 //! A channel refund's read-back under its numbers (pay number, refund number).
