@@ -548,6 +548,8 @@ int RunProgramDay(const fs::path &home, const fs::path &locks, ELogin mode, TDay
     shell::TProgramRun run{prompt, boxes};
     run.Adjust = [&](shell::TShellStartupSteps &steps) {
         steps.LockDir = locks;
+        // its own login, after the whole start
+        steps.LoginDialogOver = nullptr;
         steps.LoginDialog = [&] {
             shell::TLoginModel login(shell::LoginEnvironment(steps, context, shell::ConstValues()));
             login.Show();

@@ -3,6 +3,7 @@
 #include "core/Exception.h"
 #include "core/Logging.h"
 #include "core/Version.h"
+#include "shell/wiring/MessageLoopWait.h"
 #include "ui/KeysAhead.h"
 
 #include <QAction>
@@ -23,6 +24,8 @@
 #include <QRadioButton>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QTimer>
+#include <QWindow>
 
 #include <algorithm>
 #include <optional>
@@ -348,6 +351,15 @@ void TLoginView::showEvent(QShowEvent *event)
     if (m_shown)
         return;
     m_shown = true;
+    if (m_behind) {
+        QTimer::singleShot(0, this, [this] { RunBehind(); });
+        return;
+    }
+    ShowModel();
+}
+
+void TLoginView::ShowModel()
+{
     try {
         m_model.Show();
     } catch (const std::exception &e) {
@@ -355,6 +367,48 @@ void TLoginView::showEvent(QShowEvent *event)
     }
     Refresh();
     ApplyFocus();
+}
+
+void TLoginView::RunBehind()
+{
+    const std::function<bool()> behind = std::exchange(m_behind, {});
+    // The keys the window system delivers while the work runs stay queued for the login; the
+    // window is painted first, once the window system has it on the screen (or a second on).
+    const shell::TInputHeld held;
+    QWindow *window = windowHandle();
+    if (window && !window->isExposed()) {
+        QEventLoop exposed;
+        struct TExposeWatch final : QObject
+        {
+            QEventLoop &Loop;
+            explicit TExposeWatch(QEventLoop &loop)
+                : Loop(loop)
+            {}
+            bool eventFilter(QObject *watched, QEvent *event) override
+            {
+                if (event->type() == QEvent::Expose && static_cast<QWindow *>(watched)->isExposed())
+                    QTimer::singleShot(0, &Loop, &QEventLoop::quit);
+                return false;
+            }
+        } watch(exposed);
+        window->installEventFilter(&watch);
+        QTimer::singleShot(1000, &exposed, &QEventLoop::quit);
+        exposed.exec(QEventLoop::ExcludeUserInputEvents);
+        window->removeEventFilter(&watch);
+    }
+    repaint();
+    bool ready = false;
+    try {
+        ready = behind();
+    } catch (const std::exception &e) {
+        core::LogError(std::string("登录窗口显示错误：") + e.what());
+    }
+    if (!ready) {
+        reject();
+        return;
+    }
+    if (isVisible())
+        ShowModel();
 }
 
 void TLoginView::Pull()
@@ -452,6 +506,12 @@ void TLoginView::DigitKey(char digit)
 
 bool ShowLoginDialog(TLoginEnvironment environment, int screenWidth, int screenHeight)
 {
+    return ShowLoginDialog(std::move(environment), screenWidth, screenHeight, {});
+}
+
+bool ShowLoginDialog(TLoginEnvironment environment, int screenWidth, int screenHeight,
+                     std::function<bool()> behind)
+{
     // A session without a screen has nobody to log in: the login counts as cancelled.
     if (QGuiApplication::platformName() == QLatin1String("offscreen")) {
         core::LogWarn("无屏幕的会话不显示登录窗口");
@@ -459,6 +519,7 @@ bool ShowLoginDialog(TLoginEnvironment environment, int screenWidth, int screenH
     }
     TLoginModel model(std::move(environment));
     TLoginView view(model, screenWidth, screenHeight);
+    view.SetBehind(std::move(behind));
     const bool ok = view.exec() == QDialog::Accepted;
     model.Changed = nullptr;
     return ok;
