@@ -45,6 +45,7 @@
 #include "core/prompt/IPrompt.h"
 #include "platform/FreeHeap.h"
 #include "fakecenter/TenantServerProcess.h"
+#include "localdb/StatementsMade.h"
 #include "model/sales.h"
 #include "params/cache/ParamCache.h"
 #include "params/items/ItemCache.h"
@@ -825,6 +826,11 @@ struct TTileRun
     //! The sale screen's layouts of the tile after it was first painted (TLayoutWatch): those of
     //! its event and those it left for the loop; and the time of the tile's last layout.
     std::size_t TileLayouts = 0;
+    //! The statements the database engine made (and prepared) during the first scan on the
+    //! filled cache, the next, and the last scan made.
+    std::uint64_t FirstScanStatements = 0;
+    std::uint64_t NextScanStatements = 0;
+    std::uint64_t LastScanStatements = 0;
     double LastLayout = 0;
 };
 
@@ -1001,10 +1007,15 @@ private:
                 ++m_run.LabelTiles;
         // the first scan on the filled cache (the screen opened on it: the one made at once)
         // and the next, each of another item
-        if (!m_afterFill && !ScanTimed(m_items / 3, 2, m_run.FirstOnCache))
+        if (m_afterFill)
+            m_run.FirstScanStatements = m_run.LastScanStatements;
+        else if (!ScanTimed(m_items / 3, 2, m_run.FirstOnCache))
             return End(1);
+        else
+            m_run.FirstScanStatements = m_run.LastScanStatements;
         if (!ScanTimed(m_items / 4, m_afterFill ? 2 : 3, m_run.Next))
             return End(1);
+        m_run.NextScanStatements = m_run.LastScanStatements;
         End(0);
     }
 
@@ -1014,9 +1025,11 @@ private:
     {
         char barcode[24];
         std::snprintf(barcode, sizeof barcode, "69%08d", FirstGeneratedItem() + item);
+        const std::uint64_t statements = localdb::StatementsMade();
         const auto scanAt = std::chrono::steady_clock::now();
         Type(m_frame->Model(), barcode);
         seconds = SecondsSince(scanAt);
+        m_run.LastScanStatements = localdb::StatementsMade() - statements;
         const model::TPosOrder *order = m_frame->Model().PeekCurrentOrder();
         const model::TPosOrderDetailArray *shown = order ? order->PeekPosOrderDetailArray() : nullptr;
         if (!shown || shown->Count() != lines)
@@ -1119,7 +1132,9 @@ private:
 //! after the fill, the scan that follows the tile) and the next ("next_scan_ms"); the sale
 //! screen laid out again after its first paint ("relayouts": the tile's event's layouts and
 //! those it left for the loop, laid out before the scan) and the time of the tile's last layout
-//! ("last_layout_ms"). Goals at once:
+//! ("last_layout_ms"); the database statements made (prepared) during the first scan on the
+//! filled cache and the next ("first_scan_statements", "next_scan_statements": a first scan that
+//! prepares what the next takes ready shows there). Goals at once:
 //! the screen laid out once, before its first paint (no relayout), shown within one frame (16 ms), the tile under 300 ms, the scan within 50 ms, no turn over 50 ms; the first scan on the filled
 //! cache within 2x the next. The opening's progress is the program's own window (a second
 //! window on the screen when it shows), as the cashier sees it; run on one core
@@ -1138,7 +1153,7 @@ void BM_SaleTileAfterTheLogin(benchmark::State &state)
             demoItems = items;
         }
         std::vector<double> login, tile, shown, painted, scan, turn, fillTurn, filled, first, next, layouts,
-            lastLayout;
+            lastLayout, firstStatements, nextStatements;
         std::size_t labels = 0;
         // every run's folder new in the process (a run's lock stays until the process ends)
         static int round = 0;
@@ -1170,15 +1185,19 @@ void BM_SaleTileAfterTheLogin(benchmark::State &state)
             next.push_back(run.Next * 1e3);
             layouts.push_back(static_cast<double>(run.TileLayouts));
             lastLayout.push_back(run.LastLayout * 1e3);
+            firstStatements.push_back(static_cast<double>(run.FirstScanStatements));
+            nextStatements.push_back(static_cast<double>(run.NextScanStatements));
             labels = run.LabelTiles;
             // each run's figures, for their ranges beside the medians
             std::fprintf(stderr,
                          "run items=%d after_fill=%d tile_after_ms=%d: login %.1f tile %.1f shown %.1f painted %.1f scan %.1f turn %.1f "
-                         "fill_turn %.1f filled %.0f first_on_cache %.2f next %.2f ms, %.0f relayouts, the last layout %.1f ms\n",
+                         "fill_turn %.1f filled %.0f first_on_cache %.2f next %.2f ms, %.0f relayouts, the last layout %.1f ms, statements %llu then %llu\n",
                          items, afterFill ? 1 : 0, tileAfterMs, login.back(), tile.back(), shown.back(), painted.back(),
                          scan.back(), turn.back(),
                          fillTurn.back(),
-                         filled.back(), first.back(), next.back(), layouts.back(), lastLayout.back());
+                         filled.back(), first.back(), next.back(), layouts.back(), lastLayout.back(),
+                         static_cast<unsigned long long>(run.FirstScanStatements),
+                         static_cast<unsigned long long>(run.NextScanStatements));
         }
         state.counters["login_ms"] = Median(login);
         state.counters["tile_ms"] = Median(tile);
@@ -1193,6 +1212,8 @@ void BM_SaleTileAfterTheLogin(benchmark::State &state)
         state.counters["next_scan_ms"] = Median(next);
         state.counters["relayouts"] = Median(layouts);
         state.counters["last_layout_ms"] = Median(lastLayout);
+        state.counters["first_scan_statements"] = Median(firstStatements);
+        state.counters["next_scan_statements"] = Median(nextStatements);
     } catch (const std::exception &e) {
         state.SkipWithError(e.what());
     }
