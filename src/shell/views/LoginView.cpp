@@ -187,6 +187,7 @@ TLoginView::TLoginView(TLoginModel &model, int screenWidth, int screenHeight, QW
     m_newDate->setReadOnly(true);
     m_newDate->setButtonSymbols(QAbstractSpinBox::NoButtons);
     m_newDate->setDisplayFormat("yyyy-MM-dd");
+    m_newDate->setDate(QDate::currentDate());
     m_activeDay = new QRadioButton(group);
     m_activeDay->setObjectName("rdoActiveDay");
     m_activeDay->setAutoExclusive(false);
@@ -372,6 +373,8 @@ void TLoginView::ShowModel()
 void TLoginView::RunBehind()
 {
     const std::function<bool()> behind = std::exchange(m_behind, {});
+    // the window as the model stands before it is shown: its captions, keys and version
+    Refresh();
     // The keys the window system delivers while the work runs stay queued for the login; the
     // window is painted first, once the window system has it on the screen (or a second on).
     const shell::TInputHeld held;
@@ -437,8 +440,11 @@ void TLoginView::Refresh()
     m_days->setCurrentIndex(m_model.SelectedDay);
     m_days->blockSignals(false);
     m_days->setEnabled(m_model.DayListEnabled);
-    const core::DateParts day = core::DecodeDate(m_model.NewDayDate);
-    m_newDate->setDate(QDate(day.year, day.month, day.day));
+    // before the model is shown (the start's work behind the window) it has no date yet
+    if (m_model.NewDayDate != core::TDateTime()) {
+        const core::DateParts day = core::DecodeDate(m_model.NewDayDate);
+        m_newDate->setDate(QDate(day.year, day.month, day.day));
+    }
     m_settings->setVisible(m_model.SettingsVisible);
     m_version->setText(Q(m_model.VersionText));
     m_footer->setText(Q(m_model.Footer));
