@@ -203,6 +203,24 @@ private:
     Journal &m_j;
 };
 
+// The steps of an online start with the recognition engine's upgrade, in their order: up to the
+// database's check, from the database pool to the recognition engines, and after the login.
+const std::vector<std::string> kConfigurationSteps{"IsFirstInstance", "ConfigureLogging", "InitializeContext",
+                                                   "CreateDeviceSettings", "CheckForUpdate"};
+const std::vector<std::string> kDatabaseAndServerSteps{
+    "CreateDatabasePool", "OpenLocalDatabase",     "CheckServerAtStartup", "UpgradeWmAceData",      "SyncData",
+    "LookUpTerminal",     "LoadUsageStatsLibrary", "StartUsageStats",      "IsWmGreyBranch",        "DownloadWmAiGreyBundle"};
+const std::vector<std::string> kRunningSteps{"StartAfterLogin", "MarkRunning", "StartSyncTill:12345",
+                                             "RunMessageLoop"};
+
+std::vector<std::string> Joined(const std::vector<std::vector<std::string>> &parts)
+{
+    std::vector<std::string> all;
+    for (const std::vector<std::string> &part : parts)
+        all.insert(all.end(), part.begin(), part.end());
+    return all;
+}
+
 class StartupTest : public ::testing::Test
 {
 protected:
@@ -238,30 +256,11 @@ TEST_F(StartupTest, OnlineStartRunsEveryStepInOrderWithItsStatuses)
     const StartupResult result = Run({"12345"});
     EXPECT_EQ(result.Outcome, StartupOutcome::Ran);
     EXPECT_THAT(journal.percents, ElementsAre(5, 10, 20, 25, 40, 50, 65, 70, 80, 82));
-    EXPECT_THAT(Steps(),
-                ElementsAre("IsFirstInstance",
-                            "ConfigureLogging",
-                            "InitializeContext",
-                            "CreateDeviceSettings",
-                            "CheckForUpdate",
-                            "CheckAndRepairDatabase",
-                            "CreateMainWindow",
-                            "CreateDatabasePool",
-                            "OpenLocalDatabase",
-                            "CheckServerAtStartup",
-                            "UpgradeWmAceData",
-                            "SyncData",
-                            "LookUpTerminal",
-                            "LoadUsageStatsLibrary",
-                            "StartUsageStats",
-                            "IsWmGreyBranch",
-                            "DownloadWmAiGreyBundle",
-                            "ChooseScreenClass",
-                            "ShowLoginDialog",
-                            "StartAfterLogin",
-                            "MarkRunning",
-                            "StartSyncTill:12345",
-                            "RunMessageLoop"));
+    EXPECT_THAT(Steps(), ::testing::ElementsAreArray(Joined({kConfigurationSteps,
+                                                             {"CheckAndRepairDatabase", "CreateMainWindow"},
+                                                             kDatabaseAndServerSteps,
+                                                             {"ChooseScreenClass", "ShowLoginDialog"},
+                                                             kRunningSteps})));
     std::vector<std::string> statuses;
     for (const auto &e : journal.events)
         if (e.rfind("status:", 0) == 0)
@@ -515,31 +514,12 @@ TEST_F(StartupTest, WithTheLoginWindowFirstTheDatabaseAndTheServerAreCheckedBehi
     const StartupResult result = Run({"12345"});
     EXPECT_EQ(result.Outcome, StartupOutcome::Ran);
     // nothing touches the database before the window shows, and the login waits for its check
-    EXPECT_THAT(Steps(),
-                ElementsAre("IsFirstInstance",
-                            "ConfigureLogging",
-                            "InitializeContext",
-                            "CreateDeviceSettings",
-                            "CheckForUpdate",
-                            "CreateMainWindow",
-                            "ChooseScreenClass",
-                            "ShowLoginDialogOver",
-                            "CheckAndRepairDatabase",
-                            "CreateDatabasePool",
-                            "OpenLocalDatabase",
-                            "CheckServerAtStartup",
-                            "UpgradeWmAceData",
-                            "SyncData",
-                            "LookUpTerminal",
-                            "LoadUsageStatsLibrary",
-                            "StartUsageStats",
-                            "IsWmGreyBranch",
-                            "DownloadWmAiGreyBundle",
-                            "ShowLoginDialog",
-                            "StartAfterLogin",
-                            "MarkRunning",
-                            "StartSyncTill:12345",
-                            "RunMessageLoop"));
+    EXPECT_THAT(Steps(), ::testing::ElementsAreArray(Joined({kConfigurationSteps,
+                                                             {"CreateMainWindow", "ChooseScreenClass",
+                                                              "ShowLoginDialogOver", "CheckAndRepairDatabase"},
+                                                             kDatabaseAndServerSteps,
+                                                             {"ShowLoginDialog"},
+                                                             kRunningSteps})));
     EXPECT_LT(journal.IndexOf("splash:hide"), journal.IndexOf("step:ShowLoginDialogOver"));
     EXPECT_EQ(steps.usageArgs.DeviceId, "72C7E4D1ED6F70C706D2BC24D0F1CCD6");
 }
