@@ -17,13 +17,17 @@
 // - the warm start beside its floor, a bare widget window that attaches the same database, in
 //   turns within each iteration: the start with the check, without it, and the floor;
 // - the copy of the template alone;
-// - the warm start with the check on a database holding a catalogue of 100,000 items.
+// - the warm start with the check on a database holding a catalogue of 100,000 items;
+// - the start to the login window on an X server, beside its floor on the same server.
 #include "config/DefaultValueConfig.h"
 #include "fakecenter/TenantServerProcess.h"
 #include "localdb/FbDatabase.h"
 #include "platform/MachineIdentity.h"
 #include "platform/process/RunAndCapture.h"
 #include "shell/dbrepair/StartupDatabaseCheck.h"
+#include "support/XServer.h"
+
+#include <xcb/xcb.h>
 
 #include <benchmark/benchmark.h>
 #include <algorithm>
@@ -37,6 +41,9 @@
 #include <iterator>
 #include <memory>
 #include <optional>
+#include <poll.h>
+#include <csignal>
+#include <cstdint>
 #include <spawn.h>
 #include <stdexcept>
 #include <string>
@@ -124,6 +131,11 @@ public:
     ~TBench()
     {
         m_server.reset();
+        // TILL_STARTUP_BENCH_KEEP=1 keeps the folders (their logs show where a start went)
+        if (const char *keep = std::getenv("TILL_STARTUP_BENCH_KEEP"); keep && *keep == '1') {
+            std::fprintf(stderr, "kept %s\n", m_root.c_str());
+            return;
+        }
         std::error_code ec;
         fs::remove_all(m_root, ec);
     }
@@ -155,11 +167,31 @@ public:
                const fs::path &home,
                bool withCheck = true) const
     {
+        Wait(Start(program, args, home, withCheck), home);
+    }
+
+    //! Waits for the program started in `home` to end; fails when it did not end with 0.
+    static void Wait(pid_t pid, const fs::path &home)
+    {
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+            throw std::runtime_error("the program failed in " + home.string());
+    }
+
+    //! Starts `program` with `args` as the till's program is run in `home` (without a screen,
+    //! or on the X server `display`); answers its process.
+    pid_t Start(const fs::path &program,
+                const std::vector<std::string> &args,
+                const fs::path &home,
+                bool withCheck = true,
+                const std::string &display = {}) const
+    {
         std::vector<std::string> env;
         for (char **e = environ; *e; ++e) {
             const std::string entry = *e;
             if (entry.rfind("FRONTTILL_HOME=", 0) != 0 && entry.rfind("XDG_RUNTIME_DIR=", 0) != 0
-                && entry.rfind("QT_QPA_PLATFORM=", 0) != 0
+                && entry.rfind("QT_QPA_PLATFORM=", 0) != 0 && entry.rfind("DISPLAY=", 0) != 0
                 && (withCheck || entry.rfind("PATH=", 0) != 0))
                 env.push_back(entry);
         }
@@ -167,7 +199,12 @@ public:
             env.push_back("PATH=" + (m_root / "notools").string());
         env.push_back("FRONTTILL_HOME=" + home.string());
         env.push_back("XDG_RUNTIME_DIR=" + (m_root / "locks").string());
-        env.push_back("QT_QPA_PLATFORM=offscreen");
+        if (display.empty()) {
+            env.push_back("QT_QPA_PLATFORM=offscreen");
+        } else {
+            env.push_back("QT_QPA_PLATFORM=xcb");
+            env.push_back("DISPLAY=" + display);
+        }
         std::vector<char *> envp;
         for (std::string &entry : env)
             envp.push_back(entry.data());
@@ -188,10 +225,7 @@ public:
         posix_spawn_file_actions_destroy(&actions);
         if (failed)
             throw std::runtime_error("cannot start " + path);
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-            throw std::runtime_error("the program failed in " + home.string());
+        return pid;
     }
 
     //! Runs one start in `home` and answers its wall time; fails when it did not reach the
@@ -492,6 +526,176 @@ void BM_WarmStartPageCheckBesideFullOn100kItems(benchmark::State &state)
     }
 }
 BENCHMARK(BM_WarmStartPageCheckBesideFullOn100kItems)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(10);
+
+//! The till's own POS machine in its database, as its first download leaves it, and the day's
+//! shift its own, waiting for its upload: the start's server check then finds its record, asks
+//! the tenant server for its token and synchronises (the open shift's data generated and
+//! uploaded), as a registered till's start does.
+void RecordTillMachine(const fs::path &home)
+{
+    const std::string script =
+        "UPDATE OR INSERT INTO pos_machine (system_book_code, branch_num, pos_machine_num, storehouse_num,\n"
+        "  pos_machine_name, pos_machine_terminal_id) VALUES ('1001', 3, 2, 4, 'POS2', '"
+        + platform::MachineId() + "') MATCHING (system_book_code, branch_num, pos_machine_num);\n"
+        // the day's shift waits for its upload, as the login leaves a shift it opened
+        "UPDATE shift_table SET shift_table_need_carry = 1, shift_table_terminal_id = '" + platform::MachineId() + "';\n"
+        "COMMIT;\n"
+        "SELECT COUNT(*) FROM pos_machine;\n";
+    const std::string output = RunIsql(home / "SHOPDATA_1001.FDB", home / "record-machine.sql", script);
+    if (output.find('1') == std::string::npos)
+        throw std::runtime_error("the till's machine was not written: " + output);
+}
+
+//! The windows an X server maps, as a client of that server sees them: the top-level windows'
+//! maps and their names (WM_NAME).
+class TMappedWindows
+{
+public:
+    explicit TMappedWindows(const std::string &display)
+        : m_connection(xcb_connect(display.c_str(), nullptr))
+    {
+        if (xcb_connection_has_error(m_connection))
+            throw std::runtime_error("cannot reach the X server " + display);
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root;
+        const std::uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+        xcb_change_window_attributes(m_connection, root, XCB_CW_EVENT_MASK, &mask);
+        xcb_flush(m_connection);
+    }
+    ~TMappedWindows() { xcb_disconnect(m_connection); }
+    TMappedWindows(const TMappedWindows &) = delete;
+    TMappedWindows &operator=(const TMappedWindows &) = delete;
+
+    //! Forgets the maps so far.
+    void Drain()
+    {
+        while (xcb_generic_event_t *event = xcb_poll_for_event(m_connection))
+            std::free(event);
+    }
+
+    //! Waits until a window named `name` is mapped; false when none was within `limit`.
+    bool WaitForMapped(const std::string &name, std::chrono::milliseconds limit)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        for (;;) {
+            while (xcb_generic_event_t *event = xcb_poll_for_event(m_connection)) {
+                const bool mapped = (event->response_type & 0x7f) == XCB_MAP_NOTIFY;
+                const xcb_window_t window = mapped ? reinterpret_cast<xcb_map_notify_event_t *>(event)->window : 0;
+                std::free(event);
+                if (mapped && NameOf(window) == name)
+                    return true;
+            }
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
+            if (left.count() <= 0)
+                return false;
+            pollfd wait{xcb_get_file_descriptor(m_connection), POLLIN, 0};
+            ::poll(&wait, 1, static_cast<int>(left.count()));
+        }
+    }
+
+private:
+    std::string NameOf(xcb_window_t window)
+    {
+        const xcb_get_property_cookie_t asked = xcb_get_property(
+            m_connection, 0, window, XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY, 0, 256);
+        xcb_get_property_reply_t *reply = xcb_get_property_reply(m_connection, asked, nullptr);
+        if (!reply)
+            return {};
+        const std::string name(static_cast<const char *>(xcb_get_property_value(reply)),
+                               static_cast<std::size_t>(xcb_get_property_value_length(reply)));
+        std::free(reply);
+        return name;
+    }
+
+    xcb_connection_t *m_connection;
+};
+
+//! The load average of the last minute.
+double LoadNow()
+{
+    double load = 0;
+    if (FILE *file = std::fopen("/proc/loadavg", "r")) {
+        if (std::fscanf(file, "%lf", &load) != 1)
+            load = 0;
+        std::fclose(file);
+    }
+    return load;
+}
+
+//! The start to the login window as the cashier sees it, on an X server of its own (Xvfb):
+//! the real program with the database check on, on a till registered with the tenant server
+//! (its start goes online and uploads its open shift), whose database holds 100,000 items and
+//! a day of 500 sales. The time runs from the program's start to its login window mapped on
+//! the screen (the window named "="); the program is then told to end (SIGTERM: the login
+//! counts as cancelled) and "ended_ms" is its whole run, the start behind the window included.
+//! Taken in turns with its floor, a bare widget window that attaches the same database on the
+//! same server, to that program's end ("bare_ms"); "start_x_bare" is the ratio of the sums,
+//! "load" the machine's load average when the case began. No check may be left cut off: the
+//! check's running mark is gone after each run. Goal: start_x_bare within 1.5. On one core of
+//! a loaded machine: taskset -c 3 build/bench/bench_startup --benchmark_filter=LoginWindow
+void BM_StartToTheLoginWindowBesideBareWindow(benchmark::State &state)
+{
+    try {
+        const std::string xvfb = testsupport::FindOnPath("Xvfb");
+        if (xvfb.empty()) {
+            state.SkipWithError(testsupport::kNoXvfb);
+            return;
+        }
+        const fs::path home = Bench().NewHome();
+        Bench().Run(FRONTTILL_BIN, home);
+        FillCatalogue(home, 100000);
+        FillSalesDay(home, 500);
+        RecordTillMachine(home);
+        Bench().Run(FRONTTILL_BIN, home);
+        const testsupport::XServer server(xvfb, "1366x768x24", (Bench().Root() / "xvfb.log").string());
+        if (server.Display().empty())
+            throw std::runtime_error("the X server did not start");
+        TMappedWindows windows(server.Display());
+        const std::vector<std::string> database{(home / "SHOPDATA_1001.FDB").string()};
+        const auto bare = [&] {
+            Bench().Wait(Bench().Start(BARE_WINDOW_BIN, database, home, true, server.Display()), home);
+        };
+        double ended = 0;
+        const auto start = [&] {
+            windows.Drain();
+            const auto begun = std::chrono::steady_clock::now();
+            const pid_t till = Bench().Start(FRONTTILL_BIN, {}, home, true, server.Display());
+            const bool shown = windows.WaitForMapped("=", std::chrono::seconds(30));
+            const std::chrono::duration<double> took = std::chrono::steady_clock::now() - begun;
+            ::kill(till, SIGTERM);
+            Bench().Wait(till, home);
+            ended += std::chrono::duration<double>(std::chrono::steady_clock::now() - begun).count();
+            if (!shown)
+                throw std::runtime_error("no login window in " + home.string());
+            if (fs::exists(home / "FBRepairing.txt"))
+                throw std::runtime_error("a database check was cut off in " + home.string());
+            return took.count();
+        };
+        // one untimed round: the files of both are in the page cache before the first
+        bare();
+        start();
+        ended = 0;
+        const double load = LoadNow();
+        double bareSum = 0;
+        double startSum = 0;
+        Measured(state, [&] {
+            bareSum += SecondsOf(bare);
+            const double took = start();
+            startSum += took;
+            return took;
+        });
+        state.counters["bare_ms"] = benchmark::Counter(bareSum * 1e3, benchmark::Counter::kAvgIterations);
+        state.counters["ended_ms"] = benchmark::Counter(ended * 1e3, benchmark::Counter::kAvgIterations);
+        state.counters["start_x_bare"] = bareSum > 0 ? startSum / bareSum : 0;
+        state.counters["load"] = load;
+    } catch (const std::exception &e) {
+        state.SkipWithError(e.what());
+    }
+}
+BENCHMARK(BM_StartToTheLoginWindowBesideBareWindow)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Iterations(10);

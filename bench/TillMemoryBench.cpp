@@ -45,6 +45,7 @@
 #include "core/prompt/IPrompt.h"
 #include "platform/FreeHeap.h"
 #include "fakecenter/TenantServerProcess.h"
+#include "localdb/StatementsMade.h"
 #include "model/sales.h"
 #include "params/cache/ParamCache.h"
 #include "params/items/ItemCache.h"
@@ -548,6 +549,8 @@ int RunProgramDay(const fs::path &home, const fs::path &locks, ELogin mode, TDay
     shell::TProgramRun run{prompt, boxes};
     run.Adjust = [&](shell::TShellStartupSteps &steps) {
         steps.LockDir = locks;
+        // its own login, after the whole start
+        steps.LoginDialogOver = nullptr;
         steps.LoginDialog = [&] {
             shell::TLoginModel login(shell::LoginEnvironment(steps, context, shell::ConstValues()));
             login.Show();
@@ -820,6 +823,15 @@ struct TTileRun
     //! the fill opened on them and its scan is the first) and the next.
     double FirstOnCache = 0;
     double Next = 0;
+    //! The sale screen's layouts of the tile after it was first painted (TLayoutWatch): those of
+    //! its event and those it left for the loop; and the time of the tile's last layout.
+    std::size_t TileLayouts = 0;
+    //! The statements the database engine made (and prepared) during the first scan on the
+    //! filled cache, the next, and the last scan made.
+    std::uint64_t FirstScanStatements = 0;
+    std::uint64_t NextScanStatements = 0;
+    std::uint64_t LastScanStatements = 0;
+    double LastLayout = 0;
 };
 
 //! Watches, without taking anything, for the first paint of a widget and its children after it
@@ -869,6 +881,63 @@ private:
     bool m_painting = false;
     bool m_seen = false;
     double m_painted = 0;
+};
+
+//! Watches, without taking anything, the layouts of a widget and its children after it is
+//! armed: each turn of the loop that laid out one of them (its layout requests handled) counts
+//! once, with its time from the arming. With TILL_BENCH_LAYOUT_TRACE=1 each laid-out widget is
+//! printed with its time (where a layout came from).
+class TLayoutWatch : public QObject
+{
+public:
+    void Arm(QWidget *widget, std::chrono::steady_clock::time_point from)
+    {
+        m_widget = widget;
+        m_from = from;
+        m_times.clear();
+        m_trace = std::getenv("TILL_BENCH_LAYOUT_TRACE") != nullptr;
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+    void Disarm() { QCoreApplication::instance()->removeEventFilter(this); }
+    //! The layouts from `from` seconds after the arming on: the passes 2 ms or more apart count
+    //! as two.
+    std::size_t PassesFrom(double from) const
+    {
+        std::size_t passes = 0;
+        double last = -1;
+        for (const double at : m_times) {
+            if (at < from)
+                continue;
+            if (last < 0 || at - last >= 0.002)
+                ++passes;
+            last = at;
+        }
+        return passes;
+    }
+    //! Seconds from the arming to the last layout; 0 without one.
+    double Last() const { return m_times.empty() ? 0 : m_times.back(); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::LayoutRequest || !m_widget)
+            return false;
+        auto *widget = qobject_cast<QWidget *>(watched);
+        if (!widget || (widget != m_widget && !m_widget->isAncestorOf(widget)) || !widget->isVisible())
+            return false;
+        const double at = std::chrono::duration<double>(std::chrono::steady_clock::now() - m_from).count();
+        m_times.push_back(at);
+        if (m_trace)
+            std::fprintf(stderr, "layout %.2f ms %s %s\n", at * 1e3, widget->metaObject()->className(),
+                         widget->objectName().toUtf8().constData());
+        return false;
+    }
+
+private:
+    QWidget *m_widget = nullptr;
+    std::chrono::steady_clock::time_point m_from;
+    std::vector<double> m_times;
+    bool m_trace = false;
 };
 
 //! The cashier right after the login: tile 1 at once (or, the baseline, once the fill is in), a
@@ -931,16 +1000,22 @@ private:
         m_run.Filled = SecondsSince(m_tileAt);
         m_run.Painted = m_paints.Painted();
         m_paints.Disarm();
+        m_layouts.Disarm();
         m_probe.stop();
         for (const sale::TTileCell &cell : m_frame->Model().CategoryGrid.Cells)
             if (cell.Kind == sale::ETileKind::Label)
                 ++m_run.LabelTiles;
         // the first scan on the filled cache (the screen opened on it: the one made at once)
         // and the next, each of another item
-        if (!m_afterFill && !ScanTimed(m_items / 3, 2, m_run.FirstOnCache))
+        if (m_afterFill)
+            m_run.FirstScanStatements = m_run.LastScanStatements;
+        else if (!ScanTimed(m_items / 3, 2, m_run.FirstOnCache))
             return End(1);
+        else
+            m_run.FirstScanStatements = m_run.LastScanStatements;
         if (!ScanTimed(m_items / 4, m_afterFill ? 2 : 3, m_run.Next))
             return End(1);
+        m_run.NextScanStatements = m_run.LastScanStatements;
         End(0);
     }
 
@@ -950,9 +1025,11 @@ private:
     {
         char barcode[24];
         std::snprintf(barcode, sizeof barcode, "69%08d", FirstGeneratedItem() + item);
+        const std::uint64_t statements = localdb::StatementsMade();
         const auto scanAt = std::chrono::steady_clock::now();
         Type(m_frame->Model(), barcode);
         seconds = SecondsSince(scanAt);
+        m_run.LastScanStatements = localdb::StatementsMade() - statements;
         const model::TPosOrder *order = m_frame->Model().PeekCurrentOrder();
         const model::TPosOrderDetailArray *shown = order ? order->PeekPosOrderDetailArray() : nullptr;
         if (!shown || shown->Count() != lines)
@@ -981,8 +1058,16 @@ private:
         if (!salePage)
             return Fail("no sale screen page");
         m_paints.Arm(salePage, m_tileAt);
+        m_layouts.Arm(salePage, m_tileAt);
         m_window->Model().PressKey("1");
         m_run.Tile = SecondsSince(m_tileAt);
+        // what the tile's event left to lay out is laid out now, before the scan: counted with
+        // the tile's layouts after the screen was first painted (each a second layout)
+        for (int round = 0; round < 4; ++round)
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        m_run.TileLayouts = m_layouts.PassesFrom(m_run.Shown);
+        m_run.LastLayout = m_layouts.Last();
+        m_layouts.Disarm();
         // else it is painted once the tile's event is done
         if (!shown)
             m_run.Shown = m_run.Tile;
@@ -1023,6 +1108,7 @@ private:
     shell::TSaleFrameAdapter *m_frame = nullptr;
     QTimer m_probe;
     TPaintWatch m_paints;
+    TLayoutWatch m_layouts;
     std::chrono::steady_clock::time_point m_tileAt;
     std::chrono::steady_clock::time_point m_last;
 };
@@ -1043,8 +1129,13 @@ private:
 //! after the tile until the fill's lists are shown ("turn_ms"; "fill_turn_ms" without the scan
 //! made at once), the time from the tile to then ("filled_ms")
 //! and the label tiles then shown; then the first scan on the filled cache ("first_on_cache_ms":
-//! after the fill, the scan that follows the tile) and the next ("next_scan_ms"). Goals at once:
-//! the screen shown within one frame (16 ms), the tile under 300 ms, the scan within 50 ms, no turn over 50 ms; the first scan on the filled
+//! after the fill, the scan that follows the tile) and the next ("next_scan_ms"); the sale
+//! screen laid out again after its first paint ("relayouts": the tile's event's layouts and
+//! those it left for the loop, laid out before the scan) and the time of the tile's last layout
+//! ("last_layout_ms"); the database statements made (prepared) during the first scan on the
+//! filled cache and the next ("first_scan_statements", "next_scan_statements": a first scan that
+//! prepares what the next takes ready shows there). Goals at once:
+//! the screen laid out once, before its first paint (no relayout), shown within one frame (16 ms), the tile under 300 ms, the scan within 50 ms, no turn over 50 ms; the first scan on the filled
 //! cache within 2x the next. The opening's progress is the program's own window (a second
 //! window on the screen when it shows), as the cashier sees it; run on one core
 //! (taskset -c N) under xvfb-run -s "-screen 0 1280x1024x24" for the figures of a real window.
@@ -1061,7 +1152,8 @@ void BM_SaleTileAfterTheLogin(benchmark::State &state)
             demo = std::make_unique<TDemoTill>(items, true, true);
             demoItems = items;
         }
-        std::vector<double> login, tile, shown, painted, scan, turn, fillTurn, filled, first, next;
+        std::vector<double> login, tile, shown, painted, scan, turn, fillTurn, filled, first, next, layouts,
+            lastLayout, firstStatements, nextStatements;
         std::size_t labels = 0;
         // every run's folder new in the process (a run's lock stays until the process ends)
         static int round = 0;
@@ -1091,15 +1183,21 @@ void BM_SaleTileAfterTheLogin(benchmark::State &state)
             filled.push_back(run.Filled * 1e3);
             first.push_back((afterFill ? run.Scan : run.FirstOnCache) * 1e3);
             next.push_back(run.Next * 1e3);
+            layouts.push_back(static_cast<double>(run.TileLayouts));
+            lastLayout.push_back(run.LastLayout * 1e3);
+            firstStatements.push_back(static_cast<double>(run.FirstScanStatements));
+            nextStatements.push_back(static_cast<double>(run.NextScanStatements));
             labels = run.LabelTiles;
             // each run's figures, for their ranges beside the medians
             std::fprintf(stderr,
                          "run items=%d after_fill=%d tile_after_ms=%d: login %.1f tile %.1f shown %.1f painted %.1f scan %.1f turn %.1f "
-                         "fill_turn %.1f filled %.0f first_on_cache %.2f next %.2f ms\n",
+                         "fill_turn %.1f filled %.0f first_on_cache %.2f next %.2f ms, %.0f relayouts, the last layout %.1f ms, statements %llu then %llu\n",
                          items, afterFill ? 1 : 0, tileAfterMs, login.back(), tile.back(), shown.back(), painted.back(),
                          scan.back(), turn.back(),
                          fillTurn.back(),
-                         filled.back(), first.back(), next.back());
+                         filled.back(), first.back(), next.back(), layouts.back(), lastLayout.back(),
+                         static_cast<unsigned long long>(run.FirstScanStatements),
+                         static_cast<unsigned long long>(run.NextScanStatements));
         }
         state.counters["login_ms"] = Median(login);
         state.counters["tile_ms"] = Median(tile);
@@ -1112,6 +1210,10 @@ void BM_SaleTileAfterTheLogin(benchmark::State &state)
         state.counters["label_tiles"] = static_cast<double>(labels);
         state.counters["first_on_cache_ms"] = Median(first);
         state.counters["next_scan_ms"] = Median(next);
+        state.counters["relayouts"] = Median(layouts);
+        state.counters["last_layout_ms"] = Median(lastLayout);
+        state.counters["first_scan_statements"] = Median(firstStatements);
+        state.counters["next_scan_statements"] = Median(nextStatements);
     } catch (const std::exception &e) {
         state.SkipWithError(e.what());
     }

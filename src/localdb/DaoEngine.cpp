@@ -7,6 +7,7 @@
 #include "localdb/FbSession.h"
 #include "localdb/FailureDump.h"
 #include "localdb/FieldList.h"
+#include "localdb/StatementsMade.h"
 #include "localdb/LocalService.h"
 #include "model/runtime/TROBinaryMemoryStream.h"
 #include "model/runtime/TROClassInfo.h"
@@ -14,6 +15,7 @@
 #include "model/runtime/TText.h"
 #include "model/state.h"
 
+#include <atomic>
 #include <soci/firebird/soci-firebird.h>
 #include <soci/soci.h>
 
@@ -76,8 +78,12 @@ struct TStatementDeleter
 //! A statement of the engine, prepared on the session it names.
 using TOwnedStatement = std::unique_ptr<soci::statement, TStatementDeleter>;
 
+//! The statements the engine has made in this process (each is prepared once made).
+std::atomic<std::uint64_t> g_statementsMade{0};
+
 TOwnedStatement NewStatement(soci::session &session)
 {
+    g_statementsMade.fetch_add(1, std::memory_order_relaxed);
     return TOwnedStatement(new soci::statement(session), TStatementDeleter{&session});
 }
 
@@ -628,6 +634,11 @@ TDaoTable::~TDaoTable()
     for (auto &[session, cache] : g_caches)
         for (const char *mode : {"I", "U"})
             cache->Writers.erase(head + mode);
+}
+
+std::uint64_t StatementsMade()
+{
+    return dao_slots::g_statementsMade.load(std::memory_order_relaxed);
 }
 
 void EnableStatementCache(const soci::session &session)

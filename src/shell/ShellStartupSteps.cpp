@@ -49,6 +49,7 @@
 #include "params/session/TillRuntime.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 
 #include <chrono>
 #include <cstdlib>
@@ -207,7 +208,7 @@ bool TShellStartupSteps::UsageStatsExcluded() const
     return m_context.TenantSwitches().IsUsageStatsExcludedTenant();
 }
 
-bool TShellStartupSteps::ShowLoginDialog()
+void TShellStartupSteps::CreateCustomerScreenSoon()
 {
     // The customer's screen is first shown by the sale screen, after the login: it is made in
     // the login window's own message loop, once the window shows, instead of before it (it
@@ -221,7 +222,31 @@ bool TShellStartupSteps::ShowLoginDialog()
                 core::LogError(std::string("客显副屏创建失败：") + e.what());
             }
         });
+}
+
+bool TShellStartupSteps::ShowLoginDialog()
+{
+    CreateCustomerScreenSoon();
     return LoginDialog ? LoginDialog() : false;
+}
+
+bool TShellStartupSteps::LoginWindowFirst() const
+{
+    return LoginDialogOver && qobject_cast<QApplication *>(QCoreApplication::instance())
+           && QGuiApplication::platformName() != QLatin1String("offscreen");
+}
+
+bool TShellStartupSteps::ShowLoginDialogOver(const std::function<bool()> &behind)
+{
+    if (!LoginDialogOver)
+        return IStartupSteps::ShowLoginDialogOver(behind);
+    // the customer's screen reads the database: it is made once the rest of the start is done
+    return LoginDialogOver([this, &behind] {
+        if (!behind())
+            return false;
+        CreateCustomerScreenSoon();
+        return true;
+    });
 }
 
 void TShellStartupSteps::StartAfterLogin()

@@ -80,6 +80,9 @@ public:
     int BranchNumber() const override;
     bool UsageStatsExcluded() const override;
     bool ShowLoginDialog() override;
+    //! With a screen and the program's own login window (LoginDialogOver).
+    bool LoginWindowFirst() const override;
+    bool ShowLoginDialogOver(const std::function<bool()> &behind) override;
     void MarkRunning() override;
     //! Validates the till's database file and backs it up, restores or repairs it as
     //! FBRepair.ini says (the progress window on Prompt, animated by Scheduler, the tools on a
@@ -190,6 +193,10 @@ public:
 
     //! The login dialog; without one the login counts as cancelled.
     std::function<bool()> LoginDialog;
+    //! The same window shown first, the rest of the start run behind it once it is on the
+    //! screen (IStartupSteps::ShowLoginDialogOver); none (a test's own LoginDialog): the start
+    //! runs to its end before LoginDialog.
+    std::function<bool(const std::function<bool()> &behind)> LoginDialogOver;
     //! The main window's post-login start and its message loop.
     std::function<void()> AfterLogin;
     std::function<int()> MessageLoop;
@@ -260,6 +267,8 @@ private:
     core::IScheduler::TimerId m_customerScreenTimer = 0;
     // After ShutDown no screen is made again.
     bool m_screensShutDown = false;
+    //! The customer screen made in the message loop that runs next (the login window's).
+    void CreateCustomerScreenSoon();
     //! The widget application and the prompt, scheduler and dispatcher a screen needs are there.
     bool CustomerScreenPossible() const;
     platform::display::TNoCustomerScreen m_noCustomerScreen;

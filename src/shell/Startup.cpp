@@ -115,60 +115,44 @@ StartupResult TStartup::Run(const std::vector<std::string> &args)
         m_startArgument = args.empty() ? std::string() : args.front();
         m_steps.ConfigureLogging();
 
+        // Where a window shows, the login's window comes up once the configuration is read and
+        // the database is checked and opened behind it: nothing reads or writes the database
+        // before its check, and the login waits for both.
+        const bool loginFirst = m_steps.LoginWindowFirst();
         m_splash.Show(kSplashTitle, 100);
         m_splashShown = true;
         try {
             Status("正在记录启动日志", 5);
             core::LogInfo("【Vanterra商业管理软件 - FrontTILL】开始启动...." + m_startArgument);
-            try {
+            UnderStartGuard([this, loginFirst] {
                 ReadConfiguration();
                 SiblingUpdater();
                 UpdateCheck();
-
-                core::LogInfo("开始检测数据库...");
-                m_steps.CheckAndRepairDatabase();
-                core::LogInfo("完成检测数据库...");
-
-                Status("正在初始化窗体...", 25);
-                core::LogInfo("创建应用程序主窗体...");
-                m_steps.CreateMainWindow();
-                core::LogInfo("创建ShopDBPool窗体单元...");
-                m_steps.CreateDatabasePool();
-                core::LogInfo("创建DataModule单元...");
-                m_steps.CreateDeviceModule();
-                core::LogInfo("创建rvActionsResource单元...");
-                m_steps.CreateRichTextActions();
-                core::LogInfo("开始启动客户端程序");
-
-                OpenDatabase();
-                for (const std::function<void()> &step : m_databaseSteps)
-                    step();
-                ServerCheck();
-                Status("", 70);
-                m_steps.LookUpTerminal();
-                DatabaseClientGate();
-                Status("正在检查FB版本号", 80);
-                Status("正在初始化[消息服务]", 82);
-            } catch (const Ended &) {
-                throw;
-            } catch (...) {
-                const Failure f = CurrentFailure();
-                core::LogError("门店终端应用程序启动失败" + f.className + f.message);
-                Box(kCaptionError,
-                    core::Format("门店终端应用程序启动失败：%s", f.message),
-                    StartupIcon::Error);
-                End();
-            }
+                if (loginFirst) {
+                    // what the login window needs besides the database
+                    Status("正在初始化窗体...", 25);
+                    core::LogInfo("创建应用程序主窗体...");
+                    m_steps.CreateMainWindow();
+                } else {
+                    DatabaseAndServer(false);
+                }
+            });
         } catch (...) {
             HideSplash();
             throw;
         }
         HideSplash();
 
-        UsageStats();
-        RecognitionEngines();
+        if (!loginFirst) {
+            UsageStats();
+            RecognitionEngines();
+        }
         m_steps.ChooseScreenClass();
-        if (!m_steps.ShowLoginDialog()) {
+        const bool loggedIn = loginFirst ? m_steps.ShowLoginDialogOver([this] { return BehindLogin(); })
+                                         : m_steps.ShowLoginDialog();
+        if (m_endedBehindLogin)
+            throw Ended{};
+        if (!loggedIn) {
             core::LogInfo("用户退出系统");
             m_process.ExitNow(0);
             result.Outcome = StartupOutcome::LoginCancelled;
@@ -187,6 +171,68 @@ StartupResult TStartup::Run(const std::vector<std::string> &args)
         result.ExitCode = 0;
         return result;
     }
+}
+
+void TStartup::UnderStartGuard(const std::function<void()> &steps)
+{
+    try {
+        steps();
+    } catch (const Ended &) {
+        throw;
+    } catch (...) {
+        const Failure f = CurrentFailure();
+        core::LogError("门店终端应用程序启动失败" + f.className + f.message);
+        Box(kCaptionError, core::Format("门店终端应用程序启动失败：%s", f.message), StartupIcon::Error);
+        End();
+    }
+}
+
+void TStartup::DatabaseAndServer(bool mainWindowMade)
+{
+    core::LogInfo("开始检测数据库...");
+    m_steps.CheckAndRepairDatabase();
+    core::LogInfo("完成检测数据库...");
+
+    Status("正在初始化窗体...", 25);
+    if (!mainWindowMade) {
+        core::LogInfo("创建应用程序主窗体...");
+        m_steps.CreateMainWindow();
+    }
+    core::LogInfo("创建ShopDBPool窗体单元...");
+    m_steps.CreateDatabasePool();
+    core::LogInfo("创建DataModule单元...");
+    m_steps.CreateDeviceModule();
+    core::LogInfo("创建rvActionsResource单元...");
+    m_steps.CreateRichTextActions();
+    core::LogInfo("开始启动客户端程序");
+
+    OpenDatabase();
+    for (const std::function<void()> &step : m_databaseSteps)
+        step();
+    ServerCheck();
+    Status("", 70);
+    m_steps.LookUpTerminal();
+    DatabaseClientGate();
+    Status("正在检查FB版本号", 80);
+    Status("正在初始化[消息服务]", 82);
+}
+
+bool TStartup::BehindLogin()
+{
+    try {
+        UnderStartGuard([this] { DatabaseAndServer(true); });
+    } catch (const Ended &) {
+        m_endedBehindLogin = true;
+        return false;
+    } catch (...) {
+        // a box that could not be shown: the start ends all the same
+        m_endedBehindLogin = true;
+        m_process.Terminate();
+        return false;
+    }
+    UsageStats();
+    RecognitionEngines();
+    return true;
 }
 
 void TStartup::ReadConfiguration()

@@ -178,6 +178,18 @@ public:
     virtual void ChooseScreenClass() {}
     //! True on OK.
     virtual bool ShowLoginDialog() = 0;
+    //! The login window can show as soon as the configuration is read: the database's check,
+    //! its opening and the server's check then run behind it (ShowLoginDialogOver). Off where
+    //! no window shows (a session without a screen, the tests of the sequence).
+    virtual bool LoginWindowFirst() const { return false; }
+    //! Shows the login window and, once it is on the screen, runs `behind` (the rest of the
+    //! start); the login takes the cashier's keys only after it, those typed meanwhile in
+    //! the order they were typed. When `behind` answers false the window closes (not OK).
+    //! True on OK.
+    virtual bool ShowLoginDialogOver(const std::function<bool()> &behind)
+    {
+        return behind() && ShowLoginDialog();
+    }
     virtual void StartAfterLogin() {}
     virtual void MarkRunning() = 0;
     virtual void StartSyncTill(const std::string &startArgument) { (void)startArgument; }
@@ -235,6 +247,14 @@ private:
     void Box(const std::string &caption, const std::string &text, StartupIcon icon);
     void CleanUpConfig(const std::string &message);
     void ReadConfiguration();
+    //! Runs `steps` under the general start-up guard: a failure ends the start with its message.
+    void UnderStartGuard(const std::function<void()> &steps);
+    //! Steps 10 to 17: the database's check, the long-lived objects (the main window's only
+    //! when `mainWindowMade` is false), the database, the server and the terminal.
+    void DatabaseAndServer(bool mainWindowMade);
+    //! The same behind the login window, with the usage statistics and the recognition
+    //! engines; false when the start ended (its message told).
+    bool BehindLogin();
     void SiblingUpdater();
     void UpdateCheck();
     void OpenDatabase();
@@ -252,6 +272,8 @@ private:
     std::string m_startArgument;
     bool m_updaterHandled = false;
     bool m_splashShown = false;
+    //! The start ended behind the login window: the login's end is no cancel.
+    bool m_endedBehindLogin = false;
     std::vector<std::function<void()>> m_databaseSteps;
 };
 

@@ -312,6 +312,8 @@ protected:
             steps.LockDir = locks.Path();
             if (adjustSteps)
                 adjustSteps(steps);
+            // its own login, after the whole start
+            steps.LoginDialogOver = nullptr;
             steps.LoginDialog = [&] {
                 shell::TLoginModel login(shell::LoginEnvironment(steps, context, shell::ConstValues()));
                 login.Show();

@@ -163,6 +163,13 @@ public:
     void DownloadWmAiGreyBundle() override { Call("DownloadWmAiGreyBundle"); }
     void ChooseScreenClass() override { Call("ChooseScreenClass"); }
     bool ShowLoginDialog() override { return Call("ShowLoginDialog"), loginOk; }
+    bool LoginWindowFirst() const override { return loginFirst; }
+    bool ShowLoginDialogOver(const std::function<bool()> &behind) override
+    {
+        // the window on the screen, then the start behind it, then the cashier's login
+        Call("ShowLoginDialogOver");
+        return behind() && ShowLoginDialog();
+    }
     void StartAfterLogin() override { Call("StartAfterLogin"); }
     void MarkRunning() override { Call("MarkRunning"); }
     void StartSyncTill(const std::string &arg) override { Call("StartSyncTill:" + arg); }
@@ -182,6 +189,7 @@ public:
     bool usageReady = true;
     UsageStatsArgs usageArgs;
     bool loginOk = true;
+    bool loginFirst = false;
     //! Step name -> the exception it raises.
     std::map<std::string, std::function<void()>> failures;
 
@@ -194,6 +202,24 @@ private:
     }
     Journal &m_j;
 };
+
+// The steps of an online start with the recognition engine's upgrade, in their order: up to the
+// database's check, from the database pool to the recognition engines, and after the login.
+const std::vector<std::string> kConfigurationSteps{"IsFirstInstance", "ConfigureLogging", "InitializeContext",
+                                                   "CreateDeviceSettings", "CheckForUpdate"};
+const std::vector<std::string> kDatabaseAndServerSteps{
+    "CreateDatabasePool", "OpenLocalDatabase",     "CheckServerAtStartup", "UpgradeWmAceData",      "SyncData",
+    "LookUpTerminal",     "LoadUsageStatsLibrary", "StartUsageStats",      "IsWmGreyBranch",        "DownloadWmAiGreyBundle"};
+const std::vector<std::string> kRunningSteps{"StartAfterLogin", "MarkRunning", "StartSyncTill:12345",
+                                             "RunMessageLoop"};
+
+std::vector<std::string> Joined(const std::vector<std::vector<std::string>> &parts)
+{
+    std::vector<std::string> all;
+    for (const std::vector<std::string> &part : parts)
+        all.insert(all.end(), part.begin(), part.end());
+    return all;
+}
 
 class StartupTest : public ::testing::Test
 {
@@ -230,30 +256,11 @@ TEST_F(StartupTest, OnlineStartRunsEveryStepInOrderWithItsStatuses)
     const StartupResult result = Run({"12345"});
     EXPECT_EQ(result.Outcome, StartupOutcome::Ran);
     EXPECT_THAT(journal.percents, ElementsAre(5, 10, 20, 25, 40, 50, 65, 70, 80, 82));
-    EXPECT_THAT(Steps(),
-                ElementsAre("IsFirstInstance",
-                            "ConfigureLogging",
-                            "InitializeContext",
-                            "CreateDeviceSettings",
-                            "CheckForUpdate",
-                            "CheckAndRepairDatabase",
-                            "CreateMainWindow",
-                            "CreateDatabasePool",
-                            "OpenLocalDatabase",
-                            "CheckServerAtStartup",
-                            "UpgradeWmAceData",
-                            "SyncData",
-                            "LookUpTerminal",
-                            "LoadUsageStatsLibrary",
-                            "StartUsageStats",
-                            "IsWmGreyBranch",
-                            "DownloadWmAiGreyBundle",
-                            "ChooseScreenClass",
-                            "ShowLoginDialog",
-                            "StartAfterLogin",
-                            "MarkRunning",
-                            "StartSyncTill:12345",
-                            "RunMessageLoop"));
+    EXPECT_THAT(Steps(), ::testing::ElementsAreArray(Joined({kConfigurationSteps,
+                                                             {"CheckAndRepairDatabase", "CreateMainWindow"},
+                                                             kDatabaseAndServerSteps,
+                                                             {"ChooseScreenClass", "ShowLoginDialog"},
+                                                             kRunningSteps})));
     std::vector<std::string> statuses;
     for (const auto &e : journal.events)
         if (e.rfind("status:", 0) == 0)
@@ -498,6 +505,60 @@ TEST_F(StartupTest, UsageStatsAndRecognitionNeverStopTheTill)
                       {"DownloadWmAiGreyBundle", [] { throw std::runtime_error("y"); }}};
     EXPECT_EQ(Run().Outcome, StartupOutcome::Ran);
     EXPECT_TRUE(journal.Has("step:ShowLoginDialog"));
+}
+
+TEST_F(StartupTest, WithTheLoginWindowFirstTheDatabaseAndTheServerAreCheckedBehindIt)
+{
+    steps.loginFirst = true;
+    steps.recognition = {true, "PellowAI", 1, 0};
+    const StartupResult result = Run({"12345"});
+    EXPECT_EQ(result.Outcome, StartupOutcome::Ran);
+    // nothing touches the database before the window shows, and the login waits for its check
+    EXPECT_THAT(Steps(), ::testing::ElementsAreArray(Joined({kConfigurationSteps,
+                                                             {"CreateMainWindow", "ChooseScreenClass",
+                                                              "ShowLoginDialogOver", "CheckAndRepairDatabase"},
+                                                             kDatabaseAndServerSteps,
+                                                             {"ShowLoginDialog"},
+                                                             kRunningSteps})));
+    EXPECT_LT(journal.IndexOf("splash:hide"), journal.IndexOf("step:ShowLoginDialogOver"));
+    EXPECT_EQ(steps.usageArgs.DeviceId, "72C7E4D1ED6F70C706D2BC24D0F1CCD6");
+}
+
+TEST_F(StartupTest, AStartThatEndsBehindTheLoginWindowEndsWithItsMessageAndNoLogin)
+{
+    struct TCase
+    {
+        const char *name;
+        std::function<void(ScriptedSteps &)> arrange;
+        const char *box;
+    };
+    const std::vector<TCase> cases{
+        {"the database cannot be opened",
+         [](ScriptedSteps &s) { s.failures = {{"OpenLocalDatabase", [] { throw core::Exception("I/O error"); }}}; },
+         "box:提示|info|top|数据库无法正常使用，系统已尝试重启服务，请退出后再次启动核实，如仍存在问题，请联系管理员或"
+         "咨询客户热线400！"},
+        {"the clock differs", [](ScriptedSteps &s) { s.serverCheck = -2; },
+         "box:提示|info|top|当前电脑时间和实际时间不一致，请调整电脑时间！"},
+        {"another failure",
+         [](ScriptedSteps &s) { s.failures = {{"LookUpTerminal", [] { throw core::EROException("token refused"); }}}; },
+         "box:错误|error|top|门店终端应用程序启动失败：token refused"},
+    };
+    values.ServiceHotline = "400";
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        journal = {};
+        steps.failures.clear();
+        steps.serverCheck = 1;
+        steps.loginFirst = true;
+        c.arrange(steps);
+        EXPECT_EQ(Run().Outcome, StartupOutcome::Ended);
+        EXPECT_TRUE(journal.Has(c.box));
+        EXPECT_TRUE(journal.Has("terminate"));
+        // the window closes: no login, and no cancel of one
+        EXPECT_FALSE(journal.Has("step:ShowLoginDialog"));
+        EXPECT_FALSE(journal.Has("exit:0"));
+        EXPECT_FALSE(journal.Has("step:MarkRunning"));
+    }
 }
 
 TEST_F(StartupTest, CancelledLoginEndsAtOnceWithoutTheRunningMark)

@@ -3,6 +3,7 @@
 #include "core/Exception.h"
 #include "core/Logging.h"
 #include "core/Version.h"
+#include "shell/wiring/MessageLoopWait.h"
 #include "ui/KeysAhead.h"
 
 #include <QAction>
@@ -23,6 +24,8 @@
 #include <QRadioButton>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QTimer>
+#include <QWindow>
 
 #include <algorithm>
 #include <optional>
@@ -184,6 +187,7 @@ TLoginView::TLoginView(TLoginModel &model, int screenWidth, int screenHeight, QW
     m_newDate->setReadOnly(true);
     m_newDate->setButtonSymbols(QAbstractSpinBox::NoButtons);
     m_newDate->setDisplayFormat("yyyy-MM-dd");
+    m_newDate->setDate(QDate::currentDate());
     m_activeDay = new QRadioButton(group);
     m_activeDay->setObjectName("rdoActiveDay");
     m_activeDay->setAutoExclusive(false);
@@ -348,6 +352,15 @@ void TLoginView::showEvent(QShowEvent *event)
     if (m_shown)
         return;
     m_shown = true;
+    if (m_behind) {
+        QTimer::singleShot(0, this, [this] { RunBehind(); });
+        return;
+    }
+    ShowModel();
+}
+
+void TLoginView::ShowModel()
+{
     try {
         m_model.Show();
     } catch (const std::exception &e) {
@@ -355,6 +368,50 @@ void TLoginView::showEvent(QShowEvent *event)
     }
     Refresh();
     ApplyFocus();
+}
+
+void TLoginView::RunBehind()
+{
+    const std::function<bool()> behind = std::exchange(m_behind, {});
+    // the window as the model stands before it is shown: its captions, keys and version
+    Refresh();
+    // The keys the window system delivers while the work runs stay queued for the login; the
+    // window is painted first, once the window system has it on the screen (or a second on).
+    const shell::TInputHeld held;
+    QWindow *window = windowHandle();
+    if (window && !window->isExposed()) {
+        QEventLoop exposed;
+        struct TExposeWatch final : QObject
+        {
+            QEventLoop &Loop;
+            explicit TExposeWatch(QEventLoop &loop)
+                : Loop(loop)
+            {}
+            bool eventFilter(QObject *watched, QEvent *event) override
+            {
+                if (event->type() == QEvent::Expose && static_cast<QWindow *>(watched)->isExposed())
+                    QTimer::singleShot(0, &Loop, &QEventLoop::quit);
+                return false;
+            }
+        } watch(exposed);
+        window->installEventFilter(&watch);
+        QTimer::singleShot(1000, &exposed, &QEventLoop::quit);
+        exposed.exec(QEventLoop::ExcludeUserInputEvents);
+        window->removeEventFilter(&watch);
+    }
+    repaint();
+    bool ready = false;
+    try {
+        ready = behind();
+    } catch (const std::exception &e) {
+        core::LogError(std::string("登录窗口显示错误：") + e.what());
+    }
+    if (!ready) {
+        reject();
+        return;
+    }
+    if (isVisible())
+        ShowModel();
 }
 
 void TLoginView::Pull()
@@ -383,8 +440,11 @@ void TLoginView::Refresh()
     m_days->setCurrentIndex(m_model.SelectedDay);
     m_days->blockSignals(false);
     m_days->setEnabled(m_model.DayListEnabled);
-    const core::DateParts day = core::DecodeDate(m_model.NewDayDate);
-    m_newDate->setDate(QDate(day.year, day.month, day.day));
+    // before the model is shown (the start's work behind the window) it has no date yet
+    if (m_model.NewDayDate != core::TDateTime()) {
+        const core::DateParts day = core::DecodeDate(m_model.NewDayDate);
+        m_newDate->setDate(QDate(day.year, day.month, day.day));
+    }
     m_settings->setVisible(m_model.SettingsVisible);
     m_version->setText(Q(m_model.VersionText));
     m_footer->setText(Q(m_model.Footer));
@@ -452,6 +512,12 @@ void TLoginView::DigitKey(char digit)
 
 bool ShowLoginDialog(TLoginEnvironment environment, int screenWidth, int screenHeight)
 {
+    return ShowLoginDialog(std::move(environment), screenWidth, screenHeight, {});
+}
+
+bool ShowLoginDialog(TLoginEnvironment environment, int screenWidth, int screenHeight,
+                     std::function<bool()> behind)
+{
     // A session without a screen has nobody to log in: the login counts as cancelled.
     if (QGuiApplication::platformName() == QLatin1String("offscreen")) {
         core::LogWarn("无屏幕的会话不显示登录窗口");
@@ -459,6 +525,7 @@ bool ShowLoginDialog(TLoginEnvironment environment, int screenWidth, int screenH
     }
     TLoginModel model(std::move(environment));
     TLoginView view(model, screenWidth, screenHeight);
+    view.SetBehind(std::move(behind));
     const bool ok = view.exec() == QDialog::Accepted;
     model.Changed = nullptr;
     return ok;

@@ -7,6 +7,7 @@
 
 #include <QDialog>
 
+#include <functional>
 #include <string>
 
 class QComboBox;
@@ -32,6 +33,10 @@ public:
 
     //! Shows the model's state again.
     void Refresh();
+    //! Work to run once the window is on the screen, before the model is shown (it reads the
+    //! database that work checks and opens): the cashier's keys typed meanwhile wait, in their
+    //! order, for the login. Its false closes the window (not OK).
+    void SetBehind(std::function<bool()> behind) { m_behind = std::move(behind); }
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -46,9 +51,15 @@ private:
     void Run(void (TLoginModel::*action)());
     void DigitKey(char digit);
     void Layout(int width, int height);
+    //! Shows the model (once the work behind the window is done).
+    void ShowModel();
+    //! Waits for the window to be on the screen, then runs the work behind it and shows the
+    //! model.
+    void RunBehind();
 
     TLoginModel &m_model;
     bool m_shown = false;
+    std::function<bool()> m_behind;
     QLabel *m_background = nullptr;
     QLabel *m_title = nullptr;
     QLineEdit *m_user = nullptr;
@@ -69,5 +80,8 @@ private:
 //! Runs the dialog modally over its model; true when it closed with OK. Without a screen
 //! (the offscreen platform) nothing shows and the login counts as cancelled.
 bool ShowLoginDialog(TLoginEnvironment environment, int screenWidth, int screenHeight);
+//! The same with work run behind the window once it shows (TLoginView::SetBehind).
+bool ShowLoginDialog(TLoginEnvironment environment, int screenWidth, int screenHeight,
+                     std::function<bool()> behind);
 
 } // namespace shell

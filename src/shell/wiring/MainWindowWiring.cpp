@@ -84,6 +84,11 @@
 namespace shell {
 namespace {
 
+//! How many rounds of layout requests a screen's show sets off before it settles: a box laid
+//! out asks the box that holds it again when its least size changed (the sale screen: its item
+//! panel, the screen, its page).
+constexpr int kLayoutDepth = 4;
+
 //! The online-order count is off for these tenants (default 4040).
 constexpr const char *kOnlineOrderOffTenants = "OnlineOrderOffTenants";
 //! How long the main window's show waits for the window system's exposure (the keys typed
@@ -332,8 +337,14 @@ void Build(TMainWindowParts &p, TShellStartupSteps &steps, TAppContext &context)
         sale->SetRunReturnTile([&p] { p.model->ReturnTile(); });
         // the sale screen painted as it opens, before what it reads once shown
         sale->SetShowNow([&p] {
-            if (p.view)
-                p.view->repaint();
+            if (!p.view)
+                return;
+            // the layouts the screen's show asked for are done before its first paint, with
+            // those they ask in turn of the boxes that hold them (a panel whose least size
+            // changed): the screen is laid out once, and painted as it stays
+            for (int depth = 0; depth < kLayoutDepth; ++depth)
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            p.view->repaint();
         });
         sale->SetShowPosCardQueryForm([] { params::CardScreens().ShowPosCardQueryForm({}); });
         sale->SetShowCardUnpayForm([] { RunFeatureEntry(feature::kCardUnpay); });

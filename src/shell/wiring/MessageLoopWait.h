@@ -11,11 +11,35 @@
 
 namespace shell {
 
+//! While one lives, the waits below leave the keys and taps of the window system where they
+//! are: they reach the program's windows once the work that waits is done, in the order they
+//! were typed (the start's steps behind the login window, which takes them after).
+class TInputHeld
+{
+public:
+    TInputHeld() { ++Depth(); }
+    ~TInputHeld() { --Depth(); }
+    TInputHeld(const TInputHeld &) = delete;
+    TInputHeld &operator=(const TInputHeld &) = delete;
+
+    static QEventLoop::ProcessEventsFlags WaitFlags()
+    {
+        return Depth() > 0 ? QEventLoop::ExcludeUserInputEvents : QEventLoop::AllEvents;
+    }
+
+private:
+    static int &Depth()
+    {
+        static int depth = 0;
+        return depth;
+    }
+};
+
 inline void WaitWithMessageLoop(std::chrono::milliseconds delay)
 {
     QEventLoop loop;
     QTimer::singleShot(static_cast<int>(delay.count()), &loop, &QEventLoop::quit);
-    loop.exec();
+    loop.exec(TInputHeld::WaitFlags());
 }
 
 //! Returns once `done` answers true (looked at every 20 ms), the message loop running
@@ -31,7 +55,7 @@ inline void WaitUntilWithMessageLoop(const std::function<bool()> &done)
             loop.quit();
     });
     poll.start(20);
-    loop.exec();
+    loop.exec(TInputHeld::WaitFlags());
 }
 
 } // namespace shell

@@ -184,6 +184,12 @@ void RegisterShellWiring(TShellStartupSteps &steps, TAppContext &context, TConst
         WireLoginFaceTerminal(env, steps, context);
         return ShowLoginDialog(std::move(env), size.first, size.second);
     };
+    steps.LoginDialogOver = [&steps, &context, &values](const std::function<bool()> &behind) {
+        const auto size = steps.ScreenSize ? steps.ScreenSize() : std::pair<int, int>{1024, 768};
+        TLoginEnvironment env = LoginEnvironment(steps, context, values);
+        WireLoginFaceTerminal(env, steps, context);
+        return ShowLoginDialog(std::move(env), size.first, size.second, behind);
+    };
     WireSharedDialogs();
     WireMainWindow(steps, context, values);
     RegisterSettlementRecovery(steps, context);
