@@ -276,6 +276,7 @@ TEST_F(CouponUploadsTest, TheSingleCallJobsSendTheirCopiesAndMarkWhatTheyOwn)
     EXPECT_EQ(invalidated["line"]["refundOrderNo"], "R-1");
     EXPECT_EQ(invalidated["line"]["refundBranchNum"], 7);
     EXPECT_EQ(invalidated["line"]["orderDetailTicketUuid"], "U-1");
+    EXPECT_TRUE(capture.Contains("开始异步作废退款单据[ R-1 ]消费券")) << "the start line names the refund";
     EXPECT_TRUE(capture.Contains("完成异步作废退款单据消费券"));
 
     // The electronic coupon's write-off goes through the queue only with its keys.

@@ -520,6 +520,17 @@ TEST_F(CardDeliverTest, TheOldCardPanelsNumberInputQueryAndAmountsInTheView)
         EXPECT_TRUE(view.Credited()->isEnabled());
         EXPECT_TRUE(depositMore->isVisible());
         EXPECT_TRUE(view.Key(0)->isVisible());
+        // a number refused stays selected: the reader's next swipe (its keys, then Enter)
+        // replaces it instead of adding to it
+        view.OriNumberField()->clear();
+        QTest::keyClicks(view.OriNumberField(), "OLD9");
+        prompt.Expect(PromptKind::Message, "不存在会员卡[OLD9]，请检查您的输入是否正确！");
+        QTest::keyClick(view.OriNumberField(), Qt::Key_Return);
+        EXPECT_EQ(view.OriNumberField()->selectedText(), QString("OLD9"));
+        QTest::keyClicks(view.OriNumberField(), "OLD1");
+        QTest::keyClick(view.OriNumberField(), Qt::Key_Return);
+        EXPECT_EQ(view.OriNumberField()->text(), QString("OLD1"));
+        EXPECT_EQ(balance->text(), QString("2,000.00"));
         screen.Cancel();
         return 2;
     };

@@ -108,5 +108,34 @@ TEST_F(CardInputViewsTest, TheRepairDialogsKeys)
     EXPECT_FALSE(view.isVisible());
 }
 
+// A number refused for not being the card's stays selected: the reader's next swipe (its keys,
+// then Enter) or a keypad tap replaces it instead of adding to it.
+TEST_F(CardInputViewsTest, TheRepairDialogsNextSwipeReplacesARefusedNumber)
+{
+    model::TCardUser card;
+    card.CardUserNum = 17;
+    card.CardUserPrintedNum = "555";
+    CardRepairParts parts;
+    parts.Prompt = &prompt;
+    parts.Keyboard = &keyboard;
+    for (const bool byKeypad : {false, true}) {
+        SCOPED_TRACE(byKeypad ? "a keypad tap" : "a swipe");
+        CardRepairModel model(card, parts);
+        TFrmCardRepair view(model, context);
+        view.show();
+        QTest::keyClicks(view.PrintedNum(), "999");
+        prompt.ExpectMessage(repairtexts::kMismatch);
+        QTest::keyClick(view.PrintedNum(), Qt::Key_Return);
+        EXPECT_EQ(view.PrintedNum()->selectedText(), QString("999"));
+        if (byKeypad)
+            QTest::mouseClick(view.Key("5"), Qt::LeftButton);
+        else
+            QTest::keyClicks(view.PrintedNum(), "555");
+        EXPECT_EQ(model.PrintedNum(), byKeypad ? "5" : "555");
+        EXPECT_EQ(view.PrintedNum()->text(), QString(byKeypad ? "5" : "555"));
+        EXPECT_TRUE(prompt.AllAnswered());
+    }
+}
+
 } // namespace
 } // namespace cards

@@ -980,6 +980,7 @@ TEST_F(TakeoverTest, ATinyFormerBalanceIsNotDepositedAndTheCardEndsElectronic)
 {
     smart.LayCard(FormerCard());
     FormerCardUser(0.0005);
+    Tenant().SetDataSet("customerLevels", json::array({{{"levelId", "4"}, {"rank", 2}}, {{"levelId", "3"}, {"rank", 1}}}));
     EXPECT_TRUE(IsOriginalSystemCard(77));
     EXPECT_FALSE(IsOriginalSystemCard(78));
     std::string printed;
@@ -989,7 +990,8 @@ TEST_F(TakeoverTest, ATinyFormerBalanceIsNotDepositedAndTheCardEndsElectronic)
     EXPECT_EQ(printed, "OLD1");
     EXPECT_NE(number, 0);
     EXPECT_EQ(Deposits(), 0);
-    EXPECT_EQ(server.JournalOf("CardRPC.deliver").size(), 1u);
+    EXPECT_EQ(server.JournalOf("CustomerRPC.deliver").size(), 1u) << "issued to a member";
+    EXPECT_EQ(log.Count("INFO", " 等级3 发卡成功" + std::to_string(number) + "|"), 1) << "the issue names the member's level";
     EXPECT_EQ(smart.CreateCardService()->ReadIssueData().State, platform::cardstate::ECard);
     EXPECT_EQ(state.Memos().Cards.PendingSwitchCardUserNum(), 0);
 }
@@ -1104,7 +1106,7 @@ TEST_F(TakeoverTest, AMemberWhoHoldsACardUserGetsNothingIssuedButTheCardIsRewrit
     prompt.ExpectMessage("会员卡切换成功");
     ASSERT_TRUE(SwitchOriginalMemberCard(data, printed, number, "电子卡", takeover));
     EXPECT_EQ(number, 61);
-    EXPECT_TRUE(server.JournalOf("CardRPC.deliver").empty());
+    EXPECT_TRUE(server.JournalOf("CustomerRPC.deliver").empty());
     EXPECT_EQ(Deposits(), 0);
     EXPECT_EQ(smart.CreateCardService()->ReadCenterData().CardUserNum, 61) << "rewritten";
     EXPECT_EQ(smart.CreateCardService()->ReadIssueData().State, platform::cardstate::ECard);
@@ -1150,7 +1152,7 @@ TEST_F(TakeoverTest, ACardWriteGivenUpIsJournalledAndWrittenAtTheNextRead)
     std::string printed;
     int number = 0;
     EXPECT_FALSE(SwitchOriginalMemberCard(FormerCard(), printed, number, "IC卡", takeover));
-    EXPECT_EQ(server.JournalOf("CardRPC.deliver").size(), 1u) << "the card user is issued once";
+    EXPECT_EQ(server.JournalOf("CustomerRPC.deliver").size(), 1u) << "the card user is issued once";
     ASSERT_EQ(journal.Files().size(), 1u);
     EXPECT_EQ(params::TMoneyJournal::Read(journal.Files()[0]).Kind, kIcTakeoverJournalKind);
 
@@ -1162,7 +1164,7 @@ TEST_F(TakeoverTest, ACardWriteGivenUpIsJournalledAndWrittenAtTheNextRead)
     EXPECT_EQ(smart.CreateCardService()->ReadCenterData().CardUserNum, number);
     EXPECT_EQ(smart.CreateCardService()->ReadIssueData().State, platform::cardstate::ECard);
     EXPECT_TRUE(journal.Files().empty());
-    EXPECT_EQ(server.JournalOf("CardRPC.deliver").size(), 1u) << "nothing is issued again";
+    EXPECT_EQ(server.JournalOf("CustomerRPC.deliver").size(), 1u) << "nothing is issued again";
 }
 
 class UpgradeTest : public IcCardTest

@@ -121,6 +121,26 @@ TEST_F(MemberViewsTest, TypingReplacesTheSelectedLastPhone)
     EXPECT_EQ(model.Edit(), "139") << "only the selected number is replaced";
 }
 
+// A card number the member centre could not answer for stays selected: the reader's next swipe
+// (its keys, then Enter) replaces it instead of adding to it.
+TEST_F(MemberViewsTest, TheNextSwipeReplacesARefusedCardNumber)
+{
+    MemberInputModel model(memberops::kDiscount, env);
+    model.Show();
+    TFrmVipCustomerInput view(model, context);
+    view.show();
+    QTest::mouseClick(view.PanelOf(MemberMedium::CardNo), Qt::LeftButton);
+    QTest::keyClicks(view.Edit(), "8800123");
+    prompt.Expect(testsupport::PromptKind::Message);
+    QTest::keyClick(view.Edit(), Qt::Key_Return);
+    EXPECT_EQ(model.State(), MemberInputModel::Outcome::Open);
+    EXPECT_EQ(view.Edit()->selectedText(), QString("8800123"));
+    QTest::keyClicks(view.Edit(), "8800456");
+    EXPECT_EQ(model.Edit(), "8800456");
+    EXPECT_EQ(view.Edit()->text(), QString("8800456"));
+    EXPECT_TRUE(prompt.AllAnswered());
+}
+
 // The last member's phone and card belong to the order's member entry: the points exchange,
 // the paid membership and the rebinding open empty for their own customer, whom Enter alone
 // would otherwise look the last one up for.

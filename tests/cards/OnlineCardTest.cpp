@@ -351,6 +351,40 @@ TEST_F(OnlineCardViewsTest, ThePlainViewsKeysAndPanels)
     EXPECT_FALSE(view.isVisible());
 }
 
+// A refused number stays in the field selected: the reader's next swipe (its keys, then Enter)
+// and a keypad tap replace it rather than adding to it, on both dialogs.
+TEST_F(OnlineCardViewsTest, TheNextSwipeReplacesARefusedNumber)
+{
+    AddMember("13800002222", 6000000002LL, {Card(12, "磁条卡", "13800002222")});
+    AddMember("13800003333", 6000000003LL, {});
+    OnlineCardModel plain(env);
+    TFrmOnlineCard view(plain, context);
+    view.show();
+    QTest::keyClick(view.Edit(), Qt::Key_F4);
+    QTest::keyClicks(view.Edit(), "13800002222");
+    prompt.ExpectMessage("手机号码[13800002222]已存在发卡记录！");
+    QTest::keyClick(view.Edit(), Qt::Key_Return);
+    EXPECT_EQ(view.Edit()->selectedText(), QString("13800002222"));
+    QTest::keyClicks(view.Edit(), "13800001111");
+    EXPECT_EQ(view.Edit()->text(), QString("13800001111"));
+    QTest::keyClick(view.Edit(), Qt::Key_Return);
+    EXPECT_EQ(plain.State(), OnlineCardModel::Outcome::Ok);
+    EXPECT_EQ(plain.MemberText(), "13800001111,,18991230,,PHONE");
+
+    CrmOnlineCardModel crm(env);
+    crm.Show();
+    TFrmCrmOnlineCard crmView(crm, context);
+    crmView.show();
+    crm.SelectKind(K::Phone);
+    crmView.Refresh();
+    QTest::keyClicks(crmView.Edit(), "13800003333");
+    prompt.ExpectMessage("手机号码[13800003333]已存在会员！");
+    QTest::keyClick(crmView.Edit(), Qt::Key_Return);
+    QTest::mouseClick(crmView.Key("5"), Qt::LeftButton);
+    EXPECT_EQ(crm.Edit(), "5") << "a keypad tap replaces the refused number too";
+    EXPECT_TRUE(prompt.AllAnswered());
+}
+
 TEST_F(OnlineCardViewsTest, TheMemberCentreViewFollowsItsPanels)
 {
     env.IcMode = true;

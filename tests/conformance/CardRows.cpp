@@ -483,6 +483,9 @@ public:
         TearDown();
     }
 
+    //! The card user issued to a member first, then the balance carried over by its deposit.
+    std::vector<std::string> MoneyCalls() const override { return {"CardRPC.deposit", "CustomerRPC.deliver"}; }
+
     bool Meets(const TFaultCase &c) const override
     {
         // the deposit's entry is in flight from its first write: it is never left numbered; and

@@ -7,6 +7,7 @@
 #include "localdb/factory/ServiceFactories.h"
 #include "model/ERemoteException.h"
 #include "model/StateOps.h"
+#include "model/runtime/CloneOf.h"
 #include "params/members/CardChecks.h"
 #include "params/members/CardLookups.h"
 #include "params/members/CardOpResolvers.h"
@@ -159,14 +160,17 @@ std::unique_ptr<model::TCardUser> IssueCardUser(model::TCardUser &made, const st
                                             made.CardUserNum, shown, text));
     };
     try {
-        auto issued = params::RemoteDeliverCard(made, issue);
-        if (!issued)
+        // the member centre answers the member, its level and the card user it issued
+        const auto member = params::RemoteDeliverCardToMember(made, issue);
+        const model::TCardUser *answered = member ? member->PeekCardUser() : nullptr;
+        if (!answered)
             throw core::Exception("发卡数据库保存失败，请重新发卡！");
+        std::unique_ptr<model::TCardUser> issued = model::CloneOf(*answered);
         if (issued->CardUserNum == 0)
             issued->CardUserNum = made.CardUserNum;
-        TakeoverLog().LogInfo(core::Format("门店%s|%d CRM会员%s 等级%s 发卡成功%d|%s", session.BranchName(),
-                                           session.BranchNum(), issued->CustomerId, std::string(), issued->CardUserNum,
-                                           shown));
+        TakeoverLog().LogInfo(core::Format("门店%s|%d CRM会员%d 等级%d 发卡成功%d|%s", session.BranchName(),
+                                           session.BranchNum(), member->CustomerId, member->Level,
+                                           issued->CardUserNum, shown));
         return issued;
     } catch (const model::ERemoteException &e) {
         failed(e.what());

@@ -24,9 +24,7 @@ void InputDialogCore::Refuse(const std::string &text)
 
 void InputDialogCore::ReplaceSelectedEdit(std::string &edit, bool typing)
 {
-    if (m_editSelected && typing)
-        edit.clear();
-    m_editSelected = false;
+    ReplaceSelectedText(edit, m_editSelected, typing);
 }
 
 bool InputDialogCore::RefusedOffline()

@@ -28,6 +28,16 @@ inline bool IsInputLetter(int c)
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
 
+//! A key on a card field whose text is selected (offered, or refused for retyping): a typing key
+//! replaces it, as in any edit field, so a reader's next swipe never lands behind a refused
+//! number; Enter takes it as it is. The selection ends either way.
+inline void ReplaceSelectedText(std::string &edit, bool &selected, bool typing)
+{
+    if (selected && typing)
+        edit.clear();
+    selected = false;
+}
+
 inline constexpr const char *kInputOfflineText = "系统当前状态为[脱机]无法操作此功能，请稍候再试！";
 
 class InputDialogCore

@@ -353,6 +353,11 @@ void TFrmTouchCardDeliver::QueryOriCard()
     m_model.SetOriNumber(S(m_oriNumber->text()));
     m_model.QueryOriCard();
     Refresh();
+    // a number refused waits selected in its box: the next swipe replaces it
+    if (!m_model.OriCardUser() && !m_oriNumber->text().isEmpty()) {
+        m_oriNumber->setFocus();
+        m_oriNumber->selectAll();
+    }
 }
 
 void TFrmTouchCardDeliver::TakeFields()

@@ -103,16 +103,16 @@ OnlineCardInputBase::OnlineCardInputBase(OnlineCardEnv env, bool rawQrText)
 void OnlineCardInputBase::TouchKey(const std::string &key)
 {
     if (key == "退格") {
-        if (!m_edit.empty())
-            m_edit.pop_back();
+        Erase();
     } else if (key == "清除") {
         m_edit.clear();
+        m_editSelected = false;
     } else if (key == "确定") {
         Ok();
     } else if (key == "取消") {
         Cancel();
     } else if (key.size() == 1 && IsOnlineDigit(key[0])) {
-        m_edit += key;
+        Append(key[0]);
     }
 }
 
@@ -151,10 +151,9 @@ void OnlineCardInputBase::PlainKey(int charCode, bool letters)
 {
     if (charCode == kEnter)
         Ok();
-    else if (charCode == kBackspace) {
-        if (!m_edit.empty())
-            m_edit.pop_back();
-    } else if (IsOnlineDigit(charCode) || (letters && IsOnlineLetter(charCode)))
+    else if (charCode == kBackspace)
+        Erase();
+    else if (IsOnlineDigit(charCode) || (letters && IsOnlineLetter(charCode)))
         Append(static_cast<char>(charCode));
 }
 
@@ -462,7 +461,7 @@ bool CrmOnlineCardModel::Confirm(const std::string &text)
     try {
         member = params::ReadMemberByPhone(text);
     } catch (const std::exception &e) {
-        m_ui.message(e.what());
+        Refuse(e.what());
         return false;
     }
     const bool deliverToMembers = OnlineParameter()->PosRegCustomerDeliverCard;

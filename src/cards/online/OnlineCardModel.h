@@ -6,6 +6,7 @@
 // reads: the decrypted QR text, the five-field phone text, or the printed number.
 #pragma once
 
+#include "cards/input/InputDialogCore.h"
 #include "core/TDateTime.h"
 #include "core/prompt/IPrompt.h"
 #include "platform/cards/IMagneticCardReader.h"
@@ -122,7 +123,19 @@ protected:
     void Refuse(const std::string &text);
     //! The phone's form, unless the card parameters waive it; false has refused.
     bool CheckPhoneForm(const std::string &text);
-    void Append(char c) { m_edit.push_back(c); }
+    //! A typed character: it replaces a selected (refused) text, else adds to it.
+    void Append(char c)
+    {
+        ReplaceSelectedText(m_edit, m_editSelected, true);
+        m_edit.push_back(c);
+    }
+    //! Backspace: it clears a selected text, else takes the last character.
+    void Erase()
+    {
+        ReplaceSelectedText(m_edit, m_editSelected, true);
+        if (!m_edit.empty())
+            m_edit.pop_back();
+    }
     //! The plain key filter: Enter confirms, Backspace and digits (and letters when taken) pass,
     //! the rest is dropped.
     void PlainKey(int charCode, bool letters);

@@ -1,5 +1,6 @@
 #include "cards/repair/CardRepairModel.h"
 
+#include "cards/input/InputDialogCore.h"
 #include "core/Codec.h"
 #include "core/Format.h"
 #include "core/SecretMask.h"
@@ -40,16 +41,27 @@ void CardRepairModel::TouchKey(const std::string &key)
         if (!RepairTrimmed(m_printed).empty())
             Confirm();
     } else if (key == "Backspace") {
+        ReplaceSelectedText(m_printed, m_printedSelected, true);
         if (!m_printed.empty())
             m_printed.pop_back();
-    } else if (key == "00" || (key.size() == 1 && key[0] >= '0' && key[0] <= '9'))
+    } else if (key == "00" || (key.size() == 1 && key[0] >= '0' && key[0] <= '9')) {
+        ReplaceSelectedText(m_printed, m_printedSelected, true);
         m_printed += key;
+    }
+}
+
+void CardRepairModel::Refuse(const char *text)
+{
+    m_parts.Prompt->message(text);
+    m_printedSelected = true;
 }
 
 void CardRepairModel::AskNumber()
 {
-    if (const auto typed = m_parts.Prompt->inputCode(repairtexts::kAskNumber, m_printed, false))
+    if (const auto typed = m_parts.Prompt->inputCode(repairtexts::kAskNumber, m_printed, false)) {
         m_printed = *typed;
+        m_printedSelected = false;
+    }
 }
 
 void CardRepairModel::Cancel()
@@ -62,19 +74,18 @@ void CardRepairModel::Confirm()
 {
     if (m_outcome != Outcome::Open)
         return;
-    core::IPrompt &prompt = *m_parts.Prompt;
     const std::string typed = RepairTrimmed(m_printed);
     if (typed.empty()) {
-        prompt.message(repairtexts::kEnterNumber);
+        Refuse(repairtexts::kEnterNumber);
         return;
     }
     const std::string &central = m_card.CardUserPrintedNum;
     if (central.empty()) {
-        prompt.message(repairtexts::kCentralBlank);
+        Refuse(repairtexts::kCentralBlank);
         return;
     }
     if (typed != central) {
-        prompt.message(repairtexts::kMismatch);
+        Refuse(repairtexts::kMismatch);
         return;
     }
     std::unique_ptr<platform::ISmartCardService> service;
@@ -83,11 +94,11 @@ void CardRepairModel::Confirm()
         service = m_parts.CardService();
         centre = service->ReadCenterData();
     } catch (const std::exception &) {
-        prompt.message(repairtexts::kReadFailed);
+        Refuse(repairtexts::kReadFailed);
         return;
     }
     if (centre.CardUserNum != m_card.CardUserNum) {
-        prompt.message(repairtexts::kOtherCard);
+        Refuse(repairtexts::kOtherCard);
         return;
     }
     params::ISessionState &session = params::Session();
@@ -97,7 +108,7 @@ void CardRepairModel::Confirm()
         centre.PrintedNum = central;
         service->WriteCenterData(centre);
     } catch (const std::exception &) {
-        prompt.message(repairtexts::kWriteFailed);
+        Refuse(repairtexts::kWriteFailed);
         return;
     }
     session.Log().LogInfo("完成修复卡数据信息:" + shown);
@@ -105,7 +116,7 @@ void CardRepairModel::Confirm()
     try {
         data = service->ReadCardData(false);
     } catch (const std::exception &) {
-        prompt.message(repairtexts::kReadBackFailed);
+        Refuse(repairtexts::kReadBackFailed);
         return;
     }
     if (data.CenterData.PrintedNum != central)

@@ -52,7 +52,14 @@ public:
     const std::string &Phone() const { return m_card.CardUserPhone; }
     const std::string &CardTypeName() const { return m_typeName; }
     const std::string &PrintedNum() const { return m_printed; }
-    void SetPrintedNum(std::string text) { m_printed = std::move(text); }
+    //! The field's own text as typed there (the field replaced its selection itself).
+    void SetPrintedNum(std::string text)
+    {
+        m_printed = std::move(text);
+        m_printedSelected = false;
+    }
+    //! The number is to be selected for retyping (after a refusal): the next swipe replaces it.
+    bool PrintedSelected() const { return m_printedSelected; }
     //! A touch key: "0".."9", "00", "Backspace", "确定", "取消".
     void TouchKey(const std::string &key);
     //! The "..." button: the code input with the edit's text.
@@ -62,10 +69,13 @@ public:
     Outcome State() const { return m_outcome; }
 
 private:
+    void Refuse(const char *text);
+
     const model::TCardUser &m_card;
     CardRepairParts m_parts;
     std::string m_typeName;
     std::string m_printed;
+    bool m_printedSelected = false;
     Outcome m_outcome = Outcome::Open;
 };
 

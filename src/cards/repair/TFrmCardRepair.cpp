@@ -94,6 +94,10 @@ void TFrmCardRepair::Refresh()
 {
     if (m_printed->text().toStdString() != m_model.PrintedNum())
         m_printed->setText(QRepair(m_model.PrintedNum()));
+    if (m_model.PrintedSelected()) {
+        m_printed->setFocus();
+        m_printed->selectAll();
+    }
     if (m_model.State() == CardRepairModel::Outcome::Ok)
         accept();
     else if (m_model.State() == CardRepairModel::Outcome::Cancelled)

@@ -313,6 +313,16 @@ std::unique_ptr<model::TCardUser> RemoteDeliverCard(const model::TCardUser &card
                     [&](services::rpc::IMemberRpcService &members) { return members.Deliver(card, issue); });
 }
 
+std::unique_ptr<model::TCustomerDTO> RemoteDeliverCardToMember(const model::TCardUser &card,
+                                                               const model::TCardUserRegister &issue)
+{
+    const std::string printed = CardShown(card.CardUserPrintedNum);
+    return CardCall(core::Format("开始Corvid远程CRM发卡%s", printed), core::Format("完成Corvid远程CRM发卡%s", printed),
+                    [&](services::rpc::IMemberRpcService &members) {
+                        return members.DeliverToCustomer(Session().BookCode(), card, issue, false);
+                    });
+}
+
 std::unique_ptr<model::TCardUser> RemoteUpdateCardInfo(const model::TCardUser &card,
                                                        int branchNum,
                                                        const std::string &userName)

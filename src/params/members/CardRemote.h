@@ -112,6 +112,10 @@ std::unique_ptr<model::TCardUser> RemoteInitAndDeliverCard(const model::TCardUse
                                                            const model::TCardUserRegister &issue);
 std::unique_ptr<model::TCardUser> RemoteDeliverCard(const model::TCardUser &card,
                                                     const model::TCardUserRegister &issue);
+//! Issues the card user to a member at the member centre (its member service); the member as
+//! answered, its card user the issued one and its level. The error passes through.
+std::unique_ptr<model::TCustomerDTO> RemoteDeliverCardToMember(const model::TCardUser &card,
+                                                               const model::TCardUserRegister &issue);
 std::unique_ptr<model::TCardUser> RemoteUpdateCardInfo(const model::TCardUser &card,
                                                        int branchNum,
                                                        const std::string &userName);

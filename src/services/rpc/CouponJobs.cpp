@@ -140,7 +140,10 @@ bool TRemoteAntiPosCouponService::Start(core::BackgroundJobs &jobs,
                                         int branchNum)
 {
     auto owned = DeepCopy(lines);
-    return StartSingleCall(jobs, "退款券作废", core::Format("开始异步作废退款单据[%s]消费券", refundOrderNo),
+    // the start line is made before the call moves the number into the job: the arguments of one
+    // call are evaluated in no fixed order
+    std::string startLine = core::Format("开始异步作废退款单据[%s]消费券", refundOrderNo);
+    return StartSingleCall(jobs, "退款券作废", std::move(startLine),
                            "完成异步作废退款单据消费券", "异步作废退款单据消费券错误[%s]",
                            [clients, owned, book = std::move(bookCode), refundNo = std::move(refundOrderNo),
                             refundedNo = std::move(refundedOrderNo), branchNum] {

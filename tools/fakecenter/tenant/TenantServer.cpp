@@ -764,7 +764,17 @@ void AddMemberRoutes(std::map<std::string, Route> &r)
             registers[std::to_string(num)].push_back(kept);
             c.Tenant.SetDataSet("cardUserRegisters", registers);
         }
-        return newMember(c, {{"phone", At(card, "cardUserPhone")}, {"cardUser", card}});
+        // the member it makes starts at the centre's first level (the lowest rank), as a
+        // centre's new members do; a centre without levels gives none
+        json member = {{"phone", At(card, "cardUserPhone")}, {"cardUser", card}};
+        const json levels = AsArray(c.Tenant.DataSet("customerLevels"));
+        const json *first = nullptr;
+        for (const json &level : levels)
+            if (!first || Integer(At(level, "rank")) < Integer(At(*first, "rank")))
+                first = &level;
+        if (first)
+            member["level"] = Integer(At(*first, "levelId"));
+        return newMember(c, std::move(member));
     };
     r["payPointV2"] = partnerPoint("pay");
     r["refundPointV2"] = partnerPoint("refund");
