@@ -4,12 +4,18 @@
 // cashier's rights, a caught read that fails, an order read that fails, the statement print,
 // the reprint entry, the pruning of old sales and the hand-over to the close runner.
 #include "ShiftSessionDbTest.h"
+#include "core/AtomicFile.h"
 #include "localdb/cards/CardDepositFBDao.h"
 #include "localdb/cards/CardExceptionTables.h"
 #include "localdb/inout/OtherInoutFBDao.h"
 #include "model/runtime/CloneOf.h"
+#include "params/members/CardOpResolvers.h"
+#include "params/money/MoneyClosing.h"
+#include "params/money/OwedByTheCustomer.h"
+#include "platform/ProgramDir.h"
 #include "reports/shift/CloseCash.h"
 #include "reports/views/CloseCashScreen.h"
+#include "support/TempDir.h"
 #include "support/TestPaths.h"
 
 #include <QApplication>
@@ -19,6 +25,9 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <optional>
 
 namespace retailtest {
 namespace {
@@ -292,6 +301,138 @@ TEST_F(CloseCashDbTest, TheScreenShowsTheFiguresBoldSubtotalsAndTheKeysOfItsActi
     other.show();
     QApplication::processEvents();
     EXPECT_FALSE(other.findChild<QPushButton *>("btnPrintShiftTable1")->isVisible());
+}
+
+//! The till's program folder (where its money journal lies) moved to a fresh folder while one
+//! lives.
+class TProgramHome
+{
+public:
+    TProgramHome()
+    {
+        if (const char *was = std::getenv("FRONTTILL_HOME"))
+            m_was = was;
+        ::setenv("FRONTTILL_HOME", m_dir.Path().c_str(), 1);
+    }
+    ~TProgramHome()
+    {
+        if (m_was)
+            ::setenv("FRONTTILL_HOME", m_was->c_str(), 1);
+        else
+            ::unsetenv("FRONTTILL_HOME");
+    }
+    TProgramHome(const TProgramHome &) = delete;
+    TProgramHome &operator=(const TProgramHome &) = delete;
+
+private:
+    testsupport::TempDir m_dir;
+    std::optional<std::string> m_was;
+};
+
+//! A replacement's fee of 10.00 paid by 微信 code, completed on a manager's wrong word that the
+//! customer paid, which the payment service then proves he never paid: kept owed by him, it is no
+//! 微信 income of its shift (listed as owed, at no bank) until a manager closes it; then it is cash
+//! at the till when the customer paid what he owed, and nothing when it is given up.
+TEST_F(CloseCashDbTest, AFeeTheServiceProvedUnpaidIsListedOwedNeverAsItsChannelsIncome)
+{
+    model::TReplaceCard fee;
+    fee.SystemBookCode = "1001";
+    fee.BranchNum = 7;
+    fee.ShiftTableNum = 1;
+    fee.ShiftTableBizday = kCloseCashDay;
+    fee.ReplaceCardFid = "RW1";
+    fee.ReplaceCardPaymentTypeName = "微信支付";
+    fee.ReplaceCardMoney = 10.0;
+    fee.AccountBankNum = 3;
+    localdb::CoReplaceCardDao::Create(Session(), "Firebird")->Insert(fee);
+
+    const TProgramHome home;
+    const params::TMoneyJournal journal(platform::ProgramDir());
+    params::RegisterCardOpResolvers(params::TCardOpServices{});
+    // the branch's cash account, where the cash the till takes is booked
+    auto banks = std::make_unique<model::TAccountBankArray>();
+    model::TAccountBank *cashAccount = banks->Add();
+    cashAccount->AccountBankNum = 22;
+    cashAccount->AccountBankEnabled = true;
+    cashAccount->AccountBankCashFlag = true;
+    cashAccount->AccountBankBranchNum = 7;
+    host.AddCache(params::cachekey::AccountBank, std::move(banks), -1, -1);
+    const auto atBank = [](const reports::TPaymentTotal &t, int bank) {
+        double money = 0;
+        for (int i = 0; i < t.BankSummaries.Count(); ++i)
+            if (t.BankSummaries[i]->AccountBankNum == bank)
+                money += t.BankSummaries[i]->ShiftTableSummaryMoney;
+        return money;
+    };
+    {
+        reports::CloseCashModel model(prompt, shift, true, &lookups, &runner);
+        model.show();
+        ASSERT_TRUE(model.CountCompleted());
+        EXPECT_EQ(Names(model.SummaryRows()), (std::vector<std::string>{"现金=65.00", "微信支付=10.00"}))
+            << "found paid, and not yet proved otherwise: the service's income";
+        EXPECT_DOUBLE_EQ(atBank(*model.Totals(), 3), 10);
+    }
+
+    // the service proves it unpaid: the till keeps it owed by the customer
+    params::TMoneyEntry entry;
+    entry.Kind = params::cardop::kReplace;
+    entry.DocumentNum = fee.ReplaceCardFid;
+    entry.Stage = params::TMoneyStage::Done;
+    entry.Peer = params::cardpeer::kOnlinePayment;
+    entry.PaymentRef = "B" + fee.ReplaceCardFid;
+    entry.Records.push_back(model::CloneOf(fee));
+    params::KeepOwedByTheCustomer(entry, journal, "支付单号[BRW1]金额[10.00]顾客未支付，请向顾客收取10.00元");
+    ASSERT_EQ(journal.Files().size(), 1u);
+    const std::string owed = params::TMoneyJournal::Encode(params::TMoneyJournal::Read(journal.Files().front()));
+
+    struct TCase
+    {
+        const char *Name;
+        std::optional<params::EHandFinding> Closed;
+        std::vector<std::string> Replacements;
+        std::vector<std::string> Summary;
+        double AtCashAccount;
+    };
+    const TCase cases[] = {
+        {"owed", std::nullopt, {"*消费卡换卡小计=30.00", "现金=20.00", "顾客未付款=10.00"},
+         {"现金=65.00", "顾客未付款=10.00"}, 0},
+        {"the customer paid what he owed", params::EHandFinding::Moved, {"*消费卡换卡小计=30.00", "现金=30.00"},
+         {"现金=75.00"}, 10},
+        // nothing came in on it: its channel's line holds nothing
+        {"given up", params::EHandFinding::NotMoved, {"*消费卡换卡小计=20.00", "现金=20.00", "微信支付=0.00"},
+         {"现金=65.00", "微信支付=0.00"}, 0},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        std::filesystem::remove_all(journal.Folder() / params::kClosedByHandFolder);
+        core::WriteFileAtomically(journal.FileOf(entry.Kind, entry.DocumentNum), owed);
+        if (c.Closed) {
+            const std::vector<params::TOpenMoneyOp> open = params::HandClosableMoneyOps(journal);
+            ASSERT_EQ(open.size(), 1u);
+            ASSERT_EQ(params::CloseMoneyOpByHand(journal, open.front().JournalFile, *c.Closed, "店长王"),
+                      params::EHandClosed::Closed);
+            ASSERT_TRUE(journal.Files().empty());
+        }
+        reports::CloseCashModel model(prompt, shift, true, &lookups, &runner);
+        model.show();
+        ASSERT_TRUE(model.CountCompleted());
+        std::vector<std::string> replacements;
+        bool inReplacements = false;
+        for (const std::string &row : Names(model.DetailRows())) {
+            if (row.front() == '*')
+                inReplacements = row.starts_with("*消费卡换卡小计");
+            if (inReplacements)
+                replacements.push_back(row);
+        }
+        EXPECT_EQ(replacements, c.Replacements);
+        EXPECT_EQ(Names(model.SummaryRows()), c.Summary) << "no 微信 income the service never had";
+        EXPECT_DOUBLE_EQ(atBank(*model.Totals(), 3), 0);
+        EXPECT_DOUBLE_EQ(atBank(*model.Totals(), 22), c.AtCashAccount);
+        EXPECT_EQ(model.Totals()->ReplaceCount, 2) << "the card was replaced all the same";
+    }
+    for (const char *kind : {params::cardop::kDeposit, params::cardop::kReverseDeposit, params::cardop::kConsume,
+                             params::cardop::kRenewal, params::cardop::kReplace})
+        params::UnregisterMoneyResolver(kind);
 }
 
 } // namespace

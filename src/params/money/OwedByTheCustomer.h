@@ -12,6 +12,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace params {
 
@@ -33,5 +34,33 @@ std::optional<TMoneyResolution> ResolveOwedByTheCustomer(TMoneyEntry &entry);
 
 //! What his finding does to it, as he is told before he confirms it.
 std::string OwedByTheCustomerFindingEffect(EHandFinding finding);
+
+//! The tender a shift counts an owed operation's money under while it is owed: it never came in
+//! on the channel its record names.
+inline constexpr const char *kOwedTender = "顾客未付款";
+//! The tender a shift counts it under once a manager found that the customer paid what he owed:
+//! his payment code was for that one payment and the till takes no second one for the
+//! operation, so what he paid by hand is the drawer's.
+inline constexpr const char *kCollectedTender = "现金";
+
+enum class EOwedIncome {
+    Owed,      //!< still owed: its money is the customer's debt, not its channel's income
+    Collected, //!< a manager found it paid since ("资金已发生"): cash at the till
+    GivenUp,   //!< a manager gave it up ("资金未发生"): no income at all
+};
+
+//! An operation kept owed by its customer, as a shift's figures count it: the numbers of its
+//! records a shift reads (a replacement's, a deposit's, a renewal's, a paid membership's or times
+//! card's log, an income bill's), and what is owed of it now.
+struct TOwedIncome
+{
+    std::vector<std::string> RecordNums;
+    EOwedIncome State = EOwedIncome::Owed;
+};
+
+//! Every operation of the journal kept owed by its customer: those still open and those a manager
+//! closed (kept in kClosedByHandFolder). A file that cannot be read is left out; raises only when
+//! the journal's folder itself cannot be listed.
+std::vector<TOwedIncome> OwedIncomes(const TMoneyJournal &journal);
 
 } // namespace params
