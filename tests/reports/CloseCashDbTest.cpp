@@ -4,7 +4,6 @@
 // cashier's rights, a caught read that fails, an order read that fails, the statement print,
 // the reprint entry, the pruning of old sales and the hand-over to the close runner.
 #include "ShiftSessionDbTest.h"
-#include "core/AtomicFile.h"
 #include "localdb/cards/CardDepositFBDao.h"
 #include "localdb/cards/CardExceptionTables.h"
 #include "localdb/inout/OtherInoutFBDao.h"
@@ -373,46 +372,65 @@ TEST_F(CloseCashDbTest, AFeeTheServiceProvedUnpaidIsListedOwedNeverAsItsChannels
         EXPECT_DOUBLE_EQ(atBank(*model.Totals(), 3), 10);
     }
 
-    // the service proves it unpaid: the till keeps it owed by the customer
-    params::TMoneyEntry entry;
-    entry.Kind = params::cardop::kReplace;
-    entry.DocumentNum = fee.ReplaceCardFid;
-    entry.Stage = params::TMoneyStage::Done;
-    entry.Peer = params::cardpeer::kOnlinePayment;
-    entry.PaymentRef = "B" + fee.ReplaceCardFid;
-    entry.Records.push_back(model::CloneOf(fee));
-    params::KeepOwedByTheCustomer(entry, journal, "支付单号[BRW1]金额[10.00]顾客未支付，请向顾客收取10.00元");
-    ASSERT_EQ(journal.Files().size(), 1u);
-    const std::string owed = params::TMoneyJournal::Encode(params::TMoneyJournal::Read(journal.Files().front()));
+    // the service proves it unpaid: the till keeps it owed by the customer, with the shift open then
+    const auto inShift = [this](int num) {
+        auto open = model::CloneOf(shift);
+        open->ShiftTableNum = num;
+        session.Shift = std::shared_ptr<model::TShiftTable>(std::move(open));
+    };
+    const auto keepOwed = [&] {
+        params::TMoneyEntry entry;
+        entry.Kind = params::cardop::kReplace;
+        entry.DocumentNum = fee.ReplaceCardFid;
+        entry.Stage = params::TMoneyStage::Done;
+        entry.Peer = params::cardpeer::kOnlinePayment;
+        entry.PaymentRef = "B" + fee.ReplaceCardFid;
+        entry.Records.push_back(model::CloneOf(fee));
+        params::KeepOwedByTheCustomer(entry, journal, "支付单号[BRW1]金额[10.00]顾客未支付，请向顾客收取10.00元");
+    };
 
     struct TCase
     {
         const char *Name;
+        //! The shift open when the service proved it unpaid, and when a manager closed it.
+        int KeptIn;
         std::optional<params::EHandFinding> Closed;
+        int ClosedIn;
         std::vector<std::string> Replacements;
         std::vector<std::string> Summary;
         double AtCashAccount;
+        double AtItsBank;
     };
     const TCase cases[] = {
-        {"owed", std::nullopt, {"*消费卡换卡小计=30.00", "现金=20.00", "顾客未付款=10.00"},
-         {"现金=65.00", "顾客未付款=10.00"}, 0},
-        {"the customer paid what he owed", params::EHandFinding::Moved, {"*消费卡换卡小计=30.00", "现金=30.00"},
-         {"现金=75.00"}, 10},
+        {"owed", 1, std::nullopt, 1, {"*消费卡换卡小计=30.00", "现金=20.00", "顾客未付款=10.00"},
+         {"现金=65.00", "顾客未付款=10.00"}, 0, 0},
+        {"the customer paid what he owed", 1, params::EHandFinding::Moved, 1,
+         {"*消费卡换卡小计=30.00", "现金=30.00"}, {"现金=75.00"}, 10, 0},
         // nothing came in on it: its channel's line holds nothing
-        {"given up", params::EHandFinding::NotMoved, {"*消费卡换卡小计=20.00", "现金=20.00", "微信支付=0.00"},
-         {"现金=65.00", "微信支付=0.00"}, 0},
+        {"given up", 1, params::EHandFinding::NotMoved, 1, {"*消费卡换卡小计=20.00", "现金=20.00", "微信支付=0.00"},
+         {"现金=65.00", "微信支付=0.00"}, 0, 0},
+        // its shift was uploaded with it owed: it stays so in that shift's figures
+        {"paid after its shift closed", 1, params::EHandFinding::Moved, 2,
+         {"*消费卡换卡小计=30.00", "现金=20.00", "顾客未付款=10.00"}, {"现金=65.00", "顾客未付款=10.00"}, 0, 0},
+        // its shift was uploaded before the service answered: its figures stay as uploaded
+        {"proved unpaid after its shift closed", 2, std::nullopt, 2, {"*消费卡换卡小计=30.00", "现金=20.00", "微信支付=10.00"},
+         {"现金=65.00", "微信支付=10.00"}, 0, 10},
     };
     for (const TCase &c : cases) {
         SCOPED_TRACE(c.Name);
-        std::filesystem::remove_all(journal.Folder() / params::kClosedByHandFolder);
-        core::WriteFileAtomically(journal.FileOf(entry.Kind, entry.DocumentNum), owed);
+        std::filesystem::remove_all(journal.Folder());
+        inShift(c.KeptIn);
+        keepOwed();
+        ASSERT_EQ(journal.Files().size(), 1u);
         if (c.Closed) {
+            inShift(c.ClosedIn);
             const std::vector<params::TOpenMoneyOp> open = params::HandClosableMoneyOps(journal);
             ASSERT_EQ(open.size(), 1u);
             ASSERT_EQ(params::CloseMoneyOpByHand(journal, open.front().JournalFile, *c.Closed, "店长王"),
                       params::EHandClosed::Closed);
             ASSERT_TRUE(journal.Files().empty());
         }
+        inShift(1);
         reports::CloseCashModel model(prompt, shift, true, &lookups, &runner);
         model.show();
         ASSERT_TRUE(model.CountCompleted());
@@ -425,8 +443,8 @@ TEST_F(CloseCashDbTest, AFeeTheServiceProvedUnpaidIsListedOwedNeverAsItsChannels
                 replacements.push_back(row);
         }
         EXPECT_EQ(replacements, c.Replacements);
-        EXPECT_EQ(Names(model.SummaryRows()), c.Summary) << "no 微信 income the service never had";
-        EXPECT_DOUBLE_EQ(atBank(*model.Totals(), 3), 0);
+        EXPECT_EQ(Names(model.SummaryRows()), c.Summary);
+        EXPECT_DOUBLE_EQ(atBank(*model.Totals(), 3), c.AtItsBank);
         EXPECT_DOUBLE_EQ(atBank(*model.Totals(), 22), c.AtCashAccount);
         EXPECT_EQ(model.Totals()->ReplaceCount, 2) << "the card was replaced all the same";
     }

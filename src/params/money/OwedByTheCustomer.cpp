@@ -4,6 +4,7 @@
 #include "core/AtomicFile.h"
 #include "model/cards.h"
 #include "model/sales.h"
+#include "params/money/CompletionShift.h"
 #include "params/session/SessionState.h"
 
 #include <filesystem>
@@ -15,26 +16,58 @@ namespace {
 constexpr const char *kOwedDetail = "owedByTheCustomer";
 //! Set once a manager closed it: true when the customer paid what he owed, false when given up.
 constexpr const char *kOwedCollectedDetail = "owedCollected";
+//! The shift the till had open when the service proved it unpaid, and when a manager closed it
+//! ("<business day>|<number>"; empty for none): a shift closed before either is uploaded as it
+//! was counted then, and its figures stay so.
+constexpr const char *kOwedInShiftDetail = "owedInShift";
+constexpr const char *kOwedClosedInShiftDetail = "owedClosedInShift";
 
-//! The numbers of the entry's records that a shift counts.
-std::vector<std::string> ShiftRecordNumsOf(const TMoneyEntry &entry)
+std::string ShiftText(const std::string &bizday, int num)
 {
-    std::vector<std::string> nums;
+    return bizday.empty() || num == 0 ? std::string() : core::Format("%s|%d", bizday, num);
+}
+
+std::string OpenShiftText()
+{
+    const TShiftOfTill open = OpenShiftOfTill();
+    return ShiftText(open.Bizday, open.Num);
+}
+
+//! A record of the entry that a shift counts: its number and its shift.
+struct TShiftRecordOf
+{
+    std::string Num;
+    std::string Shift;
+};
+
+std::vector<TShiftRecordOf> ShiftRecordsOf(const TMoneyEntry &entry)
+{
+    std::vector<TShiftRecordOf> records;
     for (const auto &record : entry.Records) {
         const model::TROComplexType *r = record.get();
         if (const auto *replace = dynamic_cast<const model::TReplaceCard *>(r))
-            nums.push_back(replace->ReplaceCardFid);
+            records.push_back({replace->ReplaceCardFid, ShiftText(replace->ShiftTableBizday, replace->ShiftTableNum)});
         else if (const auto *deposit = dynamic_cast<const model::TCardDeposit *>(r))
-            nums.push_back(deposit->DepositFid);
+            records.push_back({deposit->DepositFid, ShiftText(deposit->ShiftTableBizday, deposit->ShiftTableNum)});
         else if (const auto *renewal = dynamic_cast<const model::TRelatCard *>(r))
-            nums.push_back(renewal->RelatCardFid);
+            records.push_back({renewal->RelatCardFid, ShiftText(renewal->ShiftTableBizday, renewal->ShiftTableNum)});
         else if (const auto *log = dynamic_cast<const model::TVipCardUserLog *>(r))
-            nums.push_back(log->VipCardUserLogFid);
+            records.push_back({log->VipCardUserLogFid, ShiftText(log->ShiftTableBizday, log->ShiftTableNum)});
         else if (const auto *bill = dynamic_cast<const model::TOtherInout *>(r))
-            nums.push_back(bill->OtherInoutBillNo);
+            records.push_back({bill->OtherInoutBillNo, ShiftText(bill->OtherInoutBizday, bill->OtherInoutShiftTableNum)});
     }
-    std::erase(nums, std::string());
-    return nums;
+    std::erase_if(records, [](const TShiftRecordOf &record) { return record.Num.empty(); });
+    return records;
+}
+
+//! Whether the till had `record`'s shift open at the moment kept in `detail` (an unknown moment,
+//! of an older entry or with no shift open, counts as open: what is owed is not counted as paid).
+bool ItsShiftWasOpen(const services::TJsonValue &details, const char *detail, const TShiftRecordOf &record)
+{
+    const auto at = details.find(detail);
+    if (at == details.end() || !at->is_string() || at->get<std::string>().empty() || record.Shift.empty())
+        return true;
+    return at->get<std::string>() == record.Shift;
 }
 
 //! The owed operations among the journal files of `folder` (not its subfolders).
@@ -54,14 +87,21 @@ void CollectOwed(const std::filesystem::path &folder, std::vector<TOwedIncome> &
             const TMoneyEntry entry = TMoneyJournal::Decode(*text);
             if (!OwedByTheCustomer(entry))
                 continue;
-            TOwedIncome income;
-            income.RecordNums = ShiftRecordNumsOf(entry);
             const services::TJsonValue details = MoneyDetailsOf(entry);
-            if (const auto closed = details.find(kOwedCollectedDetail);
-                closed != details.end() && closed->is_boolean())
-                income.State = closed->get<bool>() ? EOwedIncome::Collected : EOwedIncome::GivenUp;
-            if (!income.RecordNums.empty())
+            const auto closed = details.find(kOwedCollectedDetail);
+            for (const TShiftRecordOf &record : ShiftRecordsOf(entry)) {
+                // its shift closed before the service proved it unpaid: uploaded as paid
+                if (!ItsShiftWasOpen(details, kOwedInShiftDetail, record))
+                    continue;
+                TOwedIncome income;
+                income.RecordNums = {record.Num};
+                // closed by a manager while its shift was open: what he found; after its shift
+                // closed, that shift was uploaded with it owed
+                if (closed != details.end() && closed->is_boolean()
+                    && ItsShiftWasOpen(details, kOwedClosedInShiftDetail, record))
+                    income.State = closed->get<bool>() ? EOwedIncome::Collected : EOwedIncome::GivenUp;
                 owed.push_back(std::move(income));
+            }
         } catch (const std::exception &e) {
             // gone meanwhile or unreadable: its operation counts as its record says
             Session().Log().LogError(core::Format("欠款操作[%s]读取失败：%s", file.path().filename().string(), e.what()));
@@ -75,6 +115,7 @@ void KeepOwedByTheCustomer(TMoneyEntry &entry, const TMoneyJournal &journal, con
 {
     services::TJsonValue details = MoneyDetailsOf(entry);
     details[kOwedDetail] = true;
+    details[kOwedInShiftDetail] = OpenShiftText();
     // what the login names after the operation's line, and what the check says it did
     details[kCompletedNoteDetail] = owed;
     KeepMoneyDetails(entry, details);
@@ -109,6 +150,7 @@ std::optional<TMoneyResolution> ResolveOwedByTheCustomer(TMoneyEntry &entry)
     details[kCompletedNoteDetail] = closed;
     // what the shift of its record counts of it from now on
     details[kOwedCollectedDetail] = collected;
+    details[kOwedClosedInShiftDetail] = OpenShiftText();
     KeepMoneyDetails(entry, details);
     return TMoneyResolution::Done;
 }

@@ -51,7 +51,7 @@ enum class EOwedIncome {
 
 //! An operation kept owed by its customer, as a shift's figures count it: the numbers of its
 //! records a shift reads (a replacement's, a deposit's, a renewal's, a paid membership's or times
-//! card's log, an income bill's), and what is owed of it now.
+//! card's log, an income bill's), and what is owed of them in their shift.
 struct TOwedIncome
 {
     std::vector<std::string> RecordNums;
@@ -59,8 +59,11 @@ struct TOwedIncome
 };
 
 //! Every operation of the journal kept owed by its customer: those still open and those a manager
-//! closed (kept in kClosedByHandFolder). A file that cannot be read is left out; raises only when
-//! the journal's folder itself cannot be listed.
+//! closed (kept in kClosedByHandFolder), one per record, as its shift counts it: a record whose
+//! shift the till had closed before the service proved it unpaid is left out (that shift was
+//! uploaded as it counted it then), and one whose shift closed before a manager closed it stays
+//! owed. A file that cannot be read is left out; raises only when the journal's folder itself
+//! cannot be listed.
 std::vector<TOwedIncome> OwedIncomes(const TMoneyJournal &journal);
 
 } // namespace params
