@@ -14,6 +14,7 @@
 #include "platform/ProgramDir.h"
 #include "reports/shift/CloseCash.h"
 #include "reports/views/CloseCashScreen.h"
+#include "support/ProgramHome.h"
 #include "support/TempDir.h"
 #include "support/TestPaths.h"
 
@@ -25,7 +26,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <optional>
 
 namespace retailtest {
@@ -61,15 +61,7 @@ protected:
         auto deposit = Deposit(7, 1, kCloseCashDay, "D1");
         deposit->DepositCash = 30.0;
         localdb::CoCardDepositDao::Create(Session(), "Firebird")->Insert(*deposit);
-        model::TReplaceCard replace;
-        replace.SystemBookCode = "1001";
-        replace.BranchNum = 7;
-        replace.ShiftTableNum = 1;
-        replace.ShiftTableBizday = kCloseCashDay;
-        replace.ReplaceCardFid = "R1";
-        replace.ReplaceCardPaymentTypeName = "现金";
-        replace.ReplaceCardMoney = 20.0;
-        localdb::CoReplaceCardDao::Create(Session(), "Firebird")->Insert(replace);
+        (void)StoreReplacement("R1", "现金", 20.0);
         model::TOtherInout bill;
         bill.OtherInoutBillNo = "I1";
         bill.SystemBookCode = "1001";
@@ -80,6 +72,24 @@ protected:
         bill.OtherInoutShiftTableNum = 1;
         bill.OtherInoutBizday = kCloseCashDay;
         localdb::CoOtherInoutDao::Create(Session(), "Firebird")->Insert(bill);
+    }
+
+    //! A replacement of the shift, its fee `money` paid by `tender` into account `bank`, stored.
+    std::unique_ptr<model::TReplaceCard> StoreReplacement(const std::string &fid, const std::string &tender,
+                                                          double money, int bank = 0)
+    {
+        auto stored = std::make_unique<model::TReplaceCard>();
+        model::TReplaceCard &replace = *stored;
+        replace.SystemBookCode = "1001";
+        replace.BranchNum = 7;
+        replace.ShiftTableNum = 1;
+        replace.ShiftTableBizday = kCloseCashDay;
+        replace.ReplaceCardFid = fid;
+        replace.ReplaceCardPaymentTypeName = tender;
+        replace.ReplaceCardMoney = money;
+        replace.AccountBankNum = bank;
+        localdb::CoReplaceCardDao::Create(Session(), "Firebird")->Insert(replace);
+        return stored;
     }
 
     std::vector<std::string> ProgressSteps() const
@@ -302,31 +312,6 @@ TEST_F(CloseCashDbTest, TheScreenShowsTheFiguresBoldSubtotalsAndTheKeysOfItsActi
     EXPECT_FALSE(other.findChild<QPushButton *>("btnPrintShiftTable1")->isVisible());
 }
 
-//! The till's program folder (where its money journal lies) moved to a fresh folder while one
-//! lives.
-class TProgramHome
-{
-public:
-    TProgramHome()
-    {
-        if (const char *was = std::getenv("FRONTTILL_HOME"))
-            m_was = was;
-        ::setenv("FRONTTILL_HOME", m_dir.Path().c_str(), 1);
-    }
-    ~TProgramHome()
-    {
-        if (m_was)
-            ::setenv("FRONTTILL_HOME", m_was->c_str(), 1);
-        else
-            ::unsetenv("FRONTTILL_HOME");
-    }
-    TProgramHome(const TProgramHome &) = delete;
-    TProgramHome &operator=(const TProgramHome &) = delete;
-
-private:
-    testsupport::TempDir m_dir;
-    std::optional<std::string> m_was;
-};
 
 //! A replacement's fee of 10.00 paid by 微信 code, completed on a manager's wrong word that the
 //! customer paid, which the payment service then proves he never paid: kept owed by him, it is no
@@ -334,18 +319,11 @@ private:
 //! at the till when the customer paid what he owed, and nothing when it is given up.
 TEST_F(CloseCashDbTest, AFeeTheServiceProvedUnpaidIsListedOwedNeverAsItsChannelsIncome)
 {
-    model::TReplaceCard fee;
-    fee.SystemBookCode = "1001";
-    fee.BranchNum = 7;
-    fee.ShiftTableNum = 1;
-    fee.ShiftTableBizday = kCloseCashDay;
-    fee.ReplaceCardFid = "RW1";
-    fee.ReplaceCardPaymentTypeName = "微信支付";
-    fee.ReplaceCardMoney = 10.0;
-    fee.AccountBankNum = 3;
-    localdb::CoReplaceCardDao::Create(Session(), "Firebird")->Insert(fee);
+    const std::unique_ptr<model::TReplaceCard> stored = StoreReplacement("RW1", "微信支付", 10.0, 3);
+    const model::TReplaceCard &fee = *stored;
 
-    const TProgramHome home;
+    const testsupport::TempDir home;
+    const testsupport::TProgramHome programHome(home.Path());
     const params::TMoneyJournal journal(platform::ProgramDir());
     params::RegisterCardOpResolvers(params::TCardOpServices{});
     // the branch's cash account, where the cash the till takes is booked
