@@ -5,7 +5,9 @@
 // operation stays an open one of the till's journal, named with its number and amount and what to
 // collect ("请向顾客收取…元") at every login and at the shift close, as one the till cannot check,
 // until a manager closes it by hand: "资金已发生" when the customer paid what he owed, "资金未发生"
-// when it is given up; either ends it, logged with his name, and nothing is sent for it.
+// when it is given up; either ends it, logged with his name, and nothing is sent for it. Its shift
+// never counts its money as its channel's income: owed while owed, then cash at the till or
+// nothing (OwedIncomes; the centre keeps the operation's record as it was booked).
 #pragma once
 
 #include "params/money/MoneyClosing.h"
