@@ -31,6 +31,8 @@
 #include "fakecenter/tenant/CardLedger.h"
 #include "params/money/MoneyClosing.h"
 #include "params/money/MoneyJournal.h"
+#include "params/money/OwedByTheCustomer.h"
+#include "reports/shift/ShiftRecords.h"
 #include "params/members/CardOpResolvers.h"
 #include "localdb/cards/LocalCardDepositService.h"
 #include "localdb/coupons/LocalTicketSendService.h"
@@ -1027,12 +1029,32 @@ TEST_F(OnlineDepositTest, ADepositFoundPaidThatTheServiceNeverTookIsOwedUntilAMa
         EXPECT_NE(told.find("请向顾客收取50.00元"), std::string::npos) << "still owed, named at every login: " << told;
     }
     EXPECT_DOUBLE_EQ(Centre(), 150) << "the centre keeps the deposit: nothing is sent for it";
+    // its shift counts the deposit as its record says, as the centre's copy of it: while owed, its
+    // 50.00 is the customer's debt, no 线上结算 income; once the customer paid it, cash
+    ASSERT_EQ(journal.Files().size(), 1u);
+    const params::TMoneyEntry kept = params::TMoneyJournal::Read(journal.Files().front());
+    ASSERT_NE(kept.RecordAs<model::TCardDeposit>(), nullptr);
+    const auto shiftIncome = [&](const char *tender) {
+        reports::TShiftRecords records;
+        records.Deposits = std::make_unique<model::TCardDepositArray>();
+        records.Deposits->Add(model::CloneOf(*kept.RecordAs<model::TCardDeposit>()));
+        reports::CountOwedIncome(records, params::OwedIncomes(journal));
+        const model::TShiftTable shift;
+        reports::TPaymentTotal total(shift, nullptr);
+        total.AddDeposits(records.Deposits.get());
+        const reports::TPaymentSum *sum = total.DepositPayments.Find(tender);
+        return sum ? sum->Amount : 0.0;
+    };
+    EXPECT_DOUBLE_EQ(shiftIncome("线上结算"), 0) << "no income the service never had";
+    EXPECT_DOUBLE_EQ(shiftIncome(params::kOwedTender), 50);
     const std::vector<params::TOpenMoneyOp> owed = params::HandClosableMoneyOps(journal);
     ASSERT_EQ(owed.size(), 1u);
     EXPECT_EQ(params::CloseMoneyOpByHand(journal, owed.front().JournalFile, params::EHandFinding::Moved, "店长王"),
               params::EHandClosed::Closed);
     EXPECT_TRUE(params::ResolveAllMoneyRoads(journal, &prompt).OpenText.empty());
     EXPECT_TRUE(journal.Files().empty());
+    EXPECT_DOUBLE_EQ(shiftIncome(params::kOwedTender), 0);
+    EXPECT_DOUBLE_EQ(shiftIncome("现金"), 50) << "the customer paid what he owed at the till";
 }
 
 TEST_F(OnlineDepositTest, F2DuringTheWaitStartsNoSecondPayment)

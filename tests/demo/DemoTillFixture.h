@@ -30,6 +30,7 @@
 #include "sale/views/ReturnViews.h"
 #include "checkout/views/TFrmTouchPayment.h"
 #include "core/AtomicFile.h"
+#include "support/ProgramHome.h"
 #include "core/Format.h"
 #include "calc/OrderTotals.h"
 #include "core/Gbk.h"
@@ -114,6 +115,7 @@
 
 namespace demotill {
 
+using testsupport::TProgramHome;
 
 inline constexpr const char *kBarcode = "6900000000014"; // 原味薯片, 5.20
 // prefix 22, item code 00151 (红富士苹果, 33.70 the kilogram), 1.500 kg, check digit
@@ -158,31 +160,6 @@ public:
 //! lock after two minutes. With `devices`, also the simulated devices the run command sets up:
 //! the simulators, the bank terminal, the drawer kicked through LPT1 and the pole display on
 //! COM3 written to a file.
-//! FRONTTILL_HOME set to a folder while it lives (the program folder of the till's own code),
-//! and what it was given back after.
-class TProgramHome
-{
-public:
-    explicit TProgramHome(const std::filesystem::path &home)
-    {
-        if (const char *was = std::getenv("FRONTTILL_HOME"))
-            m_was = was;
-        ::setenv("FRONTTILL_HOME", home.c_str(), 1);
-    }
-    ~TProgramHome()
-    {
-        if (m_was)
-            ::setenv("FRONTTILL_HOME", m_was->c_str(), 1);
-        else
-            ::unsetenv("FRONTTILL_HOME");
-    }
-    TProgramHome(const TProgramHome &) = delete;
-    TProgramHome &operator=(const TProgramHome &) = delete;
-
-private:
-    std::optional<std::string> m_was;
-};
-
 inline void BringToDemo(const std::filesystem::path &home, int port, bool devices = false)
 {
     std::string settings = "TillBookCode=1001\nTillBranchNum=1\nTillSigningKey=5a0c3e1f7b9d2846a1c3e5f7092b4d6f\n"

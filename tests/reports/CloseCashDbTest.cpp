@@ -8,8 +8,14 @@
 #include "localdb/cards/CardExceptionTables.h"
 #include "localdb/inout/OtherInoutFBDao.h"
 #include "model/runtime/CloneOf.h"
+#include "params/members/CardOpResolvers.h"
+#include "params/money/MoneyClosing.h"
+#include "params/money/OwedByTheCustomer.h"
+#include "platform/ProgramDir.h"
 #include "reports/shift/CloseCash.h"
 #include "reports/views/CloseCashScreen.h"
+#include "support/ProgramHome.h"
+#include "support/TempDir.h"
 #include "support/TestPaths.h"
 
 #include <QApplication>
@@ -19,6 +25,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 namespace retailtest {
 namespace {
@@ -53,15 +61,7 @@ protected:
         auto deposit = Deposit(7, 1, kCloseCashDay, "D1");
         deposit->DepositCash = 30.0;
         localdb::CoCardDepositDao::Create(Session(), "Firebird")->Insert(*deposit);
-        model::TReplaceCard replace;
-        replace.SystemBookCode = "1001";
-        replace.BranchNum = 7;
-        replace.ShiftTableNum = 1;
-        replace.ShiftTableBizday = kCloseCashDay;
-        replace.ReplaceCardFid = "R1";
-        replace.ReplaceCardPaymentTypeName = "现金";
-        replace.ReplaceCardMoney = 20.0;
-        localdb::CoReplaceCardDao::Create(Session(), "Firebird")->Insert(replace);
+        (void)StoreReplacement("R1", "现金", 20.0);
         model::TOtherInout bill;
         bill.OtherInoutBillNo = "I1";
         bill.SystemBookCode = "1001";
@@ -72,6 +72,24 @@ protected:
         bill.OtherInoutShiftTableNum = 1;
         bill.OtherInoutBizday = kCloseCashDay;
         localdb::CoOtherInoutDao::Create(Session(), "Firebird")->Insert(bill);
+    }
+
+    //! A replacement of the shift, its fee `money` paid by `tender` into account `bank`, stored.
+    std::unique_ptr<model::TReplaceCard> StoreReplacement(const std::string &fid, const std::string &tender,
+                                                          double money, int bank = 0)
+    {
+        auto stored = std::make_unique<model::TReplaceCard>();
+        model::TReplaceCard &replace = *stored;
+        replace.SystemBookCode = "1001";
+        replace.BranchNum = 7;
+        replace.ShiftTableNum = 1;
+        replace.ShiftTableBizday = kCloseCashDay;
+        replace.ReplaceCardFid = fid;
+        replace.ReplaceCardPaymentTypeName = tender;
+        replace.ReplaceCardMoney = money;
+        replace.AccountBankNum = bank;
+        localdb::CoReplaceCardDao::Create(Session(), "Firebird")->Insert(replace);
+        return stored;
     }
 
     std::vector<std::string> ProgressSteps() const
@@ -292,6 +310,125 @@ TEST_F(CloseCashDbTest, TheScreenShowsTheFiguresBoldSubtotalsAndTheKeysOfItsActi
     other.show();
     QApplication::processEvents();
     EXPECT_FALSE(other.findChild<QPushButton *>("btnPrintShiftTable1")->isVisible());
+}
+
+
+//! A replacement's fee of 10.00 paid by 微信 code, completed on a manager's wrong word that the
+//! customer paid, which the payment service then proves he never paid: kept owed by him, it is no
+//! 微信 income of its shift (listed as owed, at no bank) until a manager closes it; then it is cash
+//! at the till when the customer paid what he owed, and nothing when it is given up.
+TEST_F(CloseCashDbTest, AFeeTheServiceProvedUnpaidIsListedOwedNeverAsItsChannelsIncome)
+{
+    const std::unique_ptr<model::TReplaceCard> stored = StoreReplacement("RW1", "微信支付", 10.0, 3);
+    const model::TReplaceCard &fee = *stored;
+
+    const testsupport::TempDir home;
+    const testsupport::TProgramHome programHome(home.Path());
+    const params::TMoneyJournal journal(platform::ProgramDir());
+    params::RegisterCardOpResolvers(params::TCardOpServices{});
+    // the branch's cash account, where the cash the till takes is booked
+    auto banks = std::make_unique<model::TAccountBankArray>();
+    model::TAccountBank *cashAccount = banks->Add();
+    cashAccount->AccountBankNum = 22;
+    cashAccount->AccountBankEnabled = true;
+    cashAccount->AccountBankCashFlag = true;
+    cashAccount->AccountBankBranchNum = 7;
+    host.AddCache(params::cachekey::AccountBank, std::move(banks), -1, -1);
+    const auto atBank = [](const reports::TPaymentTotal &t, int bank) {
+        double money = 0;
+        for (int i = 0; i < t.BankSummaries.Count(); ++i)
+            if (t.BankSummaries[i]->AccountBankNum == bank)
+                money += t.BankSummaries[i]->ShiftTableSummaryMoney;
+        return money;
+    };
+    {
+        reports::CloseCashModel model(prompt, shift, true, &lookups, &runner);
+        model.show();
+        ASSERT_TRUE(model.CountCompleted());
+        EXPECT_EQ(Names(model.SummaryRows()), (std::vector<std::string>{"现金=65.00", "微信支付=10.00"}))
+            << "found paid, and not yet proved otherwise: the service's income";
+        EXPECT_DOUBLE_EQ(atBank(*model.Totals(), 3), 10);
+    }
+
+    // the service proves it unpaid: the till keeps it owed by the customer, with the shift open then
+    const auto inShift = [this](int num) {
+        auto open = model::CloneOf(shift);
+        open->ShiftTableNum = num;
+        session.Shift = std::shared_ptr<model::TShiftTable>(std::move(open));
+    };
+    const auto keepOwed = [&] {
+        params::TMoneyEntry entry;
+        entry.Kind = params::cardop::kReplace;
+        entry.DocumentNum = fee.ReplaceCardFid;
+        entry.Stage = params::TMoneyStage::Done;
+        entry.Peer = params::cardpeer::kOnlinePayment;
+        entry.PaymentRef = "B" + fee.ReplaceCardFid;
+        entry.Records.push_back(model::CloneOf(fee));
+        params::KeepOwedByTheCustomer(entry, journal, "支付单号[BRW1]金额[10.00]顾客未支付，请向顾客收取10.00元");
+    };
+
+    struct TCase
+    {
+        const char *Name;
+        //! The shift open when the service proved it unpaid, and when a manager closed it.
+        int KeptIn;
+        std::optional<params::EHandFinding> Closed;
+        int ClosedIn;
+        std::vector<std::string> Replacements;
+        std::vector<std::string> Summary;
+        double AtCashAccount;
+        double AtItsBank;
+    };
+    const TCase cases[] = {
+        {"owed", 1, std::nullopt, 1, {"*消费卡换卡小计=30.00", "现金=20.00", "顾客未付款=10.00"},
+         {"现金=65.00", "顾客未付款=10.00"}, 0, 0},
+        {"the customer paid what he owed", 1, params::EHandFinding::Moved, 1,
+         {"*消费卡换卡小计=30.00", "现金=30.00"}, {"现金=75.00"}, 10, 0},
+        // nothing came in on it: its channel's line holds nothing
+        {"given up", 1, params::EHandFinding::NotMoved, 1, {"*消费卡换卡小计=20.00", "现金=20.00", "微信支付=0.00"},
+         {"现金=65.00", "微信支付=0.00"}, 0, 0},
+        // its shift was uploaded with it owed: it stays so in that shift's figures
+        {"paid after its shift closed", 1, params::EHandFinding::Moved, 2,
+         {"*消费卡换卡小计=30.00", "现金=20.00", "顾客未付款=10.00"}, {"现金=65.00", "顾客未付款=10.00"}, 0, 0},
+        // its shift was uploaded before the service answered: its figures stay as uploaded
+        {"proved unpaid after its shift closed", 2, std::nullopt, 2, {"*消费卡换卡小计=30.00", "现金=20.00", "微信支付=10.00"},
+         {"现金=65.00", "微信支付=10.00"}, 0, 10},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        std::filesystem::remove_all(journal.Folder());
+        inShift(c.KeptIn);
+        keepOwed();
+        ASSERT_EQ(journal.Files().size(), 1u);
+        if (c.Closed) {
+            inShift(c.ClosedIn);
+            const std::vector<params::TOpenMoneyOp> open = params::HandClosableMoneyOps(journal);
+            ASSERT_EQ(open.size(), 1u);
+            ASSERT_EQ(params::CloseMoneyOpByHand(journal, open.front().JournalFile, *c.Closed, "店长王"),
+                      params::EHandClosed::Closed);
+            ASSERT_TRUE(journal.Files().empty());
+        }
+        inShift(1);
+        reports::CloseCashModel model(prompt, shift, true, &lookups, &runner);
+        model.show();
+        ASSERT_TRUE(model.CountCompleted());
+        std::vector<std::string> replacements;
+        bool inReplacements = false;
+        for (const std::string &row : Names(model.DetailRows())) {
+            if (row.front() == '*')
+                inReplacements = row.starts_with("*消费卡换卡小计");
+            if (inReplacements)
+                replacements.push_back(row);
+        }
+        EXPECT_EQ(replacements, c.Replacements);
+        EXPECT_EQ(Names(model.SummaryRows()), c.Summary);
+        EXPECT_DOUBLE_EQ(atBank(*model.Totals(), 3), c.AtItsBank);
+        EXPECT_DOUBLE_EQ(atBank(*model.Totals(), 22), c.AtCashAccount);
+        EXPECT_EQ(model.Totals()->ReplaceCount, 2) << "the card was replaced all the same";
+    }
+    for (const char *kind : {params::cardop::kDeposit, params::cardop::kReverseDeposit, params::cardop::kConsume,
+                             params::cardop::kRenewal, params::cardop::kReplace})
+        params::UnregisterMoneyResolver(kind);
 }
 
 } // namespace

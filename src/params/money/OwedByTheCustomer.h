@@ -5,13 +5,16 @@
 // operation stays an open one of the till's journal, named with its number and amount and what to
 // collect ("请向顾客收取…元") at every login and at the shift close, as one the till cannot check,
 // until a manager closes it by hand: "资金已发生" when the customer paid what he owed, "资金未发生"
-// when it is given up; either ends it, logged with his name, and nothing is sent for it.
+// when it is given up; either ends it, logged with his name, and nothing is sent for it. Its shift
+// never counts its money as its channel's income: owed while owed, then cash at the till or
+// nothing (OwedIncomes; the centre keeps the operation's record as it was booked).
 #pragma once
 
 #include "params/money/MoneyClosing.h"
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace params {
 
@@ -33,5 +36,36 @@ std::optional<TMoneyResolution> ResolveOwedByTheCustomer(TMoneyEntry &entry);
 
 //! What his finding does to it, as he is told before he confirms it.
 std::string OwedByTheCustomerFindingEffect(EHandFinding finding);
+
+//! The tender a shift counts an owed operation's money under while it is owed: it never came in
+//! on the channel its record names.
+inline constexpr const char *kOwedTender = "顾客未付款";
+//! The tender a shift counts it under once a manager found that the customer paid what he owed:
+//! his payment code was for that one payment and the till takes no second one for the
+//! operation, so what he paid by hand is the drawer's.
+inline constexpr const char *kCollectedTender = "现金";
+
+enum class EOwedIncome {
+    Owed,      //!< still owed: its money is the customer's debt, not its channel's income
+    Collected, //!< a manager found it paid since ("资金已发生"): cash at the till
+    GivenUp,   //!< a manager gave it up ("资金未发生"): no income at all
+};
+
+//! An operation kept owed by its customer, as a shift's figures count it: the numbers of its
+//! records a shift reads (a replacement's, a deposit's, a renewal's, a paid membership's or times
+//! card's log, an income bill's), and what is owed of them in their shift.
+struct TOwedIncome
+{
+    std::vector<std::string> RecordNums;
+    EOwedIncome State = EOwedIncome::Owed;
+};
+
+//! Every operation of the journal kept owed by its customer: those still open and those a manager
+//! closed (kept in kClosedByHandFolder), one per record, as its shift counts it: a record whose
+//! shift the till had closed before the service proved it unpaid is left out (that shift was
+//! uploaded as it counted it then), and one whose shift closed before a manager closed it stays
+//! owed. A file that cannot be read is left out; raises only when the journal's folder itself
+//! cannot be listed.
+std::vector<TOwedIncome> OwedIncomes(const TMoneyJournal &journal);
 
 } // namespace params

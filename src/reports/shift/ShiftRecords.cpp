@@ -4,6 +4,8 @@
 #include "core/Logging.h"
 #include "localdb/factory/ServiceFactories.h"
 #include "params/items/ItemLookup.h"
+#include "params/payment/PaymentTypes.h"
+#include "platform/ProgramDir.h"
 #include "params/retail/ParamGetters.h"
 #include "services/cards.h"
 #include "services/cardusers.h"
@@ -12,6 +14,7 @@
 #include "services/posorder.h"
 #include "services/ticketsend.h"
 
+#include <algorithm>
 #include <exception>
 #include <functional>
 #include <initializer_list>
@@ -176,12 +179,91 @@ void RunRead(TShiftRecordsProfile profile, TRead read, TShiftRecords &records)
     }
 }
 
+//! What is owed of the record numbered `num`; none for a record of no owed operation.
+const params::TOwedIncome *OwedOf(const std::vector<params::TOwedIncome> &owed, const std::string &num)
+{
+    if (num.empty())
+        return nullptr;
+    for (const params::TOwedIncome &income : owed)
+        if (std::find(income.RecordNums.begin(), income.RecordNums.end(), num) != income.RecordNums.end())
+            return &income;
+    return nullptr;
+}
+
+//! Sets a record's tender, its bank account and its money as what is owed of it says.
+void CountAsOwed(const params::TOwedIncome &income, std::string &tender, int &accountBankNum, double &money)
+{
+    switch (income.State) {
+    case params::EOwedIncome::Owed:
+        tender = params::kOwedTender;
+        accountBankNum = 0;
+        break;
+    case params::EOwedIncome::Collected:
+        tender = params::kCollectedTender;
+        accountBankNum = params::GetPaymentAccountBankNum(tender);
+        break;
+    case params::EOwedIncome::GivenUp:
+        money = 0;
+        accountBankNum = 0;
+        break;
+    }
+}
+
+//! Each record of `records` numbered by `numOf`, counted as owed where it is.
+template <class TArray, class TNumOf, class TCount>
+void CountOwedOf(TArray *records, const std::vector<params::TOwedIncome> &owed, TNumOf numOf, TCount count)
+{
+    for (int i = 0; records && i < records->Count(); ++i)
+        if (const params::TOwedIncome *income = OwedOf(owed, numOf(*(*records)[i])))
+            count(*(*records)[i], *income);
+}
+
+//! The owed operations of the journal given, or of the till's own; none when it cannot be read
+//! (its records then count as they were read, as before the service answered).
+std::vector<params::TOwedIncome> OwedIncomesOf(const params::TMoneyJournal *journal)
+{
+    try {
+        return params::OwedIncomes(journal ? *journal : params::TMoneyJournal(platform::ProgramDir()));
+    } catch (const std::exception &e) {
+        core::LogError(core::Format("读取顾客未付款的操作失败[%s]", std::string(e.what())));
+        return {};
+    }
+}
+
 } // namespace
+
+void CountOwedIncome(TShiftRecords &records, const std::vector<params::TOwedIncome> &owed)
+{
+    if (owed.empty())
+        return;
+    CountOwedOf(records.ReplaceCards.get(), owed, [](const model::TReplaceCard &r) { return r.ReplaceCardFid; },
+                [](model::TReplaceCard &r, const params::TOwedIncome &income) {
+                    CountAsOwed(income, r.ReplaceCardPaymentTypeName, r.AccountBankNum, r.ReplaceCardMoney);
+                });
+    // a deposit's value stays on the card: only what was paid for it is owed
+    CountOwedOf(records.Deposits.get(), owed, [](const model::TCardDeposit &d) { return d.DepositFid; },
+                [](model::TCardDeposit &d, const params::TOwedIncome &income) {
+                    CountAsOwed(income, d.DepositPaymentTypeName, d.AccountBankNum, d.DepositCash);
+                });
+    CountOwedOf(records.Renewals.get(), owed, [](const model::TRelatCard &r) { return r.RelatCardFid; },
+                [](model::TRelatCard &r, const params::TOwedIncome &income) {
+                    CountAsOwed(income, r.RelatCardPaymentTypeName, r.AccountBankNum, r.RelatCardMoney);
+                });
+    CountOwedOf(records.OtherInouts.get(), owed, [](const model::TOtherInout &b) { return b.OtherInoutBillNo; },
+                [](model::TOtherInout &b, const params::TOwedIncome &income) {
+                    CountAsOwed(income, b.OtherInoutPaymentType, b.AccountBankNum, b.OtherInoutMoney);
+                });
+    CountOwedOf(records.PaidMemberLogs.get(), owed, [](const model::TVipCardUserLog &l) { return l.VipCardUserLogFid; },
+                [](model::TVipCardUserLog &l, const params::TOwedIncome &income) {
+                    CountAsOwed(income, l.VipCardUserPayment, l.AccountBankNum, l.VipCardUserMoney);
+                });
+}
 
 TShiftRecords ReadShiftRecords(TShiftRecordsProfile profile,
                                const model::TShiftTable &shift,
                                bool withOrderDetail,
-                               IShiftProgress *progress)
+                               IShiftProgress *progress,
+                               const params::TMoneyJournal *journal)
 {
     TShiftRecords records;
     records.Shift.reset(static_cast<model::TShiftTable *>(shift.Clone().release()));
@@ -191,6 +273,7 @@ TShiftRecords ReadShiftRecords(TShiftRecordsProfile profile,
         RunRead(profile, step.Read, records);
         ReportStep(step, progress);
     }
+    CountOwedIncome(records, OwedIncomesOf(journal));
     return records;
 }
 

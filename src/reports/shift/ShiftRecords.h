@@ -9,6 +9,7 @@
 
 #include "model/cards.h"
 #include "model/sales.h"
+#include "params/money/OwedByTheCustomer.h"
 #include "reports/shift/PaymentTotal.h"
 
 #include <memory>
@@ -66,11 +67,19 @@ struct TOperationLogSums
 
 //! Reads the records of the profile. `withOrderDetail` is the close screen's detail switch (the
 //! orders' lines carry their items, and the totals check the items); the reprint always reads
-//! the lines and checks the items, the automatic close never.
+//! the lines and checks the items, the automatic close never. A card operation the money journal
+//! (`journal`; none: the till's own) keeps owed by its customer counts as its state says
+//! (CountOwedIncome).
 TShiftRecords ReadShiftRecords(TShiftRecordsProfile profile,
                                const model::TShiftTable &shift,
                                bool withOrderDetail = false,
-                               IShiftProgress *progress = nullptr);
+                               IShiftProgress *progress = nullptr,
+                               const params::TMoneyJournal *journal = nullptr);
+//! An operation completed on a person's word that its customer paid online, which the payment
+//! service proved he never paid, is no income of its channel: while owed, its record's money
+//! counts under params::kOwedTender (not at any bank); once a manager found it paid, as cash at
+//! the till (params::kCollectedTender); once given up, not at all. Changes the records read.
+void CountOwedIncome(TShiftRecords &records, const std::vector<params::TOwedIncome> &owed);
 //! The profile's steps after the totals are built (the last log lines and the bar at 100).
 void FinishShiftProgress(TShiftRecordsProfile profile, IShiftProgress *progress);
 
