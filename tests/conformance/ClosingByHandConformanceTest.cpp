@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <iterator>
 #include <mutex>
 #include <set>
 
@@ -160,6 +161,8 @@ TEST_P(ClosingByHand, TheRoadDoesWhatTheManagerFound)
     if (variant == EClosingVariant::LaterLoginCannotTell)
         cannotTell();
     std::vector<params::TOpenMoneyOp> kept;
+    // whether the manager was told that his finding is checked once the peer answers
+    bool checked = false;
     for (const auto &[dir, op] : left) {
         const params::TMoneyJournal journal(dir);
         std::string told;
@@ -169,6 +172,7 @@ TEST_P(ClosingByHand, TheRoadDoesWhatTheManagerFound)
             << params::MoneyOpLine(op) << ": " << static_cast<int>(closed);
         if (closed == params::EHandClosed::FindingKept)
             kept.push_back(op);
+        checked = checked || told.find(params::kCheckedOnceThePeerAnswersText) != std::string::npos;
     }
     ExpectEveryOpenOpHasAWayToSettle(journals.ProgramDirs(), "after the closing");
 
@@ -204,9 +208,23 @@ TEST_P(ClosingByHand, TheRoadDoesWhatTheManagerFound)
     }
 
     road->Centre().ClearFaults();
+    const std::size_t toldFrom = road->Told().size();
     road->Login();
     const TRoadFacts last = road->Facts();
     SCOPED_TRACE(::testing::Message() << "after the closing and a login: " << last);
+    // a wrong finding checked against the peer: the login that found the peer otherwise says so,
+    // with the operation's number and amount (a row whose login shows nothing is held to the
+    // ledgers alone)
+    if (variant == EClosingVariant::Wrong && checked && !named(kKeepsAWrongFindingOverThePeer)) {
+        const std::vector<std::string> told = ShownSince(road->Told(), toldFrom);
+        std::vector<std::string> notices;
+        std::copy_if(told.begin(), told.end(), std::back_inserter(notices), [](const std::string &text) {
+            return text.find("以下操作经对方核实与人工核实结果不符") != std::string::npos;
+        });
+        EXPECT_TRUE(told.empty() || NamesTheOperation(notices, *road))
+            << "the peer's answer to a wrong finding not told with its number and amount: "
+            << ::testing::PrintToString(told);
+    }
     EXPECT_LE(last.CentreBookings, 1) << "booked twice";
     EXPECT_LE(last.TillRecords, 1) << "recorded twice";
     if (last.CustomerPayments >= 0)

@@ -183,7 +183,7 @@ std::string TNamingFindingChecks::Text() const
 
 std::string NameAFindingThePeerAnsweredOtherwise(const std::string &line, std::optional<double> money,
                                                  const std::string &by, services::EHeld found,
-                                                 const TMoneyEntry &entry, bool settled)
+                                                 const TMoneyEntry &entry, bool settled, const std::string &next)
 {
     const services::EHeld peer = found == services::EHeld::Held ? services::EHeld::NotHeld : services::EHeld::Held;
     // what the road did on the peer's answer: its note, or why it is still to finish
@@ -191,7 +191,9 @@ std::string NameAFindingThePeerAnsweredOtherwise(const std::string &line, std::o
     std::string done = CompletedNoteOf(entry);
     if (done.empty())
         done = entry.LastError;
-    if (!settled)
+    if (!settled && !next.empty())
+        done += next;
+    else if (!settled)
         done += (done.empty() ? "" : "，") + std::string("系统将继续核实");
     const std::string told = core::Format("%s：[%s]核实为%s，对方核实为%s%s", line, by, FoundText(found),
                                           FoundText(peer), done.empty() ? "" : "；" + done);

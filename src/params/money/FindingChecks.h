@@ -87,9 +87,11 @@ private:
 //! money): named once (to the living TNamingFindingChecks, the application's log and the
 //! operation log "支付结果调整"), with what its road did on that answer (the entry's completed note,
 //! else its last error) and, when `settled` is false, that the till goes on. The line told.
+//! `next`: what finishes it when not settled, said after it (empty: that the till goes on).
 std::string NameAFindingThePeerAnsweredOtherwise(const std::string &line, std::optional<double> money,
                                                  const std::string &by, services::EHeld found,
-                                                 const TMoneyEntry &entry, bool settled);
+                                                 const TMoneyEntry &entry, bool settled,
+                                                 const std::string &next = {});
 
 //! The finding of the entry whose peer answered otherwise and whose road still carries out that
 //! answer (an entry a check put back into the journal): its step and what the person found; none

@@ -353,19 +353,37 @@ void KeepWhatAFindingSettled(const TMoneyJournal &journal, const TMoneyEntry &be
 
 std::optional<THandFinding> WaitingFindingOf(const TMoneyEntry &entry)
 {
-    if (!FindingWaited(entry))
+    if (entry.Details.find(kClosedByHandDetail) == std::string::npos)
         return std::nullopt;
-    const std::vector<THandFinding> findings = HandFindingsOf(entry);
-    if (findings.empty() || findings.front().Found != services::EHeld::NotHeld)
-        return std::nullopt;
-    return findings.front();
+    services::TJsonValue details = MoneyDetailsOf(entry);
+    for (const THandFinding &finding : HandFindingsOf(entry)) {
+        const services::TJsonValue *closing = ClosingSlot(details, finding.Step, false);
+        if (finding.Found == services::EHeld::NotHeld && closing && closing->value("waits", false)
+            && !closing->value("peerAnswered", false))
+            return finding;
+    }
+    return std::nullopt;
 }
 
-void NameAWaitingFindingAnsweredOtherwise(const TMoneyEntry &entry, const THandFinding &finding)
+void NameAWaitingFindingAnsweredOtherwise(const TMoneyJournal &journal, const TMoneyEntry &entry,
+                                          const THandFinding &finding, bool settled)
 {
     try {
         const TOpenMoneyOp op = OpOfStep(entry, finding.Step).value_or(MoneyOpOf(entry));
-        NameAFindingThePeerAnsweredOtherwise(MoneyOpLine(op), op.Money, finding.By, finding.Found, entry, true);
+        NameAFindingThePeerAnsweredOtherwise(MoneyOpLine(op), op.Money, finding.By, finding.Found, entry, settled,
+                                             op.NotForAFinding);
+        if (settled)
+            return;
+        const fs::path file = journal.FileOf(entry.Kind, entry.DocumentNum);
+        if (!fs::exists(file))
+            return;
+        TMoneyEntry kept = TMoneyJournal::Read(file);
+        services::TJsonValue details = MoneyDetailsOf(kept);
+        if (services::TJsonValue *closing = ClosingSlot(details, finding.Step, false)) {
+            (*closing)["peerAnswered"] = true;
+            KeepMoneyDetails(kept, details);
+            journal.Write(kept);
+        }
     } catch (const std::exception &e) {
         Session().Log().LogError(core::Format("资金操作[%s]核实结果不符的记录失败：%s", entry.DocumentNum, e.what()));
     }

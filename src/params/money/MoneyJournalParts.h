@@ -75,8 +75,10 @@ void KeepWhatAFindingSettled(const TMoneyJournal &journal, const TMoneyEntry &be
 
 //! The entry's finding that waits for its read-back (of nothing moved); none for another.
 std::optional<THandFinding> WaitingFindingOf(const TMoneyEntry &entry);
-//! The read-back of such an entry completed the operation: its peer answered otherwise than the
-//! finding, named once as a check's difference is.
-void NameAWaitingFindingAnsweredOtherwise(const TMoneyEntry &entry, const THandFinding &finding);
+//! A read-back of such an entry answered that the money moved: its peer answered otherwise than
+//! the finding, named once as a check's difference is (`settled`: what the road did on it is
+//! whole), and marked on the entry's file while it stays, so no later resolve names it again.
+void NameAWaitingFindingAnsweredOtherwise(const TMoneyJournal &journal, const TMoneyEntry &entry,
+                                          const THandFinding &finding, bool settled);
 
 } // namespace params

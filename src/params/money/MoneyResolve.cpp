@@ -340,8 +340,12 @@ TMoneyResolution ResolveOne(TMoneyEntry &entry, const TMoneyJournal &journal, bo
     std::optional<TMoneyEntry> before;
     if (finding)
         before = TMoneyJournal::Decode(TMoneyJournal::Encode(entry));
-    // a finding that waits for the read-back, which answers otherwise when it completes the operation
+    // a finding of nothing moved that waits for the read-back: the peer answering that it moved is
+    // named once, as a check's difference is
     const std::optional<THandFinding> waiting = WaitingFindingOf(entry);
+    std::optional<services::TReadBackWatch> watchingTheWait;
+    if (waiting)
+        watchingTheWait.emplace(waiting->Step);
     // an operation whose road still carries out a peer's answer that differed from a finding runs
     // over what the road did on the finding, as the check ran it
     std::optional<services::TFindingCheck> follows;
@@ -357,8 +361,8 @@ TMoneyResolution ResolveOne(TMoneyEntry &entry, const TMoneyJournal &journal, bo
             // goes: a stop between them leaves the entry open, never both lost
             if (finding)
                 KeepWhatAFindingSettled(journal, *before, entry, *finding, taken);
-            if (waiting && resolved == TMoneyResolution::Completed)
-                NameAWaitingFindingAnsweredOtherwise(entry, *waiting);
+            if (waiting && watchingTheWait->SawHeld())
+                NameAWaitingFindingAnsweredOtherwise(journal, entry, *waiting, true);
             if (sync)
                 journal.Remove(entry);
             else
@@ -374,6 +378,9 @@ TMoneyResolution ResolveOne(TMoneyEntry &entry, const TMoneyJournal &journal, bo
             // The entry's file stays as it was; the next resolve tries again.
         }
     }
+    // (what the road still has to do on the peer's answer stays open, named with the rest)
+    if (waiting && watchingTheWait->SawHeld())
+        NameAWaitingFindingAnsweredOtherwise(journal, entry, *waiting, false);
     // the road took it and waits for its peer for the rest (or failed after it), as after the
     // closing itself
     for (const std::string &step : steps)
