@@ -75,24 +75,6 @@ std::string ClosingCaseName(const ::testing::TestParamInfo<TClosingCase> &info)
 class ClosingByHand : public ::testing::TestWithParam<TClosingCase>
 {};
 
-//! Every operation still open in the journals has one way to settle: its road reads it back by
-//! itself, or a person's finding of it (of each step) is offered, or it names the rule that
-//! settles it instead; none is left with a finding taken and nothing that finishes it.
-void ExpectEveryOpenOpHasAWayToSettle(const std::vector<std::filesystem::path> &dirs, const char *when)
-{
-    for (const std::filesystem::path &dir : dirs) {
-        const params::TMoneyJournal journal(dir);
-        const std::vector<params::TOpenMoneyOp> offered = params::HandClosableMoneyOps(journal);
-        for (const params::TOpenMoneyOp &op : params::OpenMoneyOps(journal)) {
-            const bool isOffered = std::any_of(offered.begin(), offered.end(), [&](const params::TOpenMoneyOp &o) {
-                return o.JournalFile == op.JournalFile;
-            });
-            EXPECT_TRUE(isOffered || !op.NotForAFinding.empty() || op.ReadBackByItself)
-                << when << ": " << params::MoneyOpLine(op) << " has no way to settle";
-        }
-    }
-}
-
 //! The roads whose "资金已发生", given for an operation the peer never booked, records at the till
 //! what the peer does not hold: named here until each is mended.
 const std::vector<std::string> kRecordsWhatThePeerNeverBookedOnAWrongMoved = {
@@ -217,11 +199,7 @@ TEST_P(ClosingByHand, TheRoadDoesWhatTheManagerFound)
     // ledgers alone)
     if (variant == EClosingVariant::Wrong && checked && !named(kKeepsAWrongFindingOverThePeer)) {
         const std::vector<std::string> told = ShownSince(road->Told(), toldFrom);
-        std::vector<std::string> notices;
-        std::copy_if(told.begin(), told.end(), std::back_inserter(notices), [](const std::string &text) {
-            return text.find("以下操作经对方核实与人工核实结果不符") != std::string::npos;
-        });
-        EXPECT_TRUE(told.empty() || NamesTheOperation(notices, *road))
+        EXPECT_TRUE(TellsTheDifferenceIfAnything(told, *road))
             << "the peer's answer to a wrong finding not told with its number and amount: "
             << ::testing::PrintToString(told);
     }

@@ -72,32 +72,6 @@ bool Says(const std::vector<std::string> &texts, const std::string &what)
                        [&](const std::string &text) { return text.find(what) != std::string::npos; });
 }
 
-//! The difference told with the operation's number and amount in the same text.
-bool TellsTheDifference(const std::vector<std::string> &texts, const IMoneyRoad &road)
-{
-    std::vector<std::string> notices;
-    std::copy_if(texts.begin(), texts.end(), std::back_inserter(notices),
-                 [](const std::string &text) { return text.find(kDifferenceNotice) != std::string::npos; });
-    return NamesTheOperation(notices, road);
-}
-
-//! Every operation still open has a way to settle: its read-back, a person's finding of it offered,
-//! or the rule it names.
-void ExpectAWayToSettle(const std::vector<std::filesystem::path> &dirs, const char *when)
-{
-    for (const std::filesystem::path &dir : dirs) {
-        const params::TMoneyJournal journal(dir);
-        const std::vector<params::TOpenMoneyOp> offered = params::HandClosableMoneyOps(journal);
-        for (const params::TOpenMoneyOp &op : params::OpenMoneyOps(journal)) {
-            const bool isOffered = std::any_of(offered.begin(), offered.end(), [&](const params::TOpenMoneyOp &o) {
-                return o.JournalFile == op.JournalFile;
-            });
-            EXPECT_TRUE(isOffered || !op.NotForAFinding.empty())
-                << when << ": " << params::MoneyOpLine(op) << " cannot be closed by a manager";
-        }
-    }
-}
-
 //! A business day passes over every finding that waits for its read-back.
 void ADayPasses(const std::vector<std::filesystem::path> &dirs)
 {
@@ -119,22 +93,6 @@ void ADayPasses(const std::vector<std::filesystem::path> &dirs)
                     earlier(closing);
             params::KeepMoneyDetails(entry, details);
             journal.Write(entry);
-        }
-    }
-}
-
-//! Every operation still open has one way to settle: its read-back, a person's finding, or its rule.
-void ExpectOneWayToSettle(const std::vector<std::filesystem::path> &dirs, const char *when)
-{
-    for (const std::filesystem::path &dir : dirs) {
-        const params::TMoneyJournal journal(dir);
-        const std::vector<params::TOpenMoneyOp> offered = params::HandClosableMoneyOps(journal);
-        for (const params::TOpenMoneyOp &op : params::OpenMoneyOps(journal)) {
-            const bool isOffered = std::any_of(offered.begin(), offered.end(), [&](const params::TOpenMoneyOp &o) {
-                return o.JournalFile == op.JournalFile;
-            });
-            EXPECT_TRUE(isOffered || !op.NotForAFinding.empty() || op.ReadBackByItself)
-                << when << ": " << params::MoneyOpLine(op) << " has no way to settle";
         }
     }
 }
@@ -228,9 +186,7 @@ TEST_P(FindingCheck, ThePeersAnswerIsCarriedOutAndWhatIsOwedStaysNamed)
         road->Login();
         const TRoadFacts first = road->Facts();
         SCOPED_TRACE(::testing::Message() << "after the login the peer answered at: " << first);
-        // (a row whose login shows the cashier nothing is held to the ledgers alone)
-        const bool shows = !ShownSince(road->Told(), from).empty();
-        EXPECT_TRUE(!shows || TellsTheDifference(ShownSince(road->Told(), from), *road))
+        EXPECT_TRUE(TellsTheDifferenceIfAnything(ShownSince(road->Told(), from), *road))
             << "the peer's answer not told with the number and amount: "
             << ::testing::PrintToString(ShownSince(road->Told(), from));
         EXPECT_LE(first.CentreBookings, 1) << "booked twice";
@@ -244,7 +200,7 @@ TEST_P(FindingCheck, ThePeersAnswerIsCarriedOutAndWhatIsOwedStaysNamed)
                 EXPECT_TRUE(NamesTheOperation(told, *road))
                     << "what is still owed is not named at a later login: " << ::testing::PrintToString(told);
                 EXPECT_FALSE(Says(told, kDifferenceNotice)) << "the difference told again";
-                ExpectAWayToSettle(journals.ProgramDirs(), "while the send's outcome is unknown");
+                ExpectEveryOpenOpHasAWayToSettle(journals.ProgramDirs(), "while the send's outcome is unknown", true);
             }
         } else {
             EXPECT_EQ(first.CentreBookings, first.TillRecords) << "settled, the till and the peer disagree";
@@ -276,10 +232,10 @@ TEST_P(FindingCheck, ThePeersAnswerIsCarriedOutAndWhatIsOwedStaysNamed)
         road->Login();
         const TRoadFacts answered = road->Facts();
         SCOPED_TRACE(::testing::Message() << "after the login the peer answered at: " << answered);
-        EXPECT_TRUE(TellsTheDifference(ShownSince(road->Told(), from), *road))
+        EXPECT_TRUE(TellsTheDifferenceIfAnything(ShownSince(road->Told(), from), *road))
             << "the peer's answer not told with the number and amount: "
             << ::testing::PrintToString(ShownSince(road->Told(), from));
-        ExpectAWayToSettle(journals.ProgramDirs(), "after the peer answered");
+        ExpectEveryOpenOpHasAWayToSettle(journals.ProgramDirs(), "after the peer answered", true);
         const std::size_t again = road->Told().size();
         road->Login();
         EXPECT_FALSE(Says(ShownSince(road->Told(), again), "对方核实为资金已发生")) << "named more than once";
@@ -332,7 +288,7 @@ TEST_P(FindingCheck, ThePeersAnswerIsCarriedOutAndWhatIsOwedStaysNamed)
     EXPECT_LE(last.CentreBookings, 1) << "booked twice";
     if (last.Open > 0) {
         // what its road still owes after the peer's answer has its way to settle
-        ExpectOneWayToSettle(journals.ProgramDirs(), "once the peer answers");
+        ExpectEveryOpenOpHasAWayToSettle(journals.ProgramDirs(), "once the peer answers");
         return;
     }
     EXPECT_EQ(last.CentreBookings, last.TillRecords) << "the till's records and the peer's ledger disagree";

@@ -165,11 +165,7 @@ TEST_P(WrongFinding, WhatTheTillDoesOnItAgreesWithThePeersLedger)
         // the read-back his finding waited for answered otherwise: the login says so, with the
         // operation's number and amount (a row whose login shows nothing is held to the ledgers alone)
         const std::vector<std::string> told = ShownSince(road->Told(), toldFrom);
-        std::vector<std::string> notices;
-        std::copy_if(told.begin(), told.end(), std::back_inserter(notices), [](const std::string &text) {
-            return text.find("以下操作经对方核实与人工核实结果不符") != std::string::npos;
-        });
-        EXPECT_TRUE(told.empty() || NamesTheOperation(notices, *road))
+        EXPECT_TRUE(TellsTheDifferenceIfAnything(told, *road))
             << "the peer's answer to a waiting finding not told with its number and amount: "
             << ::testing::PrintToString(told);
     }
