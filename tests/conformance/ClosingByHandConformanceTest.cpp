@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <iterator>
 #include <mutex>
 #include <set>
 
@@ -79,24 +80,6 @@ std::string ClosingCaseName(const ::testing::TestParamInfo<TClosingCase> &info)
 
 class ClosingByHand : public ::testing::TestWithParam<TClosingCase>
 {};
-
-//! Every operation still open in the journals has one way to settle: its road reads it back by
-//! itself, or a person's finding of it (of each step) is offered, or it names the rule that
-//! settles it instead; none is left with a finding taken and nothing that finishes it.
-void ExpectEveryOpenOpHasAWayToSettle(const std::vector<std::filesystem::path> &dirs, const char *when)
-{
-    for (const std::filesystem::path &dir : dirs) {
-        const params::TMoneyJournal journal(dir);
-        const std::vector<params::TOpenMoneyOp> offered = params::HandClosableMoneyOps(journal);
-        for (const params::TOpenMoneyOp &op : params::OpenMoneyOps(journal)) {
-            const bool isOffered = std::any_of(offered.begin(), offered.end(), [&](const params::TOpenMoneyOp &o) {
-                return o.JournalFile == op.JournalFile;
-            });
-            EXPECT_TRUE(isOffered || !op.NotForAFinding.empty() || op.ReadBackByItself)
-                << when << ": " << params::MoneyOpLine(op) << " has no way to settle";
-        }
-    }
-}
 
 //! The peer holds what the customer never paid (a card operation completed on a wrong finding that
 //! he paid, which the centre keeps): what he owes is an open operation for a person, named with its
@@ -199,6 +182,8 @@ TEST_P(ClosingByHand, TheRoadDoesWhatTheManagerFound)
     if (variant == EClosingVariant::LaterLoginCannotTell)
         cannotTell();
     std::vector<params::TOpenMoneyOp> kept;
+    // whether the manager was told that his finding is checked once the peer answers
+    bool checked = false;
     for (const auto &[dir, op] : left) {
         const params::TMoneyJournal journal(dir);
         std::string told;
@@ -208,6 +193,7 @@ TEST_P(ClosingByHand, TheRoadDoesWhatTheManagerFound)
             << params::MoneyOpLine(op) << ": " << static_cast<int>(closed);
         if (closed == params::EHandClosed::FindingKept)
             kept.push_back(op);
+        checked = checked || told.find(params::kCheckedOnceThePeerAnswersText) != std::string::npos;
     }
     ExpectEveryOpenOpHasAWayToSettle(journals.ProgramDirs(), "after the closing");
 
@@ -243,9 +229,19 @@ TEST_P(ClosingByHand, TheRoadDoesWhatTheManagerFound)
     }
 
     road->Centre().ClearFaults();
+    const std::size_t toldFrom = road->Told().size();
     road->Login();
     const TRoadFacts last = road->Facts();
     SCOPED_TRACE(::testing::Message() << "after the closing and a login: " << last);
+    // a wrong finding checked against the peer: the login that found the peer otherwise says so,
+    // with the operation's number and amount (a row whose login shows nothing is held to the
+    // ledgers alone)
+    if (variant == EClosingVariant::Wrong && checked && !named(kKeepsAWrongFindingOverThePeer)) {
+        const std::vector<std::string> told = ShownSince(road->Told(), toldFrom);
+        EXPECT_TRUE(TellsTheDifferenceIfAnything(told, *road))
+            << "the peer's answer to a wrong finding not told with its number and amount: "
+            << ::testing::PrintToString(told);
+    }
     EXPECT_LE(last.CentreBookings, 1) << "booked twice";
     EXPECT_LE(last.TillRecords, 1) << "recorded twice";
     if (last.CustomerPayments >= 0)

@@ -2,10 +2,14 @@
 // case looks for what is left for a person to close by hand.
 #pragma once
 
+#include "MoneyRoadTable.h"
 #include "params/money/MoneyClosing.h"
 #include "params/money/MoneyJournal.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <iterator>
+#include <string>
 #include <mutex>
 #include <set>
 #include <utility>
@@ -46,6 +50,39 @@ inline std::vector<std::pair<std::filesystem::path, params::TOpenMoneyOp>> LeftF
         for (params::TOpenMoneyOp &op : params::HandClosableMoneyOps(params::TMoneyJournal(dir)))
             left.emplace_back(dir, std::move(op));
     return left;
+}
+
+//! Every operation still open in the journals has one way to settle: its road reads it back by
+//! itself (unless `closableByAManager`), or a person's finding of it (of each step) is offered, or
+//! it names the rule that settles it instead; none is left with a finding taken and nothing that
+//! finishes it.
+inline void ExpectEveryOpenOpHasAWayToSettle(const std::vector<std::filesystem::path> &dirs, const char *when,
+                                             bool closableByAManager = false)
+{
+    for (const std::filesystem::path &dir : dirs) {
+        const params::TMoneyJournal journal(dir);
+        const std::vector<params::TOpenMoneyOp> offered = params::HandClosableMoneyOps(journal);
+        for (const params::TOpenMoneyOp &op : params::OpenMoneyOps(journal)) {
+            const bool isOffered = std::any_of(offered.begin(), offered.end(), [&](const params::TOpenMoneyOp &o) {
+                return o.JournalFile == op.JournalFile;
+            });
+            EXPECT_TRUE(isOffered || !op.NotForAFinding.empty() || (!closableByAManager && op.ReadBackByItself))
+                << when << ": " << params::MoneyOpLine(op)
+                << (closableByAManager ? " cannot be closed by a manager" : " has no way to settle");
+        }
+    }
+}
+
+//! Whether the texts tell the peer's answer that differed from a person's finding, with the
+//! operation's number and amount in the same text; true for no texts at all (a row whose login
+//! shows the cashier nothing is held to the ledgers alone).
+inline bool TellsTheDifferenceIfAnything(const std::vector<std::string> &texts, const IMoneyRoad &road)
+{
+    std::vector<std::string> notices;
+    std::copy_if(texts.begin(), texts.end(), std::back_inserter(notices), [](const std::string &text) {
+        return text.find("以下操作经对方核实与人工核实结果不符") != std::string::npos;
+    });
+    return texts.empty() || NamesTheOperation(notices, road);
 }
 
 } // namespace conformance

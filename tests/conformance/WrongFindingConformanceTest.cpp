@@ -11,6 +11,7 @@
 // unrecorded.
 #include "JournalsWritten.h"
 #include "MoneyRoadTable.h"
+#include "params/money/HandFindingEffects.h"
 #include "params/money/MoneyClosing.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +19,7 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <iterator>
 #include <mutex>
 #include <set>
 
@@ -129,13 +131,17 @@ TEST_P(WrongFinding, WhatTheTillDoesOnItAgreesWithThePeersLedger)
                                                                      : before.CustomerPayments > 0;
     if (!moved)
         GTEST_SKIP() << row.Name << ": the money did not move, the finding is not wrong";
+    // whether a finding waits for the read-back, which will answer otherwise
+    bool waits = false;
     for (const auto &[dir, op] : left) {
         const params::TMoneyJournal journal(dir);
+        std::string told;
         const params::EHandClosed closed = params::CloseMoneyOpByHand(
-            journal, op.JournalFile, params::EHandFinding::NotMoved, "店长王");
+            journal, op.JournalFile, params::EHandFinding::NotMoved, "店长王", &told);
         EXPECT_TRUE(closed == params::EHandClosed::Closed
                     || closed == params::EHandClosed::FindingKept)
             << params::MoneyOpLine(op) << ": " << static_cast<int>(closed);
+        waits = waits || told == params::kNotMovedWaitsForItsReadBackText;
     }
     const TRoadFacts found = road->Facts();
     SCOPED_TRACE(::testing::Message() << "after the closing: " << found);
@@ -149,10 +155,19 @@ TEST_P(WrongFinding, WhatTheTillDoesOnItAgreesWithThePeersLedger)
     road->Centre().ClearFaults();
     if (at == EMovedAt::ACodeTheCustomerMayStillPay)
         road->TheCustomerPaysWhatHeStillCan();
+    const std::size_t toldFrom = road->Told().size();
     road->Login();
     const TRoadFacts last = road->Facts();
     SCOPED_TRACE(::testing::Message() << "after the closing and a login: " << last);
     EXPECT_EQ(last.Open, 0) << "still open once the peer answers";
+    if (waits && at == EMovedAt::ThePeer) {
+        // the read-back his finding waited for answered otherwise: the login says so, with the
+        // operation's number and amount (a row whose login shows nothing is held to the ledgers alone)
+        const std::vector<std::string> told = ShownSince(road->Told(), toldFrom);
+        EXPECT_TRUE(TellsTheDifferenceIfAnything(told, *road))
+            << "the peer's answer to a waiting finding not told with its number and amount: "
+            << ::testing::PrintToString(told);
+    }
     EXPECT_LE(last.CentreBookings, 1) << "booked twice";
     EXPECT_EQ(last.CentreBookings, last.TillRecords)
         << "the till's records and the peer's ledger disagree";

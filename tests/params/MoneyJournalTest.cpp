@@ -1635,20 +1635,32 @@ TEST_F(MoneyJournalTest, AFindingThatTheMoneyMovedIsCheckedAgainstThePeerOnceItC
 
 //! A finding of nothing moved that waits for a read-back that never answers is not a wait for
 //! good: on the day it was given it is never offered again, but once that business day has ended
-//! a manager may close it for good, told what the peer last answered. The entry is then kept aside
-//! (nothing deleted) with his name, his finding and that answer, and leaves the journal, so it
-//! holds neither the card nor the original any longer.
+//! a manager may close it for good, told what the peer last answered, one line for each finding.
+//! The entry is then kept aside (nothing deleted) with his name, his finding and that answer, and
+//! leaves the journal, so it holds neither the card nor the original any longer. Ended for good,
+//! its read-back is still checked at the login: while the peer cannot tell nothing is said, and
+//! once it answers that the money moved the road follows it (the operation completed) and the
+//! login says so once.
 TEST_F(MoneyJournalTest, AWaitForAReadBackThatNeverAnswersCanBeEndedByAManagerOnceItsDayIsOver)
 {
     using testsupport::PromptKind;
     const TLocalDbServicesUntilTheEnd localDb;
     constexpr const char *kKind = "neverAnswersTest";
     RegisterNotMovedWaitsForItsReadBack(kKind);
-    RegisterMoneyResolver(kKind, [](TMoneyEntry &entry, const TMoneyJournal &j) {
-        j.Note(entry, "会员中心查询超时");
-        return services::ReadBack([] { return std::optional<bool>(); }) == services::EHeld::CannotTell
-                   ? TMoneyResolution::Pending
-                   : TMoneyResolution::Done;
+    bool answers = false;
+    int completed = 0;
+    RegisterMoneyResolver(kKind, [&](TMoneyEntry &entry, const TMoneyJournal &j) {
+        const services::EHeld held =
+            services::ReadBack([&] { return answers ? std::optional<bool>(true) : std::optional<bool>(); });
+        if (held == services::EHeld::CannotTell) {
+            j.Note(entry, "会员中心查询超时");
+            return TMoneyResolution::Pending;
+        }
+        if (held == services::EHeld::NotHeld)
+            return TMoneyResolution::Done;
+        AddCompletedNote(entry, "已按对方结果记录");
+        ++completed;
+        return TMoneyResolution::Completed;
     });
     const TResolverUntilTheEnd unregisterKind{kKind};
     TMoneyEntry waiting = DepositEntry("W1", TMoneyStage::Unknown);
@@ -1681,6 +1693,13 @@ TEST_F(MoneyJournalTest, AWaitForAReadBackThatNeverAnswersCanBeEndedByAManagerOn
                                       [](const testsupport::PromptRecord &r) { return r.kind == PromptKind::ChooseText; });
     ASSERT_NE(chooser, prompt.Shown().end());
     EXPECT_THAT(chooser->detail, ::testing::AllOf(HasSubstr("已超过营业日"), HasSubstr("对方最近应答：会员中心查询超时")));
+    const auto lines = [](const std::string &text, const std::string &start) {
+        int found = 0;
+        for (std::size_t at = 0; (at = text.find(start, at)) != std::string::npos; at += start.size())
+            found += at == 0 || text[at - 1] == '\n';
+        return found;
+    };
+    EXPECT_EQ(lines(chooser->detail, "资金未发生："), 1) << "one line per finding: " << chooser->detail;
     EXPECT_THAT(prompt.Texts(PromptKind::LongMessage).front(),
                 ::testing::AllOf(HasSubstr("已由[店长王]手工关闭"), HasSubstr("对方最近应答：会员中心查询超时")));
 
@@ -1691,6 +1710,91 @@ TEST_F(MoneyJournalTest, AWaitForAReadBackThatNeverAnswersCanBeEndedByAManagerOn
     EXPECT_THAT(kept.front().Details, ::testing::AllOf(HasSubstr("\"forGood\":true"), HasSubstr("店长王"),
                                                        HasSubstr("会员中心查询超时")));
     EXPECT_EQ(HandFindingOf(kept.front()), services::EHeld::NotHeld);
+
+    const auto login = [&](bool tells = false) {
+        testsupport::ScriptedPrompt told;
+        if (tells)
+            told.Expect(PromptKind::LongMessage).Answer(true);
+        (void)ResolveAllMoneyRoads(journal, &told);
+        const std::vector<std::string> texts = told.Texts(PromptKind::LongMessage);
+        return texts.empty() ? std::string() : texts.front();
+    };
+    EXPECT_EQ(login(), "") << "nothing said while the peer cannot tell";
+    EXPECT_EQ(FindingChecksKept(journal), 1u) << "its read-back is still checked";
+    EXPECT_EQ(completed, 0);
+    answers = true;
+    EXPECT_THAT(login(true), ::testing::AllOf(HasSubstr("以下操作经对方核实与人工核实结果不符，系统已按对方结果处理"),
+                                          HasSubstr("单号[W1]"), HasSubstr("金额[50.00]"),
+                                          HasSubstr("[店长王]核实为资金未发生，对方核实为资金已发生；已按对方结果记录")));
+    EXPECT_EQ(completed, 1) << "the peer's answer carried out";
+    EXPECT_EQ(FindingChecksKept(journal), 0u);
+    EXPECT_EQ(login(), "") << "named once";
+    EXPECT_EQ(completed, 1);
+}
+
+//! The checks an older till kept beside its closed entries (a copy and its ".finding" file in the
+//! checks' folder) are taken up by the login as checks of the journal: the peer answering
+//! otherwise, the road takes that answer's path and the login names it; a check whose peer had
+//! answered at the older till's login is an open operation of the journal from then on.
+TEST_F(MoneyJournalTest, AnOlderTillsChecksAreTakenUpByTheLogin)
+{
+    const TLocalDbServicesUntilTheEnd localDb;
+    constexpr const char *kKind = "olderCheckTest";
+    const TResolverUntilTheEnd unregisterKind{kKind};
+    int sends = 0;
+    bool sendLost = false;
+    RegisterMoneyResolver(kKind, [&](TMoneyEntry &entry, const TMoneyJournal &j) {
+        if (services::ReadBack([] { return std::optional<bool>(false); }) == services::EHeld::CannotTell)
+            return TMoneyResolution::Pending;
+        ++sends;
+        if (sendLost) {
+            j.Note(entry, "补发结果未确认");
+            return TMoneyResolution::Pending;
+        }
+        return TMoneyResolution::Completed;
+    });
+    const TMoneyJournal copies(FindingChecksFolder(journal));
+    const auto keepOlderCheck = [&](const char *number, bool peerAnswered) {
+        TMoneyEntry copy = DepositEntry(number, TMoneyStage::Unknown);
+        copy.Kind = kKind;
+        copies.Write(copy);
+        services::TJsonValue check = {{"entry", journal.FileOf(kKind, number).filename().string()},
+                                      {"step", ""},
+                                      {"readBack", 0},
+                                      {"found", "moved"},
+                                      {"by", "店长王"},
+                                      {"line", std::string("单号[") + number + "]金额[50.00]"},
+                                      {"money", 50.0}};
+        if (peerAnswered)
+            check["peerAnswered"] = true;
+        std::ofstream(FindingChecksFolder(journal) / (journal.FileOf(kKind, number).filename().string() + ".finding"))
+            << check.dump();
+    };
+    keepOlderCheck("C1", false);
+    keepOlderCheck("C2", true);
+    EXPECT_EQ(FindingChecksKept(journal), 2u);
+    sendLost = true;
+    testsupport::ScriptedPrompt prompt;
+    prompt.Expect(testsupport::PromptKind::LongMessage).Answer(true);
+    const TMoneySummary summary = ResolveAllMoneyRoads(journal, &prompt);
+    ASSERT_EQ(prompt.Texts(testsupport::PromptKind::LongMessage).size(), 1u);
+    const std::string told = prompt.Texts(testsupport::PromptKind::LongMessage).front();
+    EXPECT_THAT(told, ::testing::AllOf(HasSubstr("单号[C1]金额[50.00]：[店长王]核实为资金已发生，对方核实为资金未发生"),
+                                       HasSubstr("系统将继续核实"),
+                                       Not(HasSubstr("以下操作经对方核实与人工核实结果不符，系统已按对方结果处理"))))
+        << "what is not yet done is not said to be done";
+    EXPECT_EQ(sends, 1) << "the older till's answered check is not read back again before it is open";
+    // both are open operations of the journal now, named with their numbers and amounts
+    EXPECT_THAT(summary.OpenText, ::testing::AllOf(HasSubstr("单号[C1]"), HasSubstr("单号[C2]")));
+    EXPECT_EQ(HandClosableMoneyOps(journal).size(), 2u) << "a manager may close them";
+    for (const char *name : {"C1", "C2"})
+        EXPECT_FALSE(fs::exists(FindingChecksFolder(journal) / (journal.FileOf(kKind, name).filename().string() + ".finding")));
+    sendLost = false;
+    testsupport::ScriptedPrompt later;
+    later.Expect(testsupport::PromptKind::LongMessage).Answer(true);
+    (void)ResolveAllMoneyRoads(journal, &later);
+    EXPECT_TRUE(OpenMoneyOps(journal).empty());
+    EXPECT_EQ(FindingChecksKept(journal), 0u);
 }
 
 //! The chooser says of an operation no read-back can ever check that the finding is final; of

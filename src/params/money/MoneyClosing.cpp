@@ -185,9 +185,9 @@ std::string ClosesForGoodNote(const fs::path &file)
     } catch (const std::exception &) {
         // gone or unreadable meanwhile: the closing finds it so
     }
-    return core::Format("该操作按[%s]核实后等待对方查询已超过营业日，对方最近应答：%s。\n%s：不再核实，记录另存备查，"
-                        "解除对会员卡及原单的限制。",
-                        kNotMovedText, peer, kNotMovedText);
+    return core::Format("该操作按[%s]核实后等待对方查询已超过营业日，对方最近应答：%s。\n%s：记录另存备查，"
+                        "解除对会员卡及原单的限制；%s",
+                        kNotMovedText, peer, kNotMovedText, kCheckedOnceThePeerAnswersText);
 }
 
 //! A road took the closing's finding.
@@ -282,22 +282,112 @@ void LogFinding(const TMoneyEntry &entry, const TOpenMoneyOp &op, EHandFinding f
     }
 }
 
-//! Keeps the closed entry in kClosedByHandFolder and takes it out of the journal (when it is
-//! still there).
-void KeepClosed(const TMoneyJournal &journal, const fs::path &file, const TMoneyEntry &entry)
+//! Keeps the closed entry in kClosedByHandFolder (under its journal file's name).
+void KeepClosedRecord(const TMoneyJournal &journal, const TMoneyEntry &entry)
 {
-    // the record is kept first, then taken out of the journal: a stop between the two leaves it
-    // open (named again, and closed again over the same kept copy), never lost
     const fs::path folder = journal.Folder() / kClosedByHandFolder;
     std::error_code error;
     fs::create_directories(folder, error);
     fs::permissions(folder, fs::perms::owner_all, error);
-    core::WriteFileAtomically(folder / file.filename(), TMoneyJournal::Encode(entry),
-                              fs::perms::owner_read | fs::perms::owner_write);
+    core::WriteFileAtomically(folder / TMoneyJournal::FileNameOf(entry.Kind, entry.DocumentNum),
+                              TMoneyJournal::Encode(entry), fs::perms::owner_read | fs::perms::owner_write);
+}
+
+//! Keeps the closed entry in kClosedByHandFolder and takes it out of the journal (when it is
+//! still there).
+void KeepClosed(const TMoneyJournal &journal, const TMoneyEntry &entry)
+{
+    // the record is kept first, then taken out of the journal: a stop between the two leaves it
+    // open (named again, and closed again over the same kept copy), never lost
+    KeepClosedRecord(journal, entry);
     journal.Remove(entry);
 }
 
+//! The operation of that step of the entry as a finding of it is offered (its line, its money and
+//! whether its road reads it back by itself); none when the entry names no such step.
+std::optional<TOpenMoneyOp> OpOfStep(const TMoneyEntry &entry, const std::string &step)
+{
+    std::vector<TOpenMoneyOp> ops;
+    if (const THandFindingSteps steps = HandFindingStepsOf(entry.Kind)) {
+        // (as the closing offers them)
+        ops = steps(entry);
+    } else {
+        ops = NamedOpsOf(entry);
+    }
+    for (TOpenMoneyOp &op : ops)
+        if (op.Step == step)
+            return std::move(op);
+    if (step.empty() && !ops.empty())
+        return std::move(ops.front());
+    return std::nullopt;
+}
+
 } // namespace
+
+void KeepWhatAFindingSettled(const TMoneyJournal &journal, const TMoneyEntry &before, const TMoneyEntry &after,
+                             const services::TStandInAnswer &answer, TFindingsTaken *taken)
+{
+    try {
+        for (const THandFinding &kept : HandFindingsOf(before)) {
+            if (kept.Answered)
+                continue;
+            const std::optional<int> at = answer.TakenAt(kept.Step);
+            if (!at)
+                continue;
+            if (taken)
+                taken->At[kept.Step] = *at;
+            // his word that the money moved settled what a read-back will tell once the peer
+            // answers: checked then (a finding of nothing moved was made true at the peer by its
+            // road's not-held path, or waits for its read-back on the entry itself)
+            if (kept.Found != services::EHeld::Held)
+                continue;
+            const std::optional<TOpenMoneyOp> op = OpOfStep(before, kept.Step);
+            if (op && op->ReadBackByItself)
+                KeepFindingCheck(journal, before, *op, EHandFinding::Moved, *at, kept.By);
+        }
+        KeepClosedRecord(journal, after);
+    } catch (const std::exception &e) {
+        Session().Log().LogError(core::Format("资金操作[%s]手工关闭记录保存失败：%s", after.DocumentNum, e.what()));
+    }
+}
+
+std::optional<THandFinding> WaitingFindingOf(const TMoneyEntry &entry)
+{
+    if (entry.Details.find(kClosedByHandDetail) == std::string::npos)
+        return std::nullopt;
+    services::TJsonValue details = MoneyDetailsOf(entry);
+    for (const THandFinding &finding : HandFindingsOf(entry)) {
+        const services::TJsonValue *closing = ClosingSlot(details, finding.Step, false);
+        if (finding.Found == services::EHeld::NotHeld && closing && closing->value("waits", false)
+            && !closing->value("peerAnswered", false))
+            return finding;
+    }
+    return std::nullopt;
+}
+
+void NameAWaitingFindingAnsweredOtherwise(const TMoneyJournal &journal, const TMoneyEntry &entry,
+                                          const THandFinding &finding, bool settled)
+{
+    try {
+        const TOpenMoneyOp op = OpOfStep(entry, finding.Step).value_or(MoneyOpOf(entry));
+        NameAFindingThePeerAnsweredOtherwise(MoneyOpLine(op), op.Money, finding.By, finding.Found, entry, settled,
+                                             op.NotForAFinding);
+        if (settled)
+            return;
+        const fs::path file = journal.FileOf(entry.Kind, entry.DocumentNum);
+        if (!fs::exists(file))
+            return;
+        TMoneyEntry kept = TMoneyJournal::Read(file);
+        services::TJsonValue details = MoneyDetailsOf(kept);
+        if (services::TJsonValue *closing = ClosingSlot(details, finding.Step, false)) {
+            (*closing)["peerAnswered"] = true;
+            KeepMoneyDetails(kept, details);
+            journal.Write(kept);
+        }
+    } catch (const std::exception &e) {
+        Session().Log().LogError(core::Format("资金操作[%s]核实结果不符的记录失败：%s", entry.DocumentNum, e.what()));
+    }
+}
 
 const char *HandFindingText(EHandFinding finding)
 {
@@ -470,9 +560,12 @@ EHandClosed CloseMoneyOpByHand(const TMoneyJournal &journal, const TOpenMoneyOp 
         }
         KeepMoneyDetails(entry, details);
         LogFinding(entry, op, finding, closedBy, core::Format("到期手工关闭（对方最近应答：%s）", peer));
-        KeepClosed(journal, file, entry);
+        // ended for good, the peer's later answer is still carried out: the read-back his first
+        // finding waited for is checked at every login, silent while it cannot tell or agrees
+        KeepFindingCheck(journal, beforeTheFinding, op, finding, 0, closedBy);
+        KeepClosed(journal, entry);
         if (told)
-            *told = core::Format("对方最近应答：%s；该操作不再核实，记录已另存备查。", peer);
+            *told = core::Format("对方最近应答：%s；记录已另存备查，%s", peer, kCheckedOnceThePeerAnswersText);
         return EHandClosed::Closed;
     }
     AddClosing(entry, op.Step, finding, closedBy, time);
@@ -487,22 +580,15 @@ EHandClosed CloseMoneyOpByHand(const TMoneyJournal &journal, const TOpenMoneyOp 
         Session().Log().LogWarn(core::Format("资金操作%s的[%s]待对方查询确认后处理", line, HandFindingText(finding)));
         return EHandClosed::FindingKept;
     }
+    // the finding is kept on the entry before its road acts: a stop from here on leaves it for the
+    // next resolve, which takes it as this resolve does (each finding kept and not yet taken
+    // answers the read-back of its own step that cannot tell), and keeps the closed record and
+    // the check of a finding that the money moved before the entry goes
     journal.Write(entry);
-    const services::EHeld found = finding == EHandFinding::Moved ? services::EHeld::Held : services::EHeld::NotHeld;
-    // the finding answers the resolve of that step as its read-back would have; a finding of
-    // another step kept and not yet taken (a stop) answers its own step alike
-    services::TStandInAnswer answer(found, op.Step);
-    std::vector<std::string> others;
-    for (const THandFinding &kept : HandFindingsOf(entry))
-        if (!kept.Answered && kept.Step != op.Step) {
-            answer.Also(kept.Found, kept.Step);
-            others.push_back(kept.Step);
-        }
+    TFindingsTaken taken;
     StartMoneyResolvePass();
-    const TMoneyResolution resolved = ResolveMoneyOp(entry, journal);
-    for (const std::string &step : others)
-        if (!IsSettled(resolved) && answer.TakenFor(step))
-            KeepHandFindingAnswered(journal, file, step);
+    const TMoneyResolution resolved = ResolveMoneyOpTaking(entry, journal, taken);
+    const bool takenForIt = taken.At.count(op.Step) > 0;
     if (told) {
         *told = CompletedNoteOf(entry);
         // what the road did for the finding, when it booked or finished the operation
@@ -511,23 +597,14 @@ EHandClosed CloseMoneyOpByHand(const TMoneyJournal &journal, const TOpenMoneyOp 
     }
     if (IsSettled(resolved)) {
         LogFinding(entry, op, finding, closedBy, "手工关闭");
-        // his word that the money moved settled what a read-back will tell once the peer answers:
-        // checked then (a finding of nothing moved was made true at the peer by its road's
-        // not-held path, or waits for its read-back on the entry itself)
-        if (const std::optional<int> readBack = answer.TakenAt(op.Step);
-            readBack && finding == EHandFinding::Moved && still->ReadBackByItself) {
-            KeepFindingCheck(journal, beforeTheFinding, op, finding, *readBack, closedBy);
-            if (told)
-                *told += kCheckedOnceThePeerAnswersText;
-        }
-        KeepClosed(journal, file, entry);
+        if (takenForIt && finding == EHandFinding::Moved && still->ReadBackByItself && told)
+            *told += kCheckedOnceThePeerAnswersText;
         return EHandClosed::Closed;
     }
-    if (answer.TakenFor(op.Step)) {
+    if (takenForIt) {
         // the road took the finding, and what it does after it waits for its peer (or for the
         // cashier): the finding is marked answered (no later resolve takes it again) and the rest
         // is finished by the next resolve as the road's own read-backs find it
-        KeepHandFindingAnswered(journal, file, op.Step);
         LogFinding(entry, op, finding, closedBy, "核实");
         // what finishes it now, where that is the cashier's (the return done again)
         if (const std::optional<TOpenMoneyOp> left = OpenStep(journal, op); told && told->empty() && left)
@@ -668,8 +745,17 @@ void OfferClosingByHand(const TMoneyJournal &journal, core::IPrompt &prompt, IAu
             if (!fs::exists(op.JournalFile))
                 continue;
             const std::string named = ShortLine(op);
-            // what each finding will make the till do, told under the findings
-            std::string note = HandFindingEffectsNote(op.JournalFile, op.ReadBackByItself);
+            // what each finding will make the till do, told under the findings, one line each (past
+            // its day, "not moved" ends the wait for good, as the line before them says)
+            std::string note;
+            if (op.ClosesForGood) {
+                if (const std::string moved = HandFindingEffectOfFile(op.JournalFile, EHandFinding::Moved,
+                                                                      op.ReadBackByItself);
+                    !moved.empty())
+                    note = std::string(kMovedText) + "：" + moved;
+            } else {
+                note = HandFindingEffectsNote(op.JournalFile, op.ReadBackByItself);
+            }
             // no read-back of any kind will ever check it: his finding is final
             if (!op.ReadBackByItself)
                 note = std::string(kNoReadBackText) + (note.empty() ? "" : "\n" + note);

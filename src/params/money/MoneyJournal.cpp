@@ -485,7 +485,8 @@ bool IsRoadKindFile(const std::string &name)
 {
     static const std::string settle = KindPrefix(moneykind::kSettle);
     static const std::string onlinePay = KindPrefix(moneykind::kOnlinePay);
-    return name.rfind(settle, 0) == 0 || name.rfind(onlinePay, 0) == 0;
+    static const std::string findingCheck = KindPrefix(moneykind::kFindingCheck);
+    return name.rfind(settle, 0) == 0 || name.rfind(onlinePay, 0) == 0 || name.rfind(findingCheck, 0) == 0;
 }
 
 //! The journal files whose name passes `keep`, oldest name first.

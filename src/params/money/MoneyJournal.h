@@ -77,6 +77,8 @@ inline constexpr const char *kSettle = "settle";
 inline constexpr const char *kRefund = "refund";
 //! The sale's online payments (a payment code), read and named by the online payments' road.
 inline constexpr const char *kOnlinePay = "onlinePay";
+//! The checks of persons' findings against their peers, run by the one resolve at the login.
+inline constexpr const char *kFindingCheck = "findingCheck";
 } // namespace moneykind
 
 //! The kinds this module resolves; later card screens add theirs.

@@ -2,10 +2,15 @@
 // files' adoption, the resolve, what the cashier is told): no road includes it.
 #pragma once
 
+#include "params/money/MoneyClosing.h"
 #include "params/money/MoneyJournal.h"
+#include "services/jsonrpc/PeerOutcome.h"
 
 #include <filesystem>
+#include <map>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace params {
 
@@ -32,5 +37,48 @@ void StartMoneyResolvePass();
 //! The steps every completed operation takes after its resolver completed it
 //! (RegisterMoneyCompletionStep), in the order registered.
 void RunMoneyCompletionSteps(TMoneyEntry &entry);
+
+//! While one lives on this thread, what ResolveMoneyOp completes is not named among what the one
+//! resolve completed (a check's copy: the difference is named instead).
+class TCompletedNotNamed
+{
+public:
+    TCompletedNotNamed();
+    ~TCompletedNotNamed();
+    TCompletedNotNamed(const TCompletedNotNamed &) = delete;
+    TCompletedNotNamed &operator=(const TCompletedNotNamed &) = delete;
+
+private:
+    std::vector<TOpenMoneyOp> *m_outer;
+};
+
+//! The entry named as the open list names it (its namer's operations, else one under its number),
+//! without its journal file.
+std::vector<TOpenMoneyOp> NamedOpsOf(const TMoneyEntry &entry);
+
+//! The steps whose finding a read-back took in one resolve, with the read-back of its step it
+//! answered (counted from 0).
+struct TFindingsTaken
+{
+    std::map<std::string, int> At;
+};
+//! ResolveMoneyOp, telling which findings kept on the entry its read-backs took.
+TMoneyResolution ResolveMoneyOpTaking(TMoneyEntry &entry, const TMoneyJournal &journal, TFindingsTaken &taken);
+
+//! An entry that findings kept on it (not yet taken before this resolve) were given for was
+//! settled: its closed record is kept in kClosedByHandFolder and, for each finding that the money
+//! moved a read-back took, its check (`before`: the entry as the findings met it, `after`: as its
+//! road left it), all before the entry leaves the journal; `taken` gets the steps taken. Never
+//! raises.
+void KeepWhatAFindingSettled(const TMoneyJournal &journal, const TMoneyEntry &before, const TMoneyEntry &after,
+                             const services::TStandInAnswer &answer, TFindingsTaken *taken);
+
+//! The entry's finding that waits for its read-back (of nothing moved); none for another.
+std::optional<THandFinding> WaitingFindingOf(const TMoneyEntry &entry);
+//! A read-back of such an entry answered that the money moved: its peer answered otherwise than
+//! the finding, named once as a check's difference is (`settled`: what the road did on it is
+//! whole), and marked on the entry's file while it stays, so no later resolve names it again.
+void NameAWaitingFindingAnsweredOtherwise(const TMoneyJournal &journal, const TMoneyEntry &entry,
+                                          const THandFinding &finding, bool settled);
 
 } // namespace params

@@ -37,6 +37,9 @@ std::map<std::string, TMoneyRoad> g_roads;
 
 TMoneyResolver ResolverOf(const std::string &kind)
 {
+    // the checks of findings are entries of the journal itself, resolved by the checks
+    if (kind == kFindingCheckKind)
+        return ResolveFindingCheck;
     std::lock_guard lock(g_resolverMutex);
     const auto found = g_resolvers.find(kind);
     return found == g_resolvers.end() ? TMoneyResolver() : found->second;
@@ -138,6 +141,38 @@ bool StepOfOpenOperation(const TMoneyJournal &journal, const TMoneyEntry &entry)
     });
 }
 
+std::vector<TOpenMoneyOp> NamedOpsOf(const TMoneyEntry &entry)
+{
+    const bool resolved = static_cast<bool>(ResolverOf(entry.Kind));
+    std::optional<std::vector<TOpenMoneyOp>> named;
+    if (const TMoneyOpenNamer namer = NamerOf(entry.Kind)) {
+        try {
+            named = namer(entry);
+        } catch (const std::exception &e) {
+            // named as one operation below: an entry that cannot be named is still open
+            Session().Log().LogError(
+                core::Format("资金日志[%s][%s]无法列出：%s", entry.Kind, entry.DocumentNum, e.what()));
+        }
+    }
+    if (named) {
+        for (TOpenMoneyOp &op : *named) {
+            op.Kind = entry.Kind;
+            op.CardUserNum = entry.CardUserNum;
+            if (op.CardShown.empty())
+                op.CardShown = MoneyCardShownOf(entry);
+            op.Time = entry.Time;
+            op.LastError = entry.LastError;
+            // the namer says whether its road reads the operation back at all
+            op.ReadBackByItself =
+                op.ReadBackByItself && op.Stage != TMoneyStage::Refused && resolved && !CheckedByHand(entry);
+        }
+        return std::move(*named);
+    }
+    TOpenMoneyOp op = MoneyOpOf(entry);
+    op.ReadBackByItself = entry.Stage != TMoneyStage::Refused && resolved && !CheckedByHand(entry);
+    return {std::move(op)};
+}
+
 std::vector<TOpenMoneyOp> OpenMoneyOps(const TMoneyJournal &journal, int cardUserNum)
 {
     std::vector<TOpenMoneyOp> open;
@@ -153,37 +188,10 @@ std::vector<TOpenMoneyOp> OpenMoneyOps(const TMoneyJournal &journal, int cardUse
         // a step of an open operation is named with it
         if (StepOfOpenOperation(journal, entry))
             continue;
-        const bool resolved = static_cast<bool>(ResolverOf(entry.Kind));
-        std::optional<std::vector<TOpenMoneyOp>> named;
-        if (const TMoneyOpenNamer namer = NamerOf(entry.Kind)) {
-            try {
-                named = namer(entry);
-            } catch (const std::exception &e) {
-                // named as one operation below: an entry that cannot be named is still open
-                Session().Log().LogError(
-                    core::Format("资金日志[%s][%s]无法列出：%s", entry.Kind, entry.DocumentNum, e.what()));
-            }
+        for (TOpenMoneyOp &op : NamedOpsOf(entry)) {
+            op.JournalFile = file;
+            open.push_back(std::move(op));
         }
-        if (named) {
-            for (TOpenMoneyOp &op : *named) {
-                op.Kind = entry.Kind;
-                op.JournalFile = file;
-                op.CardUserNum = entry.CardUserNum;
-                if (op.CardShown.empty())
-                    op.CardShown = MoneyCardShownOf(entry);
-                op.Time = entry.Time;
-                op.LastError = entry.LastError;
-                // the namer says whether its road reads the operation back at all
-                op.ReadBackByItself =
-                    op.ReadBackByItself && op.Stage != TMoneyStage::Refused && resolved && !CheckedByHand(entry);
-                open.push_back(std::move(op));
-            }
-            continue;
-        }
-        TOpenMoneyOp op = MoneyOpOf(entry);
-        op.ReadBackByItself = entry.Stage != TMoneyStage::Refused && resolved && !CheckedByHand(entry);
-        op.JournalFile = file;
-        open.push_back(std::move(op));
     }
     return open;
 }
@@ -201,7 +209,8 @@ void UnregisterMoneyResolver(const std::string &kind)
 }
 
 namespace {
-TMoneyResolution ResolveOne(TMoneyEntry &entry, const TMoneyJournal &journal, bool sync);
+TMoneyResolution ResolveOne(TMoneyEntry &entry, const TMoneyJournal &journal, bool sync,
+                            TFindingsTaken *taken = nullptr);
 
 //! One journal file as read: its entry, or why it could not be read.
 struct TReadEntry
@@ -307,8 +316,8 @@ TMoneySummary ResolvePendingMoneyOps(const TMoneyJournal &journal)
 namespace {
 
 //! The resolve of one entry; `sync`: the folder is made durable after its removal (a batch
-//! syncs once at its end instead).
-TMoneyResolution ResolveOne(TMoneyEntry &entry, const TMoneyJournal &journal, bool sync)
+//! syncs once at its end instead); `taken`: the steps whose findings a read-back took.
+TMoneyResolution ResolveOne(TMoneyEntry &entry, const TMoneyJournal &journal, bool sync, TFindingsTaken *taken)
 {
     const TMoneyResolver resolver = ResolverOf(entry.Kind);
     if (!resolver)
@@ -327,21 +336,39 @@ TMoneyResolution ResolveOne(TMoneyEntry &entry, const TMoneyJournal &journal, bo
                 finding.emplace(kept.Found, kept.Step);
             steps.push_back(kept.Step);
         }
+    // the entry as the findings meet it: what their checks run the road over again
+    std::optional<TMoneyEntry> before;
+    if (finding)
+        before = TMoneyJournal::Decode(TMoneyJournal::Encode(entry));
+    // a finding of nothing moved that waits for the read-back: the peer answering that it moved is
+    // named once, as a check's difference is
+    const std::optional<THandFinding> waiting = WaitingFindingOf(entry);
+    std::optional<services::TReadBackWatch> watchingTheWait;
+    if (waiting)
+        watchingTheWait.emplace(waiting->Step);
+    // an operation whose road still carries out a peer's answer that differed from a finding runs
+    // over what the road did on the finding, as the check ran it
+    std::optional<services::TFindingCheck> follows;
+    if (const std::optional<TFollowedFinding> followed = FollowedFindingOf(entry))
+        follows.emplace(followed->Step, -1, followed->Found);
     try {
         const TMoneyResolution resolved = resolver(entry, journal);
+        follows.reset();
         if (resolved == TMoneyResolution::Completed)
             RunMoneyCompletionSteps(entry);
         if (IsSettled(resolved)) {
+            // the closed record and the checks of the findings it took are kept before the entry
+            // goes: a stop between them leaves the entry open, never both lost
+            if (finding)
+                KeepWhatAFindingSettled(journal, *before, entry, *finding, taken);
+            if (waiting && watchingTheWait->SawHeld())
+                NameAWaitingFindingAnsweredOtherwise(journal, entry, *waiting, true);
             if (sync)
                 journal.Remove(entry);
             else
                 (void)journal.SetAside(entry);
             return resolved;
         }
-        // the road took it and waits for its peer for the rest, as after the closing itself
-        for (const std::string &step : steps)
-            if (finding->TakenFor(step))
-                KeepHandFindingAnswered(journal, journal.FileOf(entry.Kind, entry.DocumentNum), step);
     } catch (const std::exception &e) {
         Session().Log().LogError(
             core::Format("卡操作[%s][%s]补处理失败：%s", entry.Kind, entry.DocumentNum, e.what()));
@@ -351,6 +378,17 @@ TMoneyResolution ResolveOne(TMoneyEntry &entry, const TMoneyJournal &journal, bo
             // The entry's file stays as it was; the next resolve tries again.
         }
     }
+    // (what the road still has to do on the peer's answer stays open, named with the rest)
+    if (waiting && watchingTheWait->SawHeld())
+        NameAWaitingFindingAnsweredOtherwise(journal, entry, *waiting, false);
+    // the road took it and waits for its peer for the rest (or failed after it), as after the
+    // closing itself
+    for (const std::string &step : steps)
+        if (finding->TakenFor(step)) {
+            if (taken)
+                taken->At[step] = finding->TakenAt(step).value_or(0);
+            KeepHandFindingAnswered(journal, journal.FileOf(entry.Kind, entry.DocumentNum), step);
+        }
     return TMoneyResolution::Pending;
 }
 
@@ -396,6 +434,15 @@ private:
 };
 } // namespace
 
+TCompletedNotNamed::TCompletedNotNamed()
+    : m_outer(std::exchange(t_completedByRoads, nullptr))
+{}
+
+TCompletedNotNamed::~TCompletedNotNamed()
+{
+    t_completedByRoads = m_outer;
+}
+
 void AskedOfTheCashier(const std::string &kind, const std::string &documentNum)
 {
     if (t_askedOfTheCashier)
@@ -408,6 +455,14 @@ bool CompletedOnTheRoad(const TOpenMoneyOp &op)
         return false;
     t_completedByRoads->push_back(op);
     return true;
+}
+
+TMoneyResolution ResolveMoneyOpTaking(TMoneyEntry &entry, const TMoneyJournal &journal, TFindingsTaken &taken)
+{
+    const TMoneyResolution resolved = ResolveOne(entry, journal, true, &taken);
+    if (resolved == TMoneyResolution::Completed && t_completedByRoads)
+        t_completedByRoads->push_back(MoneyOpOf(entry));
+    return resolved;
 }
 
 TMoneyResolution ResolveMoneyOp(TMoneyEntry &entry, const TMoneyJournal &journal)
@@ -423,9 +478,11 @@ TMoneySummary ResolvePendingMoneyOps(const TMoneyJournal &journal, core::IPrompt
     const TMoneySummary summary = ResolvePendingMoneyOps(journal);
     if (summary.Pending > 0) {
         const std::string open = OpenMoneyOpsText(OpenMoneyOps(journal));
-        Session().Log().LogWarn(open);
-        if (prompt)
-            prompt->longMessage(open);
+        if (!open.empty()) {
+            Session().Log().LogWarn(open);
+            if (prompt)
+                prompt->longMessage(open);
+        }
     }
     return summary;
 }
@@ -511,6 +568,13 @@ TMoneySummary ResolveAllMoneyRoads(const TMoneyJournal &journal, core::IPrompt *
 {
     std::set<std::pair<std::string, std::string>> asked;
     const TAskedOfTheCashier asking(asked);
+    // what a person found and the peer can now answer is checked against the peer at the login
+    // (where the cashier is told what differed): the checks are entries of the journal, an older
+    // till's taken in first
+    TakeUpOlderFindingChecks(journal);
+    std::optional<TNamingFindingChecks> checks;
+    if (prompt)
+        checks.emplace();
     TMoneySummary summary;
     {
         // a resolver whose entry stays after its money is proven moved (kept for a later step of
@@ -536,9 +600,11 @@ TMoneySummary ResolveAllMoneyRoads(const TMoneyJournal &journal, core::IPrompt *
             }
         }
     }
-    // what a person found and the peer can now answer is checked against the peer, at the login
-    // (where the cashier is told what differed)
-    const std::string differed = prompt ? CheckFindingsAgainstTheirPeers(journal) : std::string();
+    // then the checks of findings (at the login; elsewhere they wait): what a check leaves open is
+    // an entry of the journal from then on, named below with the rest
+    ResolveFindingChecks(journal);
+    const std::string differed = checks ? checks->Text() : std::string();
+    checks.reset();
     const std::vector<TOpenMoneyOp> open = OpenMoneyOpsOfAllRoads(journal);
     std::string badText;
     for (const std::string &bad : summary.BadFiles)

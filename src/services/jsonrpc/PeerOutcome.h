@@ -134,6 +134,43 @@ private:
     std::string m_step;
 };
 
+//! Sees, and changes nothing of, what the peer answers the read-backs of one step (empty: of every
+//! step) while it lives on this thread: whether any answered held, or not held (a finding that
+//! waits for its read-back is met so by the peer's answer).
+class TReadBackWatch
+{
+public:
+    explicit TReadBackWatch(std::string step)
+        : m_outer(t_current)
+        , m_step(std::move(step))
+    {
+        t_current = this;
+    }
+    ~TReadBackWatch() { t_current = m_outer; }
+    TReadBackWatch(const TReadBackWatch &) = delete;
+    TReadBackWatch &operator=(const TReadBackWatch &) = delete;
+
+    bool SawHeld() const { return m_held; }
+    bool SawNotHeld() const { return m_notHeld; }
+
+    //! Every read-back's own answer passes here (TStandInAnswer::For).
+    static void See(EHeld answer)
+    {
+        for (TReadBackWatch *watch = t_current; watch; watch = watch->m_outer)
+            if (watch->m_step.empty() || watch->m_step == TStandInStep::Current()) {
+                watch->m_held = watch->m_held || answer == EHeld::Held;
+                watch->m_notHeld = watch->m_notHeld || answer == EHeld::NotHeld;
+            }
+    }
+
+private:
+    static inline thread_local TReadBackWatch *t_current = nullptr;
+    TReadBackWatch *m_outer;
+    std::string m_step;
+    bool m_held = false;
+    bool m_notHeld = false;
+};
+
 //! Why a road is told its read-back cannot tell while a check finds the peer holding what a
 //! person found (the road leaves what it did on his word as it is).
 inline constexpr const char *kFindingHeldByThePeerText = "对方已确认核实结果";
@@ -244,6 +281,7 @@ public:
     //! it, and a finding counts the read-backs of its step before the one it answers).
     static EHeld For(EHeld answer)
     {
+        TReadBackWatch::See(answer);
         answer = TFindingCheck::Pass(answer);
         if (!t_current)
             return answer;
