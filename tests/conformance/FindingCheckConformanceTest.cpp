@@ -100,16 +100,11 @@ void ADayPasses(const std::vector<std::filesystem::path> &dirs)
 //! The rows whose road, on the peer's answer to a finding, still leaves the customer's money with
 //! a person once, in place of the open operation it owes: named here until each is mended.
 const std::vector<std::string> kLeavesThePeersAnswerToAPersonOnce = {
-    // the prize left with the customer and his code was for that one payment: nothing can be sent
-    // again, the exchange is named for a person (as in the closing by hand's table)
-    "prizeFeeOnline",
     // a write-off or give-back sent again under its number and lost is taken as refused: the
     // coupon is left for a person in the difference's line, and no login names it again
     "saleCouponWriteOff",
     "refundCouponGiveBack",
     "saleAnonymousCoupons",
-    // the times card's payment read back first under the check ("回查未付款，已取消")
-    "onlineTimesCard",
 };
 
 //! The rows whose road, taking at the next login a finding a stop inside the closing left, ends the
