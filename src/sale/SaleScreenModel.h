@@ -1036,6 +1036,8 @@ private:
     bool RelayItemCells();
     //! The list and the inputs TileItems were built from (none: to be built).
     std::weak_ptr<const model::TPosItemArray> m_tileItemsOf;
+    //! Where TileItems' categories and labelled items lie, built with them.
+    TTileListIndex m_tileIndex;
     std::shared_ptr<const TTileListInputs> m_tileItemsInputs;
     void KeepTileItemsOrigin(const std::shared_ptr<const model::TPosItemArray> &items,
                              std::shared_ptr<const TTileListInputs> inputs);

@@ -187,6 +187,65 @@ TTileText BuildTileText(const TTileCell &cell,
 
 // --- the frame's lists ---------------------------------------------------------------------------
 
+TTileListIndex::TTileListIndex(const std::vector<TTileItem> &tiles)
+{
+    // Strewn tiles (a list kept in its own order) would make an index as long as the list: the
+    // list is read whole for them instead.
+    const std::size_t worth = 64 + tiles.size() / 8;
+    std::size_t runs = 0;
+    for (std::size_t i = 0; i < tiles.size() && runs <= worth;) {
+        const std::string &code = tiles[i].Item->ItemCategoryCode;
+        std::size_t last = i + 1;
+        while (last < tiles.size() && tiles[last].Item->ItemCategoryCode == code)
+            ++last;
+        m_runs[code].push_back({i, last});
+        ++runs;
+        i = last;
+    }
+    m_categories = runs <= worth;
+    if (!m_categories)
+        m_runs.clear();
+    for (std::size_t i = 0; i < tiles.size() && m_labelled.size() <= worth; ++i) {
+        if (tiles[i].Item->ItemLabelNum.empty())
+            continue;
+        if (!m_labelled.empty() && m_labelled.back().Last == i)
+            m_labelled.back().Last = i + 1;
+        else
+            m_labelled.push_back({i, i + 1});
+    }
+    m_labels = m_labelled.size() <= worth;
+    if (!m_labels)
+        m_labelled.clear();
+    m_of = tiles.data();
+    m_count = tiles.size();
+}
+
+bool TTileListIndex::Covers(const std::vector<TTileItem> &tiles) const
+{
+    return m_of && m_of == tiles.data() && m_count == tiles.size();
+}
+
+bool TTileListIndex::CoversCategories(const std::vector<TTileItem> &tiles) const
+{
+    return m_categories && Covers(tiles);
+}
+
+bool TTileListIndex::CoversLabels(const std::vector<TTileItem> &tiles) const
+{
+    return m_labels && Covers(tiles);
+}
+
+std::vector<TTileListIndex::TSpan> TTileListIndex::CategorySpans(const std::unordered_set<std::string> &codes) const
+{
+    std::vector<TSpan> spans;
+    for (const std::string &code : codes)
+        if (const auto runs = m_runs.find(code); runs != m_runs.end())
+            spans.insert(spans.end(), runs->second.begin(), runs->second.end());
+    // the runs of different categories never overlap: their starts give the list's order
+    std::sort(spans.begin(), spans.end(), [](const TSpan &a, const TSpan &b) { return a.First < b.First; });
+    return spans;
+}
+
 namespace {
 
 bool IsGradedItem(const model::TPosItem &item)
@@ -462,6 +521,7 @@ void TSaleScreenModel::PrepareItemList()
     if (m_tileItemsInputs && *m_tileItemsInputs == *inputs && Remembers(m_tileItemsOf, Items))
         return;
     TileItems = BuildTileItems(*inputs, *Items);
+    m_tileIndex = TTileListIndex(TileItems);
     ++m_tilesRevision;
     KeepTileItemsOrigin(Items, std::move(inputs));
 }
@@ -602,6 +662,7 @@ struct TSaleScreenModel::TGridInputs
 struct TSaleScreenModel::TListTiles
 {
     std::vector<TTileItem> Items;
+    TTileListIndex Index;
     //! What follows was laid out with the list, from `Inputs`.
     bool Laid = false;
     TGridInputs Inputs;
@@ -636,6 +697,7 @@ TSaleScreenModel::ItemsShowing(std::shared_ptr<const model::TPosItemArray> items
         auto tiles = std::make_shared<TListTiles>();
         if (items) {
             tiles->Items = BuildTileItems(*inputs, *items);
+            tiles->Index = TTileListIndex(tiles->Items);
             if (grids) {
                 LayListTiles(*grids, *items, *tiles);
             } else {
@@ -808,6 +870,7 @@ TTileGrid LayCategoryGrid(int columns,
 //! list's tiles.
 TTileGrid LayItemGrid(const TSaleScreenModel::TGridInputs &in,
                       const std::vector<TTileItem> &items,
+                      const TTileListIndex &index,
                       const params::CategoryList &allCategories,
                       const TTileCell *selected,
                       const model::TPosItemCategory *category,
@@ -859,18 +922,19 @@ TTileGrid LayItemGrid(const TSaleScreenModel::TGridInputs &in,
     // Every item of the list shown (the screen's tiles after a fill): nearly each one is a cell,
     // and the cells are taken at once. Grown one by one they held the array before and the one
     // after each growth together, twice the cells of 100,000 items at the fill's peak.
-    if (!topLevel && !(labelSelected && !keepSelection) && set.empty() && !machine)
+    const bool byLabel = labelSelected && !keepSelection;
+    if (!topLevel && !byLabel && set.empty() && !machine)
         grid.Cells.reserve(grid.Cells.size() + items.size());
-    for (const TTileItem &tile : items) {
+    const auto lay = [&](const TTileItem &tile) {
         const model::TPosItem &item = *tile.Item;
         if (topLevel) {
             if (item.ItemCategoryCode != category->PosItemCategoryCode)
-                continue;
-        } else if (labelSelected && !keepSelection) {
+                return;
+        } else if (byLabel) {
             if (!calc::CommaListContains(item.ItemLabelNum, selected->LabelNum))
-                continue;
+                return;
         } else if (!set.empty() && !set.count(item.ItemCategoryCode)) {
-            continue;
+            return;
         }
         if (IsGradedItem(item)) {
             const model::TPosItemGradeArray *grades = item.PeekPosItemGradeList();
@@ -895,16 +959,31 @@ TTileGrid LayItemGrid(const TSaleScreenModel::TGridInputs &in,
                 cell.Item = &item;
                 grid.Cells.push_back(std::move(cell));
             }
-            continue;
+            return;
         }
         if (in.HideZeroPrice && item.ItemRegularPrice < 0.001)
-            continue;
+            return;
         if (machine && !machineNums.count(item.ItemNum))
-            continue;
+            return;
         TTileCell cell;
         cell.Item = &item;
         grid.Cells.push_back(std::move(cell));
-    }
+    };
+    // A category's or a label's tiles are read through the index (the catalogue's other items
+    // cannot pass its test: they are of other categories, or carry no label); every category's
+    // from the whole list.
+    std::vector<TTileListIndex::TSpan> spans;
+    if (topLevel && index.CoversCategories(items))
+        spans = index.CategorySpans({category->PosItemCategoryCode});
+    else if (byLabel && !topLevel && !selected->LabelNum.empty() && index.CoversLabels(items))
+        spans = index.LabelledSpans();
+    else if (!topLevel && !byLabel && !set.empty() && index.CoversCategories(items))
+        spans = index.CategorySpans(set);
+    else
+        spans.push_back({0, items.size()});
+    for (const TTileListIndex::TSpan &span : spans)
+        for (std::size_t at = span.First; at < span.Last; ++at)
+            lay(items[at]);
     NarrowSingleRow(grid);
     return grid;
 }
@@ -930,7 +1009,7 @@ void TSaleScreenModel::LayListTiles(const TGridInputs &in, const model::TPosItem
     const TTileCell *chosen = tiles.CategoryGrid.Selected >= 0
                                   ? &tiles.CategoryGrid.Cells[static_cast<std::size_t>(tiles.CategoryGrid.Selected)]
                                   : nullptr;
-    tiles.ItemGrid = LayItemGrid(in, tiles.Items, tiles.Categories.All, chosen, nullptr, false);
+    tiles.ItemGrid = LayItemGrid(in, tiles.Items, tiles.Index, tiles.Categories.All, chosen, nullptr, false);
     tiles.Inputs = in;
     tiles.Laid = true;
 }
@@ -943,6 +1022,7 @@ void TSaleScreenModel::ShowItems(std::shared_ptr<const model::TPosItemArray> ite
     Items = std::move(items);
     PrepareItemLookups(Items);
     TileItems.swap(tiles->Items);
+    std::swap(m_tileIndex, tiles->Index);
     ++m_tilesRevision;
     if (tiles->Laid && m_categoriesAwaitList && !params::ItemCacheFilling() && SameGrids(tiles->Inputs, GridInputs())) {
         ClearLoadingTip();
@@ -1069,7 +1149,7 @@ void TSaleScreenModel::FillItemTiles(const model::TPosItemCategory *category, bo
                                     ? &CategoryGrid.Cells[static_cast<std::size_t>(CategoryGrid.Selected)]
                                     : nullptr;
     const TGridInputs in = GridInputs();
-    ItemGrid = LayItemGrid(in, TileItems, TileAllCategories, selected, category, keepSelection);
+    ItemGrid = LayItemGrid(in, TileItems, m_tileIndex, TileAllCategories, selected, category, keepSelection);
     if (!category && !keepSelection)
         NumberItemLaying(in);
     LogShownItems(m_env.Session->Log(), ItemGrid, TileItems.size());

@@ -9,8 +9,11 @@
 #include "model/settings.h"
 #include "model/sync.h"
 
+#include <cstddef>
 #include <memory>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace services {
@@ -31,6 +34,44 @@ struct TTileItem
     const model::TPosItem *Item = nullptr;
     int Sequence = 0;
     std::string SecondBarcode;
+};
+
+//! Where each category's tiles lie in a tile list, and those with item labels: the runs of
+//! consecutive tiles of one category code, in list order (a list sorted by category holds one run
+//! a category), and the runs of tiles whose items carry a label. A category's or a label's grid
+//! then reads its own tiles, not every item of a catalogue. It serves only the list it was built
+//! over, as it was (its storage and length); tiles strewn over the list in more runs than an
+//! index is worth are left unindexed, and the list read whole for them.
+class TTileListIndex
+{
+public:
+    //! A run of tiles [First, Last).
+    struct TSpan
+    {
+        std::size_t First = 0;
+        std::size_t Last = 0;
+        bool operator==(const TSpan &) const = default;
+    };
+
+    TTileListIndex() = default;
+    explicit TTileListIndex(const std::vector<TTileItem> &tiles);
+    //! Built over `tiles` as they are now, with their categories' runs.
+    bool CoversCategories(const std::vector<TTileItem> &tiles) const;
+    //! Built over `tiles` as they are now, with the runs of the labelled tiles.
+    bool CoversLabels(const std::vector<TTileItem> &tiles) const;
+    //! The runs of the tiles whose category code is one of `codes`, in list order.
+    std::vector<TSpan> CategorySpans(const std::unordered_set<std::string> &codes) const;
+    //! The runs of the tiles whose items carry one label or more, in list order.
+    const std::vector<TSpan> &LabelledSpans() const { return m_labelled; }
+
+private:
+    bool Covers(const std::vector<TTileItem> &tiles) const;
+    const TTileItem *m_of = nullptr;
+    std::size_t m_count = 0;
+    bool m_categories = false;
+    bool m_labels = false;
+    std::unordered_map<std::string, std::vector<TSpan>> m_runs;
+    std::vector<TSpan> m_labelled;
 };
 
 enum class ETileKind

@@ -11,7 +11,9 @@
 
 #include <algorithm>
 #include <functional>
+#include <initializer_list>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace sale::testing {
@@ -24,19 +26,34 @@ protected:
     {
         PutNoLabels();
         auto categories = std::make_unique<model::TPosItemCategoryArray>();
-        auto add = [&](const char *code, const char *parent, int sequence) {
-            model::TPosItemCategory *c = categories->Add();
-            c->PosItemCategoryCode = code;
-            c->ParentCategoryCode = parent;
-            c->PosItemCategoryName = std::string("类别") + code;
-            c->PosItemCategoryActived = true;
-            c->PosItemCategorySequence = sequence;
-        };
-        add("01", "", 2);
-        add("0101", "01", 1);
-        add("02", "", 1);
-        add("03", "", 3);
+        AddCategory(*categories, "01", "", 2);
+        AddCategory(*categories, "0101", "01", 1);
+        AddCategory(*categories, "02", "", 1);
+        AddCategory(*categories, "03", "", 3);
         PutList(params::cachekey::PosItemCategories, std::move(categories));
+    }
+    static model::TPosItemCategory *
+    AddCategory(model::TPosItemCategoryArray &list, const char *code, const char *parent, int sequence)
+    {
+        model::TPosItemCategory *c = list.Add();
+        c->PosItemCategoryCode = code;
+        c->ParentCategoryCode = parent;
+        c->PosItemCategoryName = std::string("类别") + code;
+        c->PosItemCategoryActived = true;
+        c->PosItemCategorySequence = sequence;
+        return c;
+    }
+    //! The branch's item labels of these numbers, shown at the till.
+    void PutLabels(std::initializer_list<const char *> nums)
+    {
+        auto labels = std::make_unique<model::TItemLabelArray>();
+        for (const char *num : nums) {
+            model::TItemLabel *label = labels->Add();
+            label->ItemLabelNum = num;
+            label->ItemLabelName = std::string("标签") + num;
+            label->PosType = 1;
+        }
+        PutList(params::cachekey::ItemLabels, std::move(labels));
     }
     std::vector<std::string> CategoryCodes() const
     {
@@ -328,14 +345,7 @@ TEST_F(TilesTest, ASearchShowsFiftyTilesWeighedItemsFirst)
 
 TEST_F(TilesTest, LabelTilesComeFirstAndShowTheItemsOfTheirLabel)
 {
-    auto labelList = std::make_unique<model::TItemLabelArray>();
-    for (const char *num : {"L1", "L2", "L3"}) {
-        model::TItemLabel *label = labelList->Add();
-        label->ItemLabelNum = num;
-        label->ItemLabelName = std::string("标签") + num;
-        label->PosType = 1;
-    }
-    PutList(params::cachekey::ItemLabels, std::move(labelList));
+    PutLabels({"L1", "L2", "L3"});
     PricedItem(1, 10, "02").ItemLabelNum = "L1";
     PricedItem(2, 10, "02").ItemLabelNum = "L12,L2";
     PricedItem(3, 10, "02").ItemLabelNum = "L12";
@@ -455,6 +465,158 @@ TEST_F(TilesTest, OnceTheListIsInTheFirstCategoryOfItsItemsIsTheChosenOne)
         EXPECT_EQ(shown, (std::vector<int>{1})) << "the chosen category's items";
         ASSERT_TRUE(Model().ExitScreen());
     }
+}
+
+// A category's or a label's item grid is read through the index of the tile list, not off the
+// whole list: the grid is the same cells in the same order as the whole list's read, whichever
+// tile is chosen (a label, one whose number is part of another's, a category with sub-categories,
+// one hidden under its parent, a sub-category, none), kept or not, with zero prices hidden or
+// not and grades shown directly or not.
+TEST_F(TilesTest, AGridThroughTheIndexIsTheWholeListsGrid)
+{
+    PutLabels({"L1", "L2"});
+    auto categories = std::make_unique<model::TPosItemCategoryArray>();
+    const auto add = [&](const char *code, const char *parent, int sequence) {
+        return AddCategory(*categories, code, parent, sequence);
+    };
+    add("01", "", 1);
+    add("0101", "01", 1);
+    add("0102", "01", 2)->PosSaleNoShowByParent = true;
+    add("010201", "0102", 1);
+    add("02", "", 2)->NotShowInPos = true;
+    add("03", "", 3)->PosSaleNoShowByParent = true;
+    add("04", "", 4);
+    PutList(params::cachekey::PosItemCategories, std::move(categories));
+    // the categories strewn over the item numbers, sequences against them, a zero price here
+    // and there, graded items with a grade of no price
+    const char *codes[] = {"04", "01", "0101", "0102", "010201", "02", "03"};
+    for (int num = 1; num <= 28; ++num) {
+        model::TPosItem &item = PricedItem(num, num % 5 == 0 ? 0 : 10, codes[(num * 3) % 7]);
+        item.ItemSequence = (num * 7) % 4;
+        if (num % 4 == 1)
+            item.ItemLabelNum = "L1";
+        else if (num % 6 == 3)
+            item.ItemLabelNum = "L12,L2";
+        else if (num % 7 == 4)
+            item.ItemLabelNum = "L12";
+        if (num % 6 == 2) {
+            item.ItemType = 10;
+            params::testing::AddGrade(item, 100 * num + 1, "G" + std::to_string(num))->ItemGradeRegularPrice = 3;
+            params::testing::AddGrade(item, 100 * num + 2, "H" + std::to_string(num));
+        }
+    }
+    PutCatalogue();
+    Model().LoadItemsAndCategories();
+    Model().FillCategoryGrid();
+    ASSERT_EQ(Model().CategoryGrid.Cells.size(), 4u) << "the labels and the categories 01 and 04";
+    ASSERT_EQ(Model().CategoryGrid.Cells[1].Kind, ETileKind::Label);
+
+    auto shown = [this] {
+        std::vector<std::string> cells;
+        for (const TTileCell &cell : Model().ItemGrid.Cells)
+            cells.push_back(cell.Kind == ETileKind::SubCategory ? "类别" + cell.Category->PosItemCategoryCode
+                            : cell.Kind == ETileKind::Grade      ? "分级" + std::to_string(cell.Grade->ItemGradeNum)
+                                                                 : std::to_string(cell.Item->ItemNum));
+        return cells;
+    };
+    int laid = 0;
+    auto same = [&](const std::string &what, const std::function<void()> &lay) {
+        SCOPED_TRACE(what);
+        lay();
+        const std::vector<std::string> indexed = shown();
+        // a tile list the index was not built over is read whole
+        std::vector<TTileItem> copy = Model().TileItems;
+        Model().TileItems.swap(copy);
+        lay();
+        const std::vector<std::string> whole = shown();
+        Model().TileItems.swap(copy);
+        EXPECT_EQ(indexed, whole);
+        ++laid;
+    };
+    for (const bool hideZero : {false, true})
+        for (const bool gradesDirect : {false, true}) {
+            SCOPED_TRACE(std::string(hideZero ? "zero prices hidden" : "zero prices shown")
+                         + (gradesDirect ? ", grades directly" : ", graded items"));
+            Model().HideZeroPrice = hideZero;
+            Model().GradeDirectShow = gradesDirect;
+            same("none chosen", [this] {
+                Model().CategoryGrid.Selected = -1;
+                Model().FillItemTiles(nullptr, false);
+            });
+            for (int tile = 0; tile < static_cast<int>(Model().CategoryGrid.Cells.size()); ++tile) {
+                same("tile " + std::to_string(tile), [this, tile] { Model().TapCategoryTile(tile); });
+                same("tile " + std::to_string(tile) + " kept", [this] { Model().FillItemTiles(nullptr, true); });
+                Model().TapCategoryTile(tile);
+                std::vector<std::shared_ptr<const model::TPosItemCategory>> subs;
+                for (const TTileCell &cell : Model().ItemGrid.Cells)
+                    if (cell.Kind == ETileKind::SubCategory)
+                        subs.push_back(cell.Category);
+                for (const auto &sub : subs)
+                    same("sub-category " + sub->PosItemCategoryCode,
+                         [this, &sub] { Model().FillItemTiles(sub.get(), false); });
+            }
+        }
+    EXPECT_GT(laid, 20);
+}
+
+// The index's runs of a list in its own order (the categories strewn over it) are exactly the
+// tiles of the categories asked for, and of the labelled items, in list order; it serves only the
+// list it was built over, and a list strewn past what an index is worth is read whole.
+TEST(TileListIndexTest, RunsAreTheTilesOfTheCategoriesAndTheLabelledInListOrder)
+{
+    const struct
+    {
+        const char *Category;
+        const char *Labels;
+    } list[] = {{"A", "L1"}, {"A", ""}, {"B", "L2,L1"}, {"", ""}, {"A", "L3"},
+                {"C", "L3"}, {"C", ""}, {"B", ""},       {"A", ""}, {"", "L1"}};
+    std::vector<model::TPosItem> items(std::size(list));
+    std::vector<TTileItem> tiles;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        items[i].ItemCategoryCode = list[i].Category;
+        items[i].ItemLabelNum = list[i].Labels;
+        tiles.push_back({&items[i], 0, ""});
+    }
+    const TTileListIndex index(tiles);
+    ASSERT_TRUE(index.CoversCategories(tiles));
+    ASSERT_TRUE(index.CoversLabels(tiles));
+    using TSpan = TTileListIndex::TSpan;
+    const struct
+    {
+        std::unordered_set<std::string> Codes;
+        std::vector<TSpan> Spans;
+    } cases[] = {
+        {{"A"}, {{0, 2}, {4, 5}, {8, 9}}},
+        {{"B", "C"}, {{2, 3}, {5, 7}, {7, 8}}},
+        {{""}, {{3, 4}, {9, 10}}},
+        {{"A", "", "B"}, {{0, 2}, {2, 3}, {3, 4}, {4, 5}, {7, 8}, {8, 9}, {9, 10}}},
+        {{"D"}, {}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(index.CategorySpans(c.Codes), c.Spans) << c.Codes.size() << " codes from " << *c.Codes.begin();
+    EXPECT_EQ(index.LabelledSpans(), (std::vector<TSpan>{{0, 1}, {2, 3}, {4, 6}, {9, 10}}));
+
+    const std::vector<TTileItem> copy = tiles;
+    EXPECT_FALSE(index.CoversCategories(copy)) << "another list of the same tiles";
+    EXPECT_FALSE(index.CoversLabels(copy));
+    tiles.pop_back();
+    EXPECT_FALSE(index.CoversCategories(tiles)) << "the list shortened";
+
+    // a run a tile: the categories, or the labels, read whole
+    std::vector<model::TPosItem> strewn(400);
+    std::vector<TTileItem> strewnTiles;
+    for (std::size_t i = 0; i < strewn.size(); ++i) {
+        strewn[i].ItemCategoryCode = i % 2 ? "A" : "B";
+        strewnTiles.push_back({&strewn[i], 0, ""});
+    }
+    EXPECT_FALSE(TTileListIndex(strewnTiles).CoversCategories(strewnTiles));
+    EXPECT_TRUE(TTileListIndex(strewnTiles).CoversLabels(strewnTiles)) << "no labelled tile";
+    for (std::size_t i = 0; i < strewn.size(); ++i) {
+        strewn[i].ItemCategoryCode = "A";
+        strewn[i].ItemLabelNum = i % 2 ? "L1" : "";
+    }
+    EXPECT_TRUE(TTileListIndex(strewnTiles).CoversCategories(strewnTiles));
+    EXPECT_FALSE(TTileListIndex(strewnTiles).CoversLabels(strewnTiles));
 }
 
 } // namespace
