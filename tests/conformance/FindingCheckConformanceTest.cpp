@@ -99,13 +99,7 @@ void ADayPasses(const std::vector<std::filesystem::path> &dirs)
 
 //! The rows whose road, on the peer's answer to a finding, still leaves the customer's money with
 //! a person once, in place of the open operation it owes: named here until each is mended.
-const std::vector<std::string> kLeavesThePeersAnswerToAPersonOnce = {
-    // a write-off or give-back sent again under its number and lost is taken as refused: the
-    // coupon is left for a person in the difference's line, and no login names it again
-    "saleCouponWriteOff",
-    "refundCouponGiveBack",
-    "saleAnonymousCoupons",
-};
+const std::vector<std::string> kLeavesThePeersAnswerToAPersonOnce = {};
 
 //! The rows whose road, taking at the next login a finding a stop inside the closing left, ends the
 //! operation off the journal (the refund kept for a person, the shift's cash) with the till holding

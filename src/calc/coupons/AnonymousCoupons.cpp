@@ -137,7 +137,7 @@ private:
             core::LogError(core::Format("单据[%s]不记名券回查失败：%s", m_orderNo, why));
             return ESent::Unknown;
         }
-        return ESent::NotHeld;
+        return outcome.IsRefused() ? ESent::Refused : ESent::NotHeld;
     }
 
     //! The lines stored written off (and so in the order at hand); the entry goes. A store that

@@ -126,7 +126,8 @@ protected:
 
     //! The login's read-back: done, recorded; numbered or refused, nothing moved; in flight or
     //! unknown, read back: held, recorded (completed); proven not held, sent once more under its
-    //! number while the till still wants it, else closed; cannot tell, pending.
+    //! number while the till still wants it, else closed; cannot tell, pending. The send once more
+    //! refused by the centre ends it; its reply lost, it stays pending (unknown) under its number.
     params::TMoneyResolution ResolveEntry()
     {
         if (m_entry.Stage == params::TMoneyStage::Done)
@@ -157,9 +158,11 @@ protected:
         case ESent::Held:
             return m_recorded ? params::TMoneyResolution::Completed : params::TMoneyResolution::Pending;
         case ESent::Refused:
-        case ESent::NotHeld:
             core::LogError(Named() + "未完成：" + failure);
             return params::TMoneyResolution::Done;
+        case ESent::NotHeld:
+            // a send whose reply was lost is not a refusal: still owed, it stays open under its
+            // number, read back first and sent again at the next login
         case ESent::Unknown:
             break;
         }
