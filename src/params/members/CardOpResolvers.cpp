@@ -99,10 +99,12 @@ TMoneyResolution ResolveSteps(TMoneyEntry &entry, const TMoneyJournal &journal, 
     }
     const std::string what = core::Format("卡操作[%s][%s]卡号[%s]", entry.Kind, entry.DocumentNum,
                                           core::MaskPaymentCode(entry.CardSerial));
-    // A check of a person's finding runs the road over what it did on his word: the till's own
-    // record stands as his finding made it (kept, counted in its shift, its voucher printed), so
-    // what the peer lacks goes out under its number and nothing of the till's is made again.
-    const bool keptOnAFinding = services::TFindingCheck::Living();
+    // A check of a person's finding that the money moved runs the road over what it did on his
+    // word: the till's own record stands as his finding made it (kept, counted in its shift, its
+    // voucher printed), so what the peer lacks goes out under its number and nothing of the till's
+    // is made again. (His finding of nothing moved kept nothing: what the peer answers moved is
+    // carried out in full.)
+    const bool keptOnAFinding = services::TFindingCheck::KeptOnAFinding();
     // A post to the centre that is itself the money: in flight, it is read back under its own
     // number (and sent again under it only when the centre answers that it holds none).
     const bool postInFlight = MayHaveMoved(entry.Stage) && entry.Peer == cardpeer::kMemberCentre;
@@ -500,7 +502,7 @@ TMoneyResolver CardRenewalResolver(TCardOpServices services)
         };
         const TMoneyResolution resolved = ResolveSteps(entry, journal, steps);
         // (one the till kept on a person's word had its voucher then)
-        if (resolved == TMoneyResolution::Completed && !services::TFindingCheck::Living())
+        if (resolved == TMoneyResolution::Completed && !services::TFindingCheck::KeptOnAFinding())
             if (const model::TRelatCard *renewal = entry.RecordAs<model::TRelatCard>())
                 PrintCompleted(services.PrintRenewal, *renewal, "续卡凭证打印失败：");
         return resolved;
@@ -530,7 +532,7 @@ TMoneyResolver CardReplaceResolver(TCardOpServices services)
         };
         const TMoneyResolution resolved = ResolveSteps(entry, journal, steps);
         // (one the till kept on a person's word had its receipt then)
-        if (resolved == TMoneyResolution::Completed && !services::TFindingCheck::Living())
+        if (resolved == TMoneyResolution::Completed && !services::TFindingCheck::KeptOnAFinding())
             if (const model::TReplaceCard *replacement = entry.RecordAs<model::TReplaceCard>()) {
                 // the card to use from now on, and the one the customer may still hold, voided
                 if (!replacement->ReplaceCardNewPrintedNum.empty()

@@ -203,6 +203,11 @@ public:
     //! or record it again, sends under its number and keeps the record it has).
     static bool Living() { return t_current != nullptr; }
 
+    //! Whether the road runs over a record the till kept on a person's word that the money moved:
+    //! his finding of nothing moved kept nothing of the till's, so what the peer answers moved is
+    //! carried out in full (the till's copy, its shift) as a read-back's own answer would be.
+    static bool KeptOnAFinding() { return t_current != nullptr && t_current->m_found == EHeld::Held; }
+
     //! What the peer answered the checked read-back; none while the road did not reach it.
     std::optional<EHeld> Seen() const { return m_seen; }
 
