@@ -99,12 +99,7 @@ void ADayPasses(const std::vector<std::filesystem::path> &dirs)
 
 //! The rows whose road, on the peer's answer to a finding, still leaves the customer's money with
 //! a person once, in place of the open operation it owes: named here until each is mended.
-const std::vector<std::string> kLeavesThePeersAnswerToAPersonOnce = {
-    // the times card's check books the sale at once when the member's earlier cards can be read,
-    // so no watched read-back runs: the check stays silent, and the resend after it meets the
-    // record the finding wrote
-    "onlineTimesCard",
-};
+const std::vector<std::string> kLeavesThePeersAnswerToAPersonOnce = {};
 
 //! The rows whose road, taking at the next login a finding a stop inside the closing left, ends the
 //! operation off the journal (the refund kept for a person, the shift's cash) with the till holding

@@ -173,6 +173,19 @@ bool BookSale(params::TMoneyEntry &entry, const params::TMoneyJournal *journal,
                     }
                     throw;
                 }
+                if (services::TFindingCheck::Living()) {
+                    // a check of a person's finding, which stood in for this read when it could
+                    // not answer: the sale goes out only once the cards before it are kept, so a
+                    // read that answers now tells the centre holds no sale of it (one sent all
+                    // the same is answered under its bill number when sent again)
+                    std::string why;
+                    const services::EHeld held =
+                        services::ReadBack([]() -> std::optional<bool> { return false; }, &why);
+                    if (held == services::EHeld::Held)
+                        return true;
+                    if (held == services::EHeld::CannotTell)
+                        throw core::Exception(why);
+                }
                 facts.PrintNum = JoinIds(before);
                 facts.LevelId = 1;
                 WriteQuietly(journal, entry);
@@ -654,10 +667,14 @@ params::TMoneyResolution ResolveTimesCardEntry(params::TMoneyEntry &entry, const
     }
     if (const auto settled = params::ReadBackPaymentFirst(entry, journal, readBackPayment))
         return *settled;
+    // A check of a person's finding that the money moved runs over the till's copy his finding
+    // kept (in its shift): only what the centre lacks goes out, the copy stands as it is.
+    const bool keptOnAFinding = services::TFindingCheck::KeptOnAFinding();
     // paid: the sale goes to the centre and the till's copy into the shift open now
     model::TVipCardUserLog &log = SaleLog(entry);
-    (void)params::BookIntoOpenShift(entry, log.ShiftTableBizday, log.ShiftTableNum, params::OpenShiftOfTill(),
-                                    "次卡购买");
+    if (!keptOnAFinding)
+        (void)params::BookIntoOpenShift(entry, log.ShiftTableBizday, log.ShiftTableNum, params::OpenShiftOfTill(),
+                                        "次卡购买");
     if (entry.Stage != params::TMoneyStage::Central) {
         std::string error;
         const std::string book = SaleLog(entry).SystemBookCode;
@@ -671,7 +688,8 @@ params::TMoneyResolution ResolveTimesCardEntry(params::TMoneyEntry &entry, const
         }
         journal.Mark(entry, params::TMoneyStage::Central);
     }
-    saveLog(SaleLog(entry));
+    if (!keptOnAFinding)
+        saveLog(SaleLog(entry));
     return params::TMoneyResolution::Completed;
 }
 
