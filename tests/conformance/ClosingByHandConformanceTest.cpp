@@ -74,8 +74,7 @@ std::string ClosingCaseName(const ::testing::TestParamInfo<TClosingCase> &info)
         name += "_theManagerWrong";
     if (info.param.Variant == EClosingVariant::LaterLoginCannotTell)
         name += "_theNextLoginStillCannotTell";
-    std::replace_if(name.begin(), name.end(), [](unsigned char c) { return !std::isalnum(c); }, '_');
-    return name;
+    return TestNameOf(std::move(name));
 }
 
 class ClosingByHand : public ::testing::TestWithParam<TClosingCase>

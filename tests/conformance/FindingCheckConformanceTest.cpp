@@ -62,8 +62,7 @@ std::string CheckCaseName(const ::testing::TestParamInfo<TCheckCase> &info)
                     : info.param.Case == ECheckCase::StopAfterTheFinding ? "_killedAfterTheFindingWasWritten"
                                                                          : "_killedAtTheSettledEntrysRemoval";
     std::string name = Rows()[info.param.Row].Name + c;
-    std::replace_if(name.begin(), name.end(), [](unsigned char ch) { return !std::isalnum(ch); }, '_');
-    return name;
+    return TestNameOf(std::move(name));
 }
 
 bool Says(const std::vector<std::string> &texts, const std::string &what)

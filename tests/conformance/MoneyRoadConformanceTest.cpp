@@ -46,8 +46,7 @@ std::vector<TRowCase> RowCasesOnARepeatedNumberCentre()
 std::string CaseName(const ::testing::TestParamInfo<TRowCase> &info)
 {
     std::string name = Rows()[info.param.Row].Name + "_" + info.param.Case.Name;
-    std::replace_if(name.begin(), name.end(), [](unsigned char c) { return !std::isalnum(c); }, '_');
-    return name;
+    return TestNameOf(std::move(name));
 }
 
 //! The centre's money call faulted as the case says.

@@ -14,6 +14,7 @@
 #include "params/money/MoneyJournal.h"
 
 #include <algorithm>
+#include <cctype>
 #include <functional>
 #include <memory>
 #include <ostream>
@@ -249,6 +250,13 @@ public:
 //! What was shown from the index on: a row's Told() once what its stopped run showed is left out.
 //! The payment service's appeal, the read-back of a payment a road charges before it books.
 inline constexpr const char *kChannelAppeal = "payRpc.appeal";
+
+//! A case's name as a test's name: what is no letter or digit becomes "_".
+inline std::string TestNameOf(std::string name)
+{
+    std::replace_if(name.begin(), name.end(), [](unsigned char c) { return !std::isalnum(c); }, '_');
+    return name;
+}
 
 inline std::vector<std::string> ShownSince(const std::vector<std::string> &shown, std::size_t from)
 {

@@ -39,8 +39,7 @@ std::vector<TSecondStepCase> AllSecondStepCases()
 std::string SecondStepCaseName(const ::testing::TestParamInfo<TSecondStepCase> &info)
 {
     std::string name = Rows()[info.param.Row].Name + (info.param.Booked ? "_bookedBehindLostReplies" : "_lostOnTheirWayOut");
-    std::replace_if(name.begin(), name.end(), [](unsigned char c) { return !std::isalnum(c); }, '_');
-    return name;
+    return TestNameOf(std::move(name));
 }
 
 class SecondStepFinding : public ::testing::TestWithParam<TSecondStepCase>

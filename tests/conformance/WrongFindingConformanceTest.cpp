@@ -63,9 +63,7 @@ std::string WrongCaseName(const ::testing::TestParamInfo<TWrongCase> &info)
                      : info.param.At == EMovedAt::TheChannelUnreachable ? "_paidFoundNotMovedItsReversalUnanswered"
                                                                         : "_itsCodeStillPayableFoundNotMoved";
     std::string name = Rows()[info.param.Row].Name + at;
-    std::replace_if(
-        name.begin(), name.end(), [](unsigned char c) { return !std::isalnum(c); }, '_');
-    return name;
+    return TestNameOf(std::move(name));
 }
 
 //! The payment service's reversal of a payment a road charges before it books (the card screens'
@@ -205,9 +203,7 @@ std::vector<TWordCase> AllWordCases()
 std::string WordCaseName(const ::testing::TestParamInfo<TWordCase> &info)
 {
     std::string name = Rows()[info.param.Row].Name + (info.param.Booked ? "_bookedBehindALostReply" : "_neverBooked");
-    std::replace_if(
-        name.begin(), name.end(), [](unsigned char c) { return !std::isalnum(c); }, '_');
-    return name;
+    return TestNameOf(std::move(name));
 }
 
 class CashiersWord : public ::testing::TestWithParam<TWordCase>
