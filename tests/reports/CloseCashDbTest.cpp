@@ -367,6 +367,16 @@ TEST_F(CloseCashDbTest, AFeeTheServiceProvedUnpaidIsListedOwedNeverAsItsChannels
         params::KeepOwedByTheCustomer(entry, journal, "支付单号[BRW1]金额[10.00]顾客未支付，请向顾客收取10.00元");
     };
 
+    //! A shift's close figures: its replacements' rows, its summary, its cash account and its own
+    //! bank's, and how many cards it replaced.
+    struct TFigures
+    {
+        std::vector<std::string> Replacements;
+        std::vector<std::string> Summary;
+        double AtCashAccount = 0;
+        double AtItsBank = 0;
+        int Replaced = 0;
+    };
     struct TCase
     {
         const char *Name;
@@ -374,26 +384,67 @@ TEST_F(CloseCashDbTest, AFeeTheServiceProvedUnpaidIsListedOwedNeverAsItsChannels
         int KeptIn;
         std::optional<params::EHandFinding> Closed;
         int ClosedIn;
-        std::vector<std::string> Replacements;
-        std::vector<std::string> Summary;
-        double AtCashAccount;
-        double AtItsBank;
+        //! The fee's own shift, and the next one.
+        TFigures First;
+        TFigures Next;
     };
+    // (an empty shift's summary holds one blank row)
+    const TFigures nothingNext{{}, {"*="}, 0, 0, 0};
     const TCase cases[] = {
-        {"owed", 1, std::nullopt, 1, {"*消费卡换卡小计=30.00", "现金=20.00", "顾客未付款=10.00"},
-         {"现金=65.00", "顾客未付款=10.00"}, 0, 0},
+        {"owed", 1, std::nullopt, 1,
+         {{"*消费卡换卡小计=30.00", "现金=20.00", "顾客未付款=10.00"}, {"现金=65.00", "顾客未付款=10.00"}, 0, 0, 2},
+         nothingNext},
         {"the customer paid what he owed", 1, params::EHandFinding::Moved, 1,
-         {"*消费卡换卡小计=30.00", "现金=30.00"}, {"现金=75.00"}, 10, 0},
+         {{"*消费卡换卡小计=30.00", "现金=30.00"}, {"现金=75.00"}, 10, 0, 2}, nothingNext},
         // nothing came in on it: its channel's line holds nothing
-        {"given up", 1, params::EHandFinding::NotMoved, 1, {"*消费卡换卡小计=20.00", "现金=20.00", "微信支付=0.00"},
-         {"现金=65.00", "微信支付=0.00"}, 0, 0},
-        // its shift was uploaded with it owed: it stays so in that shift's figures
+        {"given up", 1, params::EHandFinding::NotMoved, 1,
+         {{"*消费卡换卡小计=20.00", "现金=20.00", "微信支付=0.00"}, {"现金=65.00", "微信支付=0.00"}, 0, 0, 2},
+         nothingNext},
+        // its shift was uploaded with it owed: it stays so in that shift's figures, and the cash
+        // collected now is the income of the shift open now (no card replaced in it)
         {"paid after its shift closed", 1, params::EHandFinding::Moved, 2,
-         {"*消费卡换卡小计=30.00", "现金=20.00", "顾客未付款=10.00"}, {"现金=65.00", "顾客未付款=10.00"}, 0, 0},
+         {{"*消费卡换卡小计=30.00", "现金=20.00", "顾客未付款=10.00"}, {"现金=65.00", "顾客未付款=10.00"}, 0, 0, 2},
+         {{"*消费卡换卡小计=10.00", "现金=10.00"}, {"现金=10.00"}, 10, 0, 0}},
+        {"given up after its shift closed", 1, params::EHandFinding::NotMoved, 2,
+         {{"*消费卡换卡小计=30.00", "现金=20.00", "顾客未付款=10.00"}, {"现金=65.00", "顾客未付款=10.00"}, 0, 0, 2},
+         nothingNext},
         // its shift was uploaded before the service answered: its figures stay as uploaded
-        {"proved unpaid after its shift closed", 2, std::nullopt, 2, {"*消费卡换卡小计=30.00", "现金=20.00", "微信支付=10.00"},
-         {"现金=65.00", "微信支付=10.00"}, 0, 10},
+        {"proved unpaid after its shift closed", 2, std::nullopt, 2,
+         {{"*消费卡换卡小计=30.00", "现金=20.00", "微信支付=10.00"}, {"现金=65.00", "微信支付=10.00"}, 0, 10, 2},
+         nothingNext},
+        {"proved unpaid and paid after its shift closed", 2, params::EHandFinding::Moved, 2,
+         {{"*消费卡换卡小计=30.00", "现金=20.00", "微信支付=10.00"}, {"现金=65.00", "微信支付=10.00"}, 0, 10, 2},
+         {{"*消费卡换卡小计=10.00", "现金=10.00"}, {"现金=10.00"}, 10, 0, 0}},
     };
+    const auto figuresOf = [&](const model::TShiftTable &counted) {
+        reports::CloseCashModel model(prompt, counted, true, &lookups, &runner);
+        model.show();
+        EXPECT_TRUE(model.CountCompleted());
+        TFigures figures;
+        if (!model.Totals())
+            return figures;
+        bool inReplacements = false;
+        for (const std::string &row : Names(model.DetailRows())) {
+            if (row.front() == '*')
+                inReplacements = row.starts_with("*消费卡换卡小计");
+            if (inReplacements)
+                figures.Replacements.push_back(row);
+        }
+        figures.Summary = Names(model.SummaryRows());
+        figures.AtItsBank = atBank(*model.Totals(), 3);
+        figures.AtCashAccount = atBank(*model.Totals(), 22);
+        figures.Replaced = model.Totals()->ReplaceCount;
+        return figures;
+    };
+    const auto expectFigures = [](const TFigures &seen, const TFigures &expected) {
+        EXPECT_EQ(seen.Replacements, expected.Replacements);
+        EXPECT_EQ(seen.Summary, expected.Summary);
+        EXPECT_DOUBLE_EQ(seen.AtItsBank, expected.AtItsBank);
+        EXPECT_DOUBLE_EQ(seen.AtCashAccount, expected.AtCashAccount);
+        EXPECT_EQ(seen.Replaced, expected.Replaced) << "the card was replaced in its own shift";
+    };
+    model::TShiftTable next;
+    OpenCashierShift(next, 2, kCloseCashDay);
     for (const TCase &c : cases) {
         SCOPED_TRACE(c.Name);
         std::filesystem::remove_all(journal.Folder());
@@ -408,23 +459,16 @@ TEST_F(CloseCashDbTest, AFeeTheServiceProvedUnpaidIsListedOwedNeverAsItsChannels
                       params::EHandClosed::Closed);
             ASSERT_TRUE(journal.Files().empty());
         }
-        inShift(1);
-        reports::CloseCashModel model(prompt, shift, true, &lookups, &runner);
-        model.show();
-        ASSERT_TRUE(model.CountCompleted());
-        std::vector<std::string> replacements;
-        bool inReplacements = false;
-        for (const std::string &row : Names(model.DetailRows())) {
-            if (row.front() == '*')
-                inReplacements = row.starts_with("*消费卡换卡小计");
-            if (inReplacements)
-                replacements.push_back(row);
+        {
+            SCOPED_TRACE("its own shift");
+            inShift(1);
+            expectFigures(figuresOf(shift), c.First);
         }
-        EXPECT_EQ(replacements, c.Replacements);
-        EXPECT_EQ(Names(model.SummaryRows()), c.Summary);
-        EXPECT_DOUBLE_EQ(atBank(*model.Totals(), 3), c.AtItsBank);
-        EXPECT_DOUBLE_EQ(atBank(*model.Totals(), 22), c.AtCashAccount);
-        EXPECT_EQ(model.Totals()->ReplaceCount, 2) << "the card was replaced all the same";
+        {
+            SCOPED_TRACE("the next shift");
+            inShift(2);
+            expectFigures(figuresOf(next), c.Next);
+        }
     }
     for (const char *kind : {params::cardop::kDeposit, params::cardop::kReverseDeposit, params::cardop::kConsume,
                              params::cardop::kRenewal, params::cardop::kReplace})

@@ -33,11 +33,12 @@ std::string OpenShiftText()
     return ShiftText(open.Bizday, open.Num);
 }
 
-//! A record of the entry that a shift counts: its number and its shift.
+//! A record of the entry that a shift counts: its number, its shift and the record.
 struct TShiftRecordOf
 {
     std::string Num;
     std::string Shift;
+    const model::TROComplexType *Record = nullptr;
 };
 
 std::vector<TShiftRecordOf> ShiftRecordsOf(const TMoneyEntry &entry)
@@ -46,15 +47,15 @@ std::vector<TShiftRecordOf> ShiftRecordsOf(const TMoneyEntry &entry)
     for (const auto &record : entry.Records) {
         const model::TROComplexType *r = record.get();
         if (const auto *replace = dynamic_cast<const model::TReplaceCard *>(r))
-            records.push_back({replace->ReplaceCardFid, ShiftText(replace->ShiftTableBizday, replace->ShiftTableNum)});
+            records.push_back({replace->ReplaceCardFid, ShiftText(replace->ShiftTableBizday, replace->ShiftTableNum), r});
         else if (const auto *deposit = dynamic_cast<const model::TCardDeposit *>(r))
-            records.push_back({deposit->DepositFid, ShiftText(deposit->ShiftTableBizday, deposit->ShiftTableNum)});
+            records.push_back({deposit->DepositFid, ShiftText(deposit->ShiftTableBizday, deposit->ShiftTableNum), r});
         else if (const auto *renewal = dynamic_cast<const model::TRelatCard *>(r))
-            records.push_back({renewal->RelatCardFid, ShiftText(renewal->ShiftTableBizday, renewal->ShiftTableNum)});
+            records.push_back({renewal->RelatCardFid, ShiftText(renewal->ShiftTableBizday, renewal->ShiftTableNum), r});
         else if (const auto *log = dynamic_cast<const model::TVipCardUserLog *>(r))
-            records.push_back({log->VipCardUserLogFid, ShiftText(log->ShiftTableBizday, log->ShiftTableNum)});
+            records.push_back({log->VipCardUserLogFid, ShiftText(log->ShiftTableBizday, log->ShiftTableNum), r});
         else if (const auto *bill = dynamic_cast<const model::TOtherInout *>(r))
-            records.push_back({bill->OtherInoutBillNo, ShiftText(bill->OtherInoutBizday, bill->OtherInoutShiftTableNum)});
+            records.push_back({bill->OtherInoutBillNo, ShiftText(bill->OtherInoutBizday, bill->OtherInoutShiftTableNum), r});
     }
     std::erase_if(records, [](const TShiftRecordOf &record) { return record.Num.empty(); });
     return records;
@@ -70,8 +71,28 @@ bool ItsShiftWasOpen(const services::TJsonValue &details, const char *detail, co
     return at->get<std::string>() == record.Shift;
 }
 
+//! The shift kept in `detail` ("<business day>|<number>"); empty for none or an unknown one.
+TShiftOfTill ShiftKept(const services::TJsonValue &details, const char *detail)
+{
+    const auto at = details.find(detail);
+    if (at == details.end() || !at->is_string())
+        return {};
+    const std::string text = at->get<std::string>();
+    const std::size_t bar = text.rfind('|');
+    if (bar == std::string::npos || bar == 0)
+        return {};
+    TShiftOfTill shift;
+    shift.Bizday = text.substr(0, bar);
+    try {
+        shift.Num = std::stoi(text.substr(bar + 1));
+    } catch (const std::exception &) {
+        return {};
+    }
+    return shift;
+}
+
 //! The owed operations among the journal files of `folder` (not its subfolders).
-void CollectOwed(const std::filesystem::path &folder, std::vector<TOwedIncome> &owed)
+void CollectOwed(const std::filesystem::path &folder, TOwedIncomes &owed)
 {
     std::error_code error;
     if (!std::filesystem::is_directory(folder, error))
@@ -89,7 +110,14 @@ void CollectOwed(const std::filesystem::path &folder, std::vector<TOwedIncome> &
                 continue;
             const services::TJsonValue details = MoneyDetailsOf(entry);
             const auto closed = details.find(kOwedCollectedDetail);
+            const bool collected = closed != details.end() && closed->is_boolean() && closed->get<bool>();
             for (const TShiftRecordOf &record : ShiftRecordsOf(entry)) {
+                // what he collected after its shift closed is the cash of the shift open then
+                const bool collectedInItsShift = ItsShiftWasOpen(details, kOwedClosedInShiftDetail, record);
+                if (collected && !collectedInItsShift)
+                    owed.CollectedLater.push_back(
+                        {ShiftKept(details, kOwedClosedInShiftDetail), std::shared_ptr<const model::TROComplexType>(
+                                                                           record.Record->Clone().release())});
                 // its shift closed before the service proved it unpaid: uploaded as paid
                 if (!ItsShiftWasOpen(details, kOwedInShiftDetail, record))
                     continue;
@@ -97,10 +125,9 @@ void CollectOwed(const std::filesystem::path &folder, std::vector<TOwedIncome> &
                 income.RecordNums = {record.Num};
                 // closed by a manager while its shift was open: what he found; after its shift
                 // closed, that shift was uploaded with it owed
-                if (closed != details.end() && closed->is_boolean()
-                    && ItsShiftWasOpen(details, kOwedClosedInShiftDetail, record))
-                    income.State = closed->get<bool>() ? EOwedIncome::Collected : EOwedIncome::GivenUp;
-                owed.push_back(std::move(income));
+                if (closed != details.end() && closed->is_boolean() && collectedInItsShift)
+                    income.State = collected ? EOwedIncome::Collected : EOwedIncome::GivenUp;
+                owed.InTheirShift.push_back(std::move(income));
             }
         } catch (const std::exception &e) {
             // gone meanwhile or unreadable: its operation counts as its record says
@@ -155,15 +182,25 @@ std::optional<TMoneyResolution> ResolveOwedByTheCustomer(TMoneyEntry &entry)
     return TMoneyResolution::Done;
 }
 
+std::string OwedByTheCustomerGateText(const TMoneyEntry &entry, const std::string &whose, const std::string &what)
+{
+    const TOpenMoneyOp op = MoneyOpOf(entry);
+    const double money = op.Money ? *op.Money : entry.Amount.value_or(0);
+    return whose
+           + core::Format("上一笔%s[%s]金额[%.2f]经核实顾客未付款，请向顾客收取%.2f元，收取后由店长核实关闭，"
+                          "关闭前不能再次%s！",
+                          what, entry.DocumentNum, money, money, what);
+}
+
 std::string OwedByTheCustomerFindingEffect(EHandFinding finding)
 {
     return finding == EHandFinding::Moved ? "顾客已补付所欠款项：系统将关闭该操作，不再收款。"
                                           : "不再向顾客收取：系统将关闭该操作，记录另存备查。";
 }
 
-std::vector<TOwedIncome> OwedIncomes(const TMoneyJournal &journal)
+TOwedIncomes OwedIncomes(const TMoneyJournal &journal)
 {
-    std::vector<TOwedIncome> owed;
+    TOwedIncomes owed;
     CollectOwed(journal.Folder(), owed);
     CollectOwed(journal.Folder() / kClosedByHandFolder, owed);
     return owed;

@@ -10,8 +10,10 @@
 // nothing (OwedIncomes; the centre keeps the operation's record as it was booked).
 #pragma once
 
+#include "params/money/CompletionShift.h"
 #include "params/money/MoneyClosing.h"
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -33,6 +35,15 @@ bool OwedByTheCustomer(const TMoneyEntry &entry);
 //! (named as it was kept); Done once a manager's finding ends it, logged. Nullopt for an entry not
 //! owed (its road goes on). Never raises.
 std::optional<TMoneyResolution> ResolveOwedByTheCustomer(TMoneyEntry &entry);
+
+//! What a card screen's key is told while an earlier operation of the same card or member is owed
+//! by its customer (it takes nothing until a manager closes it): `whose` ("此卡"), `what` ("换卡"),
+//! the operation's number and the amount to collect.
+std::string OwedByTheCustomerGateText(const TMoneyEntry &entry, const std::string &whose, const std::string &what);
+
+//! The top line of a manager's chooser for such an operation: the payment platform proved it
+//! unpaid, and what he records is whether the customer's money was collected.
+inline constexpr const char *kOwedByTheCustomerClosingText = "支付平台已核实顾客未付款：是否已向顾客收取，将按您的核实结果记录";
 
 //! What his finding does to it, as he is told before he confirms it.
 std::string OwedByTheCustomerFindingEffect(EHandFinding finding);
@@ -60,12 +71,35 @@ struct TOwedIncome
     EOwedIncome State = EOwedIncome::Owed;
 };
 
+//! What a manager found the customer paid by hand ("资金已发生") while a later shift than its
+//! record's was open: the cash came into the drawer of that shift, so that shift counts it as its
+//! cash income of the record's kind (and no second operation: the card was replaced, credited or
+//! renewed in its own shift, which keeps what it uploaded).
+struct TCollectedInALaterShift
+{
+    //! The shift open when he closed it, which counts the cash.
+    TShiftOfTill Shift;
+    //! A copy of the record it was collected for, as its own shift holds it (its money, its kind).
+    std::shared_ptr<const model::TROComplexType> Record;
+};
+
+//! The owed operations of the journal as the shifts count them.
+struct TOwedIncomes
+{
+    //! One per record, as its own shift counts it.
+    std::vector<TOwedIncome> InTheirShift;
+    //! Those collected by hand in a later shift than their record's.
+    std::vector<TCollectedInALaterShift> CollectedLater;
+    bool Empty() const { return InTheirShift.empty() && CollectedLater.empty(); }
+};
+
 //! Every operation of the journal kept owed by its customer: those still open and those a manager
 //! closed (kept in kClosedByHandFolder), one per record, as its shift counts it: a record whose
 //! shift the till had closed before the service proved it unpaid is left out (that shift was
 //! uploaded as it counted it then), and one whose shift closed before a manager closed it stays
-//! owed. A file that cannot be read is left out; raises only when the journal's folder itself
-//! cannot be listed.
-std::vector<TOwedIncome> OwedIncomes(const TMoneyJournal &journal);
+//! owed there, while what he found collected then is the cash of the shift open when he closed it
+//! (CollectedLater). A file that cannot be read is left out; raises only when the journal's folder
+//! itself cannot be listed.
+TOwedIncomes OwedIncomes(const TMoneyJournal &journal);
 
 } // namespace params

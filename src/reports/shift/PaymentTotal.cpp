@@ -276,6 +276,27 @@ void TPaymentTotal::AddOrders(const model::TPosOrderArray &orders, bool checkIte
     }
 }
 
+void TPaymentTotal::CountDeposit(const model::TCardDeposit &deposit, bool asOperation)
+{
+    const std::string &name = deposit.DepositPaymentTypeName;
+    if (name == kCash) {
+        CashTotal += deposit.DepositCash;
+    } else if (asOperation && name == kCardTransfer) {
+        CardTransferAmount += deposit.DepositMoney;
+        CardTransferCount += 1;
+    }
+    if (asOperation) {
+        DepositCount += 1;
+        DepositAmount += deposit.DepositMoney;
+    }
+    DepositIncome += deposit.DepositCash;
+    if (std::fabs(deposit.DepositCash) <= 0.001)
+        return;
+    DepositPayments.Add(name, deposit.DepositCash);
+    BookToBank(deposit.AccountBankNum, deposit.SystemBookCode, deposit.BranchNum, deposit.ShiftTableNum,
+               deposit.ShiftTableBizday, deposit.DepositCash);
+}
+
 void TPaymentTotal::AddDeposits(const model::TCardDepositArray *deposits)
 {
     Begin(OpDeposits, "AddDeposits");
@@ -288,24 +309,22 @@ void TPaymentTotal::AddDeposits(const model::TCardDepositArray *deposits)
         RemoteReadFailed = true;
         return;
     }
-    for (int i = 0; i < deposits->Count(); ++i) {
-        const model::TCardDeposit &deposit = *(*deposits)[i];
-        const std::string &name = deposit.DepositPaymentTypeName;
-        if (name == kCash) {
-            CashTotal += deposit.DepositCash;
-        } else if (name == kCardTransfer) {
-            CardTransferAmount += deposit.DepositMoney;
-            CardTransferCount += 1;
-        }
-        DepositCount += 1;
-        DepositAmount += deposit.DepositMoney;
-        DepositIncome += deposit.DepositCash;
-        if (std::fabs(deposit.DepositCash) <= 0.001)
-            continue;
-        DepositPayments.Add(name, deposit.DepositCash);
-        BookToBank(deposit.AccountBankNum, deposit.SystemBookCode, deposit.BranchNum,
-                   deposit.ShiftTableNum, deposit.ShiftTableBizday, deposit.DepositCash);
-    }
+    for (int i = 0; i < deposits->Count(); ++i)
+        CountDeposit(*(*deposits)[i], true);
+}
+
+void TPaymentTotal::CountRenewal(const model::TRelatCard &renewal, bool asOperation)
+{
+    const std::string &name = renewal.RelatCardPaymentTypeName;
+    const double money = renewal.RelatCardMoney;
+    if (name == kCash)
+        CashTotal += money;
+    if (asOperation)
+        RenewalCount += 1;
+    RenewalIncome += money;
+    RenewalPayments.Add(name, money);
+    BookToBank(renewal.AccountBankNum, renewal.SystemBookCode, renewal.BranchNum, renewal.ShiftTableNum,
+               renewal.ShiftTableBizday, money);
 }
 
 void TPaymentTotal::AddRenewals(const model::TRelatCardArray *renewals)
@@ -317,18 +336,19 @@ void TPaymentTotal::AddRenewals(const model::TRelatCardArray *renewals)
         RemoteReadFailed = true;
         return;
     }
-    for (int i = 0; i < renewals->Count(); ++i) {
-        const model::TRelatCard &renewal = *(*renewals)[i];
-        const std::string &name = renewal.RelatCardPaymentTypeName;
-        const double money = renewal.RelatCardMoney;
-        if (name == kCash)
-            CashTotal += money;
-        RenewalCount += 1;
-        RenewalIncome += money;
-        RenewalPayments.Add(name, money);
-        BookToBank(renewal.AccountBankNum, renewal.SystemBookCode, renewal.BranchNum,
-                   renewal.ShiftTableNum, renewal.ShiftTableBizday, money);
-    }
+    for (int i = 0; i < renewals->Count(); ++i)
+        CountRenewal(*(*renewals)[i], true);
+}
+
+void TPaymentTotal::CountOtherInout(const model::TOtherInout &record)
+{
+    const double value = record.OtherInoutFlag ? record.OtherInoutMoney : -record.OtherInoutMoney;
+    OtherInoutNet += value;
+    if (record.OtherInoutPaymentType == kCash)
+        CashTotal += value;
+    OtherInoutPayments.Add(record.OtherInoutPaymentType, value);
+    BookToBank(record.AccountBankNum, record.SystemBookCode, record.BranchNum, record.OtherInoutShiftTableNum,
+               record.OtherInoutBizday, value);
 }
 
 void TPaymentTotal::AddOtherInouts(const model::TOtherInoutArray *records)
@@ -339,16 +359,22 @@ void TPaymentTotal::AddOtherInouts(const model::TOtherInoutArray *records)
         RemoteReadFailed = true;
         return;
     }
-    for (int i = 0; i < records->Count(); ++i) {
-        const model::TOtherInout &record = *(*records)[i];
-        const double value = record.OtherInoutFlag ? record.OtherInoutMoney : -record.OtherInoutMoney;
-        OtherInoutNet += value;
-        if (record.OtherInoutPaymentType == kCash)
-            CashTotal += value;
-        OtherInoutPayments.Add(record.OtherInoutPaymentType, value);
-        BookToBank(record.AccountBankNum, record.SystemBookCode, record.BranchNum,
-                   record.OtherInoutShiftTableNum, record.OtherInoutBizday, value);
-    }
+    for (int i = 0; i < records->Count(); ++i)
+        CountOtherInout(*(*records)[i]);
+}
+
+void TPaymentTotal::CountReplaceCard(const model::TReplaceCard &record, bool asOperation)
+{
+    const std::string &name = record.ReplaceCardPaymentTypeName;
+    const double money = record.ReplaceCardMoney;
+    if (name == kCash)
+        CashTotal += money;
+    if (asOperation)
+        ReplaceCount += 1;
+    ReplaceIncome += money;
+    ReplacePayments.Add(name, money);
+    BookToBank(record.AccountBankNum, record.SystemBookCode, record.BranchNum, record.ShiftTableNum,
+               record.ShiftTableBizday, money);
 }
 
 void TPaymentTotal::AddReplaceCards(const model::TReplaceCardArray *records)
@@ -358,18 +384,8 @@ void TPaymentTotal::AddReplaceCards(const model::TReplaceCardArray *records)
     ReplaceIncome = 0.0;
     if (records == nullptr)
         return;
-    for (int i = 0; i < records->Count(); ++i) {
-        const model::TReplaceCard &record = *(*records)[i];
-        const std::string &name = record.ReplaceCardPaymentTypeName;
-        const double money = record.ReplaceCardMoney;
-        if (name == kCash)
-            CashTotal += money;
-        ReplaceCount += 1;
-        ReplaceIncome += money;
-        ReplacePayments.Add(name, money);
-        BookToBank(record.AccountBankNum, record.SystemBookCode, record.BranchNum,
-                   record.ShiftTableNum, record.ShiftTableBizday, money);
-    }
+    for (int i = 0; i < records->Count(); ++i)
+        CountReplaceCard(*(*records)[i], true);
 }
 
 void TPaymentTotal::AddCardCoupons(const model::TCustCouponDepositArray *records)
@@ -385,6 +401,28 @@ void TPaymentTotal::AddCardCoupons(const model::TCustCouponDepositArray *records
     }
 }
 
+void TPaymentTotal::CountPaidMemberLog(const model::TVipCardUserLog &log)
+{
+    const std::string &name = log.VipCardUserPayment;
+    const double money = log.VipCardUserMoney;
+    if (name == kCash)
+        CashTotal += money;
+    const std::string &type = log.VipCardUserType;
+    if (type == "发卡") {
+        PaidMemberIssueIncome += money;
+        PaidMemberIssuePayments.Add(name, money);
+    } else if (type == "次卡购买") {
+        CountCardIncome += money;
+        CountCardPayments.Add(name, money);
+    } else if (type == "续卡" || type == "升级" || type == "退款") {
+        PaidMemberRenewIncome += money;
+        PaidMemberRenewPayments.Add(name, money);
+    } else {
+        return;
+    }
+    BookToBank(log.AccountBankNum, log.SystemBookCode, log.BranchNum, log.ShiftTableNum, log.ShiftTableBizday, money);
+}
+
 void TPaymentTotal::AddPaidMemberLogs(const model::TVipCardUserLogArray *records)
 {
     Begin(OpPaidMemberLogs, "AddPaidMemberLogs");
@@ -393,27 +431,25 @@ void TPaymentTotal::AddPaidMemberLogs(const model::TVipCardUserLogArray *records
     CountCardIncome = 0.0;
     if (records == nullptr)
         return;
-    for (int i = 0; i < records->Count(); ++i) {
-        const model::TVipCardUserLog &log = *(*records)[i];
-        const std::string &name = log.VipCardUserPayment;
-        const double money = log.VipCardUserMoney;
-        if (name == kCash)
-            CashTotal += money;
-        const std::string &type = log.VipCardUserType;
-        if (type == "发卡") {
-            PaidMemberIssueIncome += money;
-            PaidMemberIssuePayments.Add(name, money);
-        } else if (type == "次卡购买") {
-            CountCardIncome += money;
-            CountCardPayments.Add(name, money);
-        } else if (type == "续卡" || type == "升级" || type == "退款") {
-            PaidMemberRenewIncome += money;
-            PaidMemberRenewPayments.Add(name, money);
-        } else {
-            continue;
-        }
-        BookToBank(log.AccountBankNum, log.SystemBookCode, log.BranchNum, log.ShiftTableNum,
-                   log.ShiftTableBizday, money);
+    for (int i = 0; i < records->Count(); ++i)
+        CountPaidMemberLog(*(*records)[i]);
+}
+
+void TPaymentTotal::AddCollectedLater(const std::vector<std::shared_ptr<const model::TROComplexType>> &records)
+{
+    Begin(OpCollectedLater, "AddCollectedLater");
+    for (const std::shared_ptr<const model::TROComplexType> &one : records) {
+        const model::TROComplexType *record = one.get();
+        if (const auto *replace = dynamic_cast<const model::TReplaceCard *>(record))
+            CountReplaceCard(*replace, false);
+        else if (const auto *deposit = dynamic_cast<const model::TCardDeposit *>(record))
+            CountDeposit(*deposit, false);
+        else if (const auto *renewal = dynamic_cast<const model::TRelatCard *>(record))
+            CountRenewal(*renewal, false);
+        else if (const auto *log = dynamic_cast<const model::TVipCardUserLog *>(record))
+            CountPaidMemberLog(*log);
+        else if (const auto *bill = dynamic_cast<const model::TOtherInout *>(record))
+            CountOtherInout(*bill);
     }
 }
 

@@ -148,6 +148,12 @@ public:
     //! Null is ignored without a mark.
     void AddCardCoupons(const model::TCustCouponDepositArray *records);
     void AddPaidMemberLogs(const model::TVipCardUserLogArray *records);
+    //! Money of records of earlier shifts that came in during this one (what a manager found the
+    //! customer paid by hand for an operation the payment service proved unpaid, after its own
+    //! shift was closed): each record, as this shift counts it, adds to its kind's income, payment
+    //! list and account, and is no operation of this shift (no count). Runs after the other Add
+    //! operations, whose figures start from zero.
+    void AddCollectedLater(const std::vector<std::shared_ptr<const model::TROComplexType>> &records);
 
     //! All money per name, the collection list "收款汇总" of the shift (zero entries kept).
     std::vector<TPaymentSum> MergedPayments() const;
@@ -170,6 +176,7 @@ private:
         OpReplaceCards = 1u << 4,
         OpCardCoupons = 1u << 5,
         OpPaidMemberLogs = 1u << 6,
+        OpCollectedLater = 1u << 7,
     };
     void Begin(TOperation operation, const char *name);
     //! Adds money to the summary of the account (nothing for account 0).
@@ -180,6 +187,13 @@ private:
                     const std::string &bizday,
                     double money);
     void AddOrderLine(const model::TPosOrderDetail &line, bool checkItems);
+    //! One record into its kind's figures; `asOperation`: it counts as one of the shift's
+    //! operations of its kind (a record of the shift's own, not money collected later).
+    void CountDeposit(const model::TCardDeposit &deposit, bool asOperation);
+    void CountRenewal(const model::TRelatCard &renewal, bool asOperation);
+    void CountOtherInout(const model::TOtherInout &record);
+    void CountReplaceCard(const model::TReplaceCard &record, bool asOperation);
+    void CountPaidMemberLog(const model::TVipCardUserLog &log);
     void AddItemSale(const model::TPosOrderDetail &line, double amount, double money);
 
     const IItemLookup *m_items;

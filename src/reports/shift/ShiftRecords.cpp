@@ -3,6 +3,7 @@
 #include "core/Format.h"
 #include "core/Logging.h"
 #include "localdb/factory/ServiceFactories.h"
+#include "model/runtime/CloneOf.h"
 #include "params/items/ItemLookup.h"
 #include "params/payment/PaymentTypes.h"
 #include "platform/ProgramDir.h"
@@ -218,9 +219,67 @@ void CountOwedOf(TArray *records, const std::vector<params::TOwedIncome> &owed, 
             count(*(*records)[i], *income);
 }
 
+//! The fields of a record that say where its money was counted.
+template <class TRecord>
+struct TCountedAt
+{
+    std::string TRecord::*Tender;
+    int TRecord::*AccountBankNum;
+    std::string TRecord::*Bizday;
+    int TRecord::*ShiftNum;
+};
+
+//! A copy of `record` of an earlier shift as `shift` counts what was collected for it: its money as
+//! cash of that shift, into the till's cash account; null when it is of another kind.
+template <class TRecord>
+std::shared_ptr<const model::TROComplexType> CollectedAs(const model::TROComplexType &record,
+                                                         const TCountedAt<TRecord> &at,
+                                                         const model::TShiftTable &shift)
+{
+    const auto *own = dynamic_cast<const TRecord *>(&record);
+    if (!own)
+        return nullptr;
+    std::shared_ptr<TRecord> counted = model::CloneOf(*own);
+    (*counted).*at.Tender = params::kCollectedTender;
+    (*counted).*at.AccountBankNum = params::GetPaymentAccountBankNum(params::kCollectedTender);
+    (*counted).*at.Bizday = shift.ShiftTableBizday;
+    (*counted).*at.ShiftNum = shift.ShiftTableNum;
+    return counted;
+}
+
+std::shared_ptr<const model::TROComplexType> CollectedIn(const model::TROComplexType &record,
+                                                         const model::TShiftTable &shift)
+{
+    using namespace model;
+    if (auto counted = CollectedAs<TReplaceCard>(record,
+                                                 {&TReplaceCard::ReplaceCardPaymentTypeName, &TReplaceCard::AccountBankNum,
+                                                  &TReplaceCard::ShiftTableBizday, &TReplaceCard::ShiftTableNum},
+                                                 shift))
+        return counted;
+    if (auto counted = CollectedAs<TCardDeposit>(record,
+                                                 {&TCardDeposit::DepositPaymentTypeName, &TCardDeposit::AccountBankNum,
+                                                  &TCardDeposit::ShiftTableBizday, &TCardDeposit::ShiftTableNum},
+                                                 shift))
+        return counted;
+    if (auto counted = CollectedAs<TRelatCard>(record,
+                                               {&TRelatCard::RelatCardPaymentTypeName, &TRelatCard::AccountBankNum,
+                                                &TRelatCard::ShiftTableBizday, &TRelatCard::ShiftTableNum},
+                                               shift))
+        return counted;
+    if (auto counted = CollectedAs<TVipCardUserLog>(record,
+                                                    {&TVipCardUserLog::VipCardUserPayment, &TVipCardUserLog::AccountBankNum,
+                                                     &TVipCardUserLog::ShiftTableBizday, &TVipCardUserLog::ShiftTableNum},
+                                                    shift))
+        return counted;
+    return CollectedAs<TOtherInout>(record,
+                                    {&TOtherInout::OtherInoutPaymentType, &TOtherInout::AccountBankNum,
+                                     &TOtherInout::OtherInoutBizday, &TOtherInout::OtherInoutShiftTableNum},
+                                    shift);
+}
+
 //! The owed operations of the journal given, or of the till's own; none when it cannot be read
 //! (its records then count as they were read, as before the service answered).
-std::vector<params::TOwedIncome> OwedIncomesOf(const params::TMoneyJournal *journal)
+params::TOwedIncomes OwedIncomesOf(const params::TMoneyJournal *journal)
 {
     try {
         return params::OwedIncomes(journal ? *journal : params::TMoneyJournal(platform::ProgramDir()));
@@ -232,10 +291,17 @@ std::vector<params::TOwedIncome> OwedIncomesOf(const params::TMoneyJournal *jour
 
 } // namespace
 
-void CountOwedIncome(TShiftRecords &records, const std::vector<params::TOwedIncome> &owed)
+void CountOwedIncome(TShiftRecords &records, const params::TOwedIncomes &incomes)
 {
-    if (owed.empty())
+    if (incomes.Empty())
         return;
+    if (records.Shift)
+        for (const params::TCollectedInALaterShift &collected : incomes.CollectedLater)
+            if (collected.Record && collected.Shift.Bizday == records.Shift->ShiftTableBizday
+                && collected.Shift.Num == records.Shift->ShiftTableNum)
+                if (auto counted = CollectedIn(*collected.Record, *records.Shift))
+                    records.CollectedLater.push_back(std::move(counted));
+    const std::vector<params::TOwedIncome> &owed = incomes.InTheirShift;
     CountOwedOf(records.ReplaceCards.get(), owed, [](const model::TReplaceCard &r) { return r.ReplaceCardFid; },
                 [](model::TReplaceCard &r, const params::TOwedIncome &income) {
                     CountAsOwed(income, r.ReplaceCardPaymentTypeName, r.AccountBankNum, r.ReplaceCardMoney);
@@ -304,6 +370,7 @@ std::unique_ptr<TPaymentTotal> BuildTotals(TShiftRecordsProfile profile,
         total->AddRenewals(records.Renewals.get());
         total->AddCardCoupons(records.CardCoupons.get());
         total->AddPaidMemberLogs(records.PaidMemberLogs.get());
+        total->AddCollectedLater(records.CollectedLater);
     } else {
         total->AddOrders(orders, checkItems);
         total->AddDeposits(records.Deposits.get());
@@ -312,6 +379,7 @@ std::unique_ptr<TPaymentTotal> BuildTotals(TShiftRecordsProfile profile,
         total->AddReplaceCards(records.ReplaceCards.get());
         total->AddCardCoupons(records.CardCoupons.get());
         total->AddPaidMemberLogs(records.PaidMemberLogs.get());
+        total->AddCollectedLater(records.CollectedLater);
     }
     return total;
 }

@@ -47,6 +47,10 @@ struct TShiftRecords
     std::unique_ptr<model::TOtherInoutArray> OtherInouts;
     std::unique_ptr<model::TVipCardUserLogArray> PaidMemberLogs;
     std::unique_ptr<model::TCustCouponDepositArray> CardCoupons;
+    //! Records of earlier shifts whose money a manager found the customer paid by hand while this
+    //! shift was open (an operation the payment service proved unpaid, closed "资金已发生" after its
+    //! own shift was handed over): each as this shift counts it, its money this shift's cash.
+    std::vector<std::shared_ptr<const model::TROComplexType>> CollectedLater;
 };
 
 //! The cards issued ("发卡") and taken back ("回收") in the shift, from the card user log.
@@ -78,8 +82,10 @@ TShiftRecords ReadShiftRecords(TShiftRecordsProfile profile,
 //! An operation completed on a person's word that its customer paid online, which the payment
 //! service proved he never paid, is no income of its channel: while owed, its record's money
 //! counts under params::kOwedTender (not at any bank); once a manager found it paid, as cash at
-//! the till (params::kCollectedTender); once given up, not at all. Changes the records read.
-void CountOwedIncome(TShiftRecords &records, const std::vector<params::TOwedIncome> &owed);
+//! the till (params::kCollectedTender); once given up, not at all. What a manager found collected
+//! while a later shift was open is that shift's cash (TShiftRecords::CollectedLater), its own
+//! shift keeping it as it was uploaded. Changes the records read.
+void CountOwedIncome(TShiftRecords &records, const params::TOwedIncomes &owed);
 //! The profile's steps after the totals are built (the last log lines and the bar at 100).
 void FinishShiftProgress(TShiftRecordsProfile profile, IShiftProgress *progress);
 
