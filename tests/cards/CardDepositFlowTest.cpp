@@ -1028,6 +1028,12 @@ TEST_F(OnlineDepositTest, ADepositFoundPaidThatTheServiceNeverTookIsOwedUntilAMa
         EXPECT_NE(told.find("[" + number + "]"), std::string::npos) << told;
         EXPECT_NE(told.find("请向顾客收取50.00元"), std::string::npos) << "still owed, named at every login: " << told;
     }
+    // the card's next deposit takes nothing while it is owed, and says so
+    prompt.Expect(PromptKind::SystemBox, "此卡上一笔存款[" + number + "]金额[50.00]经核实顾客未付款，请向顾客收取50.00元，"
+                                         "收取后由店长核实关闭，关闭前不能再次存款！");
+    EXPECT_EQ(OpenOnline(), 2);
+    EXPECT_EQ(payments.starts.size(), 1u) << "no second payment";
+    EXPECT_DOUBLE_EQ(Centre(), 150);
     EXPECT_DOUBLE_EQ(Centre(), 150) << "the centre keeps the deposit: nothing is sent for it";
     // its shift counts the deposit as its record says, as the centre's copy of it: while owed, its
     // 50.00 is the customer's debt, no 线上结算 income; once the customer paid it, cash

@@ -8,11 +8,13 @@
 #include "cards/iccard/IcCardRoutines.h"
 #include "cards/replace/CardReplaceRun.h"
 #include "cards/replace/ReissueCardModel.h"
+#include "core/AtomicFile.h"
 #include "fakecenter/tenant/CardLedger.h"
 #include "params/payment/OnlinePayQueries.h"
 #include "params/money/FindingChecks.h"
 #include "params/money/MoneyClosing.h"
 #include "params/money/MoneyJournal.h"
+#include "params/money/OwedByTheCustomer.h"
 #include "params/members/CardOpResolvers.h"
 #include "support/DeviceFakes.h"
 #include "support/SimulatedSmartCard.h"
@@ -357,6 +359,18 @@ TEST_F(CardReplaceTest, AnOnlineFeeNeverLearntStaysOpenUnderItsNumbersUntilItsPa
     params::RegisterMoneyResolver(params::cardop::kReplace, params::CardReplaceResolver(unknownFee));
     prompt.Expect(PromptKind::SystemBox, "此卡上一笔换卡[H1]金额[10.00]支付结果仍未确认，核实前不能再次换卡！");
     EXPECT_EQ(RunCardReplace(Request(*card, 5, 10, "线上结算"), parts), TReplaceOutcome::Refused);
+    {
+        // had a manager found it paid and the service then proved it unpaid, the card's next key
+        // would be told what the customer owes, never that the payment is still to learn
+        const std::optional<std::string> unknown = core::ReadWholeFile(journal.Files().front());
+        ASSERT_TRUE(unknown);
+        params::TMoneyEntry owed = params::TMoneyJournal::Read(journal.Files().front());
+        params::KeepOwedByTheCustomer(owed, journal, "支付单号[BH1]金额[10.00]顾客未支付，请向顾客收取10.00元");
+        prompt.Expect(PromptKind::SystemBox, "此卡上一笔换卡[H1]金额[10.00]经核实顾客未付款，请向顾客收取10.00元，"
+                                             "收取后由店长核实关闭，关闭前不能再次换卡！");
+        EXPECT_EQ(RunCardReplace(Request(*card, 5, 10, "线上结算"), parts), TReplaceOutcome::Refused);
+        core::WriteFileAtomically(journal.Files().front(), *unknown);
+    }
     params::UnregisterMoneyResolver(params::cardop::kReplace);
     EXPECT_EQ(payments.starts.size(), 1u) << "no second payment";
     EXPECT_EQ(journal.Files().size(), 1u);

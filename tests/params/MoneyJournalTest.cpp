@@ -28,6 +28,7 @@
 #include "params/money/HandFindingEffects.h"
 #include "params/money/MoneyClosing.h"
 #include "params/money/MoneyJournal.h"
+#include "params/money/OwedByTheCustomer.h"
 #include "params/rights/RightsChecks.h"
 #include "params/money/ReversalJournal.h"
 #include "params/members/CardOpResolvers.h"
@@ -1811,20 +1812,29 @@ TEST_F(MoneyJournalTest, TheChooserSaysWhereNoReadBackWillCheckTheFinding)
     TMoneyEntry unchecked = DepositEntry("N2", TMoneyStage::Unknown);
     unchecked.Kind = "noReadBackTest";
     journal.Write(unchecked);
+    // one the payment platform proved unpaid, owed by its customer: his finding is of the money
+    // collected from the customer, not of what the platform could not tell
+    TMoneyEntry owed = DepositEntry("N3", TMoneyStage::Unknown);
+    owed.Kind = kChecked;
+    KeepOwedByTheCustomer(owed, journal, "支付单号[N3]金额[50.00]顾客未支付，请向顾客收取50.00元");
     ManagerAtTheDialog dialog;
     testsupport::ScriptedPrompt prompt;
     prompt.Expect(PromptKind::Confirm).Answer(true);
-    prompt.Expect(PromptKind::ChooseText).Cancel();
-    prompt.Expect(PromptKind::ChooseText).Cancel();
+    for (int i = 0; i < 3; ++i)
+        prompt.Expect(PromptKind::ChooseText).Cancel();
     prompt.Expect(PromptKind::LongMessage);
     OfferClosingByHand(journal, prompt, &dialog);
     EXPECT_TRUE(prompt.AllAnswered());
     std::map<std::string, std::string> notes;
     for (const testsupport::PromptRecord &shown : prompt.Shown())
         if (shown.kind == PromptKind::ChooseText)
-            notes[shown.caption.find("N1") != std::string::npos ? "N1" : "N2"] = shown.detail;
+            for (const char *number : {"N1", "N2", "N3"})
+                if (shown.caption.find(number) != std::string::npos)
+                    notes[number] = shown.detail;
     EXPECT_THAT(notes["N2"], HasSubstr("对方无法查询：将按您的核实结果记录"));
     EXPECT_THAT(notes["N1"], ::testing::Not(HasSubstr("对方无法查询")));
+    EXPECT_THAT(notes["N3"], ::testing::AllOf(::testing::StartsWith("支付平台已核实顾客未付款：是否已向顾客收取，将按您的核实结果记录"),
+                                              Not(HasSubstr("对方无法查询"))));
 }
 
 //! A road with no use for a finding (what it owes is sent again, or done again by the cashier)

@@ -5,6 +5,7 @@
 #include "core/prompt/IPrompt.h"
 #include "params/members/CardOpResolvers.h"
 #include "params/money/MoneyJournal.h"
+#include "params/money/OwedByTheCustomer.h"
 
 namespace cards {
 
@@ -68,6 +69,11 @@ bool SettleOpenOps(const params::TMoneyJournal *journal, const std::string &kind
                     : whose + core::Format("上一笔%s[%s]%s已核实登记完成，请重新读卡确认后再操作！", what,
                                            earlier.DocumentNum, earlierAmount);
             prompt.systemBox("提示", told, core::SystemIcon::Information);
+            return false;
+        }
+        // proved unpaid and kept owed by the customer: told as what it is, not as a result to learn
+        if (params::OwedByTheCustomer(earlier)) {
+            prompt.systemBox("提示", params::OwedByTheCustomerGateText(earlier, whose, what), core::SystemIcon::Warning);
             return false;
         }
         prompt.systemBox("提示",

@@ -20,6 +20,7 @@
 #include "params/members/CardLookups.h"
 #include "params/members/CardOpResolvers.h"
 #include "params/money/MoneyJournal.h"
+#include "params/money/OwedByTheCustomer.h"
 #include "params/members/DepositPresents.h"
 #include "params/members/MemberPoints.h"
 #include "params/members/StoredValueSave.h"
@@ -198,6 +199,10 @@ bool DepositRun::SettleEarlierDeposit()
             prompt.systemBox("提示", core::Format(kEarlierDepositDone, earlier.DocumentNum, money),
                              core::SystemIcon::Information);
             s.ShowEarlierDepositBooked();
+        } else if (params::OwedByTheCustomer(earlier)) {
+            // proved unpaid, the card credited all the same: its customer owes it
+            prompt.systemBox("提示", params::OwedByTheCustomerGateText(earlier, "此卡", "存款"),
+                             core::SystemIcon::Warning);
         } else {
             prompt.systemBox("提示", core::Format(kEarlierDepositUnknown, earlier.DocumentNum, money),
                              core::SystemIcon::Warning);

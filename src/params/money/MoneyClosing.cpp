@@ -7,6 +7,7 @@
 #include "params/money/FindingChecks.h"
 #include "params/money/HandFindingEffects.h"
 #include "params/money/MoneyJournalParts.h"
+#include "params/money/OwedByTheCustomer.h"
 #include "params/money/ReversalJournal.h"
 #include "params/rights/RightsChecks.h"
 #include "params/session/SessionState.h"
@@ -756,9 +757,12 @@ void OfferClosingByHand(const TMoneyJournal &journal, core::IPrompt &prompt, IAu
             } else {
                 note = HandFindingEffectsNote(op.JournalFile, op.ReadBackByItself);
             }
-            // no read-back of any kind will ever check it: his finding is final
+            // no read-back of any kind will ever check it: his finding is final (of what the
+            // customer owes, what he finds is whether it was collected)
             if (!op.ReadBackByItself)
-                note = std::string(kNoReadBackText) + (note.empty() ? "" : "\n" + note);
+                note = std::string(op.Heading == kOwedByTheCustomerHeading ? kOwedByTheCustomerClosingText
+                                                                           : kNoReadBackText)
+                       + (note.empty() ? "" : "\n" + note);
             if (op.ClosesForGood)
                 note = ClosesForGoodNote(op.JournalFile) + (note.empty() ? "" : "\n" + note);
             const std::optional<std::string> found =
