@@ -1693,6 +1693,7 @@ TEST_F(DeliverOnlineTest, APaymentNeverConfirmedIsKeptPendingAndClosesTheScreen)
 {
     payments.answerAt = -1;
     prompt.ExpectConfirm("支付单[A100107240610020001]金额[50.00]支付结果获取异常，核实已支付请按【确定】，无法核实请按【关闭】！").Answer(false);
+    prompt.ExpectMessage("支付单[A100107240610020001]金额[50.00]支付结果未确认，系统将按此单号自动核实，请勿重新收款存款！");
     prompt.ExpectMessage("[6200000321]发卡成功，卡内余额[0.00]！");
     EXPECT_EQ(IssueOnline(), 2);
     EXPECT_EQ(closedBy, 2) << "outcome 18 cancels the screen";

@@ -61,6 +61,8 @@ namespace {
 //! The question of an online payment never learnt: its pay number and amount first.
 constexpr const char *kUnknownQuestion =
     "支付单[A100107240610020001]金额[50.00]支付结果获取异常，核实已支付请按【确定】，无法核实请按【关闭】！";
+//! What the cashier is told when he leaves that question with 关闭.
+constexpr const char *kLeftOpen = "支付单[A100107240610020001]金额[50.00]支付结果未确认，系统将按此单号自动核实，请勿重新收款存款！";
 
 //! A cash deposit of 50 whose booking at the centre is done and whose reply is lost in one of
 //! the fault table's forms.
@@ -916,6 +918,8 @@ TEST_P(OnlineAppealTest, AnUnknownOutcomeIsCreditedOnlyWhenTheAppealConfirmsIt)
     payments.appeal.TransactionNo = "TX-A";
     if (c.cashierOk)
         prompt.ExpectConfirm(kUnknownQuestion).Answer(*c.cashierOk);
+    if (c.cashierOk == false)
+        prompt.ExpectMessage(kLeftOpen);
     if (c.shown && std::string(c.shown).rfind("[调整", 0) == 0)
         prompt.ExpectMessage(c.shown);
     else if (c.shown)
@@ -972,6 +976,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(OnlineDepositTest, AnAnswerAfterTheWaitLeavesTheDepositToTheJournalOnly)
 {
     prompt.ExpectConfirm(kUnknownQuestion).Answer(false);
+    prompt.ExpectMessage(kLeftOpen);
     EXPECT_EQ(OpenOnline(), 2);
     EXPECT_EQ(TmpDeposits(), 1);
     ASSERT_EQ(journal.Files().size(), 1u) << "open under its number while the payment is unknown";
@@ -994,6 +999,7 @@ TEST_F(OnlineDepositTest, AnAnswerAfterTheWaitLeavesTheDepositToTheJournalOnly)
 TEST_F(OnlineDepositTest, ADepositFoundPaidThatTheServiceNeverTookIsOwedUntilAManagerClosesIt)
 {
     prompt.ExpectConfirm(kUnknownQuestion).Answer(false);
+    prompt.ExpectMessage(kLeftOpen);
     EXPECT_EQ(OpenOnline(), 2);
     ASSERT_EQ(journal.Files().size(), 1u);
     const std::string number = params::TMoneyJournal::Read(journal.Files().front()).DocumentNum;
@@ -1005,6 +1011,10 @@ TEST_F(OnlineDepositTest, ADepositFoundPaidThatTheServiceNeverTookIsOwedUntilAMa
     };
     resolving.ReadBackPayment = [&paid](params::TMoneyEntry &, std::string &) { return paid; };
     params::RegisterCardOpResolvers(resolving);
+    // the card's next deposit takes nothing while the payment is not known, and says that it is the
+    // payment that is not known
+    prompt.Expect(PromptKind::SystemBox, "此卡上一笔存款[" + number + "]金额[50.00]支付结果仍未确认，核实前不能再次存款！");
+    EXPECT_EQ(OpenOnline(), 2);
     const std::vector<params::TOpenMoneyOp> open = params::HandClosableMoneyOps(journal);
     ASSERT_EQ(open.size(), 1u);
     EXPECT_EQ(params::CloseMoneyOpByHand(journal, open.front().JournalFile, params::EHandFinding::Moved, "店长王"),

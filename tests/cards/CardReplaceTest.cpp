@@ -311,8 +311,12 @@ TEST_F(CardReplaceTest, AReplacementFoundBookedWronglyIsSentOnceTheCentreAnswers
     params::RegisterMoneyResolver(params::cardop::kReplace, params::CardReplaceResolver(services));
     const std::vector<params::TOpenMoneyOp> open = params::HandClosableMoneyOps(journal);
     ASSERT_EQ(open.size(), 1u);
-    EXPECT_EQ(params::CloseMoneyOpByHand(journal, open.front().JournalFile, params::EHandFinding::Moved, "店长王"),
+    std::string told;
+    EXPECT_EQ(params::CloseMoneyOpByHand(journal, open.front().JournalFile, params::EHandFinding::Moved, "店长王", &told),
               params::EHandClosed::Closed);
+    // the cards named, then the check to come, each a sentence of its own
+    EXPECT_EQ(told, std::string("系统已按核实结果完成该操作的记录；新卡卡号[N700]，原卡号[P77]作废。")
+                        + params::kCheckedOnceThePeerAnswersText);
     EXPECT_EQ(stored, std::vector<std::string>{"H1"}) << "kept on his word";
     EXPECT_EQ(receipts, std::vector<std::string>{"H1"});
 

@@ -59,6 +59,8 @@ constexpr const char *kRemoteDepositUnknown =
 //! The card's earlier deposit still unconfirmed when the key is pressed again.
 constexpr const char *kEarlierDepositUnknown =
     "此卡上一笔存款[%s]金额[%.2f]会员中心仍未确认是否入账，请稍后再试，核实前不能再次存款！";
+//! The same of one whose payment was never learnt (the centre was not yet called for it).
+constexpr const char *kEarlierDepositPaymentUnknown = "此卡上一笔存款[%s]金额[%.2f]支付结果仍未确认，核实前不能再次存款！";
 //! The card's earlier deposit confirmed and completed when the key is pressed again.
 constexpr const char *kEarlierDepositDone = "此卡上一笔存款[%s]金额[%.2f]已入账，卡内余额已包含该笔存款，请勿重复收款！";
 
@@ -194,6 +196,9 @@ bool DepositRun::SettleEarlierDeposit()
             continue;
         const auto *record = earlier.RecordAs<model::TCardDeposit>();
         const double money = record ? record->DepositMoney : 0;
+        // in flight at a payment's channel: what is not confirmed is the payment
+        const bool itsPaymentUnknown =
+            params::MayHaveMoved(earlier.Stage) && earlier.Peer != params::cardpeer::kMemberCentre;
         core::LogInfo(core::Format("存款前核实此卡未完成的存款[%s]", earlier.DocumentNum));
         if (params::IsSettled(params::ResolveMoneyOp(earlier, *p.Journal))) {
             prompt.systemBox("提示", core::Format(kEarlierDepositDone, earlier.DocumentNum, money),
@@ -204,7 +209,9 @@ bool DepositRun::SettleEarlierDeposit()
             prompt.systemBox("提示", params::OwedByTheCustomerGateText(earlier, "此卡", "存款"),
                              core::SystemIcon::Warning);
         } else {
-            prompt.systemBox("提示", core::Format(kEarlierDepositUnknown, earlier.DocumentNum, money),
+            prompt.systemBox("提示",
+                             core::Format(itsPaymentUnknown ? kEarlierDepositPaymentUnknown : kEarlierDepositUnknown,
+                                          earlier.DocumentNum, money),
                              core::SystemIcon::Warning);
         }
         return false;
@@ -515,6 +522,8 @@ bool DepositRun::OnlinePayment()
         return false;
     }
     TOnlineFeeTexts texts;
+    // left unconfirmed, the cashier is told that it is read back under its number
+    texts.LeftOpen = "支付结果未确认，系统将按此单号自动核实，请勿重新收款存款！";
     if (issuing) {
         texts.FailedLog = "发卡成功，但卡存款操作未完成[%s]";
         texts.Failed = "发卡成功，但卡存款失败，请重新存款[%s]";

@@ -598,8 +598,12 @@ EHandClosed CloseMoneyOpByHand(const TMoneyJournal &journal, const TOpenMoneyOp 
     }
     if (IsSettled(resolved)) {
         LogFinding(entry, op, finding, closedBy, "手工关闭");
-        if (takenForIt && finding == EHandFinding::Moved && still->ReadBackByItself && told)
+        if (takenForIt && finding == EHandFinding::Moved && still->ReadBackByItself && told) {
+            // after what was done, a sentence of its own
+            if (!told->empty() && !told->ends_with("。"))
+                *told += "。";
             *told += kCheckedOnceThePeerAnswersText;
+        }
         return EHandClosed::Closed;
     }
     if (takenForIt) {
