@@ -741,7 +741,7 @@ TEST_F(PrizeExchangeTest, AFeeFoundPaidThatTheServiceNeverTookIsNamedForAPersonO
     ASSERT_EQ(owed.size(), 1u);
     EXPECT_EQ(params::HandFindingEffectText(params::TMoneyJournal::Read(owed.front().JournalFile),
                                             params::EHandFinding::Moved),
-              "顾客已补付所欠款项：系统将关闭该操作，不再收款。");
+              "顾客已补付所欠款项：系统将按现金计入当前班次，并关闭该操作。");
     EXPECT_EQ(params::CloseMoneyOpByHand(journal, owed.front().JournalFile, params::EHandFinding::Moved, "店长王"),
               params::EHandClosed::Closed);
     EXPECT_EQ(logins.Login(), "") << "closed by a manager, never named again";

@@ -194,7 +194,7 @@ std::string OwedByTheCustomerGateText(const TMoneyEntry &entry, const std::strin
 
 std::string OwedByTheCustomerFindingEffect(EHandFinding finding)
 {
-    return finding == EHandFinding::Moved ? "顾客已补付所欠款项：系统将关闭该操作，不再收款。"
+    return finding == EHandFinding::Moved ? "顾客已补付所欠款项：系统将按现金计入当前班次，并关闭该操作。"
                                           : "不再向顾客收取：系统将关闭该操作，记录另存备查。";
 }
 
