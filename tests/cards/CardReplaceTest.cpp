@@ -115,6 +115,8 @@ TEST_F(CardReplaceTest, AnInitialisedIcCardGetsTheWholeCard)
     EXPECT_EQ(written.IssueData.State, platform::cardstate::Issued);
     EXPECT_DOUBLE_EQ(written.PurseData.Balance, 30);
     EXPECT_TRUE(journal.Files().empty());
+    EXPECT_EQ(fakecenter::cards::Card(Tenant(), 73)["state"]["stateName"], "初始化|启用")
+        << "the centre holds the card user's new card in use, no longer lost";
 }
 
 TEST_F(CardReplaceTest, ALostReplyTheReadBackShowsGoesOnAndAnUnseenFailureKeepsTheFee)

@@ -329,6 +329,8 @@ void AddCardLedgerRoutes(std::map<std::string, Route> &r)
         if (!cl::ChangeCard(c.Tenant, num, [&](PeerLedgerEntry &e) {
                 e.Request["cardUserPrintedNum"] = At(record, "replaceCardNewPrintedNum");
                 e.Request["cardUserPhysicalNum"] = At(record, "replaceCardNewPhysicalNum");
+                // the new card is the one in use: a lost card's replacement is no longer lost
+                cl::SetState(e, 3, "初始化|启用");
             }))
             throw RouteError{500, "会员卡不存在"};
         cl::Keep(c.Tenant, "replace", Text(At(record, "replaceCardFid")), num, record);
