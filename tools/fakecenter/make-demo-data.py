@@ -227,35 +227,16 @@ def items():
                              "storeMatrixLastEditTime": date()})
             listing.append((barcode if not weighed else "22" + code + "01000" + "0",
                             name + (" (1公斤)" if weighed else ""), price))
-    # the kit: a snack box of two 原味薯片, a 番茄味薯片 and a 黄瓜味薯片, sold as one item (item
-    # type 4) and taken apart or put together by "组合拆分"
-    num = len(records) + 1
-    kit = dict(records[0])
-    barcode = ean13("69" + f"{num:010d}")
-    kit.update({"itemNum": num, "itemCode": f"{num:05d}", "itemBarcode": barcode, "itemName": "零食大礼包",
-                "storeItemPinyin": pinyin_initials("零食大礼包"),
-                "itemType": 4, "itemRegularPrice": KIT_PRICE, "itemLevel2Price": round(KIT_PRICE * 0.95, 2),
-                "itemLevel3Price": round(KIT_PRICE * 0.9, 2), "itemLevel4Price": round(KIT_PRICE * 0.85, 2),
-                "itemMinPrice": round(KIT_PRICE * 0.5, 2), "itemSequence": num,
-                "itemBars": lst([{"itemNum": num, "itemBarNum": 1, "systemBookCode": BOOK,
-                                  "itemBarCode": barcode, "itemBarRate": 1}]),
-                "posItemKits": lst([{"itemNum": num, "kitItemNum": part, "posItemKitAmount": amount,
-                                     "posItemKitItemMatrixNum": 0, "systemBookCode": BOOK,
-                                     "posItemAmountUnFixed": False} for part, amount in KIT_PARTS])})
-    records.append(kit)
-    matrices.append({"systemBookCode": BOOK, "branchNum": BRANCH, "itemNum": num,
-                     "storeMatrixRegularPrice": KIT_PRICE, "storeMatrixLastEditTime": date()})
-    listing.insert(0, (barcode, "零食大礼包（组合）", KIT_PRICE))
-    for item_type, name, price, parts, _ in LOT_ITEMS:
+    def made_item(name, item_type, price, parts, **extra):
+        """An item the store makes of others (its kit of (item, amount) parts), after the rest."""
         num = len(records) + 1
         barcode = ean13("69" + f"{num:010d}")
         made = dict(records[0])
         made.update({"itemNum": num, "itemCode": f"{num:05d}", "itemBarcode": barcode, "itemName": name,
-                     "storeItemPinyin": pinyin_initials(name), "itemType": item_type,
-                     "itemCostMode": "手工指定", "itemRegularPrice": price,
-                     "itemLevel2Price": round(price * 0.95, 2), "itemLevel3Price": round(price * 0.9, 2),
-                     "itemLevel4Price": round(price * 0.85, 2), "itemMinPrice": round(price * 0.5, 2),
-                     "itemSequence": num,
+                     "storeItemPinyin": pinyin_initials(name), "itemType": item_type, **extra,
+                     "itemRegularPrice": price, "itemLevel2Price": round(price * 0.95, 2),
+                     "itemLevel3Price": round(price * 0.9, 2), "itemLevel4Price": round(price * 0.85, 2),
+                     "itemMinPrice": round(price * 0.5, 2), "itemSequence": num,
                      "itemBars": lst([{"itemNum": num, "itemBarNum": 1, "systemBookCode": BOOK,
                                        "itemBarCode": barcode, "itemBarRate": 1}]),
                      "posItemKits": lst([{"itemNum": num, "kitItemNum": part, "posItemKitAmount": amount,
@@ -264,6 +245,14 @@ def items():
         records.append(made)
         matrices.append({"systemBookCode": BOOK, "branchNum": BRANCH, "itemNum": num,
                          "storeMatrixRegularPrice": price, "storeMatrixLastEditTime": date()})
+        return barcode
+
+    # the kit: a snack box of two 原味薯片, a 番茄味薯片 and a 黄瓜味薯片, sold as one item (item
+    # type 4)
+    listing.insert(0, (made_item("零食大礼包", 4, KIT_PRICE, KIT_PARTS), "零食大礼包（组合）", KIT_PRICE))
+    # the items stocked by lot that "组合拆分" assembles (type 6) or splits (type 7)
+    for item_type, name, price, parts, _ in LOT_ITEMS:
+        made_item(name, item_type, price, parts, itemCostMode="手工指定")
     return records, matrices, listing
 
 
