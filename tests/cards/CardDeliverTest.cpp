@@ -975,6 +975,55 @@ TEST_F(CardDeliverTest, TheViewsKeypadAndF2IssueABlankIcCardWithItsCashDeposit)
     EXPECT_TRUE(prompt.AllAnswered());
 }
 
+// A typed text the issue refuses waits selected in its box, the focus on it, so that what the
+// cashier types next replaces it instead of being added to it: the phone that is no mobile
+// number, the paid amount beyond what a deposit takes, the multiple the card type asks for.
+TEST_F(CardDeliverTest, ATextTheIssueRefusesWaitsSelectedInItsBoxForTheNextTyping)
+{
+    uitest::EnsureApp();
+    Deliverable(50, 0);
+    ServeInitialised(301, cards::kMediumIc);
+    smart.LayCard(Blank(0));
+    cards::CardDeliverParts parts = Parts();
+    parts.RunScreen = [&](cards::CardDeliverModel &screen) {
+        cards::TFrmTouchCardDeliver view(screen, ui::DialogContext{});
+        view.show();
+        view.findChild<QLineEdit *>("edtUserName")->setText(QString::fromStdString("张三"));
+        auto *phone = view.findChild<QLineEdit *>("edtPhone");
+        const struct
+        {
+            QLineEdit *box;
+            const char *refused;
+            const char *message;
+            const char *typedNext;
+        } cases[] = {
+            {phone, "1380000", "联系电话不符合，请检查输入是否正确！", "13800000000"},
+            {view.Payment(), "100000", "付款金额输入不合法，请重新输入！", "120"},
+            {view.Payment(), "120", "付款金额必须是[50]的倍数！", "100"},
+        };
+        for (const auto &c : cases) {
+            SCOPED_TRACE(c.message);
+            c.box->setFocus();
+            c.box->selectAll();
+            QTest::keyClicks(c.box, QString::fromLatin1(c.refused));
+            prompt.Expect(PromptKind::Message, c.message);
+            QTest::keyClick(&view, Qt::Key_F2);
+            EXPECT_TRUE(view.isVisible());
+            EXPECT_EQ(view.focusWidget(), c.box);
+            EXPECT_EQ(c.box->selectedText(), QString::fromLatin1(c.refused));
+            QTest::keyClicks(c.box, QString::fromLatin1(c.typedNext));
+            EXPECT_EQ(c.box->text(), QString::fromLatin1(c.typedNext));
+        }
+        prompt.Expect(PromptKind::Message, "[6200000301]发卡成功，卡内余额[100.00]！");
+        QTest::keyClick(&view, Qt::Key_F2);
+        EXPECT_FALSE(view.isVisible()) << "the card is issued once nothing is refused";
+        return screen.Result() == 1 ? 1 : 2;
+    };
+    EXPECT_EQ(cards::ShowCardDeliverForm("", "", false, true, parts), 1);
+    EXPECT_EQ(Calls("CustomerRPC.deliver"), 1u);
+    EXPECT_TRUE(prompt.AllAnswered());
+}
+
 //! An IC card issued whose first deposit the card would not take: the cashier is told the deposit
 //! stands and is written at the card's next read, which writes it once.
 TEST_F(CardDeliverTest, AnIcCardsFirstDepositTheCardRefusedIsToldAsPendingAndWrittenAtTheNextRead)

@@ -390,6 +390,43 @@ protected:
         return true;
     }
 
+    //! The program's payment window road, keeping the number of each order it settles in
+    //! `sold`; false, with a failure, when the program wires none.
+    static bool KeepPaidOrderNumbers(TDemoTill &demo, std::vector<std::string> &sold)
+    {
+        auto &road = demo.Entries.Roads().TouchPayment;
+        if (!road) {
+            ADD_FAILURE() << "the program wires no payment window";
+            return false;
+        }
+        const auto wired = road;
+        road = [&sold, wired](std::unique_ptr<model::TPosOrder> &order, const std::string &start) {
+            const bool paid = wired(order, start);
+            if (paid && order)
+                sold.push_back(order->OrderNo);
+            return paid;
+        };
+        return true;
+    }
+
+    //! The cashier at whatever modal window shows, on the message loop's timer: `act` on each
+    //! tick while one does. Started.
+    static void AtEveryModal(QTimer &keys, std::function<void(QWidget *)> act)
+    {
+        keys.setInterval(5);
+        QObject::connect(&keys, &QTimer::timeout, [act = std::move(act)] {
+            if (QWidget *modal = QApplication::activeModalWidget())
+                act(modal);
+        });
+        keys.start();
+    }
+
+    //! A key for the window at its turn of the message loop, as the keyboard gives it.
+    static void PostKey(QWidget *to, Qt::Key key)
+    {
+        QCoreApplication::postEvent(to, new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier));
+    }
+
     //! One demo item sold through the quick cash window and uploaded; its number, empty (with a
     //! failure) when the sale was not settled or never reached the centre.
     std::string SellOneInCashAndUpload(TDemoTill &demo, std::vector<std::string> &sold)

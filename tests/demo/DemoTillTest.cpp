@@ -169,7 +169,8 @@ TEST(DemoTill, AFolderBroughtToTheDemoStartsAgainstTheDemoCentreAndGetsItsTenant
         << Read(home / "fakecenter.out");
 
     soci::session session(soci::firebird, localdb::FirebirdConnectString(database.string(), "SYSDBA", "masterkey"));
-    EXPECT_EQ(Count(session, "SELECT COUNT(*) FROM pos_item WHERE system_book_code = '1001'"), 301);
+    // 300 items of the categories, the kit and the two items made by assemble/split
+    EXPECT_EQ(Count(session, "SELECT COUNT(*) FROM pos_item WHERE system_book_code = '1001'"), 303);
     EXPECT_EQ(Count(session, "SELECT COUNT(*) FROM app_user WHERE system_book_code = '1001'"), 3);
     EXPECT_EQ(Count(session, "SELECT COUNT(*) FROM branch WHERE branch_name = '演示门店'"), 1);
     // The demo's promotions and touch layout come down with the rest.

@@ -30,7 +30,13 @@
 #include "reports/pricetags/ChoosePriceTagDialog.h"
 #include "settings/selfcheck/ServiceDeskDialog.h"
 
+#include "checkout/views/TenderInputDialogs.h"
+#include "sale/views/AssembleSplitView.h"
+#include "sale/views/SaleChoiceViews.h"
+
+#include <QDateEdit>
 #include <QPlainTextEdit>
+#include <QToolButton>
 #include <QRadioButton>
 
 namespace {
@@ -165,15 +171,7 @@ TEST_F(DemoTourTest, ABankCardSaleOnTheSimulatedTerminalAndAWeChatCodeSaleLandIn
     fakecenter::TenantState &tenant = server.Tenant("1001");
     std::vector<std::string> sold;
     RunDemoTill(false, [&](TDemoTill &demo) {
-        auto &road = demo.Entries.Roads().TouchPayment;
-        ASSERT_TRUE(road) << "the program wires no payment window";
-        const auto wired = road;
-        road = [&sold, wired](std::unique_ptr<model::TPosOrder> &order, const std::string &start) {
-            const bool paid = wired(order, start);
-            if (paid && order)
-                sold.push_back(order->OrderNo);
-            return paid;
-        };
+        ASSERT_TRUE(KeepPaidOrderNumbers(demo, sold));
 
         Type(demo.Sale, kBarcode);
         bool card = false, settled = false;
@@ -946,6 +944,189 @@ TEST_F(DemoTourTest, TheSecondScreensPicturesAreDownloadedAndTheCarouselTakesThe
     });
     if (HasFailure())
         std::cout << Read(home / "Logs" / "FrontTill.log") << std::endl;
+    EXPECT_TRUE(Unknown().empty()) << Unknown().front();
+}
+
+// The demo's nut box, an item stocked by lot that the store assembles (组合拆分): the cashier
+// keys its lot and production date by hand, a line's lot and date in the grid, the memo through
+// its "..."; the order goes up to the tenant server carrying them, and is audited.
+TEST_F(DemoTourTest, TheNutBoxIsAssembledWithItsLotAndDateTypedByHandAndTheCentreKeepsThem)
+{
+    // the store's cashier makes the orders (the demo gives the right to its manager)
+    GrantResource(server.Tenant("1001"), 1, 901, "组合拆分");
+    RunDemoTill(false, [&](TDemoTill &demo) {
+        std::set<std::string> others;
+        bool filled = false;
+        // the item chooser opens inside the order's tap, while the order's timer is still at
+        // work: a timer of its own takes its 确定
+        QTimer chooser;
+        AtEveryModal(chooser, [](QWidget *modal) {
+            if (dynamic_cast<sale::TAssembleSplitDialog *>(modal))
+                return;
+            for (QPushButton *button : modal->findChildren<QPushButton *>())
+                if (button->text() == QStringLiteral("确定(F2)")) {
+                    button->click();
+                    return;
+                }
+        });
+        QTimer cashier;
+        AtEveryModal(cashier, [&](QWidget *modal) {
+            if (auto *order = dynamic_cast<sale::TAssembleSplitDialog *>(modal)) {
+                if (filled)
+                    return;
+                filled = true;
+                prompt.Expect(testsupport::PromptKind::InputText, "请输入商品名称、速记码、代码进行“模糊查找”：")
+                    .Answer("jglh");
+                prompt.ExpectConfirm(
+                          "商品项目[坚果礼盒]为手工指定批次项目，选是将选择原有批号，选否请手工输入批号和生产日期！")
+                    .Answer(false);
+                // the item chooser comes up inside this tap: its 确定 is taken on the next tick
+                QTest::mouseClick(order->ItemEdit(), Qt::LeftButton);
+                EXPECT_EQ(order->ItemEdit()->text(), QStringLiteral("坚果礼盒"));
+                QTest::keyClicks(order->LotEdit(), "JG20261228");
+                order->ProduceEdit()->setDate(QDate(2026, 12, 28));
+                prompt.Expect(testsupport::PromptKind::InputText, "请输入备注说明：").Answer("演示组合");
+                order->findChild<QToolButton *>(QStringLiteral("btnString"))->click();
+                QTableWidget &grid = *order->Grid();
+                int nuts = -1;
+                for (int row = 0; row < grid.rowCount(); ++row)
+                    if (grid.item(row, 2) && grid.item(row, 2)->text().startsWith(QStringLiteral("开心果")))
+                        nuts = row;
+                EXPECT_GE(nuts, 0) << "no line of 开心果";
+                if (nuts >= 0) {
+                    grid.setCurrentCell(nuts, sale::TAssembleSplitModel::kColLot);
+                    grid.editItem(grid.item(nuts, sale::TAssembleSplitModel::kColLot));
+                    for (QLineEdit *lot : grid.viewport()->findChildren<QLineEdit *>())
+                        if (lot->isVisible()) {
+                            QTest::keyClicks(lot, "KX01");
+                            QTest::keyClick(lot, Qt::Key_Return);
+                        }
+                    for (int i = 0; i < 3; ++i)
+                        QCoreApplication::processEvents();
+                }
+                // Enter in the quantity: an assembly's header sums its lines
+                QTest::keyClick(order->QuantityEdit(), Qt::Key_Return);
+                EXPECT_EQ(order->QuantityEdit()->text(), QStringLiteral("3.000"));
+                prompt.ExpectConfirm("是否现在审核？").Answer(true);
+                order->PressOk();
+                if (order->isVisible())
+                    order->reject(); // refused: the failure is the test's, not a till left waiting
+                return;
+            }
+            others.insert(typeid(*modal).name());
+            PostKey(modal, Qt::Key_Escape);
+        });
+        EXPECT_TRUE(demo.Frame.Actions().Run("actAssembleSplit"));
+        cashier.stop();
+        chooser.stop();
+        EXPECT_TRUE(filled) << "组合拆分 opened no order";
+        EXPECT_TRUE(others.empty()) << *others.begin();
+        EXPECT_TRUE(prompt.AllAnswered());
+    });
+    const auto saved = server.JournalOf("BizJsonRPC.saveOrUpdateAssembleSplitV2");
+    ASSERT_EQ(saved.size(), 1u);
+    const nlohmann::json &order = saved.front().Params.at(1);
+    EXPECT_EQ(order["assembleSplitType"], "组合");
+    EXPECT_EQ(order["itemNum"], 302);
+    EXPECT_EQ(order["assembleSplitLotNumber"], "JG20261228");
+    EXPECT_EQ(order["assembleSplitMemo"], "演示组合");
+    const core::TDateTime produced = core::EncodeDate(2026, 12, 28);
+    EXPECT_EQ(core::FormatDateTime("yyyy-mm-dd", core::UnixMillisToDateTime(
+                                                       order["assembleSplitProducingDate"]["time"].get<long long>(), true)),
+              core::FormatDateTime("yyyy-mm-dd", produced));
+    std::set<std::string> lots;
+    for (const nlohmann::json &line : order["assembleSplitDetails"]["list"])
+        lots.insert(line.value("assembleSplitDetailLotNumber", std::string()));
+    EXPECT_TRUE(lots.count("KX01")) << order.dump();
+    EXPECT_EQ(server.JournalOf("BizJsonRPC.auditAssembleSplitV2").size(), 1u);
+    EXPECT_TRUE(Unknown().empty()) << Unknown().front();
+}
+
+// The demo's client on signed credit: chosen for the sale, the payment screen's 签单 opens the
+// credit dialog with the client's limit and the centre's open signed total; when the centre's
+// read of that total fails, the box says so before the dialog shows 0.00, and the sale is still
+// signed for.
+TEST_F(DemoTourTest, TheCreditClientSignsForASaleAndAFailedReadOfItsSignedTotalIsSaid)
+{
+    std::vector<std::string> sold;
+    RunDemoTill(false, [&](TDemoTill &demo) {
+        ASSERT_TRUE(KeepPaidOrderNumbers(demo, sold));
+        for (const bool fails : {false, true}) {
+            SCOPED_TRACE(fails ? "the read fails" : "the read answers");
+            // the client, from the client chooser of the "其他" panel
+            bool chosen = false;
+            {
+                QTimer keys;
+                std::set<std::string> others;
+                AtWindow<sale::TPosClientChoiceDialog>(keys, others, [&](sale::TPosClientChoiceDialog *chooser) {
+                    if (chosen)
+                        return;
+                    chosen = true;
+                    chooser->SearchBox()->setText(QStringLiteral("K03"));
+                    chooser->Search();
+                    chooser->Choose(0);
+                });
+                EXPECT_TRUE(demo.Frame.Actions().Run("actSelectClient"));
+                EXPECT_TRUE(others.empty()) << *others.begin();
+            }
+            ASSERT_TRUE(chosen);
+            Type(demo.Sale, kBarcode);
+            ASSERT_NE(demo.Sale.PeekCurrentOrder(), nullptr);
+            ASSERT_EQ(demo.Sale.PeekCurrentOrder()->ClientFid, "C0003") << demo.Sale.View().TipHtml;
+            if (fails) {
+                server.PlanFault("BizJsonRPC.findUnClearData", {fakecenter::TenantFault::Kind::Http502});
+                prompt.Expect(testsupport::PromptKind::SystemBox).WithCaption("提示");
+            }
+            std::string total, credit;
+            bool signedFor = false, settled = false;
+            std::set<std::string> declined;
+            QTimer cashier;
+            AtEveryModal(cashier, [&](QWidget *modal) {
+                if (auto *screen = dynamic_cast<checkout::TFrmTouchPayment *>(modal)) {
+                    const QTableWidgetItem *tender = screen->Grid()->item(0, 1);
+                    if (!declined.empty())
+                        PostKey(screen, Qt::Key_F12);
+                    else if (!signedFor) {
+                        signedFor = true;
+                        PostKey(screen, Qt::Key_PageDown);
+                    } else if (!settled && tender && tender->text() == QStringLiteral("签单")) {
+                        settled = true;
+                        PostKey(screen, Qt::Key_F8);
+                    }
+                } else if (auto *sign = dynamic_cast<checkout::TTouchSignInputDlg *>(modal)) {
+                    if (total.empty()) {
+                        total = sign->SignTotal()->text().toStdString();
+                        credit = sign->Credit()->text().toStdString();
+                        PostKey(sign, Qt::Key_F2);
+                    }
+                } else {
+                    declined.insert(modal->objectName().toStdString() + "/" + typeid(*modal).name());
+                    PostKey(modal, Qt::Key_Escape);
+                }
+            });
+            EXPECT_TRUE(demo.Frame.Actions().Run("actPayment"));
+            cashier.stop();
+            EXPECT_TRUE(declined.empty()) << *declined.begin();
+            EXPECT_TRUE(settled) << "the sale was not signed for";
+            EXPECT_EQ(credit, "2000.00");
+            EXPECT_EQ(total, fails ? "0.00" : "356.80");
+            EXPECT_TRUE(prompt.AllAnswered());
+            if (fails) {
+                ASSERT_FALSE(prompt.Texts(testsupport::PromptKind::SystemBox).empty());
+                const std::string box = prompt.Texts(testsupport::PromptKind::SystemBox).back();
+                EXPECT_EQ(box.rfind("远程读取累计签单错误，请手工核对！\r\n[", 0), 0u) << box;
+                EXPECT_TRUE(box.ends_with("]！")) << box;
+            }
+        }
+        ASSERT_EQ(sold.size(), 2u);
+        for (const std::string &orderNo : sold) {
+            const auto stored = localdb::GetPOSOrderService(false)->Read(orderNo);
+            ASSERT_NE(stored, nullptr) << orderNo;
+            ASSERT_EQ(stored->GetPaymentArray()->Count(), 1);
+            EXPECT_EQ(stored->GetPaymentArray()->GetItems(0)->PaymentPayBy, "签单");
+            EXPECT_EQ(stored->GetPaymentArray()->GetItems(0)->ClientFid, "C0003");
+        }
+    });
     EXPECT_TRUE(Unknown().empty()) << Unknown().front();
 }
 

@@ -15,6 +15,8 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QTest>
 #include <QToolButton>
@@ -292,6 +294,82 @@ TEST_F(BackOfficeDialogViewsTest, TheLinesTakeTypedQuantitiesLineAfterLineAndThe
     EXPECT_EQ(lines[1]->AssembleSplitDetailLotNumber, "B7");
     EXPECT_EQ(lines[1]->AssembleSplitDetailProducingDate.Value(), core::EncodeDate(2024, 1, 5).Value());
     EXPECT_EQ(lines[0]->AssembleSplitDetailProducingDate.Value(), 0) << "an empty date cell stays empty";
+    EXPECT_TRUE(prompt.AllAnswered());
+}
+
+// The production dates are tapped and typed: a tap leaves the cursor inside a full part of the
+// date, where the box refused every digit; the part tapped takes the digits typed after the
+// tap, and they go on to the month and the day (the header's date and a line's).
+TEST_F(BackOfficeDialogViewsTest, ATappedProductionDateTakesTheDigitsTypedAfterTheTap)
+{
+    model::TAssembleSplit record;
+    sale::TAssembleSplitModel model(AssembleBench(6, "手工指定"), record);
+    sale::TAssembleSplitDialog dialog(model);
+    dialog.show();
+    ChooseItem(dialog, "商品项目[商品M100]为手工指定批次项目，选是将选择原有批号，选否请手工输入批号和生产日期！");
+    QTest::keyClicks(dialog.LotEdit(), "L2026");
+    const auto tapTheYear = [](QDateEdit &date) {
+        auto *digits = date.findChild<QLineEdit *>();
+        EXPECT_NE(digits, nullptr);
+        if (!digits)
+            return;
+        digits->setFocus();
+        // between the year's second and third digit
+        QTest::mouseClick(digits, Qt::LeftButton, {},
+                          QPoint(digits->contentsRect().left() + 3
+                                     + digits->fontMetrics().horizontalAdvance(QStringLiteral("20")),
+                                 digits->height() / 2));
+    };
+    tapTheYear(*dialog.ProduceEdit());
+    QTest::keyClicks(dialog.ProduceEdit(), "20261228");
+    EXPECT_EQ(dialog.ProduceEdit()->date(), QDate(2026, 12, 28));
+
+    QTableWidget &grid = *dialog.Grid();
+    Tap(grid, 0, 12);
+    QDateEdit *line = OpenEditor<QDateEdit>(grid);
+    ASSERT_NE(line, nullptr);
+    tapTheYear(*line);
+    QTest::keyClicks(line, "20261130");
+    QTest::keyClick(line, Qt::Key_Return);
+    Settle();
+    EXPECT_EQ(grid.item(0, 12)->text(), QStringLiteral("2026-11-30"));
+
+    dialog.QuantityEdit()->selectAll();
+    QTest::keyClicks(dialog.QuantityEdit(), "1");
+    QTest::keyClick(dialog.QuantityEdit(), Qt::Key_Return);
+    dialog.findChild<QPushButton *>(QStringLiteral("btnOk"))->click();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(record.AssembleSplitLotNumber, "L2026");
+    EXPECT_EQ(record.AssembleSplitProducingDate.Value(), core::EncodeDate(2026, 12, 28).Value());
+    ASSERT_GT(record.GetAssembleSplitDetailList()->Count(), 0);
+    EXPECT_EQ((*record.GetAssembleSplitDetailList())[0]->AssembleSplitDetailProducingDate.Value(),
+              core::EncodeDate(2026, 11, 30).Value());
+    EXPECT_TRUE(prompt.AllAnswered());
+}
+
+// The order opens with its thirteen columns in sight, on a screen narrower than the small till's
+// too: the lot and the production date the cashier types need no sideways scroll to be reached,
+// and the date is not cut.
+TEST_F(BackOfficeDialogViewsTest, TheLinesThirteenColumnsAreInSightWhenTheOrderOpens)
+{
+    model::TAssembleSplit record;
+    sale::TAssembleSplitModel model(AssembleBench(6, "加权平均法"), record);
+    sale::TAssembleSplitDialog dialog(model);
+    dialog.show();
+    ChooseItem(dialog);
+    Settle();
+    QTableWidget &grid = *dialog.Grid();
+    ASSERT_LE(dialog.width(), dialog.screen()->size().width());
+    EXPECT_EQ(grid.horizontalScrollBar()->maximum(), 0) << "the grid scrolls sideways";
+    const QRect room = grid.viewport()->rect();
+    for (int column = 1; column < grid.columnCount(); ++column)
+        EXPECT_TRUE(room.contains(grid.visualItemRect(grid.item(0, column)))) << "column " << column;
+    // the width the order takes on the small till's screen: a whole date, a lot of ten characters
+    dialog.resize(1000, 600);
+    Settle();
+    EXPECT_EQ(grid.horizontalScrollBar()->maximum(), 0) << "the grid scrolls sideways";
+    EXPECT_GE(grid.columnWidth(12), grid.fontMetrics().horizontalAdvance(QStringLiteral("2026-11-30")) + 8);
+    EXPECT_GE(grid.columnWidth(11), grid.fontMetrics().horizontalAdvance(QStringLiteral("JG20261228")) + 8);
     EXPECT_TRUE(prompt.AllAnswered());
 }
 

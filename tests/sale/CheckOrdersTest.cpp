@@ -485,6 +485,41 @@ TEST_F(CheckOrdersTest, TheBatchPickerListsBatchesWithStockAndHandsBackACopy)
     EXPECT_EQ(picker.Rows()[0].Cells[3], "L3");
 }
 
+// On both till screens the lot chooser shows its lots whole: the lot number and its production
+// date are what the cashier chooses by, never behind a sideways scroll.
+TEST_F(CheckOrdersTest, TheBatchPickerShowsItsLotsWholeOnBothTillScreens)
+{
+    uitest::EnsureApp();
+    ASSERT_TRUE(ui::UseCjkFont());
+    Item(12, "进口混合坚果大包（每日坚果30袋）", "手工指定");
+    PutItems(items);
+    auto batches = std::make_unique<model::TInventoryLnDetailArray>();
+    for (const auto &[lot, amount] : {std::pair{"HH20251120", 20.0}, std::pair{"HH20251205", 6.0}}) {
+        model::TInventoryLnDetail *b = batches->Add();
+        b->StorehouseNum = 1;
+        b->ItemNum = 12;
+        b->InventoryLnDetailLotNumber = lot;
+        b->InventoryLnDetailProducingDate = core::EncodeDate(2025, 12, 5);
+        b->InventoryLnDetailAmount = amount;
+    }
+    sale::TBatchPickerModel picker(std::move(batches));
+    for (const QSize size : uitest::kTillScreenSizes) {
+        ui::DialogContext context;
+        context.screenWidth = size.width();
+        std::vector<std::string> cuts{"the chooser never showed"};
+        QTimer::singleShot(0, [&] {
+            QWidget *dialog = QApplication::activeModalWidget();
+            if (!dialog)
+                return;
+            cuts = uitest::CutTextsOnScreen(*dialog, size);
+            SaveShot(*dialog, "batch_picker", size);
+            Press(*dialog, QStringLiteral("取消(F12)"));
+        });
+        EXPECT_FALSE(sale::ShowBatchPickerView(picker, nullptr, context));
+        EXPECT_TRUE(cuts.empty()) << size.width() << " x " << size.height() << uitest::JoinedCuts(cuts);
+    }
+}
+
 TEST_F(CheckOrdersTest, AnAuditedOrderIsShownWithItsDifferencesAndNothingEditable)
 {
     Item(11, "苹果");

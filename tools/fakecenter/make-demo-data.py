@@ -132,6 +132,17 @@ KIT_PRICE = 29.90
 NEW_ITEMS = (115, 116, 117)
 ITEM_NEW_BOUND_DAYS = 7
 KIT_PARTS = [(1, 2), (2, 1), (3, 1)]
+# Two items stocked by lot (cost method "手工指定": each lot with its number and production date)
+# that the store makes itself with "组合拆分": a nut box assembled from one each of 开心果, 腰果
+# and 巴旦木 (item type 6, "组合"), and a big bag of mixed nuts split into two of each (item type
+# 7, "拆分"). Their stock in the storehouse is held in the lots listed (number, production date,
+# amount), which add up to the item's stock.
+LOT_ITEMS = [
+    (6, "坚果礼盒", 88.00, [(9, 1), (10, 1), (11, 1)],
+     [("JG20251201", EDIT_MS - 14 * 86400000, 12.0), ("JG20251210", EDIT_MS - 5 * 86400000, 7.0)]),
+    (7, "混合坚果大包", 158.00, [(9, 2), (10, 2), (11, 2)],
+     [("HH20251120", EDIT_MS - 25 * 86400000, 20.0), ("HH20251205", EDIT_MS - 10 * 86400000, 6.0)]),
+]
 
 
 # The search code of an item name, as the centre keeps it ("storeItemPinyin"): the initial of
@@ -216,25 +227,32 @@ def items():
                              "storeMatrixLastEditTime": date()})
             listing.append((barcode if not weighed else "22" + code + "01000" + "0",
                             name + (" (1公斤)" if weighed else ""), price))
+    def made_item(name, item_type, price, parts, **extra):
+        """An item the store makes of others (its kit of (item, amount) parts), after the rest."""
+        num = len(records) + 1
+        barcode = ean13("69" + f"{num:010d}")
+        made = dict(records[0])
+        made.update({"itemNum": num, "itemCode": f"{num:05d}", "itemBarcode": barcode, "itemName": name,
+                     "storeItemPinyin": pinyin_initials(name), "itemType": item_type, **extra,
+                     "itemRegularPrice": price, "itemLevel2Price": round(price * 0.95, 2),
+                     "itemLevel3Price": round(price * 0.9, 2), "itemLevel4Price": round(price * 0.85, 2),
+                     "itemMinPrice": round(price * 0.5, 2), "itemSequence": num,
+                     "itemBars": lst([{"itemNum": num, "itemBarNum": 1, "systemBookCode": BOOK,
+                                       "itemBarCode": barcode, "itemBarRate": 1}]),
+                     "posItemKits": lst([{"itemNum": num, "kitItemNum": part, "posItemKitAmount": amount,
+                                          "posItemKitItemMatrixNum": 0, "systemBookCode": BOOK,
+                                          "posItemAmountUnFixed": False} for part, amount in parts])})
+        records.append(made)
+        matrices.append({"systemBookCode": BOOK, "branchNum": BRANCH, "itemNum": num,
+                         "storeMatrixRegularPrice": price, "storeMatrixLastEditTime": date()})
+        return barcode
+
     # the kit: a snack box of two 原味薯片, a 番茄味薯片 and a 黄瓜味薯片, sold as one item (item
-    # type 4) and taken apart or put together by "组合拆分"
-    num = len(records) + 1
-    kit = dict(records[0])
-    barcode = ean13("69" + f"{num:010d}")
-    kit.update({"itemNum": num, "itemCode": f"{num:05d}", "itemBarcode": barcode, "itemName": "零食大礼包",
-                "storeItemPinyin": pinyin_initials("零食大礼包"),
-                "itemType": 4, "itemRegularPrice": KIT_PRICE, "itemLevel2Price": round(KIT_PRICE * 0.95, 2),
-                "itemLevel3Price": round(KIT_PRICE * 0.9, 2), "itemLevel4Price": round(KIT_PRICE * 0.85, 2),
-                "itemMinPrice": round(KIT_PRICE * 0.5, 2), "itemSequence": num,
-                "itemBars": lst([{"itemNum": num, "itemBarNum": 1, "systemBookCode": BOOK,
-                                  "itemBarCode": barcode, "itemBarRate": 1}]),
-                "posItemKits": lst([{"itemNum": num, "kitItemNum": part, "posItemKitAmount": amount,
-                                     "posItemKitItemMatrixNum": 0, "systemBookCode": BOOK,
-                                     "posItemAmountUnFixed": False} for part, amount in KIT_PARTS])})
-    records.append(kit)
-    matrices.append({"systemBookCode": BOOK, "branchNum": BRANCH, "itemNum": num,
-                     "storeMatrixRegularPrice": KIT_PRICE, "storeMatrixLastEditTime": date()})
-    listing.insert(0, (barcode, "零食大礼包（组合）", KIT_PRICE))
+    # type 4)
+    listing.insert(0, (made_item("零食大礼包", 4, KIT_PRICE, KIT_PARTS), "零食大礼包（组合）", KIT_PRICE))
+    # the items stocked by lot that "组合拆分" assembles (type 6) or splits (type 7)
+    for item_type, name, price, parts, _ in LOT_ITEMS:
+        made_item(name, item_type, price, parts, itemCostMode="手工指定")
     return records, matrices, listing
 
 
@@ -340,10 +358,11 @@ def sale_params():
 
 # The tenders: cash (it opens the drawer and pays cash in/out), the bank card on the terminal,
 # the stored-value card, WeChat and Alipay through the aggregated payment, a paper voucher
-# the cashier types in, and a member's points turned into money at the member centre.
+# the cashier types in, a member's points turned into money at the member centre, and the
+# signed credit of a client the sale was made to ("签单", booked to the client's account).
 TENDERS = [("01", "现金", True), ("02", "银联卡", False), ("03", "储值卡", False),
            ("04", "微信支付", False), ("05", "支付宝", False), ("06", "代金券", False),
-           ("07", "积分消费", False)]
+           ("07", "积分消费", False), ("08", "签单", False)]
 # the demo merchant at the aggregated payment service
 ALLPAY_APP_ID = "demo-app"
 ALLPAY_SECRET = "0123456789abcdef0123456789abcdef"
@@ -629,12 +648,31 @@ def employees():
             for num, code, name in SALESMEN]
 
 
+# The client who buys on signed credit ("签单"): a credit limit of 2,000.00 (the till's
+# "信用额度"), settled monthly, and 356.80 signed and not yet settled (the centre's "unClearData",
+# the credit dialog's "累计签单").
+CREDIT_CLIENT = ("C0003", "K03", "演示签单客户", "13700000003", 2000.00, 356.80)
+
+
 def clients():
-    return [{"systemBookCode": BOOK, "clientFid": fid, "clientCode": code, "clientName": name,
+    rows = [{"systemBookCode": BOOK, "clientFid": fid, "clientCode": code, "clientName": name,
              "clientPhone": phone, "clientMobile": phone, "clientType": "企业",
              "clientCreditEnable": True, "clientActived": True, "clientDelTag": False,
              "clientSettlementType": "月结", "clientPriceLevel": 1}
             for fid, code, name, phone in CLIENTS]
+    fid, code, name, phone, limit, _ = CREDIT_CLIENT
+    rows.append({"systemBookCode": BOOK, "clientFid": fid, "clientCode": code, "clientName": name,
+                 "clientPinyin": pinyin_initials(name),
+                 "clientPhone": phone, "clientMobile": phone, "clientType": "企业",
+                 "clientCreditEnable": True, "clientCreditLimit": limit, "clientBalance": limit,
+                 "clientActived": True, "clientDelTag": False, "clientSettlementType": "月结",
+                 "clientPriceLevel": 1})
+    return rows
+
+
+def unsettled_credit():
+    fid, _, _, _, _, signed = CREDIT_CLIENT
+    return {fid: signed}
 
 
 # The users who receive what a till sends to the centre ("联系中心"): the store manager, in the
@@ -751,13 +789,23 @@ def inventories(records):
     """The stock of the branch's storehouse: every item, a fixed amount each (kilograms for the
     weighed ones), valued at 70 % of its price."""
     rows = []
+    lots = {name: made_lots for _, name, _, _, made_lots in LOT_ITEMS}
     for item in records:
         num = item["itemNum"]
         amount = float((num * 7) % 60 + 5) if not item["itemWeightFlag"] else round(((num * 13) % 40 + 10) / 2, 1)
+        cost = round(item["itemRegularPrice"] * 0.7, 2)
+        # an item stocked by lot: its stock is its lots'
+        lines = [{"storehouseNum": 1, "itemNum": num, "itemMatrixNum": 0, "inventoryLnDetailNum": n + 1,
+                  "inventoryLnDetailLotNumber": lot, "inventoryLnDetailProducingDate": date(made),
+                  "inventoryLnDetailAmount": held, "inventoryLnDetailInitAmount": held,
+                  "inventoryLnDetailCostPrice": cost, "inventoryLnDetailDate": date(made)}
+                 for n, (lot, made, held) in enumerate(lots.get(item["itemName"], []))]
+        if lines:
+            amount = sum(line["inventoryLnDetailAmount"] for line in lines)
         rows.append({"systemBookCode": BOOK, "branchNum": BRANCH, "storehouseNum": 1, "itemNum": num,
                      "inventoryAmount": amount,
                      "inventoryMoney": round(amount * item["itemRegularPrice"] * 0.7, 2),
-                     "inventoryLnDetails": lst([]), "inventoryBatchDetails": lst([]),
+                     "inventoryLnDetails": lst(lines), "inventoryBatchDetails": lst([]),
                      "inventoryMatrixs": lst([])})
     return rows
 
@@ -993,6 +1041,7 @@ def main():
     write("centreTickets", centre_tickets)
     write("employees", employees())
     write("posClients", clients())
+    write("unClearData", unsettled_credit())
     write("allpayParam", {"AppID": ALLPAY_APP_ID, "Secret": ALLPAY_SECRET, "levelSign": False})
     write("omsOrders", oms_orders())
     # the sale screen's new-order reminder
@@ -1053,6 +1102,12 @@ def main():
         names = {item["itemNum"]: item["itemName"] for item in records}
         out.write("积分换购（其他 → 积分兑换）：" + "，".join(f"{names[num]} {points} 分 + {money:.2f} 元"
                                                      for _, num, points, money, _, _ in POINT_PURCHASE) + "\n")
+        fid, code, name, phone, limit, signed = CREDIT_CLIENT
+        out.write(f"签单客户（其他 → 选择客户）：{name}（{code}，{phone}），信用额度 {limit:.2f}，累计签单 {signed:.2f}\n")
+        for item_type, made_name, _, parts, made_lots in LOT_ITEMS:
+            out.write(f"组合拆分（其他 → 组合拆分，{'组合' if item_type == 6 else '拆分'}，手工指定批次）：{made_name}"
+                      " = " + " + ".join(f"{names[part]} × {amount}" for part, amount in parts)
+                      + "；批次 " + "，".join(f"{lot}（{held:.0f}）" for lot, _, held in made_lots) + "\n")
         out.write("条码（名称，单价）：\n")
         for barcode, name, price in listing[:40]:
             out.write(f"  {barcode}  {name}  {price:.2f}\n")

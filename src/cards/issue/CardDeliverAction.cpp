@@ -74,6 +74,7 @@ void CardDeliverModel::Deliver()
     }
     m_delivering = true;
     m_result = 0;
+    m_refusedField.clear();
     struct Clear
     {
         bool &flag;

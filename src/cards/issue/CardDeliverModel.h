@@ -387,6 +387,9 @@ public:
     const model::TCustomerDTO *IssuedMember() const { return m_issuedMember.get(); }
     //! The focused field's name.
     const std::string &Focus() const { return m_focus; }
+    //! The field whose text the last issue refused (empty: none): the screen selects its text, so
+    //! that what the cashier types or swipes next replaces it.
+    const std::string &RefusedField() const { return m_refusedField; }
     void SetClient(std::unique_ptr<model::TPosClient> client) { m_client = std::move(client); }
     const model::TPosClient *Client() const { return m_client.get(); }
 
@@ -510,6 +513,7 @@ private:
     std::string m_paymentText = "0";
     std::string m_creditedText = "0";
     std::string m_focus;
+    std::string m_refusedField;
     int m_result = 0;
     //! Timers hold it weakly: a tick after the screen closed does nothing.
     std::shared_ptr<int> m_alive = std::make_shared<int>(0);

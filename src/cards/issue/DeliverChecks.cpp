@@ -73,7 +73,7 @@ bool CardDeliverModel::CheckDeliverInput()
     auto refuse = [&](const std::string &text, bool autoClose, const char *focus = "") {
         prompt.message(text, autoClose);
         if (*focus)
-            m_focus = focus;
+            m_focus = m_refusedField = focus;
         return false;
     };
     if (IsProfileFieldRequired("NAME") && name.empty())
@@ -88,7 +88,7 @@ bool CardDeliverModel::CheckDeliverInput()
     if (!name.empty() && HasAny(name, "'="))
         return refuse("[会员姓名]不能包含特殊字符'和=！", true);
     if (!phone.empty() && HasAny(phone, "'"))
-        return refuse("[联系电话]不能包含特殊字符'！", true);
+        return refuse("[联系电话]不能包含特殊字符'！", true, "edtPhone");
     const struct
     {
         const std::string &text;
@@ -104,10 +104,10 @@ bool CardDeliverModel::CheckDeliverInput()
         if (FieldLength(field.text) > field.limit)
             return refuse(field.message, true, field.focus);
     if (Birth.Value() < 0)
-        return refuse("生日输入不合法", false);
+        return refuse("生日输入不合法", false, "dedtUserBirth");
     const bool lengthFree = parameter && parameter->CustomerNotCheckPhoneLength;
     if (!lengthFree && !phone.empty() && !core::IsMobileNumber(phone))
-        return refuse("联系电话不符合，请检查输入是否正确！", true);
+        return refuse("联系电话不符合，请检查输入是否正确！", true, "edtPhone");
     if (Deadline.Value() != 0 && core::DateOf(Deadline).Value() < core::DateOf(m_parts.Clock->Now()).Value())
         return refuse("消费卡有效期截止日期不能小于当前日期", true, "dedtCardDeadline");
     const std::string type = PaymentType();
@@ -229,7 +229,7 @@ bool CardDeliverModel::LimitChecks()
         const double whole = std::trunc(paid);
         if (std::fabs(paid - whole) > 0.001 || static_cast<long long>(std::fabs(whole)) % std::llabs(step) != 0) {
             prompt.message(core::Format("付款金额必须是[%d]的倍数！", static_cast<int>(step)), true);
-            m_focus = "edtDepositCash";
+            m_focus = m_refusedField = "edtDepositCash";
             return false;
         }
     }
@@ -241,7 +241,7 @@ bool CardDeliverModel::LimitChecks()
     const double balance = params::GetCardTypeBalanceLimit(m_cardType);
     if (balance > 0.001 && credited - balance > 0.01) {
         prompt.message(core::Format("存款后卡内余额不能超过最高限额[%f]", balance), true);
-        m_focus = "edtDepositMoney";
+        m_focus = m_refusedField = "edtDepositMoney";
         return false;
     }
     const DepositCheckParts checks = m_parts.Deposit.Checks.Filled();

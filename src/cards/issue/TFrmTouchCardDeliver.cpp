@@ -453,6 +453,13 @@ void TFrmTouchCardDeliver::Deliver()
     TakeFields();
     m_model.Deliver();
     Refresh();
+    // a text refused waits selected in its box: what is typed or swiped next replaces it
+    if (m_model.Result() == 0 && !m_model.RefusedField().empty())
+        if (auto *field = findChild<QWidget *>(Q(m_model.RefusedField()))) {
+            field->setFocus();
+            if (auto *text = qobject_cast<QLineEdit *>(field))
+                text->selectAll();
+        }
 }
 
 bool TFrmTouchCardDeliver::eventFilter(QObject *watched, QEvent *event)

@@ -3,6 +3,7 @@
 #include "core/FormatFloat.h"
 #include "core/TDateTime.h"
 #include "ui/GridCells.h"
+#include "ui/LayoutHelpers.h"
 #include "ui/TouchDialog.h"
 
 #include <QCheckBox>
@@ -23,6 +24,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <utility>
 
 namespace sale {
 
@@ -72,6 +74,32 @@ bool Editable(int column)
            || column == M::kColProducingDate;
 }
 
+//! A tap on a date puts the cursor between its digits, where a typed digit is refused (the part
+//! is full already): the part tapped is selected instead, so that the digits typed next replace
+//! it and go on to the month and the day.
+class TapSelectsDatePart final : public QObject
+{
+public:
+    explicit TapSelectsDatePart(QDateEdit &date)
+        : QObject(&date)
+        , m_date(date)
+    {
+        if (auto *text = date.findChild<QLineEdit *>())
+            text->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::MouseButtonRelease && !m_date.isReadOnly())
+            m_date.setSelectedSection(m_date.currentSection());
+        return false;
+    }
+
+private:
+    QDateEdit &m_date;
+};
+
 //! A line's production date typed or chosen in its cell. An empty cell opens on today and stays
 //! empty unless a date is chosen or Enter takes today's: a tap on it and away writes nothing.
 class DateCellEditor final : public QDateEdit
@@ -99,6 +127,7 @@ public:
         auto *editor = new DateCellEditor(parent);
         editor->setDisplayFormat(QString::fromLatin1(kDateFormat));
         editor->setCalendarPopup(true);
+        new TapSelectsDatePart(*editor);
         connect(editor, &QDateEdit::dateChanged, editor, [editor] { editor->Taken = true; });
         return editor;
     }
@@ -174,6 +203,7 @@ TAssembleSplitDialog::TAssembleSplitDialog(TAssembleSplitModel &model, QWidget *
     m_produce->setDisplayFormat(QString::fromLatin1(kDateFormat));
     m_produce->setCalendarPopup(true);
     m_produce->setReadOnly(model.ReadOnly());
+    new TapSelectsDatePart(*m_produce);
     header->addWidget(m_produce, 3, 3);
     m_assist = AddField(header, this, 3, 2, "数量(辅)", "edtAssistAmount");
     m_assist->installEventFilter(this);
@@ -190,7 +220,18 @@ TAssembleSplitDialog::TAssembleSplitDialog(TAssembleSplitModel &model, QWidget *
                                        QStringLiteral("生产日期")});
     m_grid->verticalHeader()->hide();
     m_grid->verticalHeader()->setDefaultSectionSize(35);
+    // The thirteen columns in sight at once, on the small screen too: the lot and production date
+    // the cashier types are never behind a sideways scroll. The figures keep their width, the
+    // name, memo, lot and date share what is left.
+    QHeaderView *columns = m_grid->horizontalHeader();
+    columns->setMinimumSectionSize(40);
+    columns->setSectionResizeMode(0, QHeaderView::Fixed);
     m_grid->setColumnWidth(0, 25);
+    for (const auto &[column, width] : {std::pair{1, 70}, std::pair{3, 50}, std::pair{4, 90}, std::pair{5, 90},
+                                        std::pair{6, 70}, std::pair{7, 70}, std::pair{8, 60}, std::pair{9, 70}})
+        m_grid->setColumnWidth(column, width);
+    for (const int column : {2, 10, 11, 12})
+        columns->setSectionResizeMode(column, QHeaderView::Stretch);
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     // a tap opens a line's typed cell (below); a key typed on a current one types into it
     m_grid->setEditTriggers(QAbstractItemView::AnyKeyPressed);
@@ -229,6 +270,8 @@ TAssembleSplitDialog::TAssembleSplitDialog(TAssembleSplitModel &model, QWidget *
     footer->addWidget(ok);
     footer->addWidget(cancel);
     layout->addLayout(footer);
+    resize(1000, 600);
+    ui::FitFormToScreen(this);
 
     if (model.ReadOnly()) {
         m_mode->setEnabled(false);

@@ -476,6 +476,8 @@ bool ShowBatchPickerView(TBatchPickerModel &model, QWidget *parent, const ui::Di
             for (int c = 0; c < static_cast<int>(row.Cells.size()); ++c)
                 SetText(grid, r, c + 1, row.Cells[static_cast<std::size_t>(c)]);
         }
+        // the lots whole, their numbers and dates in sight: the chooser grows to its columns
+        ui::FitGridToContents(*grid, 3);
         grid->selectRow(model.Selected);
     };
     const auto fill = [&] {
