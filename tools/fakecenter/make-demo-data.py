@@ -379,7 +379,7 @@ def payment_types():
     <PaymentTypeSequence>{seq}</PaymentTypeSequence>
 {extra}    <POSPaymentType>-1</POSPaymentType>
     <POSOrderPaymentType>-1</POSOrderPaymentType>
-    <POSCardPaymentType>{"-1" if name in ("现金", "银联卡") else "0"}</POSCardPaymentType>
+    <POSCardPaymentType>{"-1" if name in ("现金", "银联卡", "微信支付", "支付宝") else "0"}</POSCardPaymentType>
     <POSPaymentPosScene><Scene>POS</Scene></POSPaymentPosScene>
   </PosPaymentType>""")
     return ('<?xml version="1.0" encoding="GBK"?>\n<零售支付方式参数>\n' + "\n".join(rows)
