@@ -71,31 +71,6 @@ bool Says(const std::vector<std::string> &texts, const std::string &what)
                        [&](const std::string &text) { return text.find(what) != std::string::npos; });
 }
 
-//! A business day passes over every finding that waits for its read-back.
-void ADayPasses(const std::vector<std::filesystem::path> &dirs)
-{
-    for (const std::filesystem::path &dir : dirs) {
-        const params::TMoneyJournal journal(dir);
-        for (const std::filesystem::path &file : journal.Files()) {
-            params::TMoneyEntry entry = params::TMoneyJournal::Read(file);
-            if (entry.Details.find(params::kClosedByHandDetail) == std::string::npos)
-                continue;
-            services::TJsonValue details = params::MoneyDetailsOf(entry);
-            const auto earlier = [](services::TJsonValue &closing) {
-                if (closing.is_object() && closing.value("waits", false))
-                    closing["time"] = "2000-01-01 09:00:00";
-            };
-            if (details.contains(params::kClosedByHandDetail))
-                earlier(details[params::kClosedByHandDetail]);
-            if (details.contains("closedByHandSteps") && details["closedByHandSteps"].is_object())
-                for (auto &[step, closing] : details["closedByHandSteps"].items())
-                    earlier(closing);
-            params::KeepMoneyDetails(entry, details);
-            journal.Write(entry);
-        }
-    }
-}
-
 //! The rows whose road, on the peer's answer to a finding, still leaves the customer's money with
 //! a person once, in place of the open operation it owes: named here until each is mended.
 const std::vector<std::string> kLeavesThePeersAnswerToAPersonOnce = {};

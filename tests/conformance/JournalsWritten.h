@@ -52,6 +52,31 @@ inline std::vector<std::pair<std::filesystem::path, params::TOpenMoneyOp>> LeftF
     return left;
 }
 
+//! A business day passes over every finding that waits for its read-back.
+inline void ADayPasses(const std::vector<std::filesystem::path> &dirs)
+{
+    for (const std::filesystem::path &dir : dirs) {
+        const params::TMoneyJournal journal(dir);
+        for (const std::filesystem::path &file : journal.Files()) {
+            params::TMoneyEntry entry = params::TMoneyJournal::Read(file);
+            if (entry.Details.find(params::kClosedByHandDetail) == std::string::npos)
+                continue;
+            services::TJsonValue details = params::MoneyDetailsOf(entry);
+            const auto earlier = [](services::TJsonValue &closing) {
+                if (closing.is_object() && closing.value("waits", false))
+                    closing["time"] = "2000-01-01 09:00:00";
+            };
+            if (details.contains(params::kClosedByHandDetail))
+                earlier(details[params::kClosedByHandDetail]);
+            if (details.contains("closedByHandSteps") && details["closedByHandSteps"].is_object())
+                for (auto &[step, closing] : details["closedByHandSteps"].items())
+                    earlier(closing);
+            params::KeepMoneyDetails(entry, details);
+            journal.Write(entry);
+        }
+    }
+}
+
 //! Every operation still open in the journals has one way to settle: its road reads it back by
 //! itself (unless `closableByAManager`), or a person's finding of it (of each step) is offered, or
 //! it names the rule that settles it instead; none is left with a finding taken and nothing that

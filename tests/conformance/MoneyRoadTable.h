@@ -258,6 +258,17 @@ inline std::string TestNameOf(std::string name)
     return name;
 }
 
+//! The road's money call carried out at its peer and its reply lost, and the next `readBacks`
+//! read-backs of it answering 502: the peer holds the money and cannot say so for a while.
+inline void LoseTheReplyAndTheReadBacks(IMoneyRoad &road, int readBacks = 40)
+{
+    fakecenter::TenantFault lost{fakecenter::TenantFault::Kind::DropBeforeReply};
+    lost.AfterEffect = true;
+    road.Centre().PlanFault(road.MoneyMethod(), lost);
+    for (int i = 0; i < readBacks; ++i)
+        road.Centre().PlanFault(road.ReadBackMethod(), {fakecenter::TenantFault::Kind::Http502});
+}
+
 inline std::vector<std::string> ShownSince(const std::vector<std::string> &shown, std::size_t from)
 {
     return {shown.begin() + static_cast<std::ptrdiff_t>(std::min(from, shown.size())), shown.end()};

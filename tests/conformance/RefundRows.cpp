@@ -4,6 +4,7 @@
 // opens the original's refund again.
 #include "MoneyRoadTable.h"
 
+#include "JournalsWritten.h"
 #include "KillAfterWrite.h"
 #include "RefundStops.h"
 #include "BankTermFixture.h"
@@ -27,6 +28,8 @@
 #include "checkout/settle/SettleRecovery.h"
 #include "params/payment/OnlineChannel.h"
 #include "services/rpc/GiftRpcService.h"
+
+#include <gmock/gmock.h>
 
 #include <algorithm>
 #include <cmath>
@@ -293,6 +296,8 @@ public:
         return facts;
     }
     std::vector<std::string> Told() override { return cashier.Shown(); }
+    //! The refund's entry as its journal keeps it.
+    std::optional<checkout::RefundJournalEntry> Kept() const { return refunds.Read(kOriginalNo); }
     //! The first channel's step, as the login names it (the tenders are listed in the order the
     //! refund takes them).
     std::string AmountText() const override { return core::Format("%.2f", online.front().second); }
@@ -391,6 +396,61 @@ const int kRefundWithCardRow =
     AddRow({"onlineRefundBesideACard",
             {params::moneyroad::kRefunds, params::moneykind::kRefund},
             [] { return std::make_unique<OnlineRefundRoad>(TRefundTenders{{"储值卡", 8.80}, {"微信支付", 10.00}}); }});
+
+// A return of cash and a payment code whose code's refund the service made behind a lost reply,
+// every read-back failing, found wrongly not given back on its day and closed for good the next:
+// at the login where the service answers, the till follows it there and then. The step is kept as
+// given back, the difference is told with what finishes the return (the return done again), the
+// return is named as given back to finish, never as a result still to learn or as one a manager
+// closes, and the return done again gives the cash back once, sending nothing again.
+TEST(OnlineRefundClosedForGood, TheServicesLaterAnswerIsFollowedAtTheLoginItCameIn)
+{
+    OnlineRefundRoad road(TRefundTenders{{"现金", 8.80}, {"微信支付", 10.00}});
+    TJournalsWritten journals;
+    LoseTheReplyAndTheReadBacks(road);
+    road.Run();
+    road.Login();
+    const std::vector<std::pair<std::filesystem::path, params::TOpenMoneyOp>> left = LeftForAPerson(journals);
+    ASSERT_EQ(left.size(), 1u);
+    const params::TMoneyJournal journal(left.front().first);
+    ASSERT_EQ(params::CloseMoneyOpByHand(journal, left.front().second, params::EHandFinding::NotMoved, "店长王"),
+              params::EHandClosed::FindingKept);
+    ADayPasses(journals.ProgramDirs());
+    road.Login();
+    const std::vector<params::TOpenMoneyOp> pastItsDay = params::HandClosableMoneyOps(journal);
+    ASSERT_EQ(pastItsDay.size(), 1u);
+    ASSERT_TRUE(pastItsDay.front().ClosesForGood);
+    ASSERT_EQ(params::CloseMoneyOpByHand(journal, pastItsDay.front(), params::EHandFinding::NotMoved, "店长王"),
+              params::EHandClosed::Closed);
+    const std::size_t sent = road.Centre().JournalOf(road.MoneyMethod()).size();
+
+    road.Centre().ClearFaults();
+    const std::size_t from = road.Told().size();
+    const params::TMoneySummary summary = road.ResolveAtLogin();
+    std::string told;
+    for (const std::string &text : ShownSince(road.Told(), from))
+        told += text + "\n";
+    const std::optional<checkout::RefundJournalEntry> kept = road.Kept();
+    ASSERT_TRUE(kept);
+    ASSERT_EQ(kept->Channels.size(), 1u);
+    EXPECT_EQ(kept->Channels.front().Stage, params::TMoneyStage::Done) << "the step the service proved is not kept given back";
+    EXPECT_THAT(told, ::testing::AllOf(::testing::HasSubstr("[店长王]核实为资金未发生，对方核实为资金已发生；"),
+                                       ::testing::HasSubstr("再次【退货】完成"),
+                                       ::testing::HasSubstr(checkout::kRefundedUnsavedHeading),
+                                       ::testing::Not(::testing::HasSubstr("系统将继续核实")),
+                                       ::testing::Not(::testing::HasSubstr("结果尚未确认"))))
+        << told;
+    EXPECT_THAT(summary.OpenText, ::testing::HasSubstr("[微信支付已退款]单号[S5001]金额[10.00]")) << summary.OpenText;
+    EXPECT_TRUE(params::HandClosableMoneyOps(journal).empty()) << "the money the service gave back offered for a finding";
+
+    road.Login();
+    const TRoadFacts last = road.Facts();
+    EXPECT_EQ(last.Open, 0) << last;
+    EXPECT_EQ(last.CentreBookings, 1) << last;
+    EXPECT_EQ(last.TillRecords, 1) << last;
+    EXPECT_EQ(last.CentreFen, last.TillFen) << last;
+    EXPECT_EQ(road.Centre().JournalOf(road.MoneyMethod()).size(), sent) << "sent again";
+}
 
 } // namespace
 } // namespace conformance

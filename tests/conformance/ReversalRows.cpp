@@ -341,6 +341,41 @@ TEST(ReversalRow, AStepFoundGivenBackIsNotToldGivenBackWhileTheServiceCannotAnsw
     EXPECT_TRUE(road.Centre().Tenant("4021").Ledger("allpay").EntriesOf("refund").empty()) << "nothing refunded";
 }
 
+//! A reversal's refund the service made behind a lost reply, every read-back failing, found wrongly
+//! not given back ("资金未发生", waiting for the service): the login where the service answers tells
+//! the difference with what finishes the reversal (the reversal done again), not the wait his
+//! finding began nor that the till goes on checking; the reversal done then gives back once.
+TEST(ReversalRow, AWaitingFindingTheServiceAnswersOtherwiseIsToldWithTheReversalToFinish)
+{
+    ReversalRoad road;
+    LoseTheReplyAndTheReadBacks(road);
+    road.Run();
+    const params::TMoneyJournal journal = road.Journal();
+    params::ResolveAllMoneyRoads(journal, nullptr);
+    const std::vector<params::TOpenMoneyOp> offered = params::HandClosableMoneyOps(journal);
+    ASSERT_EQ(offered.size(), 1u);
+    ASSERT_EQ(params::CloseMoneyOpByHand(journal, offered.front(), params::EHandFinding::NotMoved, "店长王"),
+              params::EHandClosed::FindingKept);
+
+    road.Centre().ClearFaults();
+    const std::size_t before = road.Told().size();
+    road.Login();
+    const std::vector<std::string> told = ShownSince(road.Told(), before);
+    const auto difference = std::find_if(told.begin(), told.end(), [](const std::string &text) {
+        return text.find("对方核实为资金已发生") != std::string::npos;
+    });
+    ASSERT_NE(difference, told.end()) << ::testing::PrintToString(told);
+    EXPECT_NE(difference->find("[店长王]核实为资金未发生，对方核实为资金已发生；请在【交易查询】中打开原单再次【反结账】完成"),
+              std::string::npos)
+        << *difference;
+    EXPECT_EQ(difference->find(params::kNotMovedWaitsForItsReadBackText), std::string::npos) << *difference;
+    EXPECT_EQ(difference->find("系统将继续核实"), std::string::npos) << *difference;
+    const TRoadFacts last = road.Facts();
+    EXPECT_EQ(last.Open, 0) << last;
+    EXPECT_EQ(last.CentreBookings, 1) << last;
+    EXPECT_EQ(last.TillRecords, 1) << last;
+}
+
 //! The payment service cannot answer the reversal's first question (whether the payment was
 //! given back already): nothing moves, and the cashier is told so in the till's words, never the
 //! transport's.

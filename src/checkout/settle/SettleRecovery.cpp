@@ -502,8 +502,14 @@ params::TMoneyResolver RefundResolver(std::function<core::IPrompt *()> prompt,
         // it was, and a new refund of it starts from its checks
         const bool open =
             ReadBackRefundSteps(refund, refunds, {readBack, terminalReadBack, partnerReadBack}, shown, true);
-        // the entry as its steps now leave it (a manager's note of what his finding left to do)
-        entry.Details = RefundJournal::DetailsOf(refund);
+        // the entry as its steps now leave it (each step as read back, a manager's note of what his
+        // finding left to do): what a finding's check puts back into the journal is that entry, so a
+        // step the peer proved given back is named given back, never as a result still to learn
+        params::TMoneyEntry now = RefundJournal::ToMoneyEntry(refund);
+        entry.Records = std::move(now.Records);
+        entry.Stage = now.Stage;
+        entry.Amount = now.Amount;
+        entry.Details = std::move(now.Details);
         return open ? params::TMoneyResolution::Pending : params::TMoneyResolution::Done;
     };
 }

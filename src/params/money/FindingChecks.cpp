@@ -1,5 +1,6 @@
 #include "params/money/FindingChecks.h"
 
+#include "params/money/HandFindingEffects.h"
 #include "params/money/MoneyJournalParts.h"
 #include "params/money/OwedByTheCustomer.h"
 
@@ -14,6 +15,7 @@
 #include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <string_view>
 #include <system_error>
 #include <utility>
 
@@ -153,6 +155,24 @@ std::vector<fs::path> OlderCheckFiles(const TMoneyJournal &journal)
     return files;
 }
 
+//! What its namer says finishes the operation now that no finding changes it, without its
+//! brackets; empty where nothing but the till's own reading finishes it.
+std::string WhatFinishesIt(const TMoneyEntry &entry)
+{
+    constexpr std::string_view kOpen = "（";
+    constexpr std::string_view kClose = "）";
+    for (const TOpenMoneyOp &op : NamedOpsOf(entry)) {
+        std::string_view rule = op.NotForAFinding;
+        if (rule.empty())
+            continue;
+        if (rule.substr(0, kOpen.size()) == kOpen && rule.size() >= kOpen.size() + kClose.size()
+            && rule.substr(rule.size() - kClose.size()) == kClose)
+            rule = rule.substr(kOpen.size(), rule.size() - kOpen.size() - kClose.size());
+        return std::string(rule);
+    }
+    return {};
+}
+
 } // namespace
 
 TNamingFindingChecks::TNamingFindingChecks()
@@ -192,13 +212,17 @@ std::string NameAFindingThePeerAnsweredOtherwise(const std::string &line, std::o
                                                  const TMoneyEntry &entry, bool settled, const std::string &next)
 {
     const services::EHeld peer = found == services::EHeld::Held ? services::EHeld::NotHeld : services::EHeld::Held;
-    // what the road did on the peer's answer: its note, or why it is still to finish
-    // (its last error is of this run: the check clears the one before)
+    // what the road did on the peer's answer: its note, or why it is still to finish (its last
+    // error is of this run: the check clears the one before; the wait his finding began is over,
+    // the peer answered)
     std::string done = CompletedNoteOf(entry);
-    if (done.empty())
+    if (done.empty() && entry.LastError != kNotMovedWaitsForItsReadBackText)
         done = entry.LastError;
-    if (!settled && !next.empty())
-        done += next;
+    // what finishes it now, as the list of open operations names it (a refund given back finished
+    // by the return done again, a reversal by the reversal done again)
+    const std::string finishing = settled || !next.empty() ? next : WhatFinishesIt(entry);
+    if (!settled && !finishing.empty())
+        done += (done.empty() ? "" : "，") + finishing;
     else if (!settled)
         done += (done.empty() ? "" : "，") + std::string("系统将继续核实");
     const std::string told = core::Format("%s：[%s]核实为%s，对方核实为%s%s", line, by, FoundText(found),
