@@ -100,14 +100,6 @@ void ADayPasses(const std::vector<std::filesystem::path> &dirs)
 //! a person once, in place of the open operation it owes: named here until each is mended.
 const std::vector<std::string> kLeavesThePeersAnswerToAPersonOnce = {};
 
-//! The rows whose road, taking at the next login a finding a stop inside the closing left, ends the
-//! operation off the journal (the refund kept for a person, the shift's cash) with the till holding
-//! what the peer does not: named here until each is followed.
-const std::vector<std::string> kEndsAStoppedClosingOffTheJournal = {
-    "partnerRefund",
-    "shiftIncome",
-};
-
 class FindingCheck : public ::testing::TestWithParam<TCheckCase>
 {};
 
@@ -119,10 +111,6 @@ TEST_P(FindingCheck, ThePeersAnswerIsCarriedOutAndWhatIsOwedStaysNamed)
     if (std::find(kLeavesThePeersAnswerToAPersonOnce.begin(), kLeavesThePeersAnswerToAPersonOnce.end(), row.Name)
         != kLeavesThePeersAnswerToAPersonOnce.end())
         GTEST_SKIP() << row.Name << " still leaves the peer's answer to a person once";
-    if (kind == ECheckCase::StopAfterTheFinding
-        && std::find(kEndsAStoppedClosingOffTheJournal.begin(), kEndsAStoppedClosingOffTheJournal.end(), row.Name)
-               != kEndsAStoppedClosingOffTheJournal.end())
-        GTEST_SKIP() << row.Name << " still ends a stopped closing off the journal";
     const std::unique_ptr<IMoneyRoad> road = row.Make();
     TFaultCase c;
     c.Name = booked ? "readBackCannotAnswer" : "lostBeforeBooking";

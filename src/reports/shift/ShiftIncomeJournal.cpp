@@ -90,11 +90,14 @@ params::TMoneyResolution NotCountedPaidOnline(params::TMoneyEntry &entry, const 
 //! Kept in an entry found paid on a manager's word once the service confirmed the payment.
 constexpr const char *kPaidConfirmedDetail = "paidConfirmed";
 
-//! A payment kept paid on a manager's finding that the service has not confirmed yet.
-bool PaidOnAWordUnconfirmed(const params::TMoneyEntry &entry)
+} // namespace
+
+bool ShiftIncomePaidOnAWordUnconfirmed(const params::TMoneyEntry &entry)
 {
     return params::HandFindingOf(entry) == services::EHeld::Held && !DetailsOf(entry).value(kPaidConfirmedDetail, false);
 }
+
+namespace {
 
 //! The same proven before its shift closed: the entry goes and the close asks for the cash again.
 params::TMoneyResolution NotPaidBeforeTheClose(params::TMoneyEntry &entry, const params::TMoneyJournal &journal)
@@ -203,7 +206,7 @@ params::TMoneyResolution ResolveShiftIncomeEntry(params::TMoneyEntry &entry,
     case TMoneyStage::Local:
     case TMoneyStage::Card:
         // found paid on a manager's word: his finding stands only until the service answers
-        if (PaidOnAWordUnconfirmed(entry)) {
+        if (ShiftIncomePaidOnAWordUnconfirmed(entry)) {
             const services::TPeerOutcome seen = ReadBackShiftIncome(entry, recovery);
             if (seen.IsRefused()) {
                 core::LogInfo(core::Format("交班现金收入[%s]核实未支付：%s", entry.DocumentNum, seen.Reason));
