@@ -71,6 +71,21 @@ bool Says(const std::vector<std::string> &texts, const std::string &what)
                        [&](const std::string &text) { return text.find(what) != std::string::npos; });
 }
 
+//! Whether one of the texts names the operation (its number and amount) among what the login
+//! proved completed.
+bool NamedAsProven(const std::vector<std::string> &texts, const IMoneyRoad &road)
+{
+    constexpr const char *kProven = "以下操作已核实完成：";
+    return std::any_of(texts.begin(), texts.end(), [&](const std::string &text) {
+        const std::size_t at = text.find(kProven);
+        if (at == std::string::npos)
+            return false;
+        // up to the next heading
+        const std::size_t end = text.find("以下", at + std::string(kProven).size());
+        return NamesTheOperation({text.substr(at, end == std::string::npos ? std::string::npos : end - at)}, road);
+    });
+}
+
 //! A business day passes over every finding that waits for its read-back.
 void ADayPasses(const std::vector<std::filesystem::path> &dirs)
 {
@@ -246,9 +261,13 @@ TEST_P(FindingCheck, ThePeersAnswerIsCarriedOutAndWhatIsOwedStaysNamed)
         std::filesystem::remove_all(keep);
         if (killed == 0)
             GTEST_SKIP() << row.Name << ": its closing never passes that point";
-        // the next login takes the finding while the peer still cannot tell
+        // the next login takes the finding while the peer still cannot tell: what it completes on
+        // his word is never named as proven
         readBacksFail();
+        const std::size_t from = road->Told().size();
         road->Login();
+        EXPECT_FALSE(NamedAsProven(ShownSince(road->Told(), from), *road))
+            << "completed on a person's word, named as proven: " << ::testing::PrintToString(ShownSince(road->Told(), from));
     }
 
     road->Centre().ClearFaults();

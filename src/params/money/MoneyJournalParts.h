@@ -65,6 +65,11 @@ struct TFindingsTaken
 //! ResolveMoneyOp, telling which findings kept on the entry its read-backs took.
 TMoneyResolution ResolveMoneyOpTaking(TMoneyEntry &entry, const TMoneyJournal &journal, TFindingsTaken &taken);
 
+//! The heading of what a resolve completed on a person's finding that a stop inside his closing
+//! left on the entry (no read-back proved it), each line followed by who found what: never named
+//! as proven.
+inline constexpr const char *kCompletedOnAFindingHeading = "以下操作已按人工核实结果处理：";
+
 //! An entry that findings kept on it (not yet taken before this resolve) were given for was
 //! settled: its closed record is kept in kClosedByHandFolder and, for each finding that the money
 //! moved a read-back took, its check (`before`: the entry as the findings met it, `after`: as its

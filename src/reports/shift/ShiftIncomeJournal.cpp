@@ -239,9 +239,14 @@ params::TMoneyResolution ResolveShiftIncomeEntry(params::TMoneyEntry &entry,
         break;
     }
     // (a manager's finding answers for a read-back that cannot tell: the closing by hand)
+    const bool findingToAnswer = services::TStandInAnswer::Answering();
     const services::TPeerOutcome paid = services::WithStandIn(ReadBackShiftIncome(entry, recovery));
     if (paid.IsDone()) {
-        core::LogInfo(core::Format("交班现金收入[%s]核实已支付", entry.DocumentNum));
+        // (taken on a manager's word, the service not answering, it is not proven)
+        core::LogInfo(core::Format(findingToAnswer && !services::TStandInAnswer::Answering()
+                                       ? "交班现金收入[%s]按人工核实结果已支付处理，支付平台可查询后再次核实"
+                                       : "交班现金收入[%s]核实已支付",
+                                   entry.DocumentNum));
         if (closed() == true)
             return params::CompletedOnTheRoad(ShiftIncomeOpOf(entry)) ? TMoneyResolution::Done
                                                                        : TMoneyResolution::Completed;
