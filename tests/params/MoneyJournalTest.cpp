@@ -824,6 +824,17 @@ std::vector<std::string> ToldClosingTheOneOfferedByHand(const TMoneyJournal &jou
     prompt.Expect(PromptKind::LongMessage);
     OfferClosingByHand(journal, prompt, &dialog);
     EXPECT_TRUE(prompt.AllAnswered());
+    // between his confirm and what he is told the closing asks the peers: he sees it at work
+    const std::vector<testsupport::PromptRecord> &shown = prompt.Shown();
+    const auto kindAt = [&shown](PromptKind kind, std::size_t from) {
+        return static_cast<std::size_t>(
+            std::find_if(shown.begin() + static_cast<std::ptrdiff_t>(std::min(from, shown.size())), shown.end(),
+                         [kind](const testsupport::PromptRecord &r) { return r.kind == kind; })
+            - shown.begin());
+    };
+    const std::size_t confirmed = kindAt(PromptKind::Confirm, kindAt(PromptKind::ChooseText, 0));
+    const std::size_t working = kindAt(PromptKind::ProgressStep, confirmed);
+    EXPECT_LT(working, kindAt(PromptKind::Message, confirmed)) << "the closing at work is not shown";
     return prompt.Texts(PromptKind::Message);
 }
 

@@ -28,6 +28,8 @@ constexpr const char *kMovedName = "moved";
 constexpr const char *kNotMovedName = "notMoved";
 
 constexpr const char *kClosedByHandStepsDetail = "closedByHandSteps";
+//! Shown while a closing asks the operation's peer and its road acts on the finding.
+constexpr const char *kClosingAtWorkText = "正在向对方核实并按核实结果处理，请稍候……";
 //! Told before a finding of an operation no read-back can ever check.
 constexpr const char *kNoReadBackText = "对方无法查询：将按您的核实结果记录";
 //! The characters the till's message box holds whole at 1024 pixels wide (three lines).
@@ -780,7 +782,16 @@ void OfferClosingByHand(const TMoneyJournal &journal, core::IPrompt &prompt, IAu
                 else
                     prompt.longMessage(text);
             };
-            switch (CloseMoneyOpByHand(journal, op, finding, manager->AppUserName, &left)) {
+            EHandClosed closed = EHandClosed::NotOpen;
+            {
+                // the read-back and what the road then does go to its peers, which may be slow
+                // to answer: the manager sees the closing at work, never a question left standing
+                const std::unique_ptr<core::IProgress> working = prompt.progress("手工关闭" + named, 1);
+                if (working)
+                    working->set(0, kClosingAtWorkText);
+                closed = CloseMoneyOpByHand(journal, op, finding, manager->AppUserName, &left);
+            }
+            switch (closed) {
             case EHandClosed::Closed:
                 tell(withLeft(
                     core::Format("%s已由[%s]手工关闭（%s）。", named, manager->AppUserName, HandFindingText(finding))));
