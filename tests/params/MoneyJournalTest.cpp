@@ -835,6 +835,9 @@ std::vector<std::string> ToldClosingTheOneOfferedByHand(const TMoneyJournal &jou
     const std::size_t confirmed = kindAt(PromptKind::Confirm, kindAt(PromptKind::ChooseText, 0));
     const std::size_t working = kindAt(PromptKind::ProgressStep, confirmed);
     EXPECT_LT(working, kindAt(PromptKind::Message, confirmed)) << "the closing at work is not shown";
+    // its window is named by the kind and amount: a pay number of 32 characters runs out of it
+    if (working < shown.size())
+        EXPECT_THAT(shown[working].caption, ::testing::Not(HasSubstr("单号["))) << shown[working].caption;
     return prompt.Texts(PromptKind::Message);
 }
 

@@ -786,7 +786,10 @@ void OfferClosingByHand(const TMoneyJournal &journal, core::IPrompt &prompt, IAu
             {
                 // the read-back and what the road then does go to its peers, which may be slow
                 // to answer: the manager sees the closing at work, never a question left standing
-                const std::unique_ptr<core::IProgress> working = prompt.progress("手工关闭" + named, 1);
+                // (named by its kind and amount: a long number would run out of the window)
+                TOpenMoneyOp brief = op;
+                brief.DocumentNum.clear();
+                const std::unique_ptr<core::IProgress> working = prompt.progress("手工关闭" + ShortLine(brief), 1);
                 if (working)
                     working->set(0, kClosingAtWorkText);
                 closed = CloseMoneyOpByHand(journal, op, finding, manager->AppUserName, &left);

@@ -338,7 +338,7 @@ const bool kShiftIncomeWaitsRegistered = [] {
     params::RegisterNotMovedWaitsForItsReadBack(kShiftIncomeJournalKind);
     params::RegisterHandFindingEffect(kShiftIncomeJournalKind, [](const params::TMoneyEntry &, params::EHandFinding finding) {
         return finding == params::EHandFinding::Moved
-                   ? std::string("按已支付处理：该笔现金收入计入其班次，交班时不再重新支付；支付平台可查询后再次核实，未支付时交班重新收取。")
+                   ? std::string("按已支付处理：该笔现金收入计入其班次，交班时不再重新支付；支付平台可查询后再次核实，未支付时交班前重新收取，已交班的不计入线上收款。")
                    : std::string();
     });
     return true;
