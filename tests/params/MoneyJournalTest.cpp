@@ -1271,6 +1271,7 @@ TEST_F(MoneyJournalTest, AnOperationStillReadableBackIsReadBackBeforeAPersonClos
 //! finding no road took leaves the operation for the manager to close again.
 TEST_F(MoneyJournalTest, AFindingTakenAtALoginAnswersOneReadBackOnly)
 {
+    const TLocalDbServicesUntilTheEnd localDb;
     constexpr const char *kKind = "findingTest";
     TMoneyEntry entry = DepositEntry("F1", TMoneyStage::InFlight);
     entry.Kind = kKind;
@@ -1292,6 +1293,13 @@ TEST_F(MoneyJournalTest, AFindingTakenAtALoginAnswersOneReadBackOnly)
         << "the finding answered the money's read-back, and only that";
     EXPECT_TRUE(HandFindingAnswered(TMoneyJournal::Read(file)));
     EXPECT_TRUE(HandClosableMoneyOps(journal).empty()) << "taken: the road finishes it";
+    // the closing the stop cut short is logged as it would have been, with who found what
+    EXPECT_EQ(log.Count("WARN", "已由[店长王]手工关闭"), 1);
+    long long posLogs = 0;
+    Session() << "SELECT COUNT(*) FROM retail_pos_log WHERE retail_pos_log_order_no = 'F1' "
+                 "AND retail_pos_log_authorize = '店长王' AND retail_pos_log_type = '支付结果调整'",
+        soci::into(posLogs);
+    EXPECT_EQ(posLogs, 1);
 
     // the channel answers by itself now; the centre still cannot tell
     money = true;

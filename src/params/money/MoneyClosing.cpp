@@ -353,6 +353,19 @@ void KeepWhatAFindingSettled(const TMoneyJournal &journal, const TMoneyEntry &be
     }
 }
 
+void LogFindingsTakenAfterAStop(const TMoneyEntry &before, const services::TStandInAnswer &answer)
+{
+    try {
+        for (const THandFinding &kept : HandFindingsOf(before))
+            if (!kept.Answered && answer.TakenFor(kept.Step))
+                LogFinding(before, OpOfStep(before, kept.Step).value_or(MoneyOpOf(before)),
+                           kept.Found == services::EHeld::Held ? EHandFinding::Moved : EHandFinding::NotMoved, kept.By,
+                           "手工关闭（关闭中断，登录时按核实结果处理）");
+    } catch (const std::exception &e) {
+        Session().Log().LogError(core::Format("资金操作[%s]核实结果记录失败：%s", before.DocumentNum, e.what()));
+    }
+}
+
 std::optional<THandFinding> WaitingFindingOf(const TMoneyEntry &entry)
 {
     if (entry.Details.find(kClosedByHandDetail) == std::string::npos)

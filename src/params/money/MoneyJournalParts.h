@@ -78,6 +78,11 @@ inline constexpr const char *kCompletedOnAFindingHeading = "以下操作已按�
 void KeepWhatAFindingSettled(const TMoneyJournal &journal, const TMoneyEntry &before, const TMoneyEntry &after,
                              const services::TStandInAnswer &answer, TFindingsTaken *taken);
 
+//! A later resolve took findings a stop inside their closing left on the entry (`before`: as they
+//! met it): each is logged as the closing would have (the application's log and the operation log
+//! "支付结果调整"), with the operation's number and amount and who found it. Never raises.
+void LogFindingsTakenAfterAStop(const TMoneyEntry &before, const services::TStandInAnswer &answer);
+
 //! The entry's finding that waits for its read-back (of nothing moved); none for another.
 std::optional<THandFinding> WaitingFindingOf(const TMoneyEntry &entry);
 //! A read-back of such an entry answered that the money moved: its peer answered otherwise than

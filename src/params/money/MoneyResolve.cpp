@@ -383,6 +383,9 @@ TMoneyResolution ResolveOne(TMoneyEntry &entry, const TMoneyJournal &journal, bo
                                       kept.Found == services::EHeld::Held ? "，对方可查询后系统将再次核实" : "");
         if (found.empty())
             return;
+        // (the closing logs the findings it takes itself; these a stop inside it left)
+        if (!taken)
+            LogFindingsTakenAfterAStop(*before, *finding);
         if (onAFinding)
             *onAFinding = found;
         for (std::size_t i = namedBefore; t_completedByRoads && i < t_completedByRoads->size(); ++i)
