@@ -71,17 +71,24 @@ bool Says(const std::vector<std::string> &texts, const std::string &what)
                        [&](const std::string &text) { return text.find(what) != std::string::npos; });
 }
 
+//! Whether one of the texts names the operation (its number and amount) among what the login
+//! proved completed.
+bool NamedAsProven(const std::vector<std::string> &texts, const IMoneyRoad &road)
+{
+    constexpr const char *kProven = "以下操作已核实完成：";
+    return std::any_of(texts.begin(), texts.end(), [&](const std::string &text) {
+        const std::size_t at = text.find(kProven);
+        if (at == std::string::npos)
+            return false;
+        // up to the next heading
+        const std::size_t end = text.find("以下", at + std::string(kProven).size());
+        return NamesTheOperation({text.substr(at, end == std::string::npos ? std::string::npos : end - at)}, road);
+    });
+}
+
 //! The rows whose road, on the peer's answer to a finding, still leaves the customer's money with
 //! a person once, in place of the open operation it owes: named here until each is mended.
 const std::vector<std::string> kLeavesThePeersAnswerToAPersonOnce = {};
-
-//! The rows whose road, taking at the next login a finding a stop inside the closing left, ends the
-//! operation off the journal (the refund kept for a person, the shift's cash) with the till holding
-//! what the peer does not: named here until each is followed.
-const std::vector<std::string> kEndsAStoppedClosingOffTheJournal = {
-    "partnerRefund",
-    "shiftIncome",
-};
 
 class FindingCheck : public ::testing::TestWithParam<TCheckCase>
 {};
@@ -94,10 +101,6 @@ TEST_P(FindingCheck, ThePeersAnswerIsCarriedOutAndWhatIsOwedStaysNamed)
     if (std::find(kLeavesThePeersAnswerToAPersonOnce.begin(), kLeavesThePeersAnswerToAPersonOnce.end(), row.Name)
         != kLeavesThePeersAnswerToAPersonOnce.end())
         GTEST_SKIP() << row.Name << " still leaves the peer's answer to a person once";
-    if (kind == ECheckCase::StopAfterTheFinding
-        && std::find(kEndsAStoppedClosingOffTheJournal.begin(), kEndsAStoppedClosingOffTheJournal.end(), row.Name)
-               != kEndsAStoppedClosingOffTheJournal.end())
-        GTEST_SKIP() << row.Name << " still ends a stopped closing off the journal";
     const std::unique_ptr<IMoneyRoad> road = row.Make();
     TFaultCase c;
     c.Name = booked ? "readBackCannotAnswer" : "lostBeforeBooking";
@@ -233,9 +236,13 @@ TEST_P(FindingCheck, ThePeersAnswerIsCarriedOutAndWhatIsOwedStaysNamed)
         std::filesystem::remove_all(keep);
         if (killed == 0)
             GTEST_SKIP() << row.Name << ": its closing never passes that point";
-        // the next login takes the finding while the peer still cannot tell
+        // the next login takes the finding while the peer still cannot tell: what it completes on
+        // his word is never named as proven
         readBacksFail();
+        const std::size_t from = road->Told().size();
         road->Login();
+        EXPECT_FALSE(NamedAsProven(ShownSince(road->Told(), from), *road))
+            << "completed on a person's word, named as proven: " << ::testing::PrintToString(ShownSince(road->Told(), from));
     }
 
     road->Centre().ClearFaults();

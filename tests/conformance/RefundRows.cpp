@@ -45,12 +45,16 @@ namespace {
 class RefundsRoadOwner : public checkouttest::RefundFlowTest
 {
 protected:
+    //! `finish`: the steps after a stored refund's save, finished at the login as the till's
+    //! checkout finishes them (none: left to the refund opened again).
     void UseRefundsRoad(core::IPrompt &shown, checkout::TRefundReadBack readBack,
                         checkout::TTerminalRefundReadBack terminalReadBack = {},
-                        checkout::TPartnerRefundReadBack partnerReadBack = {})
+                        checkout::TPartnerRefundReadBack partnerReadBack = {},
+                        std::function<bool(const checkout::RefundJournalEntry &)> finish = {})
     {
         params::RegisterMoneyResolver(params::moneykind::kRefund,
-                                      checkout::RefundResolver([&shown] { return &shown; }, {}, std::move(readBack),
+                                      checkout::RefundResolver([&shown] { return &shown; }, std::move(finish),
+                                                               std::move(readBack),
                                                                std::move(terminalReadBack),
                                                                std::move(partnerReadBack)));
         params::RegisterMoneyRoad(params::moneyroad::kRefunds, checkout::RefundsRoad(dir.Path()));
@@ -490,9 +494,16 @@ public:
         ports.Gift = [this] { return services::rpc::CoGiftRpcService::Create(till.callers); };
         ports.Scheduler = &scheduler;
         partners = std::make_unique<checkout::PartnerRefunds>(std::move(ports));
-        UseRefundsRoad(cashier, {}, {}, [this](checkout::PartnerProgramme programme, const std::string &orderRef) {
-            return partners->RefundHeldUnder(programme, orderRef);
-        });
+        UseRefundsRoad(
+            cashier, {}, {},
+            [this](checkout::PartnerProgramme programme, const std::string &orderRef) {
+                return partners->RefundHeldUnder(programme, orderRef);
+            },
+            [this](const checkout::RefundJournalEntry &entry) {
+                checkout::RefundFlowParts parts = Parts(&cashier);
+                parts.Partners = partners.get();
+                return checkout::FinishSavedRefund(parts, entry);
+            });
     }
     ~PartnerRefundRoad() override
     {

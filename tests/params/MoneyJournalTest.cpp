@@ -825,6 +825,20 @@ std::vector<std::string> ToldClosingTheOneOfferedByHand(const TMoneyJournal &jou
     prompt.Expect(PromptKind::LongMessage);
     OfferClosingByHand(journal, prompt, &dialog);
     EXPECT_TRUE(prompt.AllAnswered());
+    // between his confirm and what he is told the closing asks the peers: he sees it at work
+    const std::vector<testsupport::PromptRecord> &shown = prompt.Shown();
+    const auto kindAt = [&shown](PromptKind kind, std::size_t from) {
+        return static_cast<std::size_t>(
+            std::find_if(shown.begin() + static_cast<std::ptrdiff_t>(std::min(from, shown.size())), shown.end(),
+                         [kind](const testsupport::PromptRecord &r) { return r.kind == kind; })
+            - shown.begin());
+    };
+    const std::size_t confirmed = kindAt(PromptKind::Confirm, kindAt(PromptKind::ChooseText, 0));
+    const std::size_t working = kindAt(PromptKind::ProgressStep, confirmed);
+    EXPECT_LT(working, kindAt(PromptKind::Message, confirmed)) << "the closing at work is not shown";
+    // its window is named by the kind and amount: a pay number of 32 characters runs out of it
+    if (working < shown.size())
+        EXPECT_THAT(shown[working].caption, ::testing::Not(HasSubstr("单号["))) << shown[working].caption;
     return prompt.Texts(PromptKind::Message);
 }
 
@@ -1258,6 +1272,7 @@ TEST_F(MoneyJournalTest, AnOperationStillReadableBackIsReadBackBeforeAPersonClos
 //! finding no road took leaves the operation for the manager to close again.
 TEST_F(MoneyJournalTest, AFindingTakenAtALoginAnswersOneReadBackOnly)
 {
+    const TLocalDbServicesUntilTheEnd localDb;
     constexpr const char *kKind = "findingTest";
     TMoneyEntry entry = DepositEntry("F1", TMoneyStage::InFlight);
     entry.Kind = kKind;
@@ -1279,6 +1294,13 @@ TEST_F(MoneyJournalTest, AFindingTakenAtALoginAnswersOneReadBackOnly)
         << "the finding answered the money's read-back, and only that";
     EXPECT_TRUE(HandFindingAnswered(TMoneyJournal::Read(file)));
     EXPECT_TRUE(HandClosableMoneyOps(journal).empty()) << "taken: the road finishes it";
+    // the closing the stop cut short is logged as it would have been, with who found what
+    EXPECT_EQ(log.Count("WARN", "已由[店长王]手工关闭"), 1);
+    long long posLogs = 0;
+    Session() << "SELECT COUNT(*) FROM retail_pos_log WHERE retail_pos_log_order_no = 'F1' "
+                 "AND retail_pos_log_authorize = '店长王' AND retail_pos_log_type = '支付结果调整'",
+        soci::into(posLogs);
+    EXPECT_EQ(posLogs, 1);
 
     // the channel answers by itself now; the centre still cannot tell
     money = true;

@@ -1253,14 +1253,15 @@ TEST_F(ShiftCloseDbTest, CountedCashAndTheBankSettlementFollowTheSettings)
 }
 
 // Before his finding of the shift's cash paid online the manager is told what each one does:
-// paid, counted for its shift and never paid again at the close; not paid, kept open until the
+// paid, counted for its shift and never paid again at the close (found unpaid later: paid anew
+// before the close, not counted paid online after it); not paid, kept open until the
 // payment service's own read-back answers.
 TEST(ShiftIncomeFindingTest, TheChooserSaysWhatEachFindingDoesToTheShiftsCash)
 {
     params::TMoneyEntry entry;
     entry.Kind = reports::kShiftIncomeJournalKind;
     EXPECT_EQ(params::HandFindingEffectText(entry, params::EHandFinding::Moved),
-              "按已支付处理：该笔现金收入计入其班次，交班时不再重新支付；支付平台可查询后再次核实，未支付时交班重新收取。");
+              "按已支付处理：该笔现金收入计入其班次，交班时不再重新支付；支付平台可查询后再次核实，未支付时交班前重新收取，已交班的不计入线上收款。");
     EXPECT_EQ(params::HandFindingEffectText(entry, params::EHandFinding::NotMoved),
               params::kNotMovedWaitsForItsReadBackText);
 }

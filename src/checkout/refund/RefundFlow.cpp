@@ -19,6 +19,7 @@
 #include "model/ERemoteException.h"
 #include "model/StateOps.h"
 #include "model/runtime/CloneOf.h"
+#include "params/money/FindingChecks.h"
 #include "params/money/MoneyClosing.h"
 #include "params/payment/OnlineChannel.h"
 #include "params/payment/PaymentRules.h"
@@ -29,6 +30,8 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+
+#include <nlohmann/json.hpp>
 
 namespace checkout {
 
@@ -339,6 +342,119 @@ bool RefundFlow::GivenBackOnAPersonsWord(const RefundChannelStep &step) const
         core::LogError(std::string("退款日志读取失败：") + e.what());
         return true;
     }
+}
+
+namespace {
+
+//! The member of a refund entry's other details that keeps the steps, held given back on a
+//! person's word, that their programme answered since.
+constexpr const char *kAnsweredByTheProgramme = "answeredByTheProgramme";
+
+nlohmann::json OtherDetailsOf(const RefundJournalEntry &entry)
+{
+    nlohmann::json details =
+        entry.OtherDetails.empty() ? nlohmann::json::object() : nlohmann::json::parse(entry.OtherDetails, nullptr, false);
+    return details.is_object() ? details : nlohmann::json::object();
+}
+
+} // namespace
+
+bool RefundFlow::UnconfirmedOnAPersonsWord(const RefundChannelStep &step) const
+{
+    if (!GivenBackOnAPersonsWord(step))
+        return false;
+    const nlohmann::json details = OtherDetailsOf(m_journal);
+    const auto answered = details.find(kAnsweredByTheProgramme);
+    return answered == details.end() || !answered->is_array()
+           || std::find(answered->begin(), answered->end(), RefundStepKey(step)) == answered->end();
+}
+
+void RefundFlow::KeepConfirmed(const RefundChannelStep &step)
+{
+    nlohmann::json details = OtherDetailsOf(m_journal);
+    nlohmann::json &answered = details[kAnsweredByTheProgramme];
+    if (!answered.is_array())
+        answered = nlohmann::json::array();
+    answered.push_back(RefundStepKey(step));
+    m_journal.OtherDetails = details.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    WriteJournal();
+}
+
+bool RefundFlow::SendPartnerRefund(PartnerProgramme programme, model::TPayment &tender, std::string &error)
+{
+    switch (programme) {
+    case PartnerProgramme::YorrelGiftCompany:
+        return m_parts.Partners->RefundQelPayment(tender.PaymentBillNo, tender, error);
+    case PartnerProgramme::TenwickMealCard:
+        return m_parts.Partners->RefundQxnMealCardPayment(tender, error);
+    case PartnerProgramme::CaltorMember:
+        break;
+    }
+    return m_parts.Partners->RefundRwMemberPayment(tender, error);
+}
+
+bool RefundFlow::PartnerRefundsAnswered(model::TPosOrder &saved)
+{
+    bool answered = true;
+    for (RefundChannelStep &step : m_journal.Channels) {
+        const std::optional<PartnerProgramme> programme = PartnerProgrammeOf(step);
+        if (!programme || step.Stage != params::TMoneyStage::Done || !UnconfirmedOnAPersonsWord(step))
+            continue;
+        model::TPayment *tender = TenderNamed(saved, step.Tender);
+        const std::string line =
+            core::Format("%s退款[%s]金额[%.2f]元", step.Tender, step.RefundNo.empty() ? m_original.OrderNo : step.RefundNo,
+                         std::fabs(step.Amount));
+        const bool askedNow = std::find(m_unansweredNow.begin(), m_unansweredNow.end(), RefundStepKey(step))
+                              != m_unansweredNow.end();
+        const services::EHeld held = askedNow || !tender || !m_parts.Partners
+                                         ? services::EHeld::CannotTell
+                                         : m_parts.Partners->RefundHeld(*programme, tender->PaymentBillNo, *tender);
+        if (held == services::EHeld::Held) {
+            core::LogInfo(core::Format("原单据[%s]%s经对方核实已退款", m_original.OrderNo, line));
+            KeepConfirmed(step);
+            continue;
+        }
+        if (held == services::EHeld::CannotTell) {
+            // his finding stands until the programme answers: the entry stays, asked again at
+            // every login
+            core::LogWarn(core::Format("原单据[%s]%s按人工核实已退回，对方暂无法查询，登录时再次核实", m_original.OrderNo,
+                                       line));
+            answered = false;
+            continue;
+        }
+        // the programme holds no such refund: the customer's money goes back now, under the same
+        // order reference, which the programme's pay log is asked by before each further try
+        core::LogInfo(core::Format("原单据[%s]%s为人工核实已退款，支付记录查询未退款，重新退款", m_original.OrderNo, line));
+        std::string error;
+        bool done = false;
+        try {
+            done = SendPartnerRefund(*programme, *tender, error);
+        } catch (const std::exception &e) {
+            error = error.empty() ? std::string(e.what()) : error;
+        }
+        std::string by;
+        try {
+            for (const params::THandFinding &finding :
+                 params::HandFindingsOf(params::TMoneyJournal::Read(m_parts.Journal.FileOf(m_original.OrderNo))))
+                if (finding.Step == RefundStepKey(step))
+                    by = finding.By;
+        } catch (const std::exception &) {
+            // named without who found it
+        }
+        params::TMoneyEntry named = RefundJournal::ToMoneyEntry(m_journal);
+        if (done) {
+            params::AddCompletedNote(named, "已按原退款单号重新退回顾客");
+            KeepConfirmed(step);
+        } else {
+            named.LastError = core::Format("重新退款未完成（%s），系统将再次核实", error);
+            answered = false;
+        }
+        const std::string told = params::NameAFindingThePeerAnsweredOtherwise(
+            line, std::fabs(step.Amount), by, services::EHeld::Held, named, done, done ? "" : "；" + named.LastError);
+        if (!params::TNamingFindingChecks::Living())
+            m_parts.Prompt.message(told);
+    }
+    return answered;
 }
 
 void RefundFlow::WriteJournal()
@@ -1122,9 +1238,16 @@ bool RefundFlow::OtherRefunds()
             step.RefundNo = orderRef;
         if (step.Stage == params::TMoneyStage::Done) {
             // given back on a manager's word alone: the programme's pay log is asked first, and a
-            // refund it does not hold is sent now; while it cannot tell, his finding stands
-            if (!programme || !GivenBackOnAPersonsWord(step) || !m_parts.Partners
-                || m_parts.Partners->RefundHeld(*programme, tender->PaymentBillNo, *tender) != services::EHeld::NotHeld)
+            // refund it does not hold is sent now; while it cannot tell, his finding stands, and the
+            // refund's entry outlives the save as its check (asked again at every login)
+            if (!programme || !UnconfirmedOnAPersonsWord(step) || !m_parts.Partners)
+                continue;
+            const services::EHeld held = m_parts.Partners->RefundHeld(*programme, tender->PaymentBillNo, *tender);
+            if (held == services::EHeld::Held)
+                KeepConfirmed(step);
+            if (held == services::EHeld::CannotTell)
+                m_unansweredNow.push_back(RefundStepKey(step));
+            if (held != services::EHeld::NotHeld)
                 continue;
             core::LogInfo(core::Format("原单据[%s]%s退款为人工核实已退款，支付记录查询未退款，重新退款", m_original.OrderNo,
                                        step.Tender));
@@ -1157,20 +1280,8 @@ bool RefundFlow::OtherRefunds()
         try {
             if (row.StartLog)
                 core::LogInfo(row.StartLog);
-            switch (row.What) {
-            case PartnerRow::Mall:
-            case PartnerRow::GoldBeans:
-                break;
-            case PartnerRow::GiftCompany:
-                done = m_parts.Partners->RefundQelPayment(tender->PaymentBillNo, *tender, error);
-                break;
-            case PartnerRow::MealCard:
-                done = m_parts.Partners->RefundQxnMealCardPayment(*tender, error);
-                break;
-            case PartnerRow::CaltorMember:
-                done = m_parts.Partners->RefundRwMemberPayment(*tender, error);
-                break;
-            }
+            if (programme)
+                done = SendPartnerRefund(*programme, *tender, error);
         } catch (const std::exception &e) {
             core::LogError(core::Format("退款失败：%s", e.what()));
             Refuse(core::Format("[%s]退款失败[%s]", name, error.empty() ? std::string(e.what()) : error));
@@ -1487,7 +1598,10 @@ bool RefundFlow::AfterSave()
     }
     if (const model::TPaymentArray *tenders = saved.PeekPaymentArray())
         m_refund.SetPaymentArray(model::CloneOf(*tenders));
-    FinishJournal();
+    // a partner refund held given back on a person's word is checked by its programme's answer:
+    // the entry stays until then
+    if (PartnerRefundsAnswered(saved))
+        FinishJournal();
     return true;
 }
 
@@ -1561,8 +1675,10 @@ bool FinishSavedRefund(RefundFlowParts parts, const RefundJournalEntry &entry)
     }
     std::unique_ptr<model::TPosOrder> refund = model::CloneOf(*stored);
     const model::TPosOrderDetailArray *couponLines = couponCarrier ? couponCarrier->PeekPosOrderDetailArray() : nullptr;
+    const RefundJournal &journal = parts.Journal;
     RefundFlow flow(std::move(parts), *original, *refund, couponLines, false, entry.Interactive);
-    return flow.Resume(entry, std::move(stored));
+    // finished once its entry is gone (one kept for a programme's answer is not yet)
+    return flow.Resume(entry, std::move(stored)) && !journal.Read(entry.OriginalOrderNo);
 }
 
 } // namespace checkout

@@ -285,6 +285,22 @@ private:
     //! Whether the step is held given back on a manager's finding alone, no answer of the service
     //! proving it.
     bool GivenBackOnAPersonsWord(const RefundChannelStep &step) const;
+    //! The same while the programme has not answered it since (neither its pay log nor a refund
+    //! sent again under the order reference proved it): the refund's entry is its check, kept
+    //! past the save until the programme answers.
+    bool UnconfirmedOnAPersonsWord(const RefundChannelStep &step) const;
+    //! The programme answered a step held given back on a person's word: kept in the entry, so that
+    //! nothing asks it again.
+    void KeepConfirmed(const RefundChannelStep &step);
+    //! The programme's refund of the tender sent (its pay log asked between tries): true when it
+    //! took it; `error` its words otherwise.
+    bool SendPartnerRefund(PartnerProgramme programme, model::TPayment &tender, std::string &error);
+    //! Once the refund order is stored: each partner refund held given back on a person's word
+    //! whose programme has not answered is asked of its pay log (unless it could not tell in this
+    //! run), and one the programme does not hold is sent again under its order reference (the
+    //! difference named). True when none is left unanswered; false keeps the journal's entry for
+    //! the next login, which asks again.
+    bool PartnerRefundsAnswered(model::TPosOrder &saved);
     void Wait(std::chrono::milliseconds delay);
     void Refuse(const std::string &text);
     //! The cashier is told a refund whose outcome is unknown, with its number and amount.
@@ -310,6 +326,9 @@ private:
     RefundTenderRules m_rules;
     RefundTenderView m_view;
     std::unique_ptr<model::TPosOrder> m_stored;
+    //! The steps held given back on a person's word whose programme's pay log could not tell in
+    //! this run (not asked again before the save's end).
+    std::vector<std::string> m_unansweredNow;
 };
 
 //! The refund dialog over its flow: the show step, then `runDialog` until it closes. True when

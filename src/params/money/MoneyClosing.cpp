@@ -29,6 +29,8 @@ constexpr const char *kMovedName = "moved";
 constexpr const char *kNotMovedName = "notMoved";
 
 constexpr const char *kClosedByHandStepsDetail = "closedByHandSteps";
+//! Shown while a closing asks the operation's peer and its road acts on the finding.
+constexpr const char *kClosingAtWorkText = "正在向对方核实并按核实结果处理，请稍候……";
 //! Told before a finding of an operation no read-back can ever check.
 constexpr const char *kNoReadBackText = "对方无法查询：将按您的核实结果记录";
 //! The characters the till's message box holds whole at 1024 pixels wide (three lines).
@@ -349,6 +351,19 @@ void KeepWhatAFindingSettled(const TMoneyJournal &journal, const TMoneyEntry &be
         KeepClosedRecord(journal, after);
     } catch (const std::exception &e) {
         Session().Log().LogError(core::Format("资金操作[%s]手工关闭记录保存失败：%s", after.DocumentNum, e.what()));
+    }
+}
+
+void LogFindingsTakenAfterAStop(const TMoneyEntry &before, const services::TStandInAnswer &answer)
+{
+    try {
+        for (const THandFinding &kept : HandFindingsOf(before))
+            if (!kept.Answered && answer.TakenFor(kept.Step))
+                LogFinding(before, OpOfStep(before, kept.Step).value_or(MoneyOpOf(before)),
+                           kept.Found == services::EHeld::Held ? EHandFinding::Moved : EHandFinding::NotMoved, kept.By,
+                           "手工关闭（关闭中断，登录时按核实结果处理）");
+    } catch (const std::exception &e) {
+        Session().Log().LogError(core::Format("资金操作[%s]核实结果记录失败：%s", before.DocumentNum, e.what()));
     }
 }
 
@@ -788,7 +803,19 @@ void OfferClosingByHand(const TMoneyJournal &journal, core::IPrompt &prompt, IAu
                 else
                     prompt.longMessage(text);
             };
-            switch (CloseMoneyOpByHand(journal, op, finding, manager->AppUserName, &left)) {
+            EHandClosed closed = EHandClosed::NotOpen;
+            {
+                // the read-back and what the road then does go to its peers, which may be slow
+                // to answer: the manager sees the closing at work, never a question left standing
+                // (named by its kind and amount: a long number would run out of the window)
+                TOpenMoneyOp brief = op;
+                brief.DocumentNum.clear();
+                const std::unique_ptr<core::IProgress> working = prompt.progress("手工关闭" + ShortLine(brief), 1);
+                if (working)
+                    working->set(0, kClosingAtWorkText);
+                closed = CloseMoneyOpByHand(journal, op, finding, manager->AppUserName, &left);
+            }
+            switch (closed) {
             case EHandClosed::Closed:
                 tell(withLeft(
                     core::Format("%s已由[%s]手工关闭（%s）。", named, manager->AppUserName, HandFindingText(finding))));

@@ -65,6 +65,11 @@ struct TFindingsTaken
 //! ResolveMoneyOp, telling which findings kept on the entry its read-backs took.
 TMoneyResolution ResolveMoneyOpTaking(TMoneyEntry &entry, const TMoneyJournal &journal, TFindingsTaken &taken);
 
+//! The heading of what a resolve completed on a person's finding that a stop inside his closing
+//! left on the entry (no read-back proved it), each line followed by who found what: never named
+//! as proven.
+inline constexpr const char *kCompletedOnAFindingHeading = "以下操作已按人工核实结果处理：";
+
 //! An entry that findings kept on it (not yet taken before this resolve) were given for was
 //! settled: its closed record is kept in kClosedByHandFolder and, for each finding that the money
 //! moved a read-back took, its check (`before`: the entry as the findings met it, `after`: as its
@@ -72,6 +77,11 @@ TMoneyResolution ResolveMoneyOpTaking(TMoneyEntry &entry, const TMoneyJournal &j
 //! raises.
 void KeepWhatAFindingSettled(const TMoneyJournal &journal, const TMoneyEntry &before, const TMoneyEntry &after,
                              const services::TStandInAnswer &answer, TFindingsTaken *taken);
+
+//! A later resolve took findings a stop inside their closing left on the entry (`before`: as they
+//! met it): each is logged as the closing would have (the application's log and the operation log
+//! "支付结果调整"), with the operation's number and amount and who found it. Never raises.
+void LogFindingsTakenAfterAStop(const TMoneyEntry &before, const services::TStandInAnswer &answer);
 
 //! The entry's finding that waits for its read-back (of nothing moved); none for another.
 std::optional<THandFinding> WaitingFindingOf(const TMoneyEntry &entry);

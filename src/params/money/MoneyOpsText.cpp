@@ -243,9 +243,17 @@ std::string CompletedMoneyOpsText(const std::vector<TOpenMoneyOp> &ops)
 {
     if (ops.empty())
         return {};
-    std::string text = "以下操作已核实完成：";
-    for (const TOpenMoneyOp &op : ops)
-        text += OpLine(op) + op.Note;
+    // what was proven first, then what a person's finding completed, each heading once
+    std::string text;
+    for (const bool onAFinding : {false, true}) {
+        std::string lines;
+        for (const TOpenMoneyOp &op : ops)
+            if ((op.Heading == kCompletedOnAFindingHeading) == onAFinding)
+                lines += OpLine(op) + op.Note;
+        if (!lines.empty())
+            text += (text.empty() ? "" : "\n") + std::string(onAFinding ? kCompletedOnAFindingHeading : "以下操作已核实完成：")
+                    + lines;
+    }
     return text;
 }
 

@@ -209,8 +209,20 @@ void UnregisterMoneyResolver(const std::string &kind)
 }
 
 namespace {
+//! While the one resolve runs the roads: where what a road completes through ResolveMoneyOp (the
+//! entries it took in from an older store) is named with what the journal's own resolve completed.
+thread_local std::vector<TOpenMoneyOp> *t_completedByRoads = nullptr;
+
 TMoneyResolution ResolveOne(TMoneyEntry &entry, const TMoneyJournal &journal, bool sync,
-                            TFindingsTaken *taken = nullptr);
+                            TFindingsTaken *taken = nullptr, std::string *onAFinding = nullptr);
+
+//! An operation a resolve completed on a person's finding, named under its own heading with who
+//! found what (`found`, as OnAFindingNote gives it).
+void NameCompletedOnAFinding(TOpenMoneyOp &op, const std::string &found)
+{
+    op.Heading = kCompletedOnAFindingHeading;
+    op.Note = found + op.Note;
+}
 
 //! One journal file as read: its entry, or why it could not be read.
 struct TReadEntry
@@ -298,9 +310,13 @@ TMoneySummary ResolvePendingMoneyOps(const TMoneyJournal &journal)
             summary.BadFiles.push_back(moved);
             continue;
         }
-        const TMoneyResolution resolved = ResolveOne(*read[i].Entry, journal, false);
-        if (resolved == TMoneyResolution::Completed)
+        std::string onAFinding;
+        const TMoneyResolution resolved = ResolveOne(*read[i].Entry, journal, false, nullptr, &onAFinding);
+        if (resolved == TMoneyResolution::Completed) {
             summary.Completed.push_back(MoneyOpOf(*read[i].Entry));
+            if (!onAFinding.empty())
+                NameCompletedOnAFinding(summary.Completed.back(), onAFinding);
+        }
         if (IsSettled(resolved))
             ++summary.Done;
         else
@@ -316,8 +332,11 @@ TMoneySummary ResolvePendingMoneyOps(const TMoneyJournal &journal)
 namespace {
 
 //! The resolve of one entry; `sync`: the folder is made durable after its removal (a batch
-//! syncs once at its end instead); `taken`: the steps whose findings a read-back took.
-TMoneyResolution ResolveOne(TMoneyEntry &entry, const TMoneyJournal &journal, bool sync, TFindingsTaken *taken)
+//! syncs once at its end instead); `taken`: the steps whose findings a read-back took;
+//! `onAFinding`: who found what of the findings kept on the entry that this resolve took (empty
+//! for none), so that what it completed on them is never named as proven.
+TMoneyResolution ResolveOne(TMoneyEntry &entry, const TMoneyJournal &journal, bool sync, TFindingsTaken *taken,
+                            std::string *onAFinding)
 {
     const TMoneyResolver resolver = ResolverOf(entry.Kind);
     if (!resolver)
@@ -351,9 +370,31 @@ TMoneyResolution ResolveOne(TMoneyEntry &entry, const TMoneyJournal &journal, bo
     std::optional<services::TFindingCheck> follows;
     if (const std::optional<TFollowedFinding> followed = FollowedFindingOf(entry))
         follows.emplace(followed->Step, -1, followed->Found);
+    const std::size_t namedBefore = t_completedByRoads ? t_completedByRoads->size() : 0;
+    // what the road completed on the findings it took, named as such wherever it is named
+    const auto nameTheFindings = [&] {
+        if (!finding)
+            return;
+        std::string found;
+        for (const THandFinding &kept : HandFindingsOf(*before))
+            if (!kept.Answered && finding->TakenFor(kept.Step))
+                found += core::Format("（[%s]核实为%s%s）", kept.By,
+                                      kept.Found == services::EHeld::Held ? "资金已发生" : "资金未发生",
+                                      kept.Found == services::EHeld::Held ? "，对方可查询后系统将再次核实" : "");
+        if (found.empty())
+            return;
+        // (the closing logs the findings it takes itself; these a stop inside it left)
+        if (!taken)
+            LogFindingsTakenAfterAStop(*before, *finding);
+        if (onAFinding)
+            *onAFinding = found;
+        for (std::size_t i = namedBefore; t_completedByRoads && i < t_completedByRoads->size(); ++i)
+            NameCompletedOnAFinding((*t_completedByRoads)[i], found);
+    };
     try {
         const TMoneyResolution resolved = resolver(entry, journal);
         follows.reset();
+        nameTheFindings();
         if (resolved == TMoneyResolution::Completed)
             RunMoneyCompletionSteps(entry);
         if (IsSettled(resolved)) {
@@ -395,9 +436,6 @@ TMoneyResolution ResolveOne(TMoneyEntry &entry, const TMoneyJournal &journal, bo
 } // namespace
 
 namespace {
-//! While the one resolve runs the roads: where what a road completes through ResolveMoneyOp (the
-//! entries it took in from an older store) is named with what the journal's own resolve completed.
-thread_local std::vector<TOpenMoneyOp> *t_completedByRoads = nullptr;
 
 //! Names what the roads complete into `sink` for its lifetime.
 class TCompletedByRoads
@@ -457,20 +495,31 @@ bool CompletedOnTheRoad(const TOpenMoneyOp &op)
     return true;
 }
 
+namespace {
+
+//! ResolveOne, what it completed named with what the resolve completed.
+TMoneyResolution ResolveAndName(TMoneyEntry &entry, const TMoneyJournal &journal, TFindingsTaken *taken)
+{
+    std::string onAFinding;
+    const TMoneyResolution resolved = ResolveOne(entry, journal, true, taken, &onAFinding);
+    if (resolved == TMoneyResolution::Completed && t_completedByRoads) {
+        t_completedByRoads->push_back(MoneyOpOf(entry));
+        if (!onAFinding.empty())
+            NameCompletedOnAFinding(t_completedByRoads->back(), onAFinding);
+    }
+    return resolved;
+}
+
+} // namespace
+
 TMoneyResolution ResolveMoneyOpTaking(TMoneyEntry &entry, const TMoneyJournal &journal, TFindingsTaken &taken)
 {
-    const TMoneyResolution resolved = ResolveOne(entry, journal, true, &taken);
-    if (resolved == TMoneyResolution::Completed && t_completedByRoads)
-        t_completedByRoads->push_back(MoneyOpOf(entry));
-    return resolved;
+    return ResolveAndName(entry, journal, &taken);
 }
 
 TMoneyResolution ResolveMoneyOp(TMoneyEntry &entry, const TMoneyJournal &journal)
 {
-    const TMoneyResolution resolved = ResolveOne(entry, journal, true);
-    if (resolved == TMoneyResolution::Completed && t_completedByRoads)
-        t_completedByRoads->push_back(MoneyOpOf(entry));
-    return resolved;
+    return ResolveAndName(entry, journal, nullptr);
 }
 
 TMoneySummary ResolvePendingMoneyOps(const TMoneyJournal &journal, core::IPrompt *prompt)

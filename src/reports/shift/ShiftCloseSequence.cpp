@@ -774,9 +774,11 @@ void ShiftCloseSequence::ForgetPaidIncome(const model::TShiftTable &shift)
     if (m_ports.Journal == nullptr)
         return;
     try {
-        // the closed shift holds the cash its payment took: the entry has done its work
+        // the closed shift holds the cash its payment took: the entry has done its work, unless
+        // the payment is paid only on a manager's word, which the service's answer still checks
         if (const std::optional<params::TMoneyEntry> paid = FindShiftIncomeEntry(*m_ports.Journal, shift))
-            if (!params::MayHaveMoved(paid->Stage) && paid->Stage != params::TMoneyStage::Refused)
+            if (!params::MayHaveMoved(paid->Stage) && paid->Stage != params::TMoneyStage::Refused
+                && !ShiftIncomePaidOnAWordUnconfirmed(*paid))
                 m_ports.Journal->Remove(*paid);
     } catch (const std::exception &error) {
         // left for the login's resolve, which settles it once it finds the shift closed

@@ -90,11 +90,14 @@ params::TMoneyResolution NotCountedPaidOnline(params::TMoneyEntry &entry, const 
 //! Kept in an entry found paid on a manager's word once the service confirmed the payment.
 constexpr const char *kPaidConfirmedDetail = "paidConfirmed";
 
-//! A payment kept paid on a manager's finding that the service has not confirmed yet.
-bool PaidOnAWordUnconfirmed(const params::TMoneyEntry &entry)
+} // namespace
+
+bool ShiftIncomePaidOnAWordUnconfirmed(const params::TMoneyEntry &entry)
 {
     return params::HandFindingOf(entry) == services::EHeld::Held && !DetailsOf(entry).value(kPaidConfirmedDetail, false);
 }
+
+namespace {
 
 //! The same proven before its shift closed: the entry goes and the close asks for the cash again.
 params::TMoneyResolution NotPaidBeforeTheClose(params::TMoneyEntry &entry, const params::TMoneyJournal &journal)
@@ -203,7 +206,7 @@ params::TMoneyResolution ResolveShiftIncomeEntry(params::TMoneyEntry &entry,
     case TMoneyStage::Local:
     case TMoneyStage::Card:
         // found paid on a manager's word: his finding stands only until the service answers
-        if (PaidOnAWordUnconfirmed(entry)) {
+        if (ShiftIncomePaidOnAWordUnconfirmed(entry)) {
             const services::TPeerOutcome seen = ReadBackShiftIncome(entry, recovery);
             if (seen.IsRefused()) {
                 core::LogInfo(core::Format("交班现金收入[%s]核实未支付：%s", entry.DocumentNum, seen.Reason));
@@ -236,9 +239,14 @@ params::TMoneyResolution ResolveShiftIncomeEntry(params::TMoneyEntry &entry,
         break;
     }
     // (a manager's finding answers for a read-back that cannot tell: the closing by hand)
+    const bool findingToAnswer = services::TStandInAnswer::Answering();
     const services::TPeerOutcome paid = services::WithStandIn(ReadBackShiftIncome(entry, recovery));
     if (paid.IsDone()) {
-        core::LogInfo(core::Format("交班现金收入[%s]核实已支付", entry.DocumentNum));
+        // (taken on a manager's word, the service not answering, it is not proven)
+        core::LogInfo(core::Format(findingToAnswer && !services::TStandInAnswer::Answering()
+                                       ? "交班现金收入[%s]按人工核实结果已支付处理，支付平台可查询后再次核实"
+                                       : "交班现金收入[%s]核实已支付",
+                                   entry.DocumentNum));
         if (closed() == true)
             return params::CompletedOnTheRoad(ShiftIncomeOpOf(entry)) ? TMoneyResolution::Done
                                                                        : TMoneyResolution::Completed;
@@ -330,7 +338,7 @@ const bool kShiftIncomeWaitsRegistered = [] {
     params::RegisterNotMovedWaitsForItsReadBack(kShiftIncomeJournalKind);
     params::RegisterHandFindingEffect(kShiftIncomeJournalKind, [](const params::TMoneyEntry &, params::EHandFinding finding) {
         return finding == params::EHandFinding::Moved
-                   ? std::string("按已支付处理：该笔现金收入计入其班次，交班时不再重新支付；支付平台可查询后再次核实，未支付时交班重新收取。")
+                   ? std::string("按已支付处理：该笔现金收入计入其班次，交班时不再重新支付；支付平台可查询后再次核实，未支付时交班前重新收取，已交班的不计入线上收款。")
                    : std::string();
     });
     return true;

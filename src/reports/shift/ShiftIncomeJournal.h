@@ -79,6 +79,10 @@ void KeepShiftIncomePaidOnWord(const params::TMoneyJournal &journal, params::TMo
 //! Whether the entry's payment is held paid on a person's word (the cashier's at the close, or a
 //! mark an earlier version of the till kept).
 bool ShiftIncomeClosedOnWord(const params::TMoneyEntry &entry);
+//! Whether the entry's payment is held paid on a manager's finding the service has not confirmed
+//! yet: the entry is its check, read back at every login until the service answers (kept past its
+//! shift's close, whose cash then follows the service).
+bool ShiftIncomePaidOnAWordUnconfirmed(const params::TMoneyEntry &entry);
 //! Who found it paid; kShiftIncomeFoundByCashier where the entry kept no name.
 std::string ShiftIncomePaidFoundBy(const params::TMoneyEntry &entry);
 
