@@ -922,7 +922,7 @@ TEST_F(MoneyJournalTest, AnOperationNoReadBackSettlesIsClosedByAManagerWithTheRi
         if (number == "H1")
             EXPECT_THAT(stillOpen, ::testing::AllOf(HasSubstr("以下资金操作仍未完成："), HasSubstr("单号[H2]"),
                                                     HasSubstr("（未手工关闭）"), HasSubstr("单号[H1]"),
-                                                    HasSubstr("（已按[资金已发生]核实，待中心应答后由系统完成）")));
+                                                    HasSubstr("（已按[资金已发生]核实，待对方应答后由系统完成）")));
         else
             EXPECT_THAT(stillOpen, ::testing::AllOf(HasSubstr("以下资金操作仍未完成："), Not(HasSubstr("单号[H2]")),
                                                     HasSubstr("单号[H1]")));

@@ -288,7 +288,7 @@ TEST_F(ClosingByHandScreenTest, ARefundOfTwoStepsIsClosedStepByStepInBoxesThatHo
         ASSERT_GE(hands.Boxes.size(), 2u);
         const std::string &last = hands.Boxes.back();
         EXPECT_NE(last.find("【交易查询】"), std::string::npos) << last;
-        EXPECT_EQ(last.find("待中心应答后由系统完成"), std::string::npos) << last;
+        EXPECT_EQ(last.find("待对方应答后由系统完成"), std::string::npos) << last;
         EXPECT_TRUE(hands.Cut.empty()) << ::testing::PrintToString(hands.Cut);
         const std::optional<checkout::RefundJournalEntry> kept = refunds.Read("402005260610000017");
         ASSERT_TRUE(kept);

@@ -169,7 +169,7 @@ TEST_F(DialogWidgetTest, ALongListIsReadWholeOnBothScreens)
         std::string text = "以下资金操作仍未完成：";
         for (int i = 1; i <= lines; ++i)
             text += "\n[微信支付退款]单号[4020052606100000" + std::to_string(10 + i)
-                    + "]金额[18.80]时间[2026-12-15 09:30:00]（退款号[402005260610000010A]）（已按[资金已发生]核实，待中心应答后由系统完成）";
+                    + "]金额[18.80]时间[2026-12-15 09:30:00]（退款号[402005260610000010A]）（已按[资金已发生]核实，待对方应答后由系统完成）";
         return text;
     };
     for (const QSize size : uitest::kTillScreenSizes)

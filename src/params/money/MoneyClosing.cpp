@@ -700,7 +700,7 @@ std::string WhyStillOpen(const TOpenMoneyOp &op, const std::vector<TOpenMoneyOp>
         const TMoneyEntry entry = TMoneyJournal::Read(op.JournalFile);
         const std::optional<services::EHeld> found = stepsOfItsOwn ? HandFindingOf(entry) : HandFindingOf(entry, op.Step);
         if (found)
-            return core::Format("（已按[%s]核实，待中心应答后由系统完成）",
+            return core::Format("（已按[%s]核实，待对方应答后由系统完成）",
                                 *found == services::EHeld::Held ? kMovedText : kNotMovedText);
     } catch (const std::exception &) {
         // named as one left open below
