@@ -115,6 +115,13 @@ TEST_F(LoginViewTest, OneEnterIsOneLogin)
     EXPECT_TRUE(prompt.AllAnswered());
     EXPECT_NE(view.result(), QDialog::Accepted);
     EXPECT_FALSE(context->ActiveAppUser());
+    // the refused code waits selected in its focused box, the password emptied: the code typed
+    // next replaces it instead of being appended to it
+    EXPECT_EQ(QApplication::focusWidget(), user);
+    EXPECT_EQ(user->selectedText(), "c1");
+    EXPECT_EQ(password->text(), "");
+    QTest::keyClicks(user, QStringLiteral("c2"));
+    EXPECT_EQ(user->text(), "c2");
 }
 
 TEST_F(LoginViewTest, TheSmallAndTheLargeLayoutsRender)

@@ -455,6 +455,9 @@ void TLoginView::Refresh()
 
 void TLoginView::ApplyFocus()
 {
+    // a refused user code waits selected, so the next code typed replaces it; the selection is
+    // made after the focus requests of the same batch, whose cursor moves would undo it
+    bool selectUser = false;
     for (LoginFocus focus : m_model.TakeFocusRequests()) {
         switch (focus) {
         case LoginFocus::User:
@@ -466,13 +469,15 @@ void TLoginView::ApplyFocus()
             m_password->end(false);
             break;
         case LoginFocus::SelectUser:
-            m_user->selectAll();
+            selectUser = true;
             break;
         case LoginFocus::NewDay:
             m_newDay->setFocus();
             break;
         }
     }
+    if (selectUser)
+        m_user->selectAll();
 }
 
 void TLoginView::Run(void (TLoginModel::*action)())

@@ -112,15 +112,19 @@ private:
     {
         m_user->setText(UserText(m_model.UserText));
         m_password->setText(UserText(m_model.PasswordText));
+        // the refused user code is selected after the batch's cursor moves, which would undo it
+        bool selectUser = false;
         for (LoginFocus focus : m_model.TakeFocusRequests()) {
             QLineEdit *edit = focus == LoginFocus::Password ? m_password : m_user;
             if (focus == LoginFocus::SelectUser) {
-                m_user->selectAll();
+                selectUser = true;
                 continue;
             }
             edit->setFocus();
             edit->end(false);
         }
+        if (selectUser)
+            m_user->selectAll();
         if (m_model.Result == LoginResult::Ok)
             accept();
         else if (m_model.Result == LoginResult::Cancel)
