@@ -735,6 +735,8 @@ struct ShiftClosedCase
     const char *Name;
     //! Whether the server had booked it before its reply was lost.
     bool Booked;
+    //! Whether the first shift was closed; else another cashier's shift opened beside it.
+    bool Closed = true;
 };
 
 class OtherInOutShiftClosedTest : public OtherInOutTest, public ::testing::WithParamInterface<ShiftClosedCase>
@@ -754,11 +756,15 @@ TEST_P(OtherInOutShiftClosedTest, ADocumentTakenUpAfterItsShiftClosedIsBookedInt
         first->Ok();
         first->Cancel();
     }
-    // the cashier closes the shift and the next login opens another
-    CloseShift(true);
+    // the cashier closes the shift and the next login opens another, or another cashier logs in
+    // beside the first one's shift still open
+    if (GetParam().Closed)
+        CloseShift(true);
     const std::unique_ptr<model::TShiftTable> given = model::CloneOf(*state.Shift.Get());
     given->ShiftTableNum = 0;
     given->ShiftTableClosed = false;
+    if (!GetParam().Closed)
+        given->ShiftTableUserNum += 1;
     std::unique_ptr<model::TShiftTable> next = localdb::TLocalLoginService(pool.get()).NewShiftTable(given.get());
     ASSERT_NE(next->ShiftTableNum, shiftNum);
     const std::string open = next->ShiftTableBizday + "-" + std::to_string(next->ShiftTableNum);
@@ -768,19 +774,22 @@ TEST_P(OtherInOutShiftClosedTest, ADocumentTakenUpAfterItsShiftClosedIsBookedInt
     ASSERT_EQ(store->All().size(), 1u);
     const std::string billNo = store->All()[0].Key;
     auto dialog = Open();
-    prompt.Expect(PromptKind::Message, "其他收支单据[" + billNo + "]原班次已交班，已计入当前班次[" + open + "]");
+    if (GetParam().Closed)
+        prompt.Expect(PromptKind::Message, "其他收支单据[" + billNo + "]原班次已交班，已计入当前班次[" + open + "]");
     dialog->Ok();
     ASSERT_EQ(dialog->Result(), OtherInOutResult::Ok);
+    EXPECT_TRUE(prompt.AllAnswered());
     EXPECT_EQ(Documents().Count("otherInout"), 1u) << "booked once";
     EXPECT_EQ(LocalCopies(), 1);
-    EXPECT_EQ(Scalar("SELECT other_inout_shift_table_num FROM other_inout"), nextNum)
-        << "the open shift's figures count it";
+    EXPECT_EQ(Scalar("SELECT other_inout_shift_table_num FROM other_inout"), GetParam().Closed ? nextNum : shiftNum)
+        << (GetParam().Closed ? "the open shift's figures count it" : "the first shift, still open, keeps it");
     EXPECT_TRUE(store->All().empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, OtherInOutShiftClosedTest,
                          ::testing::Values(ShiftClosedCase{"BookedBeforeTheClose", true},
-                                           ShiftClosedCase{"NotBookedBeforeTheClose", false}),
+                                           ShiftClosedCase{"NotBookedBeforeTheClose", false},
+                                           ShiftClosedCase{"BookedWithTheShiftStillOpen", true, false}),
                          [](const ::testing::TestParamInfo<ShiftClosedCase> &info) { return info.param.Name; });
 
 } // namespace

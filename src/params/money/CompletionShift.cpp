@@ -2,6 +2,9 @@
 
 #include "core/Format.h"
 #include "core/Logging.h"
+#include "localdb/AutoCommit.h"
+#include "localdb/ShopDBPool.h"
+#include "localdb/retail/ShiftTableFBDao.h"
 #include "model/sales.h"
 #include "params/money/MoneyJournal.h"
 #include "params/money/MoneyJournalParts.h"
@@ -27,9 +30,39 @@ std::string BookedIntoOpenShiftText(const TShiftOfTill &open)
     return core::Format("原班次已交班，已计入当前班次[%s-%d]", open.Bizday, open.Num);
 }
 
+namespace {
+
+//! Whether the shift a record was made in is closed since, or not held on this till at all (a
+//! record of a shift restored from elsewhere). Another cashier's shift still open on this till
+//! keeps its own records: its close counts them, and nothing of it is handed over yet.
+bool ClosedOrNotHeld(const std::string &bizday, int num)
+{
+    if (!localdb::ShopDBPool())
+        return true;
+    try {
+        soci::session &session = localdb::ShopDBPool()->GetConnection();
+        const std::shared_ptr<localdb::IShiftTableFBDao> shifts =
+            localdb::CoShiftTableFBDao::Create(session, localdb::TShopDBPool::GetDBType());
+        if (!shifts)
+            return true;
+        const std::unique_ptr<model::TShiftTable> shift =
+            shifts->Read(Session().BookCode(), Session().BranchNum(), num, bizday);
+        localdb::FinishAutoStatement(session, true);
+        return !shift || shift->ShiftTableClosed;
+    } catch (const std::exception &e) {
+        // the shift cannot be read: the record goes where the till works now, as it is told
+        core::LogError(core::Format("读取班次[%s-%d]失败：%s", bizday, num, e.what()));
+        return true;
+    }
+}
+
+} // namespace
+
 bool MoveIntoOpenShift(std::string &bizday, int &num, const TShiftOfTill &open)
 {
     if (!open.Known() || num == 0 || bizday.empty() || (num == open.Num && bizday == open.Bizday))
+        return false;
+    if (!ClosedOrNotHeld(bizday, num))
         return false;
     bizday = open.Bizday;
     num = open.Num;
