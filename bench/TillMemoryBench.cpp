@@ -940,6 +940,25 @@ private:
     bool m_trace = false;
 };
 
+//! With TILL_BENCH_PERF_CTL=<control fifo>,<ack fifo> (perf record --control=fifo:<control>,<ack>
+//! -D -1) the profiler records only while the tile's event runs: `enable` true before the key,
+//! false after it.
+void ProfileTheTile(bool enable)
+{
+    static const char *control = std::getenv("TILL_BENCH_PERF_CTL");
+    if (!control || !*control)
+        return;
+    const std::string both = control;
+    const std::size_t comma = both.find(',');
+    std::ofstream out(both.substr(0, comma));
+    out << (enable ? "enable" : "disable") << std::endl;
+    if (comma != std::string::npos) {
+        std::ifstream ack(both.substr(comma + 1));
+        std::string answer;
+        std::getline(ack, answer);
+    }
+}
+
 //! The cashier right after the login: tile 1 at once (or, the baseline, once the fill is in), a
 //! generated item's barcode scanned at once, the loop's turns watched until the fill's lists are
 //! shown.
@@ -1051,6 +1070,7 @@ private:
                 m_run.Shown = SecondsSince(m_tileAt);
                 shown = true;
             });
+        ProfileTheTile(true);
         m_tileAt = std::chrono::steady_clock::now();
         // the sale screen's page: a paint of the tile page (the window's first, on its exposure)
         // is not the sale screen's
@@ -1061,6 +1081,7 @@ private:
         m_layouts.Arm(salePage, m_tileAt);
         m_window->Model().PressKey("1");
         m_run.Tile = SecondsSince(m_tileAt);
+        ProfileTheTile(false);
         // what the tile's event left to lay out is laid out now, before the scan: counted with
         // the tile's layouts after the screen was first painted (each a second layout)
         for (int round = 0; round < 4; ++round)
