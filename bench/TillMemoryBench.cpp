@@ -87,6 +87,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <fstream>
@@ -831,8 +832,26 @@ struct TTileRun
     std::uint64_t FirstScanStatements = 0;
     std::uint64_t NextScanStatements = 0;
     std::uint64_t LastScanStatements = 0;
+    //! Of those two scans and of the last one made, the screen thread's time on the processor
+    //! and the rest of the scan's time, off it (waiting for the processor or for another
+    //! thread): a first scan that does more than the next shows in its processor time, one held
+    //! up by another thread or process on the core in the rest.
+    double FirstOnCacheCpu = 0;
+    double FirstOnCacheWait = 0;
+    double NextCpu = 0;
+    double NextWait = 0;
+    double LastScanCpu = 0;
+    double LastScanWait = 0;
     double LastLayout = 0;
 };
+
+//! The calling thread's time on the processor so far, in seconds.
+double ThreadCpuSeconds()
+{
+    timespec cpu{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpu);
+    return static_cast<double>(cpu.tv_sec) + static_cast<double>(cpu.tv_nsec) * 1e-9;
+}
 
 //! Watches, without taking anything, for the first paint of a widget and its children after it
 //! is armed: the time its paint began and the time the loop went on to anything else (the end
@@ -940,6 +959,25 @@ private:
     bool m_trace = false;
 };
 
+//! With TILL_BENCH_PERF_CTL=<control fifo>,<ack fifo> (perf record --control=fifo:<control>,<ack>
+//! -D -1) the profiler records only while the tile's event runs: `enable` true before the key,
+//! false after it.
+void ProfileTheTile(bool enable)
+{
+    static const char *control = std::getenv("TILL_BENCH_PERF_CTL");
+    if (!control || !*control)
+        return;
+    const std::string both = control;
+    const std::size_t comma = both.find(',');
+    std::ofstream out(both.substr(0, comma));
+    out << (enable ? "enable" : "disable") << std::endl;
+    if (comma != std::string::npos) {
+        std::ifstream ack(both.substr(comma + 1));
+        std::string answer;
+        std::getline(ack, answer);
+    }
+}
+
 //! The cashier right after the login: tile 1 at once (or, the baseline, once the fill is in), a
 //! generated item's barcode scanned at once, the loop's turns watched until the fill's lists are
 //! shown.
@@ -1007,15 +1045,16 @@ private:
                 ++m_run.LabelTiles;
         // the first scan on the filled cache (the screen opened on it: the one made at once)
         // and the next, each of another item
-        if (m_afterFill)
-            m_run.FirstScanStatements = m_run.LastScanStatements;
-        else if (!ScanTimed(m_items / 3, 2, m_run.FirstOnCache))
+        if (!m_afterFill && !ScanTimed(m_items / 3, 2, m_run.FirstOnCache))
             return End(1);
-        else
-            m_run.FirstScanStatements = m_run.LastScanStatements;
+        m_run.FirstScanStatements = m_run.LastScanStatements;
+        m_run.FirstOnCacheCpu = m_run.LastScanCpu;
+        m_run.FirstOnCacheWait = m_run.LastScanWait;
         if (!ScanTimed(m_items / 4, m_afterFill ? 2 : 3, m_run.Next))
             return End(1);
         m_run.NextScanStatements = m_run.LastScanStatements;
+        m_run.NextCpu = m_run.LastScanCpu;
+        m_run.NextWait = m_run.LastScanWait;
         End(0);
     }
 
@@ -1026,9 +1065,12 @@ private:
         char barcode[24];
         std::snprintf(barcode, sizeof barcode, "69%08d", FirstGeneratedItem() + item);
         const std::uint64_t statements = localdb::StatementsMade();
+        const double cpuBefore = ThreadCpuSeconds();
         const auto scanAt = std::chrono::steady_clock::now();
         Type(m_frame->Model(), barcode);
         seconds = SecondsSince(scanAt);
+        m_run.LastScanCpu = ThreadCpuSeconds() - cpuBefore;
+        m_run.LastScanWait = std::max(0.0, seconds - m_run.LastScanCpu);
         m_run.LastScanStatements = localdb::StatementsMade() - statements;
         const model::TPosOrder *order = m_frame->Model().PeekCurrentOrder();
         const model::TPosOrderDetailArray *shown = order ? order->PeekPosOrderDetailArray() : nullptr;
@@ -1051,6 +1093,7 @@ private:
                 m_run.Shown = SecondsSince(m_tileAt);
                 shown = true;
             });
+        ProfileTheTile(true);
         m_tileAt = std::chrono::steady_clock::now();
         // the sale screen's page: a paint of the tile page (the window's first, on its exposure)
         // is not the sale screen's
@@ -1061,6 +1104,7 @@ private:
         m_layouts.Arm(salePage, m_tileAt);
         m_window->Model().PressKey("1");
         m_run.Tile = SecondsSince(m_tileAt);
+        ProfileTheTile(false);
         // what the tile's event left to lay out is laid out now, before the scan: counted with
         // the tile's layouts after the screen was first painted (each a second layout)
         for (int round = 0; round < 4; ++round)
@@ -1134,7 +1178,10 @@ private:
 //! those it left for the loop, laid out before the scan) and the time of the tile's last layout
 //! ("last_layout_ms"); the database statements made (prepared) during the first scan on the
 //! filled cache and the next ("first_scan_statements", "next_scan_statements": a first scan that
-//! prepares what the next takes ready shows there). Goals at once:
+//! prepares what the next takes ready shows there), and of those two scans the screen thread's
+//! time on the processor and the rest, off it ("first_on_cache_cpu_ms", "first_on_cache_wait_ms",
+//! "next_scan_cpu_ms", "next_scan_wait_ms": a first scan's extra that is work of its own shows
+//! in the first, one that another thread or process on the core held up in the second). Goals at once:
 //! the screen laid out once, before its first paint (no relayout), shown within one frame (16 ms), the tile under 300 ms, the scan within 50 ms, no turn over 50 ms; the first scan on the filled
 //! cache within 2x the next. The opening's progress is the program's own window (a second
 //! window on the screen when it shows), as the cashier sees it; run on one core
@@ -1153,7 +1200,7 @@ void BM_SaleTileAfterTheLogin(benchmark::State &state)
             demoItems = items;
         }
         std::vector<double> login, tile, shown, painted, scan, turn, fillTurn, filled, first, next, layouts,
-            lastLayout, firstStatements, nextStatements;
+            lastLayout, firstStatements, nextStatements, firstCpu, firstWait, nextCpu, nextWait;
         std::size_t labels = 0;
         // every run's folder new in the process (a run's lock stays until the process ends)
         static int round = 0;
@@ -1187,15 +1234,21 @@ void BM_SaleTileAfterTheLogin(benchmark::State &state)
             lastLayout.push_back(run.LastLayout * 1e3);
             firstStatements.push_back(static_cast<double>(run.FirstScanStatements));
             nextStatements.push_back(static_cast<double>(run.NextScanStatements));
+            firstCpu.push_back(run.FirstOnCacheCpu * 1e3);
+            firstWait.push_back(run.FirstOnCacheWait * 1e3);
+            nextCpu.push_back(run.NextCpu * 1e3);
+            nextWait.push_back(run.NextWait * 1e3);
             labels = run.LabelTiles;
             // each run's figures, for their ranges beside the medians
             std::fprintf(stderr,
                          "run items=%d after_fill=%d tile_after_ms=%d: login %.1f tile %.1f shown %.1f painted %.1f scan %.1f turn %.1f "
-                         "fill_turn %.1f filled %.0f first_on_cache %.2f next %.2f ms, %.0f relayouts, the last layout %.1f ms, statements %llu then %llu\n",
+                         "fill_turn %.1f filled %.0f first_on_cache %.2f next %.2f ms (on the processor %.2f then %.2f, "
+                         "off it %.2f then %.2f), %.0f relayouts, the last layout %.1f ms, statements %llu then %llu\n",
                          items, afterFill ? 1 : 0, tileAfterMs, login.back(), tile.back(), shown.back(), painted.back(),
                          scan.back(), turn.back(),
                          fillTurn.back(),
-                         filled.back(), first.back(), next.back(), layouts.back(), lastLayout.back(),
+                         filled.back(), first.back(), next.back(), firstCpu.back(), nextCpu.back(), firstWait.back(),
+                         nextWait.back(), layouts.back(), lastLayout.back(),
                          static_cast<unsigned long long>(run.FirstScanStatements),
                          static_cast<unsigned long long>(run.NextScanStatements));
         }
@@ -1214,6 +1267,10 @@ void BM_SaleTileAfterTheLogin(benchmark::State &state)
         state.counters["last_layout_ms"] = Median(lastLayout);
         state.counters["first_scan_statements"] = Median(firstStatements);
         state.counters["next_scan_statements"] = Median(nextStatements);
+        state.counters["first_on_cache_cpu_ms"] = Median(firstCpu);
+        state.counters["first_on_cache_wait_ms"] = Median(firstWait);
+        state.counters["next_scan_cpu_ms"] = Median(nextCpu);
+        state.counters["next_scan_wait_ms"] = Median(nextWait);
     } catch (const std::exception &e) {
         state.SkipWithError(e.what());
     }

@@ -38,17 +38,22 @@ void ReadOpeningLists(const std::function<void()> &beforePricing)
     read("main keys", [] { params::GetMainActionSequence(); });
     read("payment types", [] { params::GetPosPaymentTypeParams(); });
     read("sale parameters", [] { params::GetPosSaleParam(); });
-    if (beforePricing)
-        beforePricing();
+    // Each list that follows waits for an opening under way before it is read: an opening that
+    // begins while they are read shares the processor with none of them.
+    const auto later = [&](const char *what, auto &&list) {
+        if (beforePricing)
+            beforePricing();
+        read(what, list);
+    };
     // the limited promotions the screen counts once it is shown, before its first line
-    read("special prices", [] { params::GetPromotionSpecialPrices(); });
-    read("money promotions", [] { params::GetMoneyPromotions(); });
+    later("special prices", [] { params::GetPromotionSpecialPrices(); });
+    later("money promotions", [] { params::GetMoneyPromotions(); });
     // what pricing the first line reads besides
-    read("quantity promotions", [] { params::GetQuantityPromotions(); });
-    read("card parameters", [] { params::ReadCardParameter(); });
-    read("item specs", [] { params::GetCacheItemSpecs(); });
-    read("timeslot promotions", [] { params::GetTimeslotPromotions(); });
-    read("present promotions", [] { params::GetPresentPromotions(); });
+    later("quantity promotions", [] { params::GetQuantityPromotions(); });
+    later("card parameters", [] { params::ReadCardParameter(); });
+    later("item specs", [] { params::GetCacheItemSpecs(); });
+    later("timeslot promotions", [] { params::GetTimeslotPromotions(); });
+    later("present promotions", [] { params::GetPresentPromotions(); });
 }
 
 } // namespace sale

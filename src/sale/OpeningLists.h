@@ -10,8 +10,9 @@ namespace sale {
 
 //! Reads each of those lists into the cache, in the order the screen first asks for them; a
 //! list already cached is not read again, and one that cannot be read is logged and left to
-//! the screen, which reads it as it always did. `beforePricing` (if given) runs between the
-//! lists the opening screen shows and those it reads once shown, for its first line's pricing.
+//! the screen, which reads it as it always did. `beforePricing` (if given) runs after the
+//! lists the opening screen shows, before each of those it reads once shown, for its first
+//! line's pricing.
 void ReadOpeningLists(const std::function<void()> &beforePricing = nullptr);
 
 } // namespace sale

@@ -107,16 +107,20 @@ void TItemCacheFill::Start()
         try {
             if (after)
                 after();
+            // a sale screen opening as the login ends is painted before this worker starts
+            platform::GiveWayToTheScreen();
             localdb::TThreadConnection own(m_pool);
             const params::TItemCacheFillerThread filler;
             auto codes = std::make_shared<TCodes>();
             codes->Nums = localdb::ReadBarcodeItemNums(own.Session(), params::Session().BookCode());
+            platform::GiveWayToTheScreen();
             for (auto &entry : codes->Nums)
                 std::sort(entry.second.begin(), entry.second.end());
             {
                 const std::lock_guard<std::mutex> guard(m_codesLock);
                 m_codes = std::move(codes);
             }
+            platform::GiveWayToTheScreen();
             sale::PrepareItemLookups(params::FillItemCacheLists());
         } catch (const std::exception &e) {
             // The lists stay out; the sale's next read loads them as it did without a fill.

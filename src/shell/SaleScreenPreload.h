@@ -9,9 +9,12 @@
 // The opening itself comes first: while the sale screen opens (tile 1 pressed as the login
 // ends), the worker reads on only the lists the opening shows and leaves those the screen reads
 // once shown (the limited promotions, what the first line's pricing reads) until it is open,
-// and the item cache's fill starts only once the worker is done, so that on a till of one core
-// the opening shares the processor with nothing it does not ask for.
+// and the item cache's fill starts only once the worker is done (a fill under way gives way to
+// the opening at its safe points), so that on a till of one core the opening shares the
+// processor and the database with nothing it does not ask for.
 #pragma once
+
+#include "platform/BackgroundThread.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -66,6 +69,10 @@ public:
     ~TSaleScreenOpening();
     TSaleScreenOpening(const TSaleScreenOpening &) = delete;
     TSaleScreenOpening &operator=(const TSaleScreenOpening &) = delete;
+
+private:
+    //! The background workers (the item cache's fill) give way to it as well.
+    platform::TScreenStep m_step;
 };
 
 //! Returns at once when no sale screen is opening; else when its opening ends, or once `leave`

@@ -1,4 +1,5 @@
 #include "core/AtomicFile.h"
+#include "platform/BackgroundThread.h"
 #include "platform/JobRunner.h"
 #include "platform/ProcessLauncher.h"
 #include "platform/printing/CupsSpooler.h"
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <future>
 #include <thread>
 
 namespace platform {
@@ -72,6 +74,59 @@ TEST(JobRunnerTest, AJobKeepsItsOwnCopyOfWhatItSends)
     go = true;
     runner.Shutdown();
     EXPECT_EQ(seen, "COM1");
+}
+
+// A background worker's safe point while the screen thread is in a step the cashier waits to
+// see: the worker waits until the step ends, at most the bound once per step (a step that waits
+// for the worker itself ends no sooner for it), and passes at once with no step under way and
+// on a thread not run in the background.
+TEST(ScreenStepTest, ABackgroundWorkerGivesWayUntilTheStepEndsAtMostTheBoundOncePerStep)
+{
+    const auto onWorker = [](bool background, auto &&work) {
+        std::thread worker([&] {
+            if (background)
+                RunThisThreadInTheBackground();
+            work();
+        });
+        worker.join();
+    };
+    std::chrono::milliseconds waited{-1};
+    onWorker(true, [&] { GiveWayToTheScreen(&waited); });
+    EXPECT_EQ(waited, 0ms) << "no step under way";
+    {
+        const TScreenStep step;
+        onWorker(false, [&] { GiveWayToTheScreen(&waited); });
+        EXPECT_EQ(waited, 0ms) << "a thread not in the background";
+        std::chrono::milliseconds again{-1};
+        onWorker(true, [&] {
+            GiveWayToTheScreen(&waited);
+            GiveWayToTheScreen(&again);
+        });
+        EXPECT_GE(waited, kLongestGiveWay) << "the worker did not wait for the step";
+        EXPECT_EQ(again, 0ms) << "the worker waited for one step twice";
+        // a step within the step is the same step
+        const TScreenStep inner;
+        onWorker(true, [&] {
+            GiveWayToTheScreen(&waited);
+            GiveWayToTheScreen(&again);
+        });
+        EXPECT_GE(waited, kLongestGiveWay);
+        EXPECT_EQ(again, 0ms);
+    }
+    // the step's end lets a waiting worker go on at once
+    std::promise<void> waiting;
+    auto waits = waiting.get_future();
+    std::chrono::milliseconds ended{-1};
+    auto step = std::make_unique<TScreenStep>();
+    std::thread worker([&] {
+        RunThisThreadInTheBackground();
+        waiting.set_value();
+        GiveWayToTheScreen(&ended);
+    });
+    waits.wait();
+    step.reset();
+    worker.join();
+    EXPECT_LT(ended, kLongestGiveWay) << "the worker waited past the step's end";
 }
 
 TEST(ProcessLauncherTest, StartsOnlyProgramsInsideTheProgramFolderWithoutAShell)

@@ -27,6 +27,7 @@
 #include "params/retail/ListGetters.h"
 #include "params/session/SessionState.h"
 #include "params/sources/ParamSources.h"
+#include "platform/BackgroundThread.h"
 #include "sale/BarcodeSearch.h"
 #include "sale/OpeningLists.h"
 #include "sale/SaleScreenModel.h"
@@ -226,6 +227,25 @@ TEST_F(ItemCacheFillTest, TheFirstFillReadiesWhatTheFirstScanReads)
     EXPECT_NE(params::FindCachedPosItemByNum(2), nullptr);
     EXPECT_EQ(params::BranchAttributeIndexBuilds(), attributeIndexes) << "built by the fill";
     EXPECT_EQ(localdb::items::CachedItemIndexBuilds(), itemIndexes) << "built by the fill";
+}
+
+// A fill under way gives way to the sale screen as it opens (tile 1 pressed as the login ends):
+// its worker waits at its safe points while the opening lasts, at most the bound for one
+// opening, so that on a till of one core the opening has the processor and the database to
+// itself; a wait for the fill on the screen thread during the opening ends nonetheless.
+TEST_F(ItemCacheFillTest, AFillUnderWayGivesWayToTheSaleScreenAsItOpens)
+{
+    AddItem(1);
+    shell::TItemCacheFill fill(*pool, nullptr);
+    const auto from = std::chrono::steady_clock::now();
+    {
+        const shell::TSaleScreenOpening opening;
+        fill.Start();
+        fill.Wait();
+    }
+    EXPECT_GE(std::chrono::steady_clock::now() - from, platform::kLongestGiveWay)
+        << "the fill went on while the screen opened";
+    EXPECT_NE(params::FindCachedPosItemByNum(1), nullptr) << "the fill did not end";
 }
 
 TEST_F(ItemCacheFillTest, AScanBeforeTheFillWorkedOutTheStockCheckCountsNothing)
@@ -764,16 +784,24 @@ TEST_F(ItemCacheFillTest, WhileTheSaleScreenOpensThePreloadLeavesThePricingLists
     const char *const shown[] = {key::TouchFormStyle, key::PosPaymentTypeParams};
     const char *const pricing[] = {key::PromotionSpecialPrices, key::MoneyPromotions, key::QuantityPromotions,
                                    key::TimeslotPromotions, key::PresentPromotions};
-    // the point between the two: what the opening asks for is in, what pricing reads is not
-    bool paused = false;
+    // the point between the two: what the opening asks for is in, what pricing reads is not;
+    // and again before each pricing list, so that an opening that begins while they are read
+    // holds every one not yet read (at each point at most one more of them is in)
+    std::vector<std::size_t> readAtEachPoint;
     sale::ReadOpeningLists([&] {
-        paused = true;
-        for (const char *name : shown)
-            EXPECT_TRUE(state->Cache().GetCache(name)) << name << " is left until after the opening";
+        std::size_t read = 0;
         for (const char *name : pricing)
-            EXPECT_FALSE(state->Cache().GetCache(name)) << name << " is read before the screen is open";
+            read += state->Cache().GetCache(name) ? 1 : 0;
+        if (readAtEachPoint.empty()) {
+            for (const char *name : shown)
+                EXPECT_TRUE(state->Cache().GetCache(name)) << name << " is left until after the opening";
+            EXPECT_EQ(read, 0U) << "a pricing list is read before the screen is open";
+        } else {
+            EXPECT_LE(read, readAtEachPoint.back() + 1) << "two pricing lists read with no wait between them";
+        }
+        readAtEachPoint.push_back(read);
     });
-    EXPECT_TRUE(paused);
+    EXPECT_GE(readAtEachPoint.size(), std::size(pricing)) << "the pricing lists are read with no wait between them";
     for (const char *name : pricing)
         EXPECT_TRUE(state->Cache().GetCache(name)) << name;
     state->Cache().ResetCache();

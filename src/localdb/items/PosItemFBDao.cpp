@@ -12,6 +12,7 @@
 #include "localdb/items/ItemsCommon.h"
 #include "localdb/items/PosItemGradeFBDao.h"
 #include "localdb/items/PosItemKitFBDao.h"
+#include "platform/BackgroundThread.h"
 #include "services/context/HostContext.h"
 
 #include <algorithm>
@@ -1010,12 +1011,17 @@ std::shared_ptr<IPosItemFBDao> CoPosItemFBDao::Create(soci::session &connection,
 TBarcodeItemNums ReadBarcodeItemNums(soci::session &connection, const std::string &book)
 {
     TBarcodeItemNums nums;
+    std::size_t rows = 0;
     ForEachRow(connection,
                "SELECT item_bar_code, item_num FROM item_bar WHERE system_book_code = :system_book_code",
                {TextParam("system_book_code", book, false)},
                [&](const soci::row &row) {
                    if (row.get_indicator(0) == soci::i_ok && row.get_indicator(1) == soci::i_ok)
                        nums[row.get<std::string>(0)].push_back(row.get<int>(1));
+                   // a whole catalogue's barcodes are read by a worker: between two rows it
+                   // holds nothing the screen waits for
+                   if (++rows % 4096 == 0)
+                       platform::GiveWayToTheScreen();
                });
     return nums;
 }
