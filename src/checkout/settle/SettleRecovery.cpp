@@ -11,7 +11,6 @@
 #include "core/prompt/IPrompt.h"
 #include "model/StateOps.h"
 #include "model/sales.h"
-#include "localdb/AutoCommit.h"
 #include "localdb/LocalService.h"
 #include "localdb/ShopDBPool.h"
 #include "localdb/retail/ShiftTableFBDao.h"
@@ -37,15 +36,8 @@ bool IsCompleted(const model::TPosOrder &order)
 //! True when the order's shift was closed since (or is not stored at all).
 bool ShiftClosedSince(localdb::TShopDBPool *pool, const model::TPosOrder &order)
 {
-    soci::session &session = localdb::PoolOrDefault(pool).GetConnection();
-    std::shared_ptr<localdb::IShiftTableFBDao> shifts =
-        localdb::CoShiftTableFBDao::Create(session, localdb::TShopDBPool::GetDBType());
-    if (!shifts)
-        return false;
-    std::unique_ptr<model::TShiftTable> shift =
-        shifts->Read(order.SystemBookCode, order.BranchNum, order.ShiftTableNum, order.ShiftTableBizDay);
-    localdb::FinishAutoStatement(session, true);
-    return !shift || shift->ShiftTableClosed;
+    return localdb::ShiftClosedOrNotHeld(localdb::PoolOrDefault(pool), order.SystemBookCode, order.BranchNum,
+                                         order.ShiftTableBizDay, order.ShiftTableNum);
 }
 
 std::string TrimmedText(const std::string &text)

@@ -1,6 +1,8 @@
 #include "localdb/retail/ShiftTableFBDao.h"
 
 #include "core/Exception.h"
+#include "localdb/AutoCommit.h"
+#include "localdb/ShopDBPool.h"
 #include "localdb/PKFBGenerator.h"
 #include "localdb/SystemBookFBDao.h"
 #include "localdb/retail/RetailCommon.h"
@@ -438,6 +440,18 @@ std::shared_ptr<IShiftTableFBDao> CoShiftTableFBDao::Create(soci::session &conne
     if (dbType == "Firebird")
         return std::make_shared<TShiftTableFBDao>(connection, dbType);
     return nullptr;
+}
+
+bool ShiftClosedOrNotHeld(TShopDBPool &pool, const std::string &book, int branch, const std::string &bizday,
+                          int num)
+{
+    soci::session &session = pool.GetConnection();
+    const std::shared_ptr<IShiftTableFBDao> shifts = CoShiftTableFBDao::Create(session, TShopDBPool::GetDBType());
+    if (!shifts)
+        return true;
+    const std::unique_ptr<model::TShiftTable> shift = shifts->Read(book, branch, num, bizday);
+    FinishAutoStatement(session, true);
+    return !shift || shift->ShiftTableClosed;
 }
 
 } // namespace localdb

@@ -192,4 +192,11 @@ public:
                                                     const std::string &dbType);
 };
 
+class TShopDBPool;
+
+//! Whether the shift is closed in the till's database, or not held there at all (a record whose
+//! shift came from elsewhere, or a database of another kind).
+bool ShiftClosedOrNotHeld(TShopDBPool &pool, const std::string &book, int branch, const std::string &bizday,
+                          int num);
+
 } // namespace localdb

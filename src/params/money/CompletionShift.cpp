@@ -2,7 +2,6 @@
 
 #include "core/Format.h"
 #include "core/Logging.h"
-#include "localdb/AutoCommit.h"
 #include "localdb/ShopDBPool.h"
 #include "localdb/retail/ShiftTableFBDao.h"
 #include "model/sales.h"
@@ -40,15 +39,8 @@ bool ClosedOrNotHeld(const std::string &bizday, int num)
     if (!localdb::ShopDBPool())
         return true;
     try {
-        soci::session &session = localdb::ShopDBPool()->GetConnection();
-        const std::shared_ptr<localdb::IShiftTableFBDao> shifts =
-            localdb::CoShiftTableFBDao::Create(session, localdb::TShopDBPool::GetDBType());
-        if (!shifts)
-            return true;
-        const std::unique_ptr<model::TShiftTable> shift =
-            shifts->Read(Session().BookCode(), Session().BranchNum(), num, bizday);
-        localdb::FinishAutoStatement(session, true);
-        return !shift || shift->ShiftTableClosed;
+        return localdb::ShiftClosedOrNotHeld(*localdb::ShopDBPool(), Session().BookCode(), Session().BranchNum(), bizday,
+                                             num);
     } catch (const std::exception &e) {
         // the shift cannot be read: the record goes where the till works now, as it is told
         core::LogError(core::Format("读取班次[%s-%d]失败：%s", bizday, num, e.what()));

@@ -377,10 +377,12 @@ TMoneyResolution ResolveOne(TMoneyEntry &entry, const TMoneyJournal &journal, bo
             return;
         std::string found;
         for (const THandFinding &kept : HandFindingsOf(*before))
-            if (!kept.Answered && finding->TakenFor(kept.Step))
+            if (!kept.Answered && finding->TakenFor(kept.Step)) {
+                const bool moved = kept.Found == services::EHeld::Held;
                 found += core::Format("（[%s]核实为%s%s）", kept.By,
-                                      kept.Found == services::EHeld::Held ? "资金已发生" : "资金未发生",
-                                      kept.Found == services::EHeld::Held ? "，对方可查询后系统将再次核实" : "");
+                                      HandFindingText(moved ? EHandFinding::Moved : EHandFinding::NotMoved),
+                                      moved ? "，对方可查询后系统将再次核实" : "");
+            }
         if (found.empty())
             return;
         // (the closing logs the findings it takes itself; these a stop inside it left)
